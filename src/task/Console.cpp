@@ -1,0 +1,62 @@
+#include "Console.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
+
+namespace {
+
+QFont consoleFont()
+{
+    QFont font(QStringLiteral("Monaco"), 10);
+    font.setStyleHint(QFont::TypeWriter);
+    if (!QFontInfo(font).fixedPitch()) {
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPointSizeF(10.0);
+    }
+    return font;
+}
+
+} // namespace
+
+Console::Console(QPlainTextEdit *view) : m_view(view) {}
+
+void Console::clear()
+{
+    m_text.clear();
+    m_view->clear();
+}
+
+void Console::append(const QString &addition)
+{
+    apply(m_text.append(ConsoleText::displayable(addition)));
+}
+
+void Console::removeAll(const QString &pattern)
+{
+    if (const auto edit = m_text.removeAll(pattern))
+        apply(*edit);
+}
+
+void Console::useConsoleFont()
+{
+    static const QFont font = consoleFont();
+    if (m_view->font() != font)
+        m_view->setFont(font);
+}
+
+void Console::scrollToEnd()
+{
+    m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->maximum());
+    m_view->horizontalScrollBar()->setValue(m_view->horizontalScrollBar()->maximum());
+}
+
+void Console::apply(const ConsoleText::Edit &edit)
+{
+    QTextCursor cursor(m_view->document());
+    cursor.setPosition(edit.position);
+    cursor.setPosition(edit.position + edit.removed, QTextCursor::KeepAnchor);
+    cursor.insertText(edit.inserted);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ConsoleText.h"
+
+class QPlainTextEdit;
+
+// The console view: applies the console rules to the text widget that shows sox's output.
+class Console
+{
+public:
+    explicit Console(QPlainTextEdit *view);
+
+    QString text() const { return m_text.text(); }
+    void clear();
+    void append(const QString &addition);
+    void removeAll(const QString &pattern);
+    // Monaco 10 pt where it exists, else the system's fixed-pitch font at 10 pt.
+    void useConsoleFont();
+    // Brings the end of the text into view.
+    void scrollToEnd();
+
+private:
+    void apply(const ConsoleText::Edit &edit);
+
+    QPlainTextEdit *m_view;
+    ConsoleText m_text;
+};

@@ -1,0 +1,63 @@
+#include "ConsoleText.h"
+
+#include <algorithm>
+
+ConsoleText::Edit ConsoleText::clear()
+{
+    Edit edit{0, m_text.size(), {}};
+    m_text.clear();
+    m_cleanLength = 0;
+    return edit;
+}
+
+ConsoleText::Edit ConsoleText::append(const QString &addition)
+{
+    const qsizetype position = m_text.isEmpty() ? 0 : m_text.size() - 1;
+    m_text.insert(position, addition);
+    m_cleanLength = std::min(m_cleanLength, position);
+    return {position, 0, addition};
+}
+
+std::optional<ConsoleText::Edit> ConsoleText::removeAll(const QString &pattern)
+{
+    if (pattern.isEmpty())
+        return std::nullopt;
+    if (pattern != m_cleanPattern) {
+        m_cleanPattern = pattern;
+        m_cleanLength = 0;
+    }
+    // Repeatedly removing the leftmost occurrence equals a single pass that drops an occurrence
+    // as soon as it is complete: all occurrences are equally long, so the leftmost one is also
+    // the first to end, and what lies before it never holds one.
+    const qsizetype oldSize = m_text.size();
+    const qsizetype length = pattern.size();
+    const QChar last = pattern.back();
+    QChar *data = m_text.data();
+    qsizetype write = m_cleanLength;
+    qsizetype firstChange = oldSize;
+    for (qsizetype read = m_cleanLength; read < oldSize; ++read) {
+        data[write++] = data[read];
+        if (data[write - 1] == last && write >= length &&
+            QStringView(data + write - length, length) == pattern) {
+            write -= length;
+            firstChange = std::min(firstChange, write);
+        }
+    }
+    m_text.truncate(write);
+    m_cleanLength = write;
+    if (firstChange == oldSize)
+        return std::nullopt;
+    return Edit{firstChange, oldSize - firstChange, m_text.mid(firstChange)};
+}
+
+QString ConsoleText::displayable(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (QChar &c : text) {
+        if (c == QLatin1Char('\r') || c == QChar::ParagraphSeparator)
+            c = QLatin1Char('\n');
+        else if (c.unicode() == 0xfdd0 || c.unicode() == 0xfdd1)
+            c = QChar::ReplacementCharacter;
+    }
+    return text;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// The console's text and its rules, without a widget. Every change is returned as one edit so
+// that a view can apply it without being rebuilt.
+class ConsoleText
+{
+public:
+    struct Edit
+    {
+        qsizetype position = 0;
+        qsizetype removed = 0;
+        QString inserted;
+    };
+
+    const QString &text() const { return m_text; }
+
+    // Empties the console; returns the edit that does it.
+    Edit clear();
+
+    // The append rule: into an empty console at 0, else in front of its last character.
+    Edit append(const QString &addition);
+
+    // Removes every occurrence of pattern with the same result as searching the whole text from
+    // its start, removing the first occurrence and starting again until none is left. Only the
+    // part of the text that may still hold an occurrence is scanned, so the cost follows what was
+    // added since the last removal, not the console's length. Nothing when the text is unchanged.
+    std::optional<Edit> removeAll(const QString &pattern);
+
+    // Text as the console can show it one character for one: line ends become "\n" and the
+    // document's frame markers are replaced.
+    static QString displayable(QString text);
+
+private:
+    QString m_text;
+    // Length of the leading part known to hold no occurrence of m_cleanPattern.
+    qsizetype m_cleanLength = 0;
+    QString m_cleanPattern;
+};

@@ -1,0 +1,157 @@
+#include "TaskWrap.h"
+
+#include "Console.h"
+#include "TaskClient.h"
+#include "ui/Platform.h"
+
+#include <QProcessEnvironment>
+
+TaskWrap::TaskWrap(Platform &platform, Console &console, QObject *parent)
+    : QObject(parent), m_platform(platform), m_console(console)
+{
+    m_scroller.setInterval(200);
+    connect(&m_scroller, &QTimer::timeout, this, &TaskWrap::scroll);
+}
+
+TaskWrap::~TaskWrap()
+{
+    if (m_task)
+        m_task->disconnect(this);
+}
+
+void TaskWrap::initializeTask()
+{
+    releaseTask();
+    m_soxPath = m_platform.soxProgram();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("NSUnbufferedIO"), QStringLiteral("YES"));
+
+    m_task = std::make_unique<QProcess>();
+    m_task->setProgram(m_soxPath);
+    m_task->setProcessEnvironment(environment);
+    m_task->setProcessChannelMode(QProcess::MergedChannels);
+    connect(m_task.get(), &QProcess::readyReadStandardOutput, this, &TaskWrap::taskDataAvailable);
+
+    m_decoder = QStringDecoder(QStringDecoder::Utf8);
+    m_readingStopped = false;
+    m_taskValid = true;
+    m_timerValid = false;
+}
+
+void TaskWrap::runTask(const QStringList &arguments)
+{
+    connect(m_task.get(), &QProcess::finished, this, &TaskWrap::taskCompleted);
+    connect(m_task.get(), &QProcess::errorOccurred, this, &TaskWrap::taskErrorOccurred);
+    m_task->setArguments(arguments);
+    m_timerValid = true;
+    m_scroller.start();
+    m_task->start(QIODevice::ReadWrite);
+}
+
+void TaskWrap::taskDataAvailable()
+{
+    if (m_readingStopped)
+        return;
+    if (!m_soxView->isVerbose()) {
+        // Reading stops for this conversion. The bytes stay buffered by QProcess, so the child
+        // never waits on a full pipe and the final drain shows all of them.
+        m_readingStopped = true;
+        return;
+    }
+    const QByteArray bytes = m_task->readAll();
+    if (bytes.isEmpty())
+        return;
+    showOutput(bytes);
+    m_console.removeAll(m_soxPath + QLatin1Char(':'));
+}
+
+void TaskWrap::scroll()
+{
+    m_console.scrollToEnd();
+}
+
+void TaskWrap::taskCompleted(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    m_taskValid = false;
+    stopTimer();
+    // A child ended by a signal has failed; report it the way a shell does.
+    cleanupTask(exitStatus == QProcess::CrashExit ? 128 + exitCode : exitCode);
+    m_soxView->continueTask();
+}
+
+void TaskWrap::taskErrorOccurred(QProcess::ProcessError error)
+{
+    if (error != QProcess::FailedToStart || !m_taskValid)
+        return;
+    m_taskValid = false;
+    stopTimer();
+    const QString reason = m_task->errorString();
+    const QString message =
+        tr("Could not start SoX at \"%1\": %2. SoX must be installed (Debian packages sox "
+           "and libsox-fmt-all).")
+            .arg(m_soxPath, reason);
+    m_console.append(QLatin1Char('\n') + message + QLatin1Char('\n'));
+    m_console.scrollToEnd();
+    m_platform.log(message);
+    m_platform.beep();
+    releaseTask();
+    m_soxView->finishTask();
+}
+
+void TaskWrap::killTask()
+{
+    if (!m_taskValid)
+        return;
+    m_taskValid = false;
+    stopTimer();
+    // From here on the child's end must reach no handler.
+    m_task->disconnect(this);
+    m_task->terminate();
+    if (!m_task->waitForFinished(terminateGraceMs)) {
+        m_task->kill();
+        m_task->waitForFinished(terminateGraceMs);
+    }
+    cleanupTask(std::nullopt);
+    m_soxView->finishTask();
+}
+
+void TaskWrap::cleanupTask(std::optional<int> status)
+{
+    m_platform.diagnostic(QStringLiteral("Cleanup task"));
+    showOutput(m_task->readAll());
+    if (status && *status != 0) {
+        m_platform.log(QStringLiteral("Error: Task exited with code %1").arg(*status));
+        m_platform.beep();
+        releaseTask();
+        return;
+    }
+    releaseTask();
+    m_platform.diagnostic(QStringLiteral("Task cleaned"));
+}
+
+void TaskWrap::showOutput(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    m_console.append(m_decoder.decode(bytes));
+    m_console.useConsoleFont();
+    m_console.scrollToEnd();
+}
+
+void TaskWrap::stopTimer()
+{
+    if (m_timerValid) {
+        m_scroller.stop();
+        m_timerValid = false;
+    }
+}
+
+void TaskWrap::releaseTask()
+{
+    if (!m_task)
+        return;
+    m_task->disconnect(this);
+    // The process may be the sender of the signal being handled: let it go once control is back
+    // in the event loop.
+    m_task.release()->deleteLater();
+}

@@ -1,0 +1,91 @@
+#include "FileTableModel.h"
+
+#include "controller/SoxView.h"
+
+#include <QMimeData>
+
+FileTableModel::FileTableModel(SoxView &soxView, QObject *parent)
+    : QAbstractTableModel(parent), m_soxView(soxView)
+{
+}
+
+const QStringList &FileTableModel::columnIdentifiers()
+{
+    static const QStringList identifiers{SoxView::filesColumn};
+    return identifiers;
+}
+
+void FileTableModel::reload()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+int FileTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_soxView.numberOfRowsInTableView();
+}
+
+int FileTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(columnIdentifiers().size());
+}
+
+QVariant FileTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    const QString value =
+        m_soxView.objectValueForTableColumn(columnIdentifiers().value(index.column()), index.row());
+    return value.isNull() ? QVariant() : QVariant(value);
+}
+
+bool FileTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    const QString column = columnIdentifiers().value(index.column());
+    m_soxView.setObjectValue(value.toString(), column, index.row());
+    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    return column == SoxView::filesColumn;
+}
+
+QVariant FileTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    return section == 0 ? tr("Files") : QVariant();
+}
+
+Qt::ItemFlags FileTableModel::flags(const QModelIndex &index) const
+{
+    // Only the table as a whole takes drops, never a single row.
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
+}
+
+QStringList FileTableModel::mimeTypes() const
+{
+    return {QStringLiteral("text/uri-list")};
+}
+
+Qt::DropActions FileTableModel::supportedDropActions() const
+{
+    return Qt::CopyAction;
+}
+
+bool FileTableModel::canDropMimeData(const QMimeData *data, Qt::DropAction, int, int,
+                                     const QModelIndex &) const
+{
+    return m_soxView.validateDrop(data);
+}
+
+bool FileTableModel::dropMimeData(const QMimeData *data, Qt::DropAction, int, int,
+                                  const QModelIndex &)
+{
+    // Dropped files always go to the end of the list, whatever row they were dropped on.
+    return m_soxView.acceptDrop(data);
+}

@@ -1,0 +1,97 @@
+#include "SoxWindow.h"
+
+#include "controller/SoxView.h"
+#include "task/Console.h"
+#include "task/TaskWrap.h"
+#include "ui_SoxWindow.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+
+namespace {
+
+constexpr char16_t deleteCharacter = 127;
+
+} // namespace
+
+SoxWindow::SoxWindow(Platform &platform, QWidget *parent)
+    : QMainWindow(parent), m_ui(std::make_unique<Ui::SoxWindow>())
+{
+    m_ui->setupUi(this);
+    m_ui->inputTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_ui->inputTable->installEventFilter(this);
+    m_console = std::make_unique<Console>(m_ui->textBox);
+    m_soxView = new SoxView(platform, this);
+    m_taskWrap = new TaskWrap(platform, *m_console, this);
+    m_taskWrap->setSoxView(m_soxView);
+
+    SoxOutlets outlets;
+    outlets.window = this;
+    outlets.inputTable = m_ui->inputTable;
+    outlets.fromFormat = m_ui->fromFormat;
+    outlets.toFormat = m_ui->toFormat;
+    outlets.fromDataEncoding = m_ui->fromDataEncoding;
+    outlets.toDataEncoding = m_ui->toDataEncoding;
+    outlets.fromDataSize = m_ui->fromDataSize;
+    outlets.toDataSize = m_ui->toDataSize;
+    outlets.volume = m_ui->volume;
+    outlets.channels = m_ui->channels;
+    outlets.fromSampleRate = m_ui->fromSampleRate;
+    outlets.toSampleRate = m_ui->toSampleRate;
+    outlets.fromSampleRateSwitch = m_ui->fromSampleRateSwitch;
+    outlets.toSampleRateSwitch = m_ui->toSampleRateSwitch;
+    outlets.runButton = m_ui->runButton;
+    outlets.cancelButton = m_ui->cancelButton;
+    outlets.verboseSwitch = m_ui->verboseSwitch;
+    outlets.progressBar = m_ui->progressBar;
+    outlets.outputPathLine = m_ui->outputPathLine;
+    outlets.changeOutputButton = m_ui->changeOutputButton;
+    outlets.textBox = m_console.get();
+    outlets.taskWrap = m_taskWrap;
+    m_soxView->setOutlets(outlets);
+    connectActions();
+}
+
+SoxWindow::~SoxWindow()
+{
+    // The wrapper may still hold a child; end it before the console it writes to goes away.
+    delete m_taskWrap;
+}
+
+void SoxWindow::connectActions()
+{
+    SoxView *view = m_soxView;
+    connect(m_ui->runButton, &QPushButton::clicked, view, &SoxView::runSox);
+    connect(m_ui->cancelButton, &QPushButton::clicked, view, &SoxView::cancelTask);
+    connect(m_ui->changeOutputButton, &QPushButton::clicked, view, &SoxView::changeOutputPath);
+    connect(m_ui->addButton, &QPushButton::clicked, view, &SoxView::addFile);
+    connect(m_ui->addFolderButton, &QPushButton::clicked, view, &SoxView::addFolder);
+    connect(m_ui->removeButton, &QPushButton::clicked, view, &SoxView::removeFile);
+    connect(m_ui->fromSampleRateSwitch, &QCheckBox::clicked, view,
+            &SoxView::toggleFromSampleRate);
+    connect(m_ui->toSampleRateSwitch, &QCheckBox::clicked, view, &SoxView::toggleToSampleRate);
+}
+
+bool SoxWindow::keyDown(QKeyEvent *event)
+{
+    const QString text = event->text();
+    if (text.isEmpty() || text.front() != QChar(deleteCharacter))
+        return false;
+    m_soxView->removeFile();
+    return true;
+}
+
+void SoxWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (!keyDown(event))
+        QMainWindow::keyPressEvent(event);
+}
+
+bool SoxWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The table would take the Delete character for a keyboard search; it belongs to the window.
+    if (watched == m_ui->inputTable && event->type() == QEvent::KeyPress &&
+        keyDown(static_cast<QKeyEvent *>(event)))
+        return true;
+    return QMainWindow::eventFilter(watched, event);
+}
