@@ -8,9 +8,11 @@
 #include <utility>
 #include <vector>
 
-namespace AudioFiles {
+namespace AudioFiles
+{
 
-namespace {
+namespace
+{
 
 const QSet<QString> &extensionSet()
 {
@@ -80,11 +82,11 @@ private:
 const QStringList &audioFileExtensions()
 {
     static const QStringList extensions{
-        "8svx", "al",  "aiff", "aif", "aiffc", "aifc", "au",  "avr",  "cdr", "cvs",
-        "cvsd", "dat", "dvms", "flac", "gsm",  "hcom", "la",  "lpc",  "lu",  "mat",
-        "mat4", "mat5", "maud", "mp3", "mp4",  "m4a",  "nul", "ogg",  "prc", "raw",
-        "sb",   "sf",  "sl",   "sph", "smp",  "snd",  "sndt", "sox", "sw",  "txw",
-        "vms",  "voc", "vorbis", "wav", "wve", "ub",   "ul",  "uw"};
+        "8svx", "al",   "aiff",   "aif",  "aiffc", "aifc", "au",   "avr", "cdr", "cvs",
+        "cvsd", "dat",  "dvms",   "flac", "gsm",   "hcom", "la",   "lpc", "lu",  "mat",
+        "mat4", "mat5", "maud",   "mp3",  "mp4",   "m4a",  "nul",  "ogg", "prc", "raw",
+        "sb",   "sf",   "sl",     "sph",  "smp",   "snd",  "sndt", "sox", "sw",  "txw",
+        "vms",  "voc",  "vorbis", "wav",  "wve",   "ub",   "ul",   "uw"};
     return extensions;
 }
 

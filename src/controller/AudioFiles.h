@@ -6,7 +6,8 @@
 
 // Which paths count as audio files: by the extension of the last path component alone,
 // compared exactly (case-sensitive).
-namespace AudioFiles {
+namespace AudioFiles
+{
 
 const QStringList &audioFileExtensions();
 

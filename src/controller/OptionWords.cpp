@@ -1,8 +1,10 @@
 #include "OptionWords.h"
 
-namespace OptionWords {
+namespace OptionWords
+{
 
-namespace {
+namespace
+{
 
 QString wordAt(const QStringList &table, int index)
 {
@@ -20,7 +22,8 @@ void appendUnlessMarker(QStringList &words, const QString &flag, const QString &
 
 QString encodingWord(int index)
 {
-    static const QStringList table{noOption,         QStringLiteral("signed-integer"),
+    static const QStringList table{noOption,
+                                   QStringLiteral("signed-integer"),
                                    QStringLiteral("unsigned-integer"),
                                    QStringLiteral("u-law"),
                                    QStringLiteral("a-law"),

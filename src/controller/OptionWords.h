@@ -5,7 +5,8 @@
 
 // The sox option words behind the format controls. A pop-up's first item means "no option" and
 // maps to a marker word that the option lists never contain.
-namespace OptionWords {
+namespace OptionWords
+{
 
 inline const QString noOption = QStringLiteral("NONE");
 inline const QString noInputType = QStringLiteral("none");
@@ -14,8 +15,7 @@ QString encodingWord(int index);
 QString sizeWord(int index);
 QString channelWord(int index);
 
-struct InputChoices
-{
+struct InputChoices {
     QString type; // noInputType, or a type word for -t
     QString encoding;
     QString size;
@@ -24,8 +24,7 @@ struct InputChoices
     QString rate;
 };
 
-struct OutputChoices
-{
+struct OutputChoices {
     QString type;
     QString encoding;
     QString size;

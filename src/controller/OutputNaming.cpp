@@ -2,9 +2,11 @@
 
 #include <QSet>
 
-namespace OutputNaming {
+namespace OutputNaming
+{
 
-namespace {
+namespace
+{
 
 // Position of the extension's "." in the last component, or -1.
 qsizetype extensionDot(const QString &path)

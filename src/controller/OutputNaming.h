@@ -4,7 +4,8 @@
 #include <QStringList>
 #include <functional>
 
-namespace OutputNaming {
+namespace OutputNaming
+{
 
 // outputFolder + "/" + input's last component without its extension + "." + the type title
 // without its first character, joined as plain strings.

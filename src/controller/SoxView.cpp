@@ -25,7 +25,8 @@
 #include <QUrl>
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 const QString pathKey = QStringLiteral("path");
 
@@ -142,12 +143,10 @@ void SoxView::toggleToSampleRate()
 
 void SoxView::fillInputFormatOptions()
 {
-    m_inputFormatOptions = OptionWords::inputOptions({resolveFromFormat(),
-                                                      resolveFromDataEncoding(),
-                                                      resolveFromDataSize(),
-                                                      m_outlets.volume->text(),
-                                                      m_outlets.fromSampleRate->isEnabled(),
-                                                      m_outlets.fromSampleRate->text()});
+    m_inputFormatOptions = OptionWords::inputOptions(
+        {resolveFromFormat(), resolveFromDataEncoding(), resolveFromDataSize(),
+         m_outlets.volume->text(), m_outlets.fromSampleRate->isEnabled(),
+         m_outlets.fromSampleRate->text()});
 }
 
 void SoxView::fillOutputFormatOptions()
@@ -191,7 +190,8 @@ void SoxView::addFilesToArray(const QStringList &paths)
 
 void SoxView::scanDirectory(const QString &folder)
 {
-    AudioFiles::walkFolder(folder, [this](const QString &path) { m_inputFiles.appendUnique(path); });
+    AudioFiles::walkFolder(folder,
+                           [this](const QString &path) { m_inputFiles.appendUnique(path); });
 }
 
 bool SoxView::validateDrop(const QMimeData *data) const
@@ -365,8 +365,7 @@ QStringList SoxView::argumentVector(int position) const
     // --no-glob: sox would otherwise expand wildcards in a file name and read or overwrite
     // some other file.
     arguments << m_inputFormatOptions << QStringLiteral("--no-glob") << m_batchInputs.at(position)
-              << m_outputFormatOptions << QStringLiteral("--no-glob")
-              << m_outputFiles.at(position);
+              << m_outputFormatOptions << QStringLiteral("--no-glob") << m_outputFiles.at(position);
     return arguments;
 }
 

@@ -20,8 +20,7 @@ class QWidget;
 class TaskWrap;
 
 // The controls and the wrapper the controller works with; set once the window exists.
-struct SoxOutlets
-{
+struct SoxOutlets {
     QWidget *window = nullptr;
     QTableView *inputTable = nullptr;
     QComboBox *fromFormat = nullptr;

@@ -6,7 +6,8 @@
 #include <QScrollBar>
 #include <QTextCursor>
 
-namespace {
+namespace
+{
 
 QFont consoleFont()
 {

@@ -8,8 +8,7 @@
 class ConsoleText
 {
 public:
-    struct Edit
-    {
+    struct Edit {
         qsizetype position = 0;
         qsizetype removed = 0;
         QString inserted;

@@ -8,7 +8,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 
-namespace {
+namespace
+{
 
 constexpr char16_t deleteCharacter = 127;
 
@@ -67,8 +68,7 @@ void SoxWindow::connectActions()
     connect(m_ui->addButton, &QPushButton::clicked, view, &SoxView::addFile);
     connect(m_ui->addFolderButton, &QPushButton::clicked, view, &SoxView::addFolder);
     connect(m_ui->removeButton, &QPushButton::clicked, view, &SoxView::removeFile);
-    connect(m_ui->fromSampleRateSwitch, &QCheckBox::clicked, view,
-            &SoxView::toggleFromSampleRate);
+    connect(m_ui->fromSampleRateSwitch, &QCheckBox::clicked, view, &SoxView::toggleFromSampleRate);
     connect(m_ui->toSampleRateSwitch, &QCheckBox::clicked, view, &SoxView::toggleToSampleRate);
 }
 

@@ -3,7 +3,8 @@
 #include <QMainWindow>
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class SoxWindow;
 }
 class Console;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ui/Platform.h"
+
+#include <QList>
+#include <QMap>
+
+// A platform whose dialogs answer from a script and which records what the program showed.
+class ScriptedPlatform : public Platform
+{
+public:
+    struct Alert {
+        QString message;
+        QString informative;
+    };
+
+    // Answers for the next dialogs, in order; an exhausted script answers "cancelled".
+    QList<std::optional<QString>> folderAnswers;
+    QList<std::optional<QStringList>> fileAnswers;
+    QStringList folderTitles;
+    QStringList offeredExtensions;
+    int fileDialogs = 0;
+
+    QList<Alert> alerts;
+    int beeps = 0;
+    QStringList logLines;
+    QStringList diagnostics;
+    QString soxPath = QStringLiteral("/usr/bin/sox");
+    int soxLookups = 0;
+    QMap<QString, QVariant> settings;
+
+    std::optional<QString> chooseFolder(QWidget *parent, const QString &title) override;
+    std::optional<QStringList> chooseFiles(QWidget *parent, const QStringList &extensions) override;
+    void alert(QWidget *parent, const QString &message, const QString &informative) override;
+    void beep() override { ++beeps; }
+    void log(const QString &line) override { logLines << line; }
+    void diagnostic(const QString &line) override { diagnostics << line; }
+    QString soxProgram() override
+    {
+        ++soxLookups;
+        return soxPath;
+    }
+    QVariant setting(const QString &key) override { return settings.value(key); }
+    void setSetting(const QString &key, const QVariant &value) override
+    {
+        settings.insert(key, value);
+    }
+};

@@ -1,0 +1,25 @@
+#include "SoxTools.h"
+
+#include <QProcess>
+
+namespace SoxTools
+{
+
+bool makeTone(const QString &path, const QStringList &formatOptions, double seconds)
+{
+    QStringList arguments{QStringLiteral("-n")};
+    arguments << formatOptions << QStringLiteral("--no-glob") << path << QStringLiteral("synth")
+              << QString::number(seconds) << QStringLiteral("sine") << QStringLiteral("440");
+    return QProcess::execute(QStringLiteral("sox"), arguments) == 0;
+}
+
+QString soxi(const QString &path, char flag)
+{
+    QProcess process;
+    process.start(QStringLiteral("soxi"), {QStringLiteral("-") + QLatin1Char(flag), path});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+} // namespace SoxTools

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ScriptedPlatform.h"
+#include "controller/SoxView.h"
+#include "ui/SoxWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <memory>
+
+// A main window launched the way the program launches it, on a scripted platform.
+class TestWindow
+{
+public:
+    explicit TestWindow(Platform &platform);
+
+    template <typename T> T *child(const char *name) const
+    {
+        return window->findChild<T *>(QString::fromLatin1(name));
+    }
+    QComboBox *combo(const char *name) const { return child<QComboBox>(name); }
+    QLineEdit *field(const char *name) const { return child<QLineEdit>(name); }
+    QCheckBox *checkBox(const char *name) const { return child<QCheckBox>(name); }
+    QPushButton *button(const char *name) const { return child<QPushButton>(name); }
+    QTableView *table() const { return child<QTableView>("inputTable"); }
+    QString consoleText() const { return child<QPlainTextEdit>("textBox")->toPlainText(); }
+    bool isIdle() const;
+    // Runs the event loop until the batch is back in the idle state; false on time-out.
+    bool waitForIdle(int timeoutMs = 60000) const;
+
+    std::unique_ptr<SoxWindow> window;
+    SoxView *soxView = nullptr;
+};
