@@ -2,9 +2,13 @@
 
 #include <QFile>
 #include <QSet>
+#include <algorithm>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -28,6 +32,38 @@ bool nameIsAudio(QStringView name)
     return extensionSet().contains(name.mid(dot + 1).toString());
 }
 
+// The same test on a file name as the file system gives it. The extensions are ASCII, so
+// comparing bytes gives the same answer as comparing the decoded text, with nothing allocated.
+bool nativeNameIsAudio(const char *name)
+{
+    static const std::unordered_set<std::string_view> extensions = [] {
+        std::unordered_set<std::string_view> set;
+        static std::vector<QByteArray> storage;
+        for (const QString &extension : audioFileExtensions())
+            storage.push_back(extension.toLatin1());
+        for (const QByteArray &extension : storage)
+            set.insert(std::string_view(extension.constData(), extension.size()));
+        return set;
+    }();
+    const char *dot = std::strrchr(name, '.');
+    return dot && extensions.count(std::string_view(dot + 1)) != 0;
+}
+
+// prefix + the decoded name in one allocation where the name is plain ASCII, as most are.
+QString joined(const QString &prefix, const char *name)
+{
+    const qsizetype length = qsizetype(std::strlen(name));
+    const bool ascii = std::all_of(name, name + length,
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii)
+        return prefix + QFile::decodeName(name);
+    QString path;
+    path.reserve(prefix.size() + length);
+    path.append(prefix);
+    path.append(QLatin1StringView(name, length));
+    return path;
+}
+
 using FolderId = std::pair<dev_t, ino_t>;
 
 class Walker
@@ -47,17 +83,20 @@ public:
             const char *name = entry->d_name;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
                 continue;
-            const QString nameText = QFile::decodeName(name);
-            const QString path = prefix + nameText;
-            if (entry->d_type != DT_REG) {
-                struct stat info;
-                if (fstatat(dirfd(dir), name, &info, 0) == 0 && S_ISDIR(info.st_mode)) {
-                    const FolderId child{info.st_dev, info.st_ino};
-                    if (!isInside(child))
-                        walk(path, nativePrefix + name, child);
-                }
+            bool isFolder = false;
+            struct stat info;
+            if (entry->d_type != DT_REG)
+                isFolder = fstatat(dirfd(dir), name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+            const bool isAudio = nativeNameIsAudio(name);
+            if (!isFolder && !isAudio)
+                continue;
+            const QString path = joined(prefix, name);
+            if (isFolder) {
+                const FolderId child{info.st_dev, info.st_ino};
+                if (!isInside(child))
+                    walk(path, nativePrefix + name, child);
             }
-            if (nameIsAudio(nameText))
+            if (isAudio)
                 m_visit(path);
         }
         closedir(dir);

@@ -2,7 +2,12 @@
 
 QString describeList(const QStringList &list)
 {
-    QString text = QStringLiteral("(");
+    qsizetype length = 2;
+    for (const QString &word : list)
+        length += word.size() + 4;
+    QString text;
+    text.reserve(length);
+    text += QLatin1Char('(');
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (i > 0)
             text += QStringLiteral(", ");

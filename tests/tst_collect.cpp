@@ -1,0 +1,274 @@
+// Collecting input files: the extension rule, the folder walk and the add commands.
+#include "TestWindow.h"
+#include "controller/AudioFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <unistd.h>
+
+namespace
+{
+
+void touch(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+}
+
+// What the walk must give, listed independently: depth first, in the file system's order.
+void expectedWalk(const QString &folder, QStringList &out)
+{
+    const QStringList names = QDir(folder).entryList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QString &name : names) {
+        const QString path = folder + '/' + name;
+        if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+            expectedWalk(path, out);
+        if (AudioFiles::isAudioFile(name))
+            out << path;
+    }
+}
+
+} // namespace
+
+class CollectTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void extensionRuleIsExactAndCaseSensitive_data();
+    void extensionRuleIsExactAndCaseSensitive();
+    void everyListedExtensionCounts();
+    void walkIsDepthFirstInFileSystemOrder();
+    void walkJudgesEveryEntryByNameAlone();
+    void folderWithAnAudioNameIsWalkedThenListed();
+    void addingAFolderAgainAddsOnlyWhatIsNew();
+    void plainPathsAreAppendedUnchangedWithoutTests();
+    void equalStringsOnlyAreDuplicates();
+    void everyAddWritesTheListAndReloadsTheTable();
+    void linkLoopsEndAndLinksToFoldersAreFollowedOnce();
+    void unreadableFolderContributesNothing();
+    void addCommandOffersTheAudioExtensionsAndAddsTheChoice();
+    void cancelledDialogsAddNothing();
+    void addFolderCommandWalksTheChosenFolder();
+
+private:
+    QStringList listed() const { return m_window->soxView->inputFiles(); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScriptedPlatform> m_platform;
+    std::unique_ptr<TestWindow> m_window;
+};
+
+void CollectTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_platform = std::make_unique<ScriptedPlatform>();
+    m_window = std::make_unique<TestWindow>(*m_platform);
+}
+
+void CollectTest::cleanup()
+{
+    m_window.reset();
+    m_platform.reset();
+    m_dir.reset();
+}
+
+void CollectTest::extensionRuleIsExactAndCaseSensitive_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<bool>("audio");
+    QTest::newRow("wav") << "/m/song.wav"
+                         << "wav" << true;
+    QTest::newRow("upper case") << "/m/SONG.WAV"
+                                << "WAV" << false;
+    QTest::newRow("mixed case") << "/m/Song.Wav"
+                                << "Wav" << false;
+    QTest::newRow("no extension") << "/m/song"
+                                  << "" << false;
+    QTest::newRow("dot only in folder") << "/m.wav/song"
+                                        << "" << false;
+    QTest::newRow("hidden") << "/m/.hidden.wav"
+                            << "wav" << true;
+    QTest::newRow("two dots") << "/m/live.2004.mp3"
+                              << "mp3" << true;
+    QTest::newRow("not audio") << "/m/notes.txt"
+                               << "txt" << false;
+    QTest::newRow("trailing dot") << "/m/song."
+                                  << "" << false;
+    QTest::newRow("bare name") << "take.aiff"
+                               << "aiff" << true;
+}
+
+void CollectTest::extensionRuleIsExactAndCaseSensitive()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, extension);
+    QFETCH(bool, audio);
+    QCOMPARE(AudioFiles::pathExtension(path), extension);
+    QCOMPARE(AudioFiles::isAudioFile(path), audio);
+}
+
+void CollectTest::everyListedExtensionCounts()
+{
+    const QStringList &extensions = AudioFiles::audioFileExtensions();
+    QCOMPARE(extensions.size(), 48);
+    for (const QString &extension : extensions)
+        QVERIFY2(AudioFiles::isAudioFile("/x/a." + extension), qPrintable(extension));
+}
+
+void CollectTest::walkIsDepthFirstInFileSystemOrder()
+{
+    const QString f = m_dir->path();
+    touch(f + "/a.wav");
+    touch(f + "/sub/b.aiff");
+    touch(f + "/sub/deeper/c.flac");
+    touch(f + "/z.mp3");
+    for (int i = 0; i < 20; ++i)
+        touch(f + QStringLiteral("/many/n%1.ogg").arg(i));
+    QStringList expected;
+    expectedWalk(f, expected);
+    QCOMPARE(expected.size(), 24);
+
+    m_window->soxView->addFilesToArray({f});
+    QCOMPARE(listed(), expected);
+}
+
+void CollectTest::walkJudgesEveryEntryByNameAlone()
+{
+    const QString f = m_dir->path();
+    for (const char *name : {"song.wav", ".hidden.wav", "SONG.WAV", "notes.txt", "README"})
+        touch(f + '/' + QLatin1String(name));
+    m_window->soxView->addFilesToArray({f});
+    QStringList got = listed();
+    got.sort();
+    QCOMPARE(got, (QStringList{f + "/.hidden.wav", f + "/song.wav"}));
+}
+
+void CollectTest::folderWithAnAudioNameIsWalkedThenListed()
+{
+    const QString f = m_dir->path();
+    touch(f + "/take.wav/a.wav");
+    m_window->soxView->addFilesToArray({f});
+    QCOMPARE(listed(), (QStringList{f + "/take.wav/a.wav", f + "/take.wav"}));
+}
+
+void CollectTest::addingAFolderAgainAddsOnlyWhatIsNew()
+{
+    const QString f = m_dir->path();
+    touch(f + "/a.wav");
+    touch(f + "/b.wav");
+    m_window->soxView->addFilesToArray({f});
+    const QStringList first = listed();
+    QCOMPARE(first.size(), 2);
+    touch(f + "/c.wav");
+    m_window->soxView->addFilesToArray({f});
+    QCOMPARE(listed(), first + QStringList{f + "/c.wav"});
+}
+
+void CollectTest::plainPathsAreAppendedUnchangedWithoutTests()
+{
+    const QString text = m_dir->filePath("notes.txt");
+    touch(text);
+    const QString nothing = m_dir->filePath("missing/ghost.flac");
+    m_window->soxView->addFilesToArray({text, nothing, "relative/odd name.WAV"});
+    QCOMPARE(listed(), (QStringList{text, nothing, "relative/odd name.WAV"}));
+}
+
+void CollectTest::equalStringsOnlyAreDuplicates()
+{
+    m_window->soxView->addFilesToArray(
+        {"/music/a.wav", "/music//a.wav", "/music/A.wav", "/music/a.wav", "/music/./a.wav"});
+    QCOMPARE(listed(),
+             (QStringList{"/music/a.wav", "/music//a.wav", "/music/A.wav", "/music/./a.wav"}));
+    // A folder path that is listed already is skipped before it would be walked.
+    touch(m_dir->filePath("x.wav"));
+    m_window->soxView->setObjectValue(m_dir->path(), "files", 0);
+    m_window->soxView->addFilesToArray({m_dir->path()});
+    QCOMPARE(listed().size(), 4);
+}
+
+void CollectTest::everyAddWritesTheListAndReloadsTheTable()
+{
+    QSignalSpy resets(m_window->table()->model(), &QAbstractItemModel::modelReset);
+    m_window->soxView->addFilesToArray({"/m/a b.wav"});
+    m_window->soxView->addFilesToArray({"/m/a b.wav"});
+    QCOMPARE(resets.size(), 2);
+    QCOMPARE(m_platform->diagnostics.count(R"(Input files ("/m/a b.wav"))"), 2);
+    QCOMPARE(m_window->table()->model()->rowCount(), 1);
+}
+
+void CollectTest::linkLoopsEndAndLinksToFoldersAreFollowedOnce()
+{
+    const QString f = m_dir->path();
+    touch(f + "/music/a.wav");
+    touch(f + "/elsewhere/e.wav");
+    QVERIFY(QFile::link(f + "/music", f + "/music/loop"));
+    QVERIFY(QFile::link(f, f + "/music/up"));
+    QVERIFY(QFile::link(f + "/elsewhere", f + "/music/away"));
+    m_window->soxView->addFilesToArray({f + "/music"});
+    QStringList got = listed();
+    got.sort();
+    QCOMPARE(got.count(f + "/music/a.wav"), 1);
+    QVERIFY(got.contains(f + "/music/away/e.wav"));
+    // Through "up" the walk reaches elsewhere/ but never re-enters music/.
+    QVERIFY(got.contains(f + "/music/up/elsewhere/e.wav"));
+    for (const QString &path : got)
+        QVERIFY2(!path.contains("/loop/") && !path.contains("/up/music/"), qPrintable(path));
+}
+
+void CollectTest::unreadableFolderContributesNothing()
+{
+    if (geteuid() == 0)
+        QSKIP("root reads every folder");
+    const QString f = m_dir->path();
+    touch(f + "/locked/a.wav");
+    touch(f + "/open/b.wav");
+    QFile::setPermissions(f + "/locked", QFileDevice::WriteOwner);
+    m_window->soxView->addFilesToArray({f});
+    QCOMPARE(listed(), QStringList{f + "/open/b.wav"});
+    QFile::setPermissions(f + "/locked",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void CollectTest::addCommandOffersTheAudioExtensionsAndAddsTheChoice()
+{
+    const QString f = m_dir->path();
+    touch(f + "/in/x.wav");
+    m_platform->fileAnswers << QStringList{"/m/one.flac", f + "/in", "/m/two.mp3"};
+    m_window->button("addButton")->click();
+    QCOMPARE(m_platform->offeredExtensions, AudioFiles::audioFileExtensions());
+    QCOMPARE(listed(), (QStringList{"/m/one.flac", f + "/in/x.wav", "/m/two.mp3"}));
+    QCOMPARE(m_window->table()->model()->rowCount(), 3);
+}
+
+void CollectTest::cancelledDialogsAddNothing()
+{
+    m_window->soxView->addFilesToArray({"/m/a.wav"});
+    QSignalSpy resets(m_window->table()->model(), &QAbstractItemModel::modelReset);
+    m_window->button("addButton")->click();
+    m_window->button("addFolderButton")->click();
+    QCOMPARE(listed(), QStringList{"/m/a.wav"});
+    QCOMPARE(resets.size(), 2);
+}
+
+void CollectTest::addFolderCommandWalksTheChosenFolder()
+{
+    const QString f = m_dir->path();
+    touch(f + "/deep/er/x.voc");
+    m_platform->folderAnswers << f;
+    m_window->button("addFolderButton")->click();
+    QCOMPARE(listed(), QStringList{f + "/deep/er/x.voc"});
+}
+
+QTEST_MAIN(CollectTest)
+#include "tst_collect.moc"

@@ -1,0 +1,274 @@
+// The file table: rows, edits, drops, removal and the Delete key.
+#include "TestWindow.h"
+
+#include <QCoreApplication>
+#include <QFileOpenEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+namespace
+{
+
+std::unique_ptr<QMimeData> fileDrag(const QStringList &paths)
+{
+    auto data = std::make_unique<QMimeData>();
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls << QUrl::fromLocalFile(path);
+    data->setUrls(urls);
+    return data;
+}
+
+void touch(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+} // namespace
+
+class FileTableTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void rowsShowTheListInOrder();
+    void editStoresTheTextUnchangedAndKeepsDuplicateTestsInStep();
+    void otherColumnsShowNothingAndDropEdits();
+    void dropIsAllOrNothing_data();
+    void dropIsAllOrNothing();
+    void dropOfAFolderWithAnAudioNameCollectsItsFiles();
+    void dropOverTheMiddleAppendsAtTheEnd();
+    void onlyFileNameDragsReachTheTable();
+    void removeTakesTheSelectedRowsHighestFirst();
+    void removeEverythingEmptiesTheTable();
+    void removeWithNothingSelectedBeeps();
+    void deleteKeyRemovesAndOtherKeysDoNothing_data();
+    void deleteKeyRemovesAndOtherKeysDoNothing();
+    void deleteKeyInTheTableReachesTheWindow();
+    void filesHandedOverByTheDesktopOnlyWriteHere();
+
+private:
+    void fill(int count);
+    void select(const QList<int> &rows);
+    QStringList listed() const { return m_window->soxView->inputFiles(); }
+    QAbstractItemModel *model() const { return m_window->table()->model(); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScriptedPlatform> m_platform;
+    std::unique_ptr<TestWindow> m_window;
+};
+
+void FileTableTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_platform = std::make_unique<ScriptedPlatform>();
+    m_window = std::make_unique<TestWindow>(*m_platform);
+}
+
+void FileTableTest::cleanup()
+{
+    m_window.reset();
+    m_platform.reset();
+    m_dir.reset();
+}
+
+void FileTableTest::fill(int count)
+{
+    QStringList paths;
+    for (int i = 0; i < count; ++i)
+        paths << QStringLiteral("/m/f%1.wav").arg(i);
+    m_window->soxView->addFilesToArray(paths);
+}
+
+void FileTableTest::select(const QList<int> &rows)
+{
+    QItemSelectionModel *selection = m_window->table()->selectionModel();
+    selection->clearSelection();
+    for (const int row : rows)
+        selection->select(model()->index(row, 0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void FileTableTest::rowsShowTheListInOrder()
+{
+    QCOMPARE(model()->rowCount(), 0);
+    fill(3);
+    QCOMPARE(model()->rowCount(), 3);
+    QCOMPARE(model()->columnCount(), 1);
+    for (int row = 0; row < 3; ++row)
+        QCOMPARE(model()->index(row, 0).data().toString(), listed().at(row));
+    QVERIFY(model()->flags(model()->index(0, 0)) & Qt::ItemIsEditable);
+    QVERIFY(!(model()->flags(model()->index(0, 0)) & Qt::ItemIsDropEnabled));
+}
+
+void FileTableTest::editStoresTheTextUnchangedAndKeepsDuplicateTestsInStep()
+{
+    fill(2);
+    QVERIFY(model()->setData(model()->index(0, 0), QStringLiteral("  not a file -d ")));
+    QCOMPARE(listed().at(0), QStringLiteral("  not a file -d "));
+    QCOMPARE(model()->index(0, 0).data().toString(), QStringLiteral("  not a file -d "));
+    // The old path is free to be added again; the new text counts as listed.
+    m_window->soxView->addFilesToArray({"/m/f0.wav", "  not a file -d "});
+    QCOMPARE(listed(), (QStringList{"  not a file -d ", "/m/f1.wav", "/m/f0.wav"}));
+    // Two equal entries by edit: removing one leaves the other counted.
+    m_window->soxView->setObjectValue("/m/f1.wav", "files", 2);
+    select({1});
+    m_window->soxView->removeFile();
+    m_window->soxView->addFilesToArray({"/m/f1.wav"});
+    QCOMPARE(listed(), (QStringList{"  not a file -d ", "/m/f1.wav"}));
+}
+
+void FileTableTest::otherColumnsShowNothingAndDropEdits()
+{
+    fill(1);
+    SoxView *view = m_window->soxView;
+    QVERIFY(view->objectValueForTableColumn("other", 0).isNull());
+    view->setObjectValue("/x.wav", "other", 0);
+    QCOMPARE(listed(), QStringList{"/m/f0.wav"});
+    QCOMPARE(view->objectValueForTableColumn("files", 0), QStringLiteral("/m/f0.wav"));
+}
+
+void FileTableTest::dropIsAllOrNothing_data()
+{
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("audio files") << QStringList{"/m/a.wav", "/m/b.flac"} << true;
+    QTest::newRow("one text file spoils it") << QStringList{"/m/a.wav", "/m/b.txt"} << false;
+    QTest::newRow("upper-case extension") << QStringList{"/m/A.WAV"} << false;
+    QTest::newRow("empty drop") << QStringList{} << false;
+}
+
+void FileTableTest::dropIsAllOrNothing()
+{
+    QFETCH(QStringList, paths);
+    QFETCH(bool, accepted);
+    const auto data = fileDrag(paths);
+    QCOMPARE(model()->dropMimeData(data.get(), Qt::CopyAction, -1, -1, {}), accepted);
+    QCOMPARE(listed(), accepted ? paths : QStringList{});
+}
+
+void FileTableTest::dropOfAFolderWithAnAudioNameCollectsItsFiles()
+{
+    touch(m_dir->filePath("music/x.wav"));
+    touch(m_dir->filePath("live.aif/y.wav"));
+    const auto refused = fileDrag({m_dir->filePath("music")});
+    QVERIFY(!model()->dropMimeData(refused.get(), Qt::CopyAction, -1, -1, {}));
+    const auto taken = fileDrag({m_dir->filePath("live.aif")});
+    QVERIFY(model()->dropMimeData(taken.get(), Qt::CopyAction, -1, -1, {}));
+    QCOMPARE(listed(), QStringList{m_dir->filePath("live.aif/y.wav")});
+
+    QMimeData remote;
+    remote.setUrls({QUrl("https://example.org/a.wav")});
+    QVERIFY(!model()->dropMimeData(&remote, Qt::CopyAction, -1, -1, {}));
+}
+
+void FileTableTest::dropOverTheMiddleAppendsAtTheEnd()
+{
+    fill(4);
+    const auto data = fileDrag({"/d/z.wav", "/d/y.ogg"});
+    QVERIFY(model()->dropMimeData(data.get(), Qt::CopyAction, 1, 0, {}));
+    QCOMPARE(listed().mid(4), (QStringList{"/d/z.wav", "/d/y.ogg"}));
+    QCOMPARE(model()->rowCount(), 6);
+}
+
+void FileTableTest::onlyFileNameDragsReachTheTable()
+{
+    const auto files = fileDrag({"/m/a.txt"});
+    QVERIFY(model()->canDropMimeData(files.get(), Qt::CopyAction, 0, 0, {}));
+    QMimeData text;
+    text.setText("/m/a.wav");
+    QVERIFY(!model()->canDropMimeData(&text, Qt::CopyAction, 0, 0, {}));
+    QVERIFY(model()->supportedDropActions() & Qt::CopyAction);
+    QVERIFY(!m_window->table()->showDropIndicator());
+}
+
+void FileTableTest::removeTakesTheSelectedRowsHighestFirst()
+{
+    fill(6);
+    select({1, 3, 4});
+    m_window->button("removeButton")->click();
+    QCOMPARE(listed(), (QStringList{"/m/f0.wav", "/m/f2.wav", "/m/f5.wav"}));
+    QCOMPARE(model()->rowCount(), 3);
+    QCOMPARE(m_platform->beeps, 0);
+}
+
+void FileTableTest::removeEverythingEmptiesTheTable()
+{
+    fill(5);
+    m_window->table()->selectAll();
+    m_window->soxView->removeFile();
+    QVERIFY(listed().isEmpty());
+    QCOMPARE(model()->rowCount(), 0);
+}
+
+void FileTableTest::removeWithNothingSelectedBeeps()
+{
+    m_window->soxView->removeFile();
+    QCOMPARE(m_platform->beeps, 1);
+    fill(2);
+    m_window->table()->clearSelection();
+    m_window->soxView->removeFile();
+    QCOMPARE(m_platform->beeps, 2);
+    QCOMPARE(listed().size(), 2);
+}
+
+void FileTableTest::deleteKeyRemovesAndOtherKeysDoNothing_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("remaining");
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("delete") << int(Qt::Key_Delete) << QString(QChar(127)) << 1 << 0;
+    QTest::newRow("letter") << int(Qt::Key_A) << QStringLiteral("a") << 2 << 0;
+    QTest::newRow("backspace") << int(Qt::Key_Backspace) << QStringLiteral("\b") << 2 << 0;
+    QTest::newRow("no text") << int(Qt::Key_Delete) << QString() << 2 << 0;
+}
+
+void FileTableTest::deleteKeyRemovesAndOtherKeysDoNothing()
+{
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(int, remaining);
+    QFETCH(int, beeps);
+    fill(2);
+    select({0});
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    m_window->window->keyDown(&press);
+    QCOMPARE(listed().size(), remaining);
+    QCOMPARE(m_platform->beeps, beeps);
+
+    m_window->table()->clearSelection();
+    QKeyEvent again(QEvent::KeyPress, key, Qt::NoModifier, text);
+    m_window->window->keyDown(&again);
+    QCOMPARE(m_platform->beeps, remaining == 1 ? 1 : 0);
+}
+
+void FileTableTest::deleteKeyInTheTableReachesTheWindow()
+{
+    fill(3);
+    select({2});
+    m_window->table()->setFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(QChar(127)));
+    QCoreApplication::sendEvent(m_window->table(), &press);
+    QCOMPARE(listed(), (QStringList{"/m/f0.wav", "/m/f1.wav"}));
+}
+
+void FileTableTest::filesHandedOverByTheDesktopOnlyWriteHere()
+{
+    fill(1);
+    QFileOpenEvent open(QStringLiteral("/m/other.wav"));
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &open);
+    QCOMPARE(m_platform->diagnostics.count("HERE"), 1);
+    QCOMPARE(listed(), QStringList{"/m/f0.wav"});
+}
+
+QTEST_MAIN(FileTableTest)
+#include "tst_filetable.moc"
