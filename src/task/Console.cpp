@@ -1,7 +1,6 @@
 #include "Console.h"
 
 #include <QFontDatabase>
-#include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -11,12 +10,11 @@ namespace
 
 QFont consoleFont()
 {
-    QFont font(QStringLiteral("Monaco"), 10);
-    font.setStyleHint(QFont::TypeWriter);
-    if (!QFontInfo(font).fixedPitch()) {
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font.setPointSizeF(10.0);
-    }
+    const QString monaco = QStringLiteral("Monaco");
+    if (QFontDatabase::hasFamily(monaco))
+        return QFont(monaco, 10);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(10.0);
     return font;
 }
 
