@@ -22,4 +22,18 @@ QString soxi(const QString &path, char flag)
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
+double decodedSeconds(const QString &path)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("sox"), {QStringLiteral("--no-glob"), path, QStringLiteral("-n"),
+                                          QStringLiteral("stat")});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return -1;
+    for (const QByteArray &line : process.readAll().split('\n'))
+        if (line.startsWith("Length (seconds):"))
+            return line.mid(17).trimmed().toDouble();
+    return -1;
+}
+
 } // namespace SoxTools

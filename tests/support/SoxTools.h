@@ -12,4 +12,8 @@ bool makeTone(const QString &path, const QStringList &formatOptions = {}, double
 // soxi -<flag> path, trimmed; empty on failure.
 QString soxi(const QString &path, char flag);
 
+// Length in seconds as sox measures it by decoding the file (also for types whose header
+// holds no length); negative on failure.
+double decodedSeconds(const QString &path);
+
 } // namespace SoxTools
