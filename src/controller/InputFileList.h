@@ -1,10 +1,14 @@
 #pragma once
 
+#include "FileResult.h"
+
 #include <QHash>
+#include <QList>
 #include <QStringList>
 
 // The ordered list of input paths with a count of each string beside it, so that "is this path
-// listed already?" costs the same for the ten-thousandth path as for the first.
+// listed already?" costs the same for the ten-thousandth path as for the first. Each entry also
+// carries an id, new with every addition and edit, and the result of its last conversion.
 class InputFileList
 {
 public:
@@ -13,6 +17,13 @@ public:
     const QString &at(qsizetype row) const { return m_entries.at(row); }
     const QStringList &entries() const { return m_entries; }
     bool contains(const QString &path) const { return m_counts.contains(path); }
+    quint64 id(qsizetype row) const { return m_ids.at(row); }
+    const FileResult &result(qsizetype row) const { return m_results.at(row); }
+    void setResult(qsizetype row, const FileResult &result) { m_results[row] = result; }
+    void clearResults();
+    // Row of the entry with this id, which stood at row hint or below when the id was taken
+    // (entries only move up, when rows above them are removed); -1 when it is gone.
+    qsizetype rowOf(quint64 id, qsizetype hint) const;
 
     // Appends unless an equal string is listed already; true when appended.
     bool appendUnique(const QString &path);
@@ -23,5 +34,8 @@ private:
     void forget(const QString &path);
 
     QStringList m_entries;
+    QList<quint64> m_ids;
+    QList<FileResult> m_results;
     QHash<QString, int> m_counts;
+    quint64 m_nextId = 1;
 };

@@ -21,7 +21,11 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
 #include <QTableView>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 
@@ -83,6 +87,13 @@ void SoxView::applicationDidFinishLaunching()
     table->setDefaultDropAction(Qt::CopyAction);
     table->setDropIndicatorShown(false);
     m_outlets.channels->setCurrentIndex(0);
+    if (QSpinBox *jobs = m_outlets.parallelJobs) {
+        jobs->setRange(1, std::max(1, QThread::idealThreadCount()));
+        const QVariant stored = m_platform.setting(jobsKey);
+        jobs->setValue(stored.canConvert<int>() ? stored.toInt() : 1);
+        connect(jobs, &QSpinBox::valueChanged, this,
+                [this](int value) { m_platform.setSetting(jobsKey, value); });
+    }
 }
 
 void SoxView::changeOutputPath()
@@ -279,25 +290,58 @@ void SoxView::runSox()
         return;
     }
     changeButtonStates();
+    m_batchClock.start();
+    m_batchRunning = true;
+    m_stopping = false;
+    m_finishedCount = 0;
+    m_batchJobs = m_outlets.parallelJobs ? m_outlets.parallelJobs->value() : 1;
     const QString workingFolder = QDir::currentPath();
     m_batchInputs.clear();
-    for (const QString &entry : m_inputFiles.entries())
-        m_batchInputs << OutputNaming::absoluteEntry(entry, workingFolder);
+    m_batchIds.clear();
+    for (qsizetype row = 0; row < m_inputFiles.size(); ++row) {
+        m_batchInputs << OutputNaming::absoluteEntry(m_inputFiles.at(row), workingFolder);
+        m_batchIds << m_inputFiles.id(row);
+    }
+    m_batchStates = QList<FileResult::State>(m_batchInputs.size(), FileResult::State::None);
+    m_inputFiles.clearResults();
+    if (m_tableModel)
+        m_tableModel->resultsChanged();
+    if (m_outlets.statusBar)
+        m_outlets.statusBar->clearMessage();
+
     fillInputFormatOptions();
     fillOutputFormatOptions();
     fillOutputFiles();
     checkOverwrite();
     m_platform.diagnostic(QStringLiteral("Input Options ") + describeList(m_inputFormatOptions));
     m_platform.diagnostic(QStringLiteral("Output Options ") + describeList(m_outputFormatOptions));
+    if (m_batchJobs > 1) {
+        if (!m_pool)
+            m_pool = new ConversionPool(m_platform, *m_outlets.textBox, *this, this);
+        m_pool->resize(m_batchJobs);
+        setProgress(5.0);
+        for (int slot = 0;
+             slot < m_batchJobs && m_globalCounter < m_batchInputs.size() && !m_stopping; ++slot)
+            startInSlot(slot);
+        return;
+    }
     const QStringList arguments = argumentVector(0);
     m_outlets.taskWrap->initializeTask();
     m_globalCounter = 1;
     setProgress(5.0);
+    setResult(0, {FileResult::State::Converting, tr("Converting to %1").arg(m_outputFiles.at(0))});
     m_outlets.taskWrap->runTask(arguments);
 }
 
 void SoxView::cancelTask()
 {
+    if (m_pool && m_pool->running() > 0) {
+        setProgress(0.0);
+        m_stopping = true;
+        m_pool->cancelAll();
+        finishTask();
+        return;
+    }
     if (!m_outlets.taskWrap->taskIsValid())
         return;
     setProgress(0.0);
@@ -311,6 +355,7 @@ void SoxView::cancelTask()
 
 void SoxView::continueTask()
 {
+    recordOutcome(m_globalCounter - 1, *m_outlets.taskWrap);
     const auto count = m_batchInputs.size();
     if (m_globalCounter >= count) {
         finishTask();
@@ -319,17 +364,123 @@ void SoxView::continueTask()
     setProgress(double(float(m_globalCounter) / float(count) * 100.0f));
     const QStringList arguments = argumentVector(m_globalCounter);
     m_outlets.taskWrap->initializeTask();
+    setResult(m_globalCounter, {FileResult::State::Converting,
+                                tr("Converting to %1").arg(m_outputFiles.at(m_globalCounter))});
     ++m_globalCounter;
     m_outlets.taskWrap->runTask(arguments);
 }
 
 void SoxView::finishTask()
 {
+    if (m_batchJobs <= 1 && m_globalCounter > 0)
+        recordOutcome(m_globalCounter - 1, *m_outlets.taskWrap);
+    m_batchRunning = false;
     m_platform.diagnostic(QStringLiteral("Done"));
     changeButtonStates();
     m_outlets.textBox->append(QStringLiteral("\nFinished.\n"));
     setProgress(0.0);
     m_outlets.textBox->scrollToEnd();
+    showSummary();
+}
+
+void SoxView::startInSlot(int slot)
+{
+    const int position = m_globalCounter++;
+    setResult(position, {FileResult::State::Converting,
+                         tr("Converting to %1").arg(m_outputFiles.at(position))});
+    m_pool->start(slot, position, argumentVector(position));
+}
+
+void SoxView::slotEnded(int slot)
+{
+    const TaskWrap &wrap = m_pool->wrap(slot);
+    const int position = m_pool->position(slot);
+    recordOutcome(position, wrap);
+    switch (wrap.outcome()) {
+    case TaskWrap::Outcome::Killed:
+        // Stopped mid-write by a cancel: no truncated file stays under the final name.
+        QFile::remove(m_outputFiles.value(position));
+        return;
+    case TaskWrap::Outcome::NotStarted:
+        // sox is missing: every other file would fail alike. Stop once control is back in the
+        // event loop, since this may be reached from inside a start.
+        if (!m_stopping) {
+            m_stopping = true;
+            QTimer::singleShot(0, this, &SoxView::stopParallelBatch);
+        }
+        return;
+    default:
+        break;
+    }
+    ++m_finishedCount;
+    const auto count = m_batchInputs.size();
+    setProgress(double(float(m_finishedCount) / float(count) * 100.0f));
+    if (!m_stopping && m_globalCounter < count)
+        startInSlot(slot);
+    else if (!m_stopping && m_pool->running() == 0)
+        finishTask();
+}
+
+void SoxView::stopParallelBatch()
+{
+    if (!m_batchRunning)
+        return;
+    m_pool->cancelAll();
+    finishTask();
+}
+
+void SoxView::setResult(int position, const FileResult &result)
+{
+    m_batchStates[position] = result.state;
+    const qsizetype row = m_inputFiles.rowOf(m_batchIds.at(position), position);
+    if (row < 0)
+        return;
+    m_inputFiles.setResult(row, result);
+    if (m_tableModel)
+        m_tableModel->rowChanged(int(row));
+}
+
+void SoxView::recordOutcome(int position, const TaskWrap &wrap)
+{
+    const QString lastLine = wrap.lastLine();
+    switch (wrap.outcome()) {
+    case TaskWrap::Outcome::Succeeded:
+        setResult(position, {FileResult::State::Converted, m_outputFiles.at(position)});
+        break;
+    case TaskWrap::Outcome::Failed:
+        setResult(position,
+                  {FileResult::State::Failed,
+                   lastLine.isEmpty()
+                       ? tr("SoX exited with status %1").arg(wrap.exitStatus())
+                       : tr("SoX exited with status %1: %2").arg(wrap.exitStatus()).arg(lastLine)});
+        break;
+    case TaskWrap::Outcome::Killed:
+        setResult(position, {FileResult::State::Cancelled, tr("Cancelled")});
+        break;
+    case TaskWrap::Outcome::NotStarted:
+        setResult(position, {FileResult::State::Failed, lastLine});
+        break;
+    case TaskWrap::Outcome::None:
+    case TaskWrap::Outcome::Running:
+        break;
+    }
+}
+
+void SoxView::showSummary()
+{
+    if (!m_outlets.statusBar)
+        return;
+    const auto count = [this](FileResult::State state) { return int(m_batchStates.count(state)); };
+    const int converted = count(FileResult::State::Converted);
+    const int failed = count(FileResult::State::Failed);
+    const int cancelled = int(m_batchStates.size()) - converted - failed;
+    QString summary = tr("%n converted", nullptr, converted);
+    if (failed > 0)
+        summary += tr(", %n failed", nullptr, failed);
+    if (cancelled > 0)
+        summary += tr(", %n cancelled", nullptr, cancelled);
+    summary += tr(" in %1 s").arg(m_batchClock.elapsed() / 1000.0, 0, 'f', 1);
+    m_outlets.statusBar->showMessage(summary);
 }
 
 bool SoxView::isVerbose() const

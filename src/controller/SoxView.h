@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ConversionPool.h"
 #include "InputFileList.h"
 #include "task/TaskClient.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
 
@@ -15,6 +17,8 @@ class QLineEdit;
 class QMimeData;
 class QProgressBar;
 class QPushButton;
+class QSpinBox;
+class QStatusBar;
 class QTableView;
 class QWidget;
 class TaskWrap;
@@ -43,11 +47,13 @@ struct SoxOutlets {
     QPushButton *changeOutputButton = nullptr;
     Console *textBox = nullptr;
     TaskWrap *taskWrap = nullptr;
+    QSpinBox *parallelJobs = nullptr;
+    QStatusBar *statusBar = nullptr;
 };
 
 // The controller: owns the input list, the option lists, the output names and the output
-// folder, and runs a batch one sox child after another.
-class SoxView : public QObject, public TaskClient
+// folder, and runs a batch: one sox child after another, or several side by side.
+class SoxView : public QObject, public TaskClient, public ConversionPool::Listener
 {
     Q_OBJECT
 
@@ -93,6 +99,7 @@ public:
     int numberOfRowsInTableView() const;
     QString objectValueForTableColumn(const QString &column, int row) const;
     void setObjectValue(const QString &value, const QString &column, int row);
+    const FileResult &resultForRow(int row) const { return m_inputFiles.result(row); }
     void removeFile();
     void applicationOpenFiles(const QStringList &files);
 
@@ -108,6 +115,9 @@ public:
     const QStringList &outputFiles() const { return m_outputFiles; }
     int globalCounter() const { return m_globalCounter; }
     double progress() const { return m_progress; }
+    // Conversions at once, as the control says; read at every Run.
+    static inline const QString jobsKey = QStringLiteral("jobs");
+    void slotEnded(int slot) override;
 
 signals:
     void progressChanged(double value);
@@ -119,6 +129,11 @@ private:
     QStringList argumentVector(int position) const;
     void setProgress(double value);
     void reloadData();
+    void startInSlot(int slot);
+    void stopParallelBatch();
+    void setResult(int position, const FileResult &result);
+    void recordOutcome(int position, const TaskWrap &wrap);
+    void showSummary();
 
     Platform &m_platform;
     SoxOutlets m_outlets;
@@ -130,7 +145,15 @@ private:
     // The inputs of the running batch as they were at Run, made absolute; edits of the list
     // during a batch apply to the next one.
     QStringList m_batchInputs;
+    QList<quint64> m_batchIds;
+    QList<FileResult::State> m_batchStates;
     QString m_outputPath;
     int m_globalCounter = 0;
     double m_progress = 0.0;
+    ConversionPool *m_pool = nullptr;
+    int m_batchJobs = 1;
+    int m_finishedCount = 0;
+    bool m_batchRunning = false;
+    bool m_stopping = false;
+    QElapsedTimer m_batchClock;
 };

@@ -1,23 +1,24 @@
 #pragma once
 
+#include "ConsoleSink.h"
 #include "ConsoleText.h"
 
 class QPlainTextEdit;
 
 // The console view: applies the console rules to the text widget that shows sox's output.
-class Console
+class Console : public ConsoleSink
 {
 public:
     explicit Console(QPlainTextEdit *view);
 
     QString text() const { return m_text.text(); }
     void clear();
-    void append(const QString &addition);
-    void removeAll(const QString &pattern);
+    void append(const QString &addition) override;
+    void removeAll(const QString &pattern) override;
     // Monaco 10 pt where it exists, else the system's fixed-pitch font at 10 pt.
-    void useConsoleFont();
+    void useConsoleFont() override;
     // Brings the end of the text into view.
-    void scrollToEnd();
+    void scrollToEnd() override;
 
 private:
     void apply(const ConsoleText::Edit &edit);

@@ -1,12 +1,12 @@
 #include "TaskWrap.h"
 
-#include "Console.h"
+#include "ConsoleSink.h"
 #include "TaskClient.h"
 #include "ui/Platform.h"
 
 #include <QProcessEnvironment>
 
-TaskWrap::TaskWrap(Platform &platform, Console &console, QObject *parent)
+TaskWrap::TaskWrap(Platform &platform, ConsoleSink &console, QObject *parent)
     : QObject(parent), m_platform(platform), m_console(console)
 {
     m_scroller.setInterval(200);
@@ -34,6 +34,9 @@ void TaskWrap::initializeTask()
 
     m_decoder = QStringDecoder(QStringDecoder::Utf8);
     m_readingStopped = false;
+    m_recentOutput.clear();
+    m_outcome = Outcome::Running;
+    m_exitStatus = 0;
     m_taskValid = true;
     m_timerValid = false;
 }
@@ -62,7 +65,7 @@ void TaskWrap::taskDataAvailable()
     if (bytes.isEmpty())
         return;
     showOutput(bytes);
-    m_console.removeAll(m_soxPath + QLatin1Char(':'));
+    m_console.removeAll(soxPrefix());
 }
 
 void TaskWrap::scroll()
@@ -75,7 +78,9 @@ void TaskWrap::taskCompleted(int exitCode, QProcess::ExitStatus exitStatus)
     m_taskValid = false;
     stopTimer();
     // A child ended by a signal has failed; report it the way a shell does.
-    cleanupTask(exitStatus == QProcess::CrashExit ? 128 + exitCode : exitCode);
+    m_exitStatus = exitStatus == QProcess::CrashExit ? 128 + exitCode : exitCode;
+    m_outcome = m_exitStatus == 0 ? Outcome::Succeeded : Outcome::Failed;
+    cleanupTask(m_exitStatus);
     m_soxView->continueTask();
 }
 
@@ -90,6 +95,8 @@ void TaskWrap::taskErrorOccurred(QProcess::ProcessError error)
         tr("Could not start SoX at \"%1\": %2. SoX must be installed (Debian packages sox "
            "and libsox-fmt-all).")
             .arg(m_soxPath, reason);
+    m_outcome = Outcome::NotStarted;
+    m_recentOutput = message;
     m_console.append(QLatin1Char('\n') + message + QLatin1Char('\n'));
     m_console.scrollToEnd();
     m_platform.log(message);
@@ -103,6 +110,7 @@ void TaskWrap::killTask()
     if (!m_taskValid)
         return;
     m_taskValid = false;
+    m_outcome = Outcome::Killed;
     stopTimer();
     // From here on the child's end must reach no handler.
     m_task->disconnect(this);
@@ -113,6 +121,21 @@ void TaskWrap::killTask()
     }
     cleanupTask(std::nullopt);
     m_soxView->finishTask();
+}
+
+void TaskWrap::terminateTask()
+{
+    if (m_taskValid && m_task && m_task->state() != QProcess::NotRunning)
+        m_task->terminate();
+}
+
+QString TaskWrap::lastLine() const
+{
+    const QStringList lines = m_recentOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line)
+        if (!line->trimmed().isEmpty())
+            return line->trimmed();
+    return {};
 }
 
 void TaskWrap::cleanupTask(std::optional<int> status)
@@ -133,7 +156,12 @@ void TaskWrap::showOutput(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return;
-    m_console.append(m_decoder.decode(bytes));
+    const QString text = m_decoder.decode(bytes);
+    constexpr qsizetype keep = 4096;
+    m_recentOutput += text;
+    if (m_recentOutput.size() > 2 * keep)
+        m_recentOutput.remove(0, m_recentOutput.size() - keep);
+    m_console.append(text);
     m_console.useConsoleFont();
     m_console.scrollToEnd();
 }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-class Console;
+class ConsoleSink;
 class Platform;
 class TaskClient;
 
@@ -18,7 +18,10 @@ class TaskWrap : public QObject
     Q_OBJECT
 
 public:
-    TaskWrap(Platform &platform, Console &console, QObject *parent = nullptr);
+    // How the last conversion ended.
+    enum class Outcome { None, Running, Succeeded, Failed, Killed, NotStarted };
+
+    TaskWrap(Platform &platform, ConsoleSink &console, QObject *parent = nullptr);
     ~TaskWrap() override;
 
     void setSoxView(TaskClient *soxView) { m_soxView = soxView; }
@@ -29,6 +32,15 @@ public:
     void runTask(const QStringList &arguments);
     // Stops the running child: terminate, then kill if it does not end within the grace time.
     void killTask();
+    // Only asks the running child to stop, so that several can be stopped at once.
+    void terminateTask();
+
+    Outcome outcome() const { return m_outcome; }
+    int exitStatus() const { return m_exitStatus; }
+    // The last line of text the conversion printed, or why it could not start.
+    QString lastLine() const;
+    // The sox prefix of the current conversion: its program path followed by ":".
+    QString soxPrefix() const { return m_soxPath + QLatin1Char(':'); }
 
     // How long a cancelled child may take to end before it is killed.
     static constexpr int terminateGraceMs = 3000;
@@ -44,7 +56,7 @@ private:
     void releaseTask();
 
     Platform &m_platform;
-    Console &m_console;
+    ConsoleSink &m_console;
     TaskClient *m_soxView = nullptr;
     std::unique_ptr<QProcess> m_task;
     QTimer m_scroller;
@@ -53,4 +65,8 @@ private:
     bool m_taskValid = false;
     bool m_timerValid = false;
     bool m_readingStopped = false;
+    Outcome m_outcome = Outcome::None;
+    int m_exitStatus = 0;
+    // The end of the conversion's output, enough to find its last line.
+    QString m_recentOutput;
 };

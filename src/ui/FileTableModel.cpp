@@ -2,7 +2,35 @@
 
 #include "controller/SoxView.h"
 
+#include <QApplication>
+#include <QIcon>
 #include <QMimeData>
+#include <QStyle>
+
+namespace
+{
+
+QIcon resultIcon(FileResult::State state)
+{
+    QStyle *style = QApplication::style();
+    switch (state) {
+    case FileResult::State::Converting:
+        return style->standardIcon(QStyle::SP_MediaPlay);
+    case FileResult::State::Converted:
+        return style->standardIcon(QStyle::SP_DialogApplyButton);
+    case FileResult::State::Failed:
+        return style->standardIcon(QStyle::SP_MessageBoxCritical);
+    case FileResult::State::Cancelled:
+        return style->standardIcon(QStyle::SP_DialogCancelButton);
+    case FileResult::State::None:
+        break;
+    }
+    return {};
+}
+
+const QList<int> resultRoles{Qt::DecorationRole, Qt::ToolTipRole, FileTableModel::ResultStateRole};
+
+} // namespace
 
 FileTableModel::FileTableModel(SoxView &soxView, QObject *parent)
     : QAbstractTableModel(parent), m_soxView(soxView)
@@ -21,6 +49,18 @@ void FileTableModel::reload()
     endResetModel();
 }
 
+void FileTableModel::rowChanged(int row)
+{
+    const QModelIndex cell = index(row, 0);
+    emit dataChanged(cell, cell, resultRoles);
+}
+
+void FileTableModel::resultsChanged()
+{
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), resultRoles);
+}
+
 int FileTableModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : m_soxView.numberOfRowsInTableView();
@@ -33,7 +73,20 @@ int FileTableModel::columnCount(const QModelIndex &parent) const
 
 QVariant FileTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!index.isValid())
+        return {};
+    const QString column = columnIdentifiers().value(index.column());
+    if (column == SoxView::filesColumn && index.row() < m_soxView.numberOfRowsInTableView()) {
+        const FileResult &result = m_soxView.resultForRow(index.row());
+        if (role == Qt::DecorationRole)
+            return result.state == FileResult::State::None ? QVariant()
+                                                           : QVariant(resultIcon(result.state));
+        if (role == Qt::ToolTipRole)
+            return result.detail.isEmpty() ? QVariant() : QVariant(result.detail);
+        if (role == ResultStateRole)
+            return int(result.state);
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     const QString value =
         m_soxView.objectValueForTableColumn(columnIdentifiers().value(index.column()), index.row());

@@ -13,11 +13,18 @@ class FileTableModel : public QAbstractTableModel
 public:
     explicit FileTableModel(SoxView &soxView, QObject *parent = nullptr);
 
+    // The result state of a row's last conversion, as an int of FileResult::State.
+    static constexpr int ResultStateRole = Qt::UserRole + 1;
+
     // Column identifiers, in column order.
     static const QStringList &columnIdentifiers();
 
     // Asks the controller for everything again.
     void reload();
+    // One row's result changed; nothing else is asked again.
+    void rowChanged(int row);
+    // Every row's result changed.
+    void resultsChanged();
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

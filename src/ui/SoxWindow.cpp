@@ -49,7 +49,11 @@ SoxWindow::SoxWindow(Platform &platform, QWidget *parent)
     outlets.changeOutputButton = m_ui->changeOutputButton;
     outlets.textBox = m_console.get();
     outlets.taskWrap = m_taskWrap;
+    outlets.parallelJobs = m_ui->parallelJobs;
+    outlets.statusBar = m_ui->statusbar;
     m_soxView->setOutlets(outlets);
+    for (QPushButton *button : {m_ui->runButton, m_ui->cancelButton, m_ui->changeOutputButton})
+        button->installEventFilter(this);
     connectActions();
 }
 
@@ -70,6 +74,23 @@ void SoxWindow::connectActions()
     connect(m_ui->removeButton, &QPushButton::clicked, view, &SoxView::removeFile);
     connect(m_ui->fromSampleRateSwitch, &QCheckBox::clicked, view, &SoxView::toggleFromSampleRate);
     connect(m_ui->toSampleRateSwitch, &QCheckBox::clicked, view, &SoxView::toggleToSampleRate);
+
+    connect(m_ui->actionAddFiles, &QAction::triggered, view, &SoxView::addFile);
+    connect(m_ui->actionAddFolder, &QAction::triggered, view, &SoxView::addFolder);
+    connect(m_ui->actionChooseOutputFolder, &QAction::triggered, view, &SoxView::changeOutputPath);
+    connect(m_ui->actionRemove, &QAction::triggered, view, &SoxView::removeFile);
+    connect(m_ui->actionRun, &QAction::triggered, view, &SoxView::runSox);
+    connect(m_ui->actionCancel, &QAction::triggered, view, &SoxView::cancelTask);
+    connect(m_ui->actionQuit, &QAction::triggered, this, &QWidget::close);
+    syncActions();
+}
+
+void SoxWindow::syncActions()
+{
+    // The menu offers exactly what the buttons offer at the moment.
+    m_ui->actionRun->setEnabled(m_ui->runButton->isEnabled());
+    m_ui->actionCancel->setEnabled(m_ui->cancelButton->isEnabled());
+    m_ui->actionChooseOutputFolder->setEnabled(m_ui->changeOutputButton->isEnabled());
 }
 
 bool SoxWindow::keyDown(QKeyEvent *event)
@@ -89,6 +110,8 @@ void SoxWindow::keyPressEvent(QKeyEvent *event)
 
 bool SoxWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::EnabledChange && qobject_cast<QPushButton *>(watched))
+        syncActions();
     // The table would take the Delete character for a keyboard search; it belongs to the window.
     if (watched == m_ui->inputTable && event->type() == QEvent::KeyPress &&
         keyDown(static_cast<QKeyEvent *>(event)))

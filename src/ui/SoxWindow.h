@@ -35,6 +35,7 @@ protected:
 
 private:
     void connectActions();
+    void syncActions();
 
     std::unique_ptr<Ui::SoxWindow> m_ui;
     std::unique_ptr<Console> m_console;

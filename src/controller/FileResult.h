@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The result of an entry's last conversion, shown in its row of the file table.
+struct FileResult {
+    enum class State { None, Converting, Converted, Failed, Cancelled };
+
+    State state = State::None;
+    // The output path, or why the conversion failed.
+    QString detail;
+};
