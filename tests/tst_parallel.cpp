@@ -1,0 +1,350 @@
+// Several conversions side by side, the result of every file and the run summary.
+#include "SoxTools.h"
+#include "TestWindow.h"
+#include "ui/FileTableModel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+namespace
+{
+
+using State = FileResult::State;
+
+int openFileDescriptors()
+{
+    return int(QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+}
+
+} // namespace
+
+class ParallelTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void jobsControlIsRememberedAndBoundedByTheCores();
+    void twelveRealFilesWithFourJobsAllConvertInWholeBlocks();
+    void neverMoreChildrenThanJobsAndAChangeWaitsForTheNextRun();
+    void cancelWithFourRunningLeavesNoPartialFile();
+    void failuresMixedWithSuccessesShowInRowsAndSummary_data();
+    void failuresMixedWithSuccessesShowInRowsAndSummary();
+    void resultsClearAtTheNextRunAndEditsLoseThem();
+    void aResultUpdatesOnlyItsOwnRow();
+    void missingSoxEndsAParallelBatchOnce();
+
+private:
+    QString in(const QString &name) const { return m_dir->filePath("in/" + name); }
+    QString out(const QString &name) const { return m_dir->filePath("out/" + name); }
+    // The pool is tested with more slots than a small machine's cores, which is all the control
+    // offers there.
+    void setJobs(int jobs)
+    {
+        QSpinBox *control = m_window->child<QSpinBox>("parallelJobs");
+        control->setMaximum(std::max(control->maximum(), jobs));
+        control->setValue(jobs);
+    }
+    void useFakeSox(const QString &mode);
+    QStringList addFakeInputs(int count);
+    State stateOfRow(int row) const;
+    QString tipOfRow(int row) const;
+    QString summary() const { return m_window->child<QStatusBar>("statusbar")->currentMessage(); }
+    int fakeRuns() const;
+    bool run();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScriptedPlatform> m_platform;
+    std::unique_ptr<TestWindow> m_window;
+};
+
+void ParallelTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    for (const char *folder : {"in", "out", "alive"})
+        QVERIFY(QDir().mkpath(m_dir->filePath(QLatin1String(folder))));
+    m_platform = std::make_unique<ScriptedPlatform>();
+    m_platform->settings.insert("path", m_dir->filePath("out"));
+    m_window = std::make_unique<TestWindow>(*m_platform);
+}
+
+void ParallelTest::cleanup()
+{
+    m_window.reset();
+    m_platform.reset();
+    m_dir.reset();
+    for (const char *name : {"FAKE_SOX_MODE", "FAKE_SOX_LOG", "FAKE_SOX_SLOW_MATCH",
+                             "FAKE_SOX_ALIVE", "FAKE_SOX_SECONDS"})
+        qunsetenv(name);
+}
+
+void ParallelTest::useFakeSox(const QString &mode)
+{
+    m_platform->soxPath = QStringLiteral(FAKE_SOX);
+    qputenv("FAKE_SOX_MODE", mode.toUtf8());
+    qputenv("FAKE_SOX_LOG", m_dir->filePath("vectors.log").toUtf8());
+    qputenv("FAKE_SOX_ALIVE", m_dir->filePath("alive").toUtf8());
+}
+
+QStringList ParallelTest::addFakeInputs(int count)
+{
+    QStringList inputs;
+    for (int i = 0; i < count; ++i)
+        inputs << in(QStringLiteral("f%1.wav").arg(i, 2, 10, QChar('0')));
+    m_window->soxView->addFilesToArray(inputs);
+    return inputs;
+}
+
+State ParallelTest::stateOfRow(int row) const
+{
+    const QModelIndex cell = m_window->table()->model()->index(row, 0);
+    return State(cell.data(FileTableModel::ResultStateRole).toInt());
+}
+
+QString ParallelTest::tipOfRow(int row) const
+{
+    return m_window->table()->model()->index(row, 0).data(Qt::ToolTipRole).toString();
+}
+
+int ParallelTest::fakeRuns() const
+{
+    QFile log(m_dir->filePath("vectors.log"));
+    return log.open(QIODevice::ReadOnly) ? int(log.readAll().count('\n')) : 0;
+}
+
+bool ParallelTest::run()
+{
+    m_window->button("runButton")->click();
+    return m_window->waitForIdle();
+}
+
+void ParallelTest::jobsControlIsRememberedAndBoundedByTheCores()
+{
+    QSpinBox *jobs = m_window->child<QSpinBox>("parallelJobs");
+    QCOMPARE(jobs->value(), 1);
+    QCOMPARE(jobs->minimum(), 1);
+    QCOMPARE(jobs->maximum(), std::max(1, QThread::idealThreadCount()));
+    jobs->setValue(jobs->maximum());
+    QCOMPARE(m_platform->settings.value("jobs").toInt(), jobs->maximum());
+    TestWindow next(*m_platform);
+    QCOMPARE(next.child<QSpinBox>("parallelJobs")->value(), jobs->maximum());
+    m_platform->settings.insert("jobs", 100000);
+    TestWindow clamped(*m_platform);
+    QCOMPARE(clamped.child<QSpinBox>("parallelJobs")->value(), jobs->maximum());
+}
+
+void ParallelTest::twelveRealFilesWithFourJobsAllConvertInWholeBlocks()
+{
+    QStringList names;
+    for (int i = 0; i < 12; ++i) {
+        names << QStringLiteral("tone %1").arg(i);
+        QVERIFY(SoxTools::makeTone(in(names.last() + ".flac"), {"-r", "44100", "-c", "2"}, 0.3));
+    }
+    m_window->soxView->addFilesToArray({m_dir->filePath("in")});
+    setJobs(4);
+    m_window->checkBox("verboseSwitch")->setChecked(true);
+    m_window->combo("channels")->setCurrentIndex(1);
+    QList<double> progress;
+    connect(m_window->soxView, &SoxView::progressChanged, this,
+            [&](double value) { progress << value; });
+    QVERIFY(run());
+
+    const QString text = m_window->consoleText();
+    QCOMPARE(text.count("Finished."), 1);
+    for (const QString &name : names) {
+        QCOMPARE(SoxTools::soxi(out(name + ".wav"), 'c'), QStringLiteral("1"));
+        const qsizetype start = text.indexOf("Input File     : '" + in(name + ".flac") + "'");
+        const qsizetype end = text.indexOf("Output File    : '" + out(name + ".wav") + "'");
+        QVERIFY2(start >= 0 && end > start, qPrintable(name));
+        // Nothing of another conversion inside this one's block.
+        QCOMPARE(text.mid(start, end - start).count("Input File"), 1);
+    }
+    QCOMPARE(progress.first(), 5.0);
+    QCOMPARE(progress.size(), 12 + 2);
+    QCOMPARE(progress.at(12), 100.0);
+    QCOMPARE(progress.last(), 0.0);
+    for (int row = 0; row < 12; ++row) {
+        QCOMPARE(stateOfRow(row), State::Converted);
+        QCOMPARE(tipOfRow(row), m_window->soxView->outputFiles().at(row));
+    }
+    QVERIFY2(summary().startsWith("12 converted in "), qPrintable(summary()));
+}
+
+void ParallelTest::neverMoreChildrenThanJobsAndAChangeWaitsForTheNextRun()
+{
+    useFakeSox("alive");
+    qputenv("FAKE_SOX_SECONDS", "0.3");
+    addFakeInputs(8);
+    int most = 0;
+    QTimer counter;
+    connect(&counter, &QTimer::timeout, this, [&] {
+        const int alive = int(QDir(m_dir->filePath("alive")).entryList(QDir::Files).size());
+        most = std::max(most, alive);
+    });
+    counter.start(5);
+
+    // How many overlap depends on the machine's load; never more than asked for.
+    setJobs(3);
+    QVERIFY(run());
+    QVERIFY2(most > 1 && most <= 3, qPrintable(QString::number(most)));
+    QCOMPARE(QDir(m_dir->filePath("out")).entryList(QDir::Files).size(), 8);
+
+    // Raised during a batch: that batch keeps its count.
+    most = 0;
+    setJobs(1);
+    bool raised = false;
+    connect(m_window->soxView, &SoxView::progressChanged, this, [&](double value) {
+        if (value > 0 && !raised) {
+            raised = true;
+            setJobs(4);
+        }
+    });
+    QVERIFY(run());
+    QCOMPARE(most, 1);
+    most = 0;
+    QVERIFY(run());
+    QVERIFY2(most > 1 && most <= 4, qPrintable(QString::number(most)));
+}
+
+void ParallelTest::cancelWithFourRunningLeavesNoPartialFile()
+{
+    useFakeSox("args");
+    qputenv("FAKE_SOX_SLOW_MATCH", "/in/");
+    addFakeInputs(8);
+    setJobs(4);
+    m_window->button("runButton")->click();
+    QVERIFY(QTest::qWaitFor(
+        [&] { return QDir(m_dir->filePath("out")).entryList(QDir::Files).size() == 4; }, 20000));
+    const int descriptors = openFileDescriptors();
+    m_window->button("cancelButton")->click();
+
+    QVERIFY(m_window->isIdle());
+    QVERIFY(QDir(m_dir->filePath("out")).entryList(QDir::Files).isEmpty());
+    QCOMPARE(m_window->consoleText().count("Finished."), 1);
+    QCOMPARE(m_platform->diagnostics.count("Done"), 1);
+    QCOMPARE(m_window->soxView->progress(), 0.0);
+    QTest::qWait(300);
+    QCOMPARE(fakeRuns(), 4);
+    QVERIFY(QDir(m_dir->filePath("out")).entryList(QDir::Files).isEmpty());
+    for (int row = 0; row < 4; ++row)
+        QCOMPARE(stateOfRow(row), State::Cancelled);
+    QCOMPARE(stateOfRow(5), State::None);
+    QVERIFY2(summary().startsWith("0 converted, 8 cancelled in "), qPrintable(summary()));
+    QVERIFY(openFileDescriptors() < descriptors);
+}
+
+void ParallelTest::failuresMixedWithSuccessesShowInRowsAndSummary_data()
+{
+    QTest::addColumn<int>("jobs");
+    QTest::newRow("one at a time") << 1;
+    QTest::newRow("three at once") << 3;
+}
+
+void ParallelTest::failuresMixedWithSuccessesShowInRowsAndSummary()
+{
+    QFETCH(int, jobs);
+    QStringList inputs;
+    for (int i = 0; i < 4; ++i) {
+        inputs << in(QStringLiteral("good%1.flac").arg(i));
+        QVERIFY(SoxTools::makeTone(inputs.last()));
+    }
+    QFile junk(in("junk.wav"));
+    QVERIFY(junk.open(QIODevice::WriteOnly) && junk.write("not audio at all") > 0);
+    junk.close();
+    inputs.insert(1, in("missing.flac"));
+    inputs.insert(4, in("junk.wav"));
+    m_window->soxView->addFilesToArray(inputs);
+    setJobs(jobs);
+    QVERIFY(run());
+
+    QCOMPARE(m_platform->logLines.size(), 2);
+    QCOMPARE(m_platform->beeps, 2);
+    for (int row = 0; row < inputs.size(); ++row) {
+        const bool bad = row == 1 || row == 4;
+        QCOMPARE(stateOfRow(row), bad ? State::Failed : State::Converted);
+        QVERIFY(!m_window->table()->model()->index(row, 0).data(Qt::DecorationRole).isNull());
+        if (!bad)
+            QCOMPARE(tipOfRow(row), m_window->soxView->outputFiles().at(row));
+    }
+    QVERIFY2(tipOfRow(1).startsWith("SoX exited with status 2: "), qPrintable(tipOfRow(1)));
+    QVERIFY2(tipOfRow(1).contains("can't open input file"), qPrintable(tipOfRow(1)));
+    QVERIFY2(summary().startsWith("4 converted, 2 failed in "), qPrintable(summary()));
+}
+
+void ParallelTest::resultsClearAtTheNextRunAndEditsLoseThem()
+{
+    useFakeSox("exit");
+    addFakeInputs(4);
+    setJobs(2);
+    QVERIFY(run());
+    for (int row = 0; row < 4; ++row)
+        QCOMPARE(stateOfRow(row), State::Failed);
+    QCOMPARE(tipOfRow(0), QStringLiteral("SoX exited with status 2: fake sox: failing on purpose"));
+
+    m_window->soxView->setObjectValue(in("edited.wav"), "files", 1);
+    QCOMPARE(stateOfRow(1), State::None);
+    m_window->table()->selectRow(0);
+    m_window->soxView->removeFile();
+    QCOMPARE(stateOfRow(0), State::None);
+    QCOMPARE(stateOfRow(1), State::Failed);
+    QCOMPARE(m_window->table()->model()->index(0, 0).data().toString(), in("edited.wav"));
+
+    useFakeSox("args");
+    bool sawOldResult = false;
+    connect(m_window->soxView, &SoxView::progressChanged, this, [&](double value) {
+        if (value == 5.0)
+            for (int row = 0; row < 3; ++row)
+                sawOldResult = sawOldResult || stateOfRow(row) == State::Failed;
+    });
+    QVERIFY(run());
+    QVERIFY(!sawOldResult);
+    for (int row = 0; row < 3; ++row)
+        QCOMPARE(stateOfRow(row), State::Converted);
+}
+
+void ParallelTest::aResultUpdatesOnlyItsOwnRow()
+{
+    useFakeSox("args");
+    addFakeInputs(30);
+    setJobs(4);
+    QAbstractItemModel *model = m_window->table()->model();
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+    const int descriptors = openFileDescriptors();
+    QVERIFY(run());
+    QCOMPARE(resets.size(), 0);
+    // One change clears the old results; every other one touches a single row.
+    QCOMPARE(changes.size(), 1 + 30 * 2);
+    for (qsizetype i = 1; i < changes.size(); ++i)
+        QCOMPARE(changes.at(i).at(0).toModelIndex().row(),
+                 changes.at(i).at(1).toModelIndex().row());
+    QTest::qWait(50);
+    QVERIFY(openFileDescriptors() <= descriptors + 2);
+}
+
+void ParallelTest::missingSoxEndsAParallelBatchOnce()
+{
+    m_platform->soxPath = m_dir->filePath("no/sox");
+    addFakeInputs(6);
+    setJobs(3);
+    QVERIFY(run());
+    QTest::qWait(100);
+    QVERIFY(m_window->isIdle());
+    QCOMPARE(m_window->consoleText().count("Finished."), 1);
+    QCOMPARE(m_platform->diagnostics.count("Done"), 1);
+    QVERIFY(m_window->consoleText().contains("SoX must be installed"));
+    QVERIFY2(summary().contains("failed") && summary().startsWith("0 converted"),
+             qPrintable(summary()));
+}
+
+QTEST_MAIN(ParallelTest)
+#include "tst_parallel.moc"
