@@ -18,6 +18,15 @@
 namespace
 {
 
+// Lets the window show and paint for the first time, as it has long before a user presses Run.
+void settle()
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 constexpr int files = 200;
 constexpr int rounds = 2;
 
@@ -67,6 +76,7 @@ int main(int argc, char *argv[])
         view->applicationWillFinishLaunching();
         window.show();
         view->applicationDidFinishLaunching();
+    settle();
         view->addFilesToArray(paths);
         window.findChild<QCheckBox *>("verboseSwitch")->setChecked(true);
         auto *runButton = window.findChild<QPushButton *>("runButton");

@@ -321,12 +321,18 @@ void ParallelTest::aResultUpdatesOnlyItsOwnRow()
     QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
     const int descriptors = openFileDescriptors();
     QVERIFY(run());
+    QTest::qWait(2 * FileTableModel::refreshIntervalMs);
     QCOMPARE(resets.size(), 0);
-    // One change clears the old results; every other one touches a single row.
-    QCOMPARE(changes.size(), 1 + 30 * 2);
-    for (qsizetype i = 1; i < changes.size(); ++i)
-        QCOMPARE(changes.at(i).at(0).toModelIndex().row(),
-                 changes.at(i).at(1).toModelIndex().row());
+    // One change clears the old results; every other one touches a single row, and at most
+    // twice (converting, then converted), fewer where both fell into one refresh.
+    QVERIFY(changes.size() > 30 && changes.size() <= 1 + 30 * 2);
+    QSet<int> touched;
+    for (qsizetype i = 1; i < changes.size(); ++i) {
+        const int row = changes.at(i).at(0).toModelIndex().row();
+        QCOMPARE(changes.at(i).at(1).toModelIndex().row(), row);
+        touched << row;
+    }
+    QCOMPARE(touched.size(), 30);
     QTest::qWait(50);
     QVERIFY(openFileDescriptors() <= descriptors + 2);
 }

@@ -67,6 +67,10 @@ SoxView::SoxView(Platform &platform, QObject *parent)
 {
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(this);
+    m_progressRefresh.setSingleShot(true);
+    m_progressRefresh.setInterval(FileTableModel::refreshIntervalMs);
+    connect(&m_progressRefresh, &QTimer::timeout, this,
+            [this] { m_outlets.progressBar->setValue(qRound(m_progress)); });
 }
 
 SoxView::~SoxView() = default;
@@ -523,7 +527,12 @@ QStringList SoxView::argumentVector(int position) const
 void SoxView::setProgress(double value)
 {
     m_progress = value;
-    m_outlets.progressBar->setValue(qRound(value));
+    if (value == 0.0 || value == 5.0) {
+        m_progressRefresh.stop();
+        m_outlets.progressBar->setValue(qRound(value));
+    } else if (!m_progressRefresh.isActive()) {
+        m_progressRefresh.start();
+    }
     emit progressChanged(value);
 }
 

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 
 class Console;
 class FileTableModel;
@@ -156,4 +157,6 @@ private:
     bool m_batchRunning = false;
     bool m_stopping = false;
     QElapsedTimer m_batchClock;
+    // The bar follows the progress at most every refresh interval, and at once at start and end.
+    QTimer m_progressRefresh;
 };

@@ -6,22 +6,29 @@
 #include <QIcon>
 #include <QMimeData>
 #include <QStyle>
+#include <utility>
 
 namespace
 {
 
+// Looked up once: the style builds a new icon, pixmaps and all, on every call.
 QIcon resultIcon(FileResult::State state)
 {
-    QStyle *style = QApplication::style();
+    static const QIcon converting = QApplication::style()->standardIcon(QStyle::SP_MediaPlay);
+    static const QIcon converted =
+        QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton);
+    static const QIcon failed = QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical);
+    static const QIcon cancelled =
+        QApplication::style()->standardIcon(QStyle::SP_DialogCancelButton);
     switch (state) {
     case FileResult::State::Converting:
-        return style->standardIcon(QStyle::SP_MediaPlay);
+        return converting;
     case FileResult::State::Converted:
-        return style->standardIcon(QStyle::SP_DialogApplyButton);
+        return converted;
     case FileResult::State::Failed:
-        return style->standardIcon(QStyle::SP_MessageBoxCritical);
+        return failed;
     case FileResult::State::Cancelled:
-        return style->standardIcon(QStyle::SP_DialogCancelButton);
+        return cancelled;
     case FileResult::State::None:
         break;
     }
@@ -35,6 +42,9 @@ const QList<int> resultRoles{Qt::DecorationRole, Qt::ToolTipRole, FileTableModel
 FileTableModel::FileTableModel(SoxView &soxView, QObject *parent)
     : QAbstractTableModel(parent), m_soxView(soxView)
 {
+    m_refresh.setSingleShot(true);
+    m_refresh.setInterval(refreshIntervalMs);
+    connect(&m_refresh, &QTimer::timeout, this, &FileTableModel::emitPendingRows);
 }
 
 const QStringList &FileTableModel::columnIdentifiers()
@@ -45,14 +55,27 @@ const QStringList &FileTableModel::columnIdentifiers()
 
 void FileTableModel::reload()
 {
+    m_pendingRows.clear();
     beginResetModel();
     endResetModel();
 }
 
 void FileTableModel::rowChanged(int row)
 {
-    const QModelIndex cell = index(row, 0);
-    emit dataChanged(cell, cell, resultRoles);
+    m_pendingRows.insert(row);
+    if (!m_refresh.isActive())
+        m_refresh.start();
+}
+
+void FileTableModel::emitPendingRows()
+{
+    const QSet<int> rows = std::exchange(m_pendingRows, {});
+    for (const int row : rows) {
+        if (row < rowCount()) {
+            const QModelIndex cell = index(row, 0);
+            emit dataChanged(cell, cell, resultRoles);
+        }
+    }
 }
 
 void FileTableModel::resultsChanged()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QSet>
+#include <QTimer>
 #include <QStringList>
 
 class SoxView;
@@ -21,8 +23,10 @@ public:
 
     // Asks the controller for everything again.
     void reload();
-    // One row's result changed; nothing else is asked again.
+    // One row's result changed; nothing else is asked again. Changes are passed on at most
+    // every refreshIntervalMs, so that a fast batch does not spend its time repainting.
     void rowChanged(int row);
+    static constexpr int refreshIntervalMs = 50;
     // Every row's result changed.
     void resultsChanged();
 
@@ -42,5 +46,9 @@ public:
                       const QModelIndex &parent) override;
 
 private:
+    void emitPendingRows();
+
     SoxView &m_soxView;
+    QSet<int> m_pendingRows;
+    QTimer m_refresh;
 };

@@ -1,0 +1,139 @@
+// 200 generated 0.5 s stereo FLAC files to WAV with as many conversions at once as the machine
+// has cores, by the real controller, against `xargs -P N` running the same sox commands.
+#include "BenchPlatform.h"
+#include "controller/SoxView.h"
+#include "ui/SoxWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+
+namespace
+{
+
+// Lets the window show and paint for the first time, as it has long before a user presses Run.
+void settle()
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+constexpr int files = 200;
+constexpr int rounds = 3;
+
+struct Run {
+    double seconds = 0;
+    QStringList inputWords;
+    QStringList outputWords;
+    QStringList outputs;
+};
+
+Run runProgram(BenchPlatform &platform, const QStringList &inputs, const QString &folder, int jobs)
+{
+    QDir().mkpath(folder);
+    platform.setSetting("path", folder);
+    SoxWindow window(platform);
+    SoxView *view = window.soxView();
+    view->applicationWillFinishLaunching();
+    window.show();
+    view->applicationDidFinishLaunching();
+    settle();
+    auto *control = window.findChild<QSpinBox *>("parallelJobs");
+    control->setMaximum(std::max(control->maximum(), jobs));
+    control->setValue(jobs);
+    view->addFilesToArray(inputs);
+    auto *runButton = window.findChild<QPushButton *>("runButton");
+
+    QElapsedTimer timer;
+    timer.start();
+    runButton->click();
+    while (!runButton->isEnabled())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    Run run;
+    run.seconds = timer.nsecsElapsed() / 1e9;
+    run.inputWords = view->inputFormatOptions();
+    run.outputWords = view->outputFormatOptions();
+    run.outputs = view->outputFiles();
+    return run;
+}
+
+double runXargs(const Run &like, const QStringList &inputs, const QString &from,
+                const QString &folder, int jobs)
+{
+    QDir().mkpath(folder);
+    QByteArray list;
+    qsizetype perCall = 0;
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        QStringList words = like.inputWords;
+        words << "--no-glob" << inputs.at(i) << like.outputWords << "--no-glob"
+              << QString(like.outputs.at(i)).replace(from, folder);
+        perCall = words.size();
+        for (const QString &word : words)
+            list += word.toUtf8() + '\0';
+    }
+    QElapsedTimer timer;
+    timer.start();
+    QProcess xargs;
+    xargs.start("xargs",
+                {"-0", "-P", QString::number(jobs), "-n", QString::number(perCall), "sox"});
+    xargs.write(list);
+    xargs.closeWriteChannel();
+    xargs.waitForFinished(-1);
+    return timer.nsecsElapsed() / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int cores = std::max(1, QThread::idealThreadCount());
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("in"));
+    QStringList inputs;
+    for (int i = 0; i < files; ++i) {
+        inputs << dir.filePath(QStringLiteral("in/take %1.flac").arg(i, 3, 10, QChar('0')));
+        QProcess::execute("sox", {"-n", "-r", "44100", "-c", "2", inputs.last(), "synth", "0.5",
+                                  "sine", QString::number(300 + i)});
+    }
+
+    BenchPlatform platform;
+    double oursBest = 1e9, xargsBest = 1e9, serialBest = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        const QString ours = dir.filePath(QStringLiteral("ours%1").arg(round));
+        const Run run = runProgram(platform, inputs, ours, cores);
+        oursBest = std::min(oursBest, run.seconds);
+        xargsBest = std::min(
+            xargsBest,
+            runXargs(run, inputs, ours, dir.filePath(QStringLiteral("xargs%1").arg(round)), cores));
+        serialBest =
+            std::min(serialBest, runProgram(platform, inputs,
+                                            dir.filePath(QStringLiteral("serial%1").arg(round)), 1)
+                                     .seconds);
+        for (const QString &folder : {ours, dir.filePath(QStringLiteral("xargs%1").arg(round))})
+            if (QDir(folder).entryList(QDir::Files).size() != files) {
+                std::fprintf(stderr, "missing conversions in %s\n", qPrintable(folder));
+                return 1;
+            }
+    }
+    if (!platform.logLines.isEmpty()) {
+        std::fprintf(stderr, "conversions failed: %s\n", qPrintable(platform.logLines.first()));
+        return 1;
+    }
+    std::printf("files: %d FLAC, 0.5 s stereo, to WAV; N = %d logical cores\n", files, cores);
+    std::printf("program, N = %d: %.3f s (best of %d)\n", cores, oursBest, rounds);
+    std::printf("program, N = 1: %.3f s, speed-up %.2fx\n", serialBest, serialBest / oursBest);
+    std::printf("xargs -P %d: %.3f s (best of %d)\n", cores, xargsBest, rounds);
+    std::printf("ratio: %.2f\n", oursBest / xargsBest);
+    return 0;
+}

@@ -1,0 +1,173 @@
+// Keyboard and screen-reader use: accessible names, tab order, menu commands and shortcuts.
+#include "TestWindow.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QFile>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+class AccessibilityTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void everyControlHasAName();
+    void tabOrderFollowsTheLayout();
+    void menuOffersEveryCommandWithItsShortcut_data();
+    void menuOffersEveryCommandWithItsShortcut();
+    void menuCommandsFollowTheBatchState();
+
+private:
+    QAction *action(const char *name) const { return m_window->child<QAction>(name); }
+
+    std::unique_ptr<ScriptedPlatform> m_platform;
+    std::unique_ptr<TestWindow> m_window;
+};
+
+void AccessibilityTest::init()
+{
+    m_platform = std::make_unique<ScriptedPlatform>();
+    m_window = std::make_unique<TestWindow>(*m_platform);
+}
+
+void AccessibilityTest::cleanup()
+{
+    m_window.reset();
+    m_platform.reset();
+    qunsetenv("FAKE_SOX_MODE");
+    qunsetenv("FAKE_SOX_SLOW_MATCH");
+}
+
+void AccessibilityTest::everyControlHasAName()
+{
+    const QSet<QAccessible::Role> named{QAccessible::ComboBox, QAccessible::EditableText,
+                                        QAccessible::CheckBox, QAccessible::Button,
+                                        QAccessible::Table,    QAccessible::ProgressBar,
+                                        QAccessible::SpinBox,  QAccessible::StaticText};
+    QMap<QAccessible::Role, int> found;
+    QList<QAccessibleInterface *> pending{
+        QAccessible::queryAccessibleInterface(m_window->window.get())};
+    QVERIFY(pending.first());
+    while (!pending.isEmpty()) {
+        QAccessibleInterface *node = pending.takeFirst();
+        const QAccessible::Role role = node->role();
+        // Table cells and headers are named by their contents.
+        if (role == QAccessible::Cell || role == QAccessible::ColumnHeader ||
+            role == QAccessible::RowHeader)
+            continue;
+        if (named.contains(role) && node->object() && node->object()->isWidgetType()) {
+            ++found[role];
+            QVERIFY2(!node->text(QAccessible::Name).trimmed().isEmpty(),
+                     qPrintable(node->object()->objectName()));
+        }
+        for (int i = 0; i < node->childCount(); ++i)
+            if (QAccessibleInterface *child = node->child(i))
+                pending << child;
+    }
+    QCOMPARE(found.value(QAccessible::ComboBox), 7);
+    QVERIFY(found.value(QAccessible::EditableText) >= 5); // 4 fields and the console
+    QCOMPARE(found.value(QAccessible::CheckBox), 3);
+    QVERIFY(found.value(QAccessible::Button) >= 6);
+    QCOMPARE(found.value(QAccessible::Table), 1);
+    QCOMPARE(found.value(QAccessible::ProgressBar), 1);
+    QCOMPARE(found.value(QAccessible::SpinBox), 1);
+}
+
+void AccessibilityTest::tabOrderFollowsTheLayout()
+{
+    const QStringList expected{"inputTable",      "addButton",
+                               "addFolderButton", "removeButton",
+                               "fromFormat",      "fromDataEncoding",
+                               "fromDataSize",    "fromSampleRateSwitch",
+                               "fromSampleRate",  "volume",
+                               "toFormat",        "toDataEncoding",
+                               "toDataSize",      "toSampleRateSwitch",
+                               "toSampleRate",    "channels",
+                               "outputPathLine",  "changeOutputButton",
+                               "verboseSwitch",   "parallelJobs",
+                               "runButton",       "cancelButton",
+                               "textBox"};
+    QStringList chain;
+    QWidget *start = m_window->table();
+    QWidget *widget = start;
+    do {
+        if (expected.contains(widget->objectName()) && !chain.contains(widget->objectName()))
+            chain << widget->objectName();
+        widget = widget->nextInFocusChain();
+    } while (widget != start);
+    QCOMPARE(chain, expected);
+}
+
+void AccessibilityTest::menuOffersEveryCommandWithItsShortcut_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QKeySequence>("shortcut");
+    QTest::newRow("add files") << "actionAddFiles"
+                               << "&Add Files…" << QKeySequence("Ctrl+O");
+    QTest::newRow("add folder") << "actionAddFolder"
+                                << "Add F&older…" << QKeySequence();
+    QTest::newRow("output folder") << "actionChooseOutputFolder"
+                                   << "&Choose Output Folder…" << QKeySequence();
+    QTest::newRow("remove") << "actionRemove"
+                            << "&Remove" << QKeySequence(Qt::Key_Delete);
+    QTest::newRow("run") << "actionRun"
+                         << "&Run" << QKeySequence("Ctrl+R");
+    QTest::newRow("cancel") << "actionCancel"
+                            << "&Cancel" << QKeySequence(Qt::Key_Escape);
+    QTest::newRow("quit") << "actionQuit"
+                          << "&Quit" << QKeySequence("Ctrl+Q");
+}
+
+void AccessibilityTest::menuOffersEveryCommandWithItsShortcut()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, text);
+    QFETCH(QKeySequence, shortcut);
+    QAction *command = m_window->child<QAction>(qPrintable(action));
+    QVERIFY(command);
+    QCOMPARE(command->text(), text);
+    QCOMPARE(command->shortcut(), shortcut);
+    bool inMenu = false;
+    for (QAction *menu : m_window->window->menuBar()->actions())
+        inMenu = inMenu || (menu->menu() && menu->menu()->actions().contains(command));
+    QVERIFY(inMenu);
+}
+
+void AccessibilityTest::menuCommandsFollowTheBatchState()
+{
+    QTemporaryDir dir;
+    m_platform->soxPath = QStringLiteral(FAKE_SOX);
+    m_platform->settings.insert("path", dir.path());
+    qputenv("FAKE_SOX_MODE", "args");
+    qputenv("FAKE_SOX_SLOW_MATCH", "/slow");
+    TestWindow window(*m_platform);
+    const auto command = [&](const char *name) { return window.child<QAction>(name); };
+    QVERIFY(command("actionRun")->isEnabled());
+    QVERIFY(!command("actionCancel")->isEnabled());
+    QVERIFY(command("actionChooseOutputFolder")->isEnabled());
+
+    window.soxView->addFilesToArray({"/slow.wav"});
+    command("actionRun")->trigger();
+    QVERIFY(!window.isIdle());
+    QVERIFY(!command("actionRun")->isEnabled());
+    QVERIFY(command("actionCancel")->isEnabled());
+    QVERIFY(!command("actionChooseOutputFolder")->isEnabled());
+    command("actionCancel")->trigger();
+    QVERIFY(window.isIdle());
+    QVERIFY(command("actionRun")->isEnabled());
+    QVERIFY(!command("actionCancel")->isEnabled());
+
+    window.soxView->addFilesToArray({"/m/a.wav"});
+    window.table()->selectRow(1);
+    command("actionRemove")->trigger();
+    QCOMPARE(window.soxView->inputFiles(), QStringList{"/slow.wav"});
+}
+
+QTEST_MAIN(AccessibilityTest)
+#include "tst_accessibility.moc"
