@@ -1,6 +1,6 @@
 // 200 generated 0.5 s FLAC files converted to WAV by the real controller (verbose on) against a
 // shell loop running the same sox commands one after another.
-#include "BenchPlatform.h"
+#include "BenchSupport.h"
 #include "controller/SoxView.h"
 #include "ui/SoxWindow.h"
 
@@ -18,30 +18,12 @@
 namespace
 {
 
-// Lets the window show and paint for the first time, as it has long before a user presses Run.
-void settle()
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 200)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 constexpr int files = 200;
 constexpr int rounds = 2;
 
 QString shellQuoted(const QString &word)
 {
     return QLatin1Char('\'') + QString(word).replace("'", "'\\''") + QLatin1Char('\'');
-}
-
-bool waitForIdle(QPushButton *runButton)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!runButton->isEnabled() && timer.elapsed() < 600000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return runButton->isEnabled();
 }
 
 } // namespace
@@ -73,10 +55,7 @@ int main(int argc, char *argv[])
 
         SoxWindow window(platform);
         SoxView *view = window.soxView();
-        view->applicationWillFinishLaunching();
-        window.show();
-        view->applicationDidFinishLaunching();
-    settle();
+        launchAndSettle(window);
         view->addFilesToArray(paths);
         window.findChild<QCheckBox *>("verboseSwitch")->setChecked(true);
         auto *runButton = window.findChild<QPushButton *>("runButton");

@@ -1,6 +1,6 @@
 // Adds a tree of 50,000 audio files in 2,500 folders through the controller and compares the
 // time with `find DIR -type f` listing the same tree.
-#include "BenchPlatform.h"
+#include "BenchSupport.h"
 #include "controller/SoxView.h"
 #include "ui/SoxWindow.h"
 
@@ -67,8 +67,7 @@ int main(int argc, char *argv[])
 
         SoxWindow window(platform);
         SoxView *view = window.soxView();
-        view->applicationWillFinishLaunching();
-        view->applicationDidFinishLaunching();
+        launchAndSettle(window);
         QElapsedTimer timer;
         timer.start();
         view->addFilesToArray({root});

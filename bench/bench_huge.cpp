@@ -1,7 +1,7 @@
 // A batch of 10,000 entries: how long the event loop is kept from the user, how many file
 // descriptors are open and how memory grows while it runs. Every child is /bin/true, so the
 // figures are the program's own costs, not sox's.
-#include "BenchPlatform.h"
+#include "BenchSupport.h"
 #include "controller/SoxView.h"
 #include "ui/SoxWindow.h"
 
@@ -40,8 +40,8 @@ long residentKiB()
 
 int openDescriptors()
 {
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries |
-                                                                QDir::NoDotAndDotDot)
+    return int(QDir(QStringLiteral("/proc/self/fd"))
+                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
                    .size());
 }
 
@@ -58,18 +58,12 @@ int main(int argc, char *argv[])
 
     SoxWindow window(platform);
     SoxView *view = window.soxView();
-    view->applicationWillFinishLaunching();
-    window.show();
-    view->applicationDidFinishLaunching();
-    window.findChild<QSpinBox *>(QStringLiteral("parallelJobs"))->setValue(jobs);
     QStringList inputs;
     for (int i = 0; i < entries; ++i)
         inputs << QStringLiteral("/music/album %1/track %2.flac").arg(i / 20).arg(i % 20);
     view->addFilesToArray(inputs);
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 200)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    launchAndSettle(window);
+    window.findChild<QSpinBox *>(QStringLiteral("parallelJobs"))->setValue(jobs);
 
     const int descriptorsBefore = openDescriptors();
     const long memoryBefore = residentKiB();
@@ -92,8 +86,7 @@ int main(int argc, char *argv[])
     timer.start();
     runButton->click();
     gap.restart();
-    while (!runButton->isEnabled())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    waitForIdle(runButton);
     const double seconds = timer.nsecsElapsed() / 1e9;
     probe.stop();
     QCoreApplication::processEvents();

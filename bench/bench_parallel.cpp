@@ -1,6 +1,6 @@
 // 200 generated 0.5 s stereo FLAC files to WAV with as many conversions at once as the machine
 // has cores, by the real controller, against `xargs -P N` running the same sox commands.
-#include "BenchPlatform.h"
+#include "BenchSupport.h"
 #include "controller/SoxView.h"
 #include "ui/SoxWindow.h"
 
@@ -18,15 +18,6 @@
 namespace
 {
 
-// Lets the window show and paint for the first time, as it has long before a user presses Run.
-void settle()
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 200)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 constexpr int files = 200;
 constexpr int rounds = 3;
 
@@ -43,10 +34,7 @@ Run runProgram(BenchPlatform &platform, const QStringList &inputs, const QString
     platform.setSetting("path", folder);
     SoxWindow window(platform);
     SoxView *view = window.soxView();
-    view->applicationWillFinishLaunching();
-    window.show();
-    view->applicationDidFinishLaunching();
-    settle();
+    launchAndSettle(window);
     auto *control = window.findChild<QSpinBox *>("parallelJobs");
     control->setMaximum(std::max(control->maximum(), jobs));
     control->setValue(jobs);
@@ -56,8 +44,7 @@ Run runProgram(BenchPlatform &platform, const QStringList &inputs, const QString
     QElapsedTimer timer;
     timer.start();
     runButton->click();
-    while (!runButton->isEnabled())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    waitForIdle(runButton);
     Run run;
     run.seconds = timer.nsecsElapsed() / 1e9;
     run.inputWords = view->inputFormatOptions();
