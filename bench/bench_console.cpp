@@ -1,38 +1,43 @@
 // 20,000 chunks of about 1 KB, every tenth holding the sox prefix, through the console rules as
-// the wrapper applies them. The cost of a chunk must not grow with the console's length.
+// the wrapper applies them, into a console set up as the window's. The cost of a chunk must not
+// grow with the console's length. Three runs; the last line gives the median.
 #include "task/Console.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <algorithm>
 #include <cstdio>
 
-int main(int argc, char *argv[])
+namespace
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+
+constexpr int chunks = 20000;
+constexpr int window = 1000;
+constexpr int runs = 3;
+
+struct Figures {
+    double total = 0;
+    double first = 0;
+    double last = 0;
+    qsizetype length = 0;
+    bool clean = false;
+};
+
+Figures feed(const QString &plain, const QString &marked, const QString &prefix)
+{
     QPlainTextEdit view;
     view.setReadOnly(true);
     view.setUndoRedoEnabled(false);
-    view.setLineWrapMode(QPlainTextEdit::NoWrap);
+    view.setLineWrapMode(QPlainTextEdit::WidgetWidth);
     view.resize(700, 300);
     view.show();
     Console console(&view);
 
-    const QString prefix = QStringLiteral("/usr/bin/sox:");
-    QString line = QStringLiteral("In:12.34% 00:00:01.23 [00:00:04.56] Out:54.3k [ -====|====- ] "
-                                  "Hd:0.0 Clip:0\n");
-    QString plain;
-    while (plain.size() < 1000)
-        plain += line;
-    const QString marked = prefix + QStringLiteral("      SoX v14.4.2\n") + plain.mid(31);
-
-    constexpr int chunks = 20000;
-    constexpr int window = 1000;
+    Figures figures;
     QElapsedTimer total;
     total.start();
     QElapsedTimer timer;
-    double first = 0, last = 0;
     for (int i = 0; i < chunks; ++i) {
         if (i == 0 || i == chunks - window)
             timer.start();
@@ -41,19 +46,46 @@ int main(int argc, char *argv[])
         console.scrollToEnd();
         console.removeAll(prefix);
         if (i == window - 1)
-            first = timer.nsecsElapsed() / 1e9;
+            figures.first = timer.nsecsElapsed() / 1e9;
         if (i == chunks - 1)
-            last = timer.nsecsElapsed() / 1e9;
+            figures.last = timer.nsecsElapsed() / 1e9;
     }
-    const double seconds = total.nsecsElapsed() / 1e9;
-    const bool clean = !console.text().contains(prefix);
-    std::printf("chunks: %d of %lld characters, every tenth with the prefix\n", chunks,
-                static_cast<long long>(plain.size()));
-    std::printf("console length: %lld characters, prefix left: %s\n",
-                static_cast<long long>(console.text().size()), clean ? "none" : "SOME");
-    std::printf("total: %.3f s, per chunk: %.1f us\n", seconds, seconds / chunks * 1e6);
-    std::printf("first %d chunks: %.3f s\n", window, first);
-    std::printf("last %d chunks: %.3f s\n", window, last);
-    std::printf("ratio: %.2f\n", last / first);
+    figures.total = total.nsecsElapsed() / 1e9;
+    figures.length = console.text().size();
+    figures.clean = !console.text().contains(prefix);
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString prefix = QStringLiteral("/usr/bin/sox:");
+    const QString line = QStringLiteral(
+        "In:12.34% 00:00:01.23 [00:00:04.56] Out:54.3k [ -====|====- ] Hd:0.0 Clip:0\n");
+    QString plain;
+    while (plain.size() < 1000)
+        plain += line;
+    const QString marked = prefix + QStringLiteral("      SoX v14.4.2\n") + plain.mid(31);
+
+    std::printf("chunks: %d of %lld characters, every tenth with the prefix; console wraps\n",
+                chunks, static_cast<long long>(plain.size()));
+    QList<double> ratios;
+    bool clean = true;
+    for (int run = 0; run < runs; ++run) {
+        const Figures figures = feed(plain, marked, prefix);
+        clean = clean && figures.clean;
+        ratios << figures.last / figures.first;
+        std::printf("run %d: %lld characters, %.3f s in all (%.1f us per chunk); first %d: "
+                    "%.3f s, last %d: %.3f s, ratio %.2f\n",
+                    run + 1, static_cast<long long>(figures.length), figures.total,
+                    figures.total / chunks * 1e6, window, figures.first, window, figures.last,
+                    ratios.last());
+    }
+    std::printf("prefix left in the console: %s\n", clean ? "none" : "SOME");
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("ratio: %.2f\n", ratios.at(runs / 2));
     return clean ? 0 : 1;
 }
