@@ -41,6 +41,7 @@ private slots:
     void editedEntryCanNeverBeReadAsAnOption();
     void cancelDuringTheThirdOfFiveStopsTheRest();
     void cancelWithoutAChildDoesNothing();
+    void closingTheWindowCancelsTheBatch();
     void failuresAreReportedAndTheBatchGoesOn();
     void missingSoxEndsTheBatchIdle();
     void listChangedDuringABatchAppliesToTheNextOne();
@@ -464,6 +465,20 @@ void BatchTest::cancelWithoutAChildDoesNothing()
     QVERIFY(m_platform->diagnostics.isEmpty());
     QVERIFY(m_window->isIdle());
     QCOMPARE(m_window->consoleText(), QString());
+}
+
+void BatchTest::closingTheWindowCancelsTheBatch()
+{
+    useFakeSox();
+    qputenv("FAKE_SOX_SLOW_MATCH", "f2.wav");
+    m_window->soxView->addFilesToArray({in("f1.wav"), in("f2.wav"), in("f3.wav")});
+    m_window->button("runButton")->click();
+    QVERIFY(QTest::qWaitFor([this] { return QFile::exists(out("f2.wav")); }, 20000));
+    m_window->window->close();
+    QVERIFY(m_window->isIdle());
+    QVERIFY(QFile::exists(out("f1.wav")));
+    QVERIFY(!QFile::exists(out("f2.wav")));
+    QCOMPARE(fakeVectors().size(), 2);
 }
 
 void BatchTest::failuresAreReportedAndTheBatchGoesOn()

@@ -47,6 +47,7 @@ private slots:
     void dropOfAFolderWithAnAudioNameCollectsItsFiles();
     void dropOverTheMiddleAppendsAtTheEnd();
     void onlyFileNameDragsReachTheTable();
+    void dropOnTheTableViewAddsAtTheEnd();
     void removeTakesTheSelectedRowsHighestFirst();
     void removeEverythingEmptiesTheTable();
     void removeWithNothingSelectedBeeps();
@@ -188,6 +189,24 @@ void FileTableTest::onlyFileNameDragsReachTheTable()
     QVERIFY(!model()->canDropMimeData(&text, Qt::CopyAction, 0, 0, {}));
     QVERIFY(model()->supportedDropActions() & Qt::CopyAction);
     QVERIFY(!m_window->table()->showDropIndicator());
+}
+
+void FileTableTest::dropOnTheTableViewAddsAtTheEnd()
+{
+    // Through the view, as a file manager's drag arrives: over a row, the whole table takes it.
+    fill(3);
+    QWidget *viewport = m_window->table()->viewport();
+    const QPoint overRow = m_window->table()->visualRect(model()->index(1, 0)).center();
+    const auto data = fileDrag({"/d/new.flac"});
+    QDragEnterEvent enter(overRow, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    QVERIFY(enter.isAccepted());
+    QDragMoveEvent move(overRow, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &move);
+    QVERIFY(move.isAccepted());
+    QDropEvent drop(overRow, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &drop);
+    QCOMPARE(listed(), (QStringList{"/m/f0.wav", "/m/f1.wav", "/m/f2.wav", "/d/new.flac"}));
 }
 
 void FileTableTest::removeTakesTheSelectedRowsHighestFirst()

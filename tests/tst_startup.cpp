@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QSettings>
 #include <QStandardPaths>
@@ -25,6 +26,7 @@ private slots:
     void launchLeavesCancelDisabledAndChannelsOnItsFirstItem();
     void newControllerHoldsNothing();
     void realSettingsStoreReadsBackWhatWasWritten();
+    void soxBesideTheProgramWinsOverTheOneOnPath();
 };
 
 void StartupTest::firstStartShowsTheAbsoluteHomeFolder()
@@ -149,6 +151,19 @@ void StartupTest::realSettingsStoreReadsBackWhatWasWritten()
     SoxWindow window(platform);
     QCOMPARE(window.soxView()->outputPath(), folder);
     QSettings().clear();
+}
+
+void StartupTest::soxBesideTheProgramWinsOverTheOneOnPath()
+{
+    QtPlatform platform;
+    const QString beside = QCoreApplication::applicationDirPath() + "/sox";
+    QVERIFY(!QFile::exists(beside));
+    QCOMPARE(platform.soxProgram(), QStandardPaths::findExecutable("sox"));
+    QVERIFY(platform.soxProgram().startsWith('/'));
+    QVERIFY(QFile::copy(FAKE_SOX, beside));
+    QCOMPARE(platform.soxProgram(), beside);
+    QFile::remove(beside);
+    QCOMPARE(platform.soxProgram(), QStandardPaths::findExecutable("sox"));
 }
 
 QTEST_MAIN(StartupTest)

@@ -2,8 +2,8 @@
 
 #include <QAbstractTableModel>
 #include <QSet>
-#include <QTimer>
 #include <QStringList>
+#include <QTimer>
 
 class SoxView;
 

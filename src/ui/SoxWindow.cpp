@@ -102,6 +102,14 @@ bool SoxWindow::keyDown(QKeyEvent *event)
     return true;
 }
 
+void SoxWindow::closeEvent(QCloseEvent *event)
+{
+    // Closing the window ends the program: a running batch is cancelled first, so no half-written
+    // file is left behind.
+    m_soxView->cancelTask();
+    QMainWindow::closeEvent(event);
+}
+
 void SoxWindow::keyPressEvent(QKeyEvent *event)
 {
     if (!keyDown(event))
