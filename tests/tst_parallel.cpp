@@ -1,9 +1,11 @@
 // Several conversions side by side, the result of every file and the run summary.
 #include "SoxTools.h"
 #include "TestWindow.h"
+#include "task/TaskWrap.h"
 #include "ui/FileTableModel.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -37,6 +39,7 @@ private slots:
     void twelveRealFilesWithFourJobsAllConvertInWholeBlocks();
     void neverMoreChildrenThanJobsAndAChangeWaitsForTheNextRun();
     void cancelWithFourRunningLeavesNoPartialFile();
+    void childrenIgnoringTerminateShareOneGraceTime();
     void failuresMixedWithSuccessesShowInRowsAndSummary_data();
     void failuresMixedWithSuccessesShowInRowsAndSummary();
     void resultsClearAtTheNextRunAndEditsLoseThem();
@@ -240,6 +243,23 @@ void ParallelTest::cancelWithFourRunningLeavesNoPartialFile()
     QCOMPARE(stateOfRow(5), State::None);
     QVERIFY2(summary().startsWith("0 converted, 8 cancelled in "), qPrintable(summary()));
     QVERIFY(openFileDescriptors() < descriptors);
+}
+
+void ParallelTest::childrenIgnoringTerminateShareOneGraceTime()
+{
+    useFakeSox("stubborn");
+    addFakeInputs(4);
+    setJobs(4);
+    m_window->button("runButton")->click();
+    QVERIFY(QTest::qWaitFor(
+        [&] { return QDir(m_dir->filePath("out")).entryList(QDir::Files).size() == 4; }, 20000));
+    QElapsedTimer timer;
+    timer.start();
+    m_window->button("cancelButton")->click();
+    QVERIFY(m_window->isIdle());
+    QVERIFY2(timer.elapsed() < 2 * TaskWrap::terminateGraceMs,
+             qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(QDir(m_dir->filePath("out")).entryList(QDir::Files).isEmpty());
 }
 
 void ParallelTest::failuresMixedWithSuccessesShowInRowsAndSummary_data()

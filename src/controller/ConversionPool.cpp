@@ -3,6 +3,9 @@
 #include "task/BlockConsole.h"
 #include "task/TaskWrap.h"
 
+#include <QElapsedTimer>
+#include <algorithm>
+
 struct ConversionPool::Slot : public TaskClient {
     Slot(ConversionPool &pool, int index)
         : pool(pool), index(index), block(pool.m_console),
@@ -73,8 +76,13 @@ void ConversionPool::cancelAll()
 {
     for (const auto &slot : m_slots)
         slot->wrap->terminateTask();
-    for (const auto &slot : m_slots)
-        slot->wrap->killTask();
+    // One grace time for all of them, not one each.
+    QElapsedTimer grace;
+    grace.start();
+    for (const auto &slot : m_slots) {
+        const auto left = std::max<qint64>(0, TaskWrap::terminateGraceMs - grace.elapsed());
+        slot->wrap->killTask(int(left));
+    }
 }
 
 void ConversionPool::ended(int slot)

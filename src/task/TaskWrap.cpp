@@ -105,7 +105,7 @@ void TaskWrap::taskErrorOccurred(QProcess::ProcessError error)
     m_soxView->finishTask();
 }
 
-void TaskWrap::killTask()
+void TaskWrap::killTask(int graceMs)
 {
     if (!m_taskValid)
         return;
@@ -115,7 +115,7 @@ void TaskWrap::killTask()
     // From here on the child's end must reach no handler.
     m_task->disconnect(this);
     m_task->terminate();
-    if (!m_task->waitForFinished(terminateGraceMs)) {
+    if (!m_task->waitForFinished(graceMs)) {
         m_task->kill();
         m_task->waitForFinished(terminateGraceMs);
     }

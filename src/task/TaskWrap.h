@@ -30,8 +30,8 @@ public:
     // Prepares a fresh child; does not start it.
     void initializeTask();
     void runTask(const QStringList &arguments);
-    // Stops the running child: terminate, then kill if it does not end within the grace time.
-    void killTask();
+    // Stops the running child: terminate, then kill if it does not end within graceMs.
+    void killTask(int graceMs = terminateGraceMs);
     // Only asks the running child to stop, so that several can be stopped at once.
     void terminateTask();
 
