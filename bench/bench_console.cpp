@@ -1,6 +1,8 @@
 // 20,000 chunks of about 1 KB, every tenth holding the sox prefix, through the console rules as
 // the wrapper applies them, into a console set up as the window's. The cost of a chunk must not
-// grow with the console's length. Three runs; the last line gives the median.
+// grow with the console's length. Each window of 1,000 chunks is timed in blocks of 100 and
+// counted as ten times its median block, so that a stall of the machine does not pass for a
+// cost of the console; three runs, the last line gives the median ratio.
 #include "task/Console.h"
 
 #include <QApplication>
@@ -15,6 +17,13 @@ namespace
 constexpr int chunks = 20000;
 constexpr int window = 1000;
 constexpr int runs = 3;
+constexpr int block = 100;
+
+double tenMedians(QList<double> blocks)
+{
+    std::sort(blocks.begin(), blocks.end());
+    return blocks.at(blocks.size() / 2) * (window / block);
+}
 
 struct Figures {
     double total = 0;
@@ -35,21 +44,26 @@ Figures feed(const QString &plain, const QString &marked, const QString &prefix)
     Console console(&view);
 
     Figures figures;
+    QList<double> firstBlocks, lastBlocks;
     QElapsedTimer total;
     total.start();
     QElapsedTimer timer;
     for (int i = 0; i < chunks; ++i) {
-        if (i == 0 || i == chunks - window)
+        if (i % block == 0)
             timer.start();
         console.append(i % 10 == 0 ? marked : plain);
         console.useConsoleFont();
         console.scrollToEnd();
         console.removeAll(prefix);
-        if (i == window - 1)
-            figures.first = timer.nsecsElapsed() / 1e9;
-        if (i == chunks - 1)
-            figures.last = timer.nsecsElapsed() / 1e9;
+        if (i % block == block - 1) {
+            if (i < window)
+                firstBlocks << timer.nsecsElapsed() / 1e9;
+            else if (i >= chunks - window)
+                lastBlocks << timer.nsecsElapsed() / 1e9;
+        }
     }
+    figures.first = tenMedians(firstBlocks);
+    figures.last = tenMedians(lastBlocks);
     figures.total = total.nsecsElapsed() / 1e9;
     figures.length = console.text().size();
     figures.clean = !console.text().contains(prefix);
