@@ -1,11 +1,10 @@
 #include "AudioFiles.h"
 
 #include <QFile>
-#include <QSet>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <unordered_set>
@@ -18,35 +17,39 @@ namespace AudioFiles
 namespace
 {
 
-const QSet<QString> &extensionSet()
+constexpr std::array<std::string_view, 48> extensionTable{
+    "8svx", "al",   "aiff", "aif",  "aiffc", "aifc", "au",     "avr", "cdr",  "cvs",  "cvsd", "dat",
+    "dvms", "flac", "gsm",  "hcom", "la",    "lpc",  "lu",     "mat", "mat4", "mat5", "maud", "mp3",
+    "mp4",  "m4a",  "nul",  "ogg",  "prc",   "raw",  "sb",     "sf",  "sl",   "sph",  "smp",  "snd",
+    "sndt", "sox",  "sw",   "txw",  "vms",   "voc",  "vorbis", "wav", "wve",  "ub",   "ul",   "uw"};
+
+bool isAudioExtension(std::string_view extension)
 {
-    static const QSet<QString> set(audioFileExtensions().cbegin(), audioFileExtensions().cend());
-    return set;
+    static const std::unordered_set<std::string_view> set(extensionTable.cbegin(),
+                                                          extensionTable.cend());
+    return set.count(extension) != 0;
 }
 
-bool nameIsAudio(QStringView name)
+// The extensions are ASCII, so a decoded extension is compared by its bytes; anything longer
+// than the longest entry or not ASCII cannot match.
+bool isAudioExtension(QStringView extension)
 {
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
+    char bytes[8];
+    if (extension.size() > qsizetype(sizeof bytes))
         return false;
-    return extensionSet().contains(name.mid(dot + 1).toString());
+    for (qsizetype i = 0; i < extension.size(); ++i) {
+        if (extension.at(i).unicode() >= 0x80)
+            return false;
+        bytes[i] = char(extension.at(i).unicode());
+    }
+    return isAudioExtension(std::string_view(bytes, size_t(extension.size())));
 }
 
-// The same test on a file name as the file system gives it. The extensions are ASCII, so
-// comparing bytes gives the same answer as comparing the decoded text, with nothing allocated.
+// The same test on a file name as the file system gives it, with nothing allocated.
 bool nativeNameIsAudio(const char *name)
 {
-    static const std::unordered_set<std::string_view> extensions = [] {
-        std::unordered_set<std::string_view> set;
-        static std::vector<QByteArray> storage;
-        for (const QString &extension : audioFileExtensions())
-            storage.push_back(extension.toLatin1());
-        for (const QByteArray &extension : storage)
-            set.insert(std::string_view(extension.constData(), extension.size()));
-        return set;
-    }();
     const char *dot = std::strrchr(name, '.');
-    return dot && extensions.count(std::string_view(dot + 1)) != 0;
+    return dot && isAudioExtension(std::string_view(dot + 1));
 }
 
 // prefix + the decoded name in one allocation where the name is plain ASCII, as most are.
@@ -120,26 +123,32 @@ private:
 
 const QStringList &audioFileExtensions()
 {
-    static const QStringList extensions{
-        "8svx", "al",   "aiff",   "aif",  "aiffc", "aifc", "au",   "avr", "cdr", "cvs",
-        "cvsd", "dat",  "dvms",   "flac", "gsm",   "hcom", "la",   "lpc", "lu",  "mat",
-        "mat4", "mat5", "maud",   "mp3",  "mp4",   "m4a",  "nul",  "ogg", "prc", "raw",
-        "sb",   "sf",   "sl",     "sph",  "smp",   "snd",  "sndt", "sox", "sw",  "txw",
-        "vms",  "voc",  "vorbis", "wav",  "wve",   "ub",   "ul",   "uw"};
+    static const QStringList extensions = [] {
+        QStringList list;
+        for (const std::string_view extension : extensionTable)
+            list << QString::fromLatin1(extension.data(), qsizetype(extension.size()));
+        return list;
+    }();
     return extensions;
+}
+
+qsizetype extensionDot(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot > slash ? dot : -1;
 }
 
 QString pathExtension(const QString &path)
 {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    return dot > slash ? path.mid(dot + 1) : QString();
+    const qsizetype dot = extensionDot(path);
+    return dot >= 0 ? path.mid(dot + 1) : QString();
 }
 
 bool isAudioFile(const QString &path)
 {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return nameIsAudio(QStringView(path).mid(slash + 1));
+    const qsizetype dot = extensionDot(path);
+    return dot >= 0 && isAudioExtension(QStringView(path).mid(dot + 1));
 }
 
 void walkFolder(const QString &folder, const std::function<void(const QString &)> &visit)

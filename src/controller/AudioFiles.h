@@ -11,7 +11,9 @@ namespace AudioFiles
 
 const QStringList &audioFileExtensions();
 
-// Text after the last "." of the last component; empty when that component has no ".".
+// Position of the "." that starts the extension (the last "." of the last component), or -1.
+qsizetype extensionDot(const QString &path);
+// Text after that "."; empty when the last component has no ".".
 QString pathExtension(const QString &path);
 bool isAudioFile(const QString &path);
 

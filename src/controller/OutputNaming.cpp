@@ -1,22 +1,13 @@
 #include "OutputNaming.h"
 
+#include "AudioFiles.h"
+
 #include <QSet>
 
 namespace OutputNaming
 {
 
-namespace
-{
-
-// Position of the extension's "." in the last component, or -1.
-qsizetype extensionDot(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    return dot > slash ? dot : -1;
-}
-
-} // namespace
+using AudioFiles::extensionDot;
 
 QString outputFileFor(const QString &input, const QString &outputFolder,
                       const QString &outputTypeTitle)

@@ -59,6 +59,12 @@ bool somethingExistsAt(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
+// 100 × done ÷ count, computed in single precision as the progress bar has always shown it.
+double percent(qsizetype done, qsizetype count)
+{
+    return double(float(done) / float(count) * 100.0f);
+}
+
 } // namespace
 
 SoxView::SoxView(Platform &platform, QObject *parent)
@@ -329,12 +335,8 @@ void SoxView::runSox()
             startInSlot(slot);
         return;
     }
-    const QStringList arguments = argumentVector(0);
-    m_outlets.taskWrap->initializeTask();
-    m_globalCounter = 1;
     setProgress(5.0);
-    setResult(0, {FileResult::State::Converting, tr("Converting to %1").arg(m_outputFiles.at(0))});
-    m_outlets.taskWrap->runTask(arguments);
+    startNext();
 }
 
 void SoxView::cancelTask()
@@ -365,11 +367,16 @@ void SoxView::continueTask()
         finishTask();
         return;
     }
-    setProgress(double(float(m_globalCounter) / float(count) * 100.0f));
-    const QStringList arguments = argumentVector(m_globalCounter);
+    setProgress(percent(m_globalCounter, count));
+    startNext();
+}
+
+void SoxView::startNext()
+{
+    const int position = m_globalCounter;
+    const QStringList arguments = argumentVector(position);
     m_outlets.taskWrap->initializeTask();
-    setResult(m_globalCounter, {FileResult::State::Converting,
-                                tr("Converting to %1").arg(m_outputFiles.at(m_globalCounter))});
+    markConverting(position);
     ++m_globalCounter;
     m_outlets.taskWrap->runTask(arguments);
 }
@@ -390,8 +397,7 @@ void SoxView::finishTask()
 void SoxView::startInSlot(int slot)
 {
     const int position = m_globalCounter++;
-    setResult(position, {FileResult::State::Converting,
-                         tr("Converting to %1").arg(m_outputFiles.at(position))});
+    markConverting(position);
     m_pool->start(slot, position, argumentVector(position));
 }
 
@@ -418,7 +424,7 @@ void SoxView::slotEnded(int slot)
     }
     ++m_finishedCount;
     const auto count = m_batchInputs.size();
-    setProgress(double(float(m_finishedCount) / float(count) * 100.0f));
+    setProgress(percent(m_finishedCount, count));
     if (!m_stopping && m_globalCounter < count)
         startInSlot(slot);
     else if (!m_stopping && m_pool->running() == 0)
@@ -442,6 +448,12 @@ void SoxView::setResult(int position, const FileResult &result)
     m_inputFiles.setResult(row, result);
     if (m_tableModel)
         m_tableModel->rowChanged(int(row));
+}
+
+void SoxView::markConverting(int position)
+{
+    setResult(position, {FileResult::State::Converting,
+                         tr("Converting to %1").arg(m_outputFiles.at(position))});
 }
 
 void SoxView::recordOutcome(int position, const TaskWrap &wrap)

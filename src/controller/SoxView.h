@@ -130,9 +130,12 @@ private:
     QStringList argumentVector(int position) const;
     void setProgress(double value);
     void reloadData();
+    // Starts the file at globalCounter with the single wrapper.
+    void startNext();
     void startInSlot(int slot);
     void stopParallelBatch();
     void setResult(int position, const FileResult &result);
+    void markConverting(int position);
     void recordOutcome(int position, const TaskWrap &wrap);
     void showSummary();
 

@@ -142,13 +142,13 @@ void TaskWrap::cleanupTask(std::optional<int> status)
 {
     m_platform.diagnostic(QStringLiteral("Cleanup task"));
     showOutput(m_task->readAll());
+    // A failed conversion's process is let go too; only the report differs.
+    releaseTask();
     if (status && *status != 0) {
         m_platform.log(QStringLiteral("Error: Task exited with code %1").arg(*status));
         m_platform.beep();
-        releaseTask();
         return;
     }
-    releaseTask();
     m_platform.diagnostic(QStringLiteral("Task cleaned"));
 }
 

@@ -111,8 +111,7 @@ QVariant FileTableModel::data(const QModelIndex &index, int role) const
     }
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
-    const QString value =
-        m_soxView.objectValueForTableColumn(columnIdentifiers().value(index.column()), index.row());
+    const QString value = m_soxView.objectValueForTableColumn(column, index.row());
     return value.isNull() ? QVariant() : QVariant(value);
 }
 
