@@ -49,11 +49,6 @@ int ConversionPool::running() const
     return count;
 }
 
-bool ConversionPool::isBusy(int slot) const
-{
-    return m_slots.at(slot)->wrap->taskIsValid();
-}
-
 int ConversionPool::position(int slot) const
 {
     return m_slots.at(slot)->position;

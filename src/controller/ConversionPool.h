@@ -39,7 +39,6 @@ public:
     void resize(int count);
     int size() const { return int(m_slots.size()); }
     int running() const;
-    bool isBusy(int slot) const;
     // Position in the batch of the file the slot converts or converted last.
     int position(int slot) const;
     TaskWrap &wrap(int slot) const;
