@@ -30,7 +30,10 @@ run: build
 	fi
 	$(BUILD_DIR)/batch-converter
 
-test: build
+# The project's own checks build with warnings as errors.
+test: setup $(BUILD_DIR)/CMakeCache.txt
+	cmake -S . -B $(BUILD_DIR) -DWARNINGS_AS_ERRORS=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
 
 bench: build

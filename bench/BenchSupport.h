@@ -1,7 +1,8 @@
 #pragma once
 
+#include "controller/Dialogs.h"
 #include "controller/SoxView.h"
-#include "ui/QtPlatform.h"
+#include "platform/SystemPlatform.h"
 #include "ui/SoxWindow.h"
 
 #include <QCoreApplication>
@@ -9,12 +10,15 @@
 #include <QPushButton>
 
 // The real platform, with the diagnostic lines formatted as usual but not printed, so that the
-// benchmark's own figures stay readable.
-class BenchPlatform : public QtPlatform
+// benchmark's own figures stay readable; no dialog is ever needed.
+class BenchPlatform : public SystemPlatform, public Dialogs
 {
 public:
     void diagnostic(const QString &line) override { diagnosticBytes += line.size(); }
     void log(const QString &line) override { logLines << line; }
+    std::optional<QString> chooseFolder(QWidget *, const QString &) override { return {}; }
+    std::optional<QStringList> chooseFiles(QWidget *, const QStringList &) override { return {}; }
+    void alert(QWidget *, const QString &, const QString &) override {}
     void beep() override {}
 
     qsizetype diagnosticBytes = 0;

@@ -53,7 +53,7 @@ int main(int argc, char *argv[])
         QDir().mkpath(loop);
         platform.setSetting("path", ours);
 
-        SoxWindow window(platform);
+        SoxWindow window(platform, platform);
         SoxView *view = window.soxView();
         launchAndSettle(window);
         view->addFilesToArray(paths);

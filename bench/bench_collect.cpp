@@ -65,7 +65,7 @@ int main(int argc, char *argv[])
     for (int run = 0; run < runs; ++run) {
         findBest = std::min(findBest, findSeconds(root));
 
-        SoxWindow window(platform);
+        SoxWindow window(platform, platform);
         SoxView *view = window.soxView();
         launchAndSettle(window);
         QElapsedTimer timer;

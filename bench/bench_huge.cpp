@@ -56,7 +56,7 @@ int main(int argc, char *argv[])
     TrueSoxPlatform platform;
     platform.setSetting(QStringLiteral("path"), dir.path());
 
-    SoxWindow window(platform);
+    SoxWindow window(platform, platform);
     SoxView *view = window.soxView();
     QStringList inputs;
     for (int i = 0; i < entries; ++i)

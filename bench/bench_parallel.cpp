@@ -32,7 +32,7 @@ Run runProgram(BenchPlatform &platform, const QStringList &inputs, const QString
 {
     QDir().mkpath(folder);
     platform.setSetting("path", folder);
-    SoxWindow window(platform);
+    SoxWindow window(platform, platform);
     SoxView *view = window.soxView();
     launchAndSettle(window);
     auto *control = window.findChild<QSpinBox *>("parallelJobs");

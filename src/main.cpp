@@ -1,5 +1,6 @@
 #include "controller/SoxView.h"
-#include "ui/QtPlatform.h"
+#include "platform/SystemPlatform.h"
+#include "ui/QtDialogs.h"
 #include "ui/QuitOnSignal.h"
 #include "ui/SoxWindow.h"
 
@@ -20,12 +21,13 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("batch-converter"));
     QApplication::setApplicationDisplayName(QStringLiteral("Batch Converter"));
 
-    QtPlatform platform;
-    QuitOnSignal quitOnSignal;
-    SoxWindow window(platform);
+    SystemPlatform platform;
+    QtDialogs dialogs;
+    SoxWindow window(platform, dialogs);
     SoxView *soxView = window.soxView();
-    // A batch still running at quit is cancelled, so no half-written file is left behind.
-    QObject::connect(&app, &QApplication::aboutToQuit, soxView, &SoxView::cancelTask);
+    // A signal to quit closes the window as Quit does: a running batch ends first.
+    QuitOnSignal quitOnSignal;
+    QObject::connect(&quitOnSignal, &QuitOnSignal::quitRequested, &window, &QWidget::close);
 
     soxView->applicationWillFinishLaunching();
     window.show();

@@ -1,4 +1,5 @@
 // Keyboard and screen-reader use: accessible names, tab order, menu commands and shortcuts.
+#include "FakeSox.h"
 #include "TestWindow.h"
 
 #include <QAccessible>
@@ -142,10 +143,9 @@ void AccessibilityTest::menuOffersEveryCommandWithItsShortcut()
 void AccessibilityTest::menuCommandsFollowTheBatchState()
 {
     QTemporaryDir dir;
-    m_platform->soxPath = QStringLiteral(FAKE_SOX);
     m_platform->settings.insert("path", dir.path());
-    qputenv("FAKE_SOX_MODE", "args");
-    qputenv("FAKE_SOX_SLOW_MATCH", "/slow");
+    FakeSox fake(*m_platform, dir);
+    fake.set("SLOW_MATCH", "/slow");
     TestWindow window(*m_platform);
     const auto command = [&](const char *name) { return window.child<QAction>(name); };
     QVERIFY(command("actionRun")->isEnabled());
@@ -159,7 +159,8 @@ void AccessibilityTest::menuCommandsFollowTheBatchState()
     QVERIFY(command("actionCancel")->isEnabled());
     QVERIFY(!command("actionChooseOutputFolder")->isEnabled());
     command("actionCancel")->trigger();
-    QVERIFY(window.isIdle());
+    QVERIFY(!command("actionCancel")->isEnabled());
+    QVERIFY(window.waitForIdle());
     QVERIFY(command("actionRun")->isEnabled());
     QVERIFY(!command("actionCancel")->isEnabled());
 

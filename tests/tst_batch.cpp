@@ -1,5 +1,6 @@
 // A whole batch through the window: real sox for conversions, a fake sox where sox cannot be
 // made to fail, hang or report on demand.
+#include "FakeSox.h"
 #include "SoxTools.h"
 #include "TestWindow.h"
 #include "controller/OutputNaming.h"
@@ -49,14 +50,19 @@ private slots:
 private:
     QString in(const QString &name) const { return m_dir->filePath("in/" + name); }
     QString out(const QString &name) const { return m_dir->filePath("out/" + name); }
-    void useFakeSox(const QString &mode = "args");
-    QList<QStringList> fakeVectors() const;
-    bool run();
+    void useFakeSox(const QString &mode = "args")
+    {
+        m_fake.reset();
+        m_fake = std::make_unique<FakeSox>(*m_platform, *m_dir, mode);
+    }
+    QList<QStringList> fakeVectors() const { return m_fake->vectors(); }
+    bool run() { return m_window->run(); }
     void selectToFormat(const QString &title);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ScriptedPlatform> m_platform;
     std::unique_ptr<TestWindow> m_window;
+    std::unique_ptr<FakeSox> m_fake;
 };
 
 void BatchTest::init()
@@ -71,36 +77,9 @@ void BatchTest::init()
 void BatchTest::cleanup()
 {
     m_window.reset();
+    m_fake.reset();
     m_platform.reset();
     m_dir.reset();
-    for (const char *name :
-         {"FAKE_SOX_MODE", "FAKE_SOX_LOG", "FAKE_SOX_SLOW_MATCH", "FAKE_SOX_SLOW_SECONDS"})
-        qunsetenv(name);
-}
-
-void BatchTest::useFakeSox(const QString &mode)
-{
-    m_platform->soxPath = QStringLiteral(FAKE_SOX);
-    qputenv("FAKE_SOX_MODE", mode.toUtf8());
-    qputenv("FAKE_SOX_LOG", m_dir->filePath("vectors.log").toUtf8());
-}
-
-QList<QStringList> BatchTest::fakeVectors() const
-{
-    QFile log(m_dir->filePath("vectors.log"));
-    QList<QStringList> vectors;
-    if (!log.open(QIODevice::ReadOnly))
-        return vectors;
-    for (const QByteArray &line : log.readAll().split('\n'))
-        if (!line.isEmpty())
-            vectors << QString::fromUtf8(line).split(QChar(0x1f));
-    return vectors;
-}
-
-bool BatchTest::run()
-{
-    m_window->button("runButton")->click();
-    return m_window->waitForIdle();
 }
 
 void BatchTest::selectToFormat(const QString &title)
@@ -432,7 +411,7 @@ void BatchTest::editedEntryCanNeverBeReadAsAnOption()
 void BatchTest::cancelDuringTheThirdOfFiveStopsTheRest()
 {
     useFakeSox();
-    qputenv("FAKE_SOX_SLOW_MATCH", "f3.wav");
+    m_fake->set("SLOW_MATCH", "f3.wav");
     QStringList inputs;
     for (int i = 1; i <= 5; ++i)
         inputs << in(QStringLiteral("f%1.wav").arg(i));
@@ -445,7 +424,7 @@ void BatchTest::cancelDuringTheThirdOfFiveStopsTheRest()
     QVERIFY(!m_window->isIdle());
     m_window->button("cancelButton")->click();
 
-    QVERIFY(m_window->isIdle());
+    QVERIFY(m_window->waitForIdle());
     QCOMPARE(m_window->soxView->globalCounter(), 3);
     QCOMPARE(fakeVectors().size(), 3);
     QVERIFY(QFile::exists(out("f1.wav")) && QFile::exists(out("f2.wav")));
@@ -470,12 +449,15 @@ void BatchTest::cancelWithoutAChildDoesNothing()
 void BatchTest::closingTheWindowCancelsTheBatch()
 {
     useFakeSox();
-    qputenv("FAKE_SOX_SLOW_MATCH", "f2.wav");
+    m_fake->set("SLOW_MATCH", "f2.wav");
     m_window->soxView->addFilesToArray({in("f1.wav"), in("f2.wav"), in("f3.wav")});
     m_window->button("runButton")->click();
     QVERIFY(QTest::qWaitFor([this] { return QFile::exists(out("f2.wav")); }, 20000));
     m_window->window->close();
-    QVERIFY(m_window->isIdle());
+    // The window stays until the batch has ended, then closes by itself.
+    QVERIFY(m_window->window->isVisible());
+    QVERIFY(m_window->waitForIdle());
+    QVERIFY(QTest::qWaitFor([this] { return !m_window->window->isVisible(); }, 5000));
     QVERIFY(QFile::exists(out("f1.wav")));
     QVERIFY(!QFile::exists(out("f2.wav")));
     QCOMPARE(fakeVectors().size(), 2);
@@ -507,8 +489,8 @@ void BatchTest::missingSoxEndsTheBatchIdle()
 void BatchTest::listChangedDuringABatchAppliesToTheNextOne()
 {
     useFakeSox();
-    qputenv("FAKE_SOX_SLOW_MATCH", "f2.wav");
-    qputenv("FAKE_SOX_SLOW_SECONDS", "1");
+    m_fake->set("SLOW_MATCH", "f2.wav");
+    m_fake->set("SLOW_SECONDS", "1");
     m_window->soxView->addFilesToArray({in("f1.wav"), in("f2.wav"), in("f3.wav")});
     m_window->button("runButton")->click();
     QVERIFY(QTest::qWaitFor([this] { return QFile::exists(out("f2.wav")); }, 20000));

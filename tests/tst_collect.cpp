@@ -52,7 +52,7 @@ private slots:
     void addingAFolderAgainAddsOnlyWhatIsNew();
     void plainPathsAreAppendedUnchangedWithoutTests();
     void equalStringsOnlyAreDuplicates();
-    void everyAddWritesTheListAndReloadsTheTable();
+    void everyAddWritesTheListAndInsertsOnlyTheNewRows();
     void linkLoopsEndAndLinksToFoldersAreFollowedOnce();
     void unreadableFolderContributesNothing();
     void addCommandOffersTheAudioExtensionsAndAddsTheChoice();
@@ -197,14 +197,25 @@ void CollectTest::equalStringsOnlyAreDuplicates()
     QCOMPARE(listed().size(), 4);
 }
 
-void CollectTest::everyAddWritesTheListAndReloadsTheTable()
+void CollectTest::everyAddWritesTheListAndInsertsOnlyTheNewRows()
 {
-    QSignalSpy resets(m_window->table()->model(), &QAbstractItemModel::modelReset);
+    QAbstractItemModel *model = m_window->table()->model();
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(model, &QAbstractItemModel::rowsInserted);
     m_window->soxView->addFilesToArray({"/m/a b.wav"});
     m_window->soxView->addFilesToArray({"/m/a b.wav"});
-    QCOMPARE(resets.size(), 2);
     QCOMPARE(m_platform->diagnostics.count(R"(Input files ("/m/a b.wav"))"), 2);
-    QCOMPARE(m_window->table()->model()->rowCount(), 1);
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(inserts.size(), 1);
+    // A walk of many files arrives as one insertion after the rows already there.
+    for (int i = 0; i < 50; ++i)
+        touch(m_dir->filePath(QStringLiteral("walk/%1.wav").arg(i)));
+    m_window->soxView->addFilesToArray({"/m/b.wav", m_dir->filePath("walk"), "/m/a b.wav"});
+    QCOMPARE(inserts.size(), 2);
+    QCOMPARE(inserts.at(1).at(1).toInt(), 1);
+    QCOMPARE(inserts.at(1).at(2).toInt(), 51);
+    QCOMPARE(model->rowCount(), 52);
+    QCOMPARE(resets.size(), 0);
 }
 
 void CollectTest::linkLoopsEndAndLinksToFoldersAreFollowedOnce()
@@ -255,10 +266,11 @@ void CollectTest::cancelledDialogsAddNothing()
 {
     m_window->soxView->addFilesToArray({"/m/a.wav"});
     QSignalSpy resets(m_window->table()->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(m_window->table()->model(), &QAbstractItemModel::rowsInserted);
     m_window->button("addButton")->click();
     m_window->button("addFolderButton")->click();
     QCOMPARE(listed(), QStringList{"/m/a.wav"});
-    QCOMPARE(resets.size(), 2);
+    QCOMPARE(resets.size() + inserts.size(), 0);
 }
 
 void CollectTest::addFolderCommandWalksTheChosenFolder()

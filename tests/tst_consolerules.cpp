@@ -1,6 +1,6 @@
 // The console rules: append in front of the last character, prefix removal, font, scrolling.
-#include "task/Console.h"
 #include "task/ConsoleText.h"
+#include "ui/Console.h"
 
 #include <QFontMetrics>
 #include <QPlainTextEdit>

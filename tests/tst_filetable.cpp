@@ -5,6 +5,7 @@
 #include <QFileOpenEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -213,10 +214,19 @@ void FileTableTest::removeTakesTheSelectedRowsHighestFirst()
 {
     fill(6);
     select({1, 3, 4});
+    QSignalSpy removals(model(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy resets(model(), &QAbstractItemModel::modelReset);
     m_window->button("removeButton")->click();
     QCOMPARE(listed(), (QStringList{"/m/f0.wav", "/m/f2.wav", "/m/f5.wav"}));
     QCOMPARE(model()->rowCount(), 3);
     QCOMPARE(m_platform->beeps, 0);
+    // One removal per block of adjacent rows, the lower block last; the rest stays in place.
+    QCOMPARE(removals.size(), 2);
+    QCOMPARE(removals.at(0).at(1).toInt(), 3);
+    QCOMPARE(removals.at(0).at(2).toInt(), 4);
+    QCOMPARE(removals.at(1).at(1).toInt(), 1);
+    QCOMPARE(removals.at(1).at(2).toInt(), 1);
+    QCOMPARE(resets.size(), 0);
 }
 
 void FileTableTest::removeEverythingEmptiesTheTable()

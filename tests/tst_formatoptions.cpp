@@ -13,6 +13,8 @@ private slots:
     void cleanup();
 
     void popupsHoldTheItemsTheWordTablesNeed();
+    void everyPopupItemSendsItsOwnWords_data();
+    void everyPopupItemSendsItsOwnWords();
     void inputListFollowsTheControls_data();
     void inputListFollowsTheControls();
     void outputListFollowsTheControls_data();
@@ -56,6 +58,61 @@ void FormatOptionsTest::popupsHoldTheItemsTheWordTablesNeed()
     for (int i = 0; i < toFormat->count(); ++i)
         QVERIFY2(toFormat->itemText(i).startsWith(QLatin1Char('.')),
                  qPrintable(toFormat->itemText(i)));
+}
+
+void FormatOptionsTest::everyPopupItemSendsItsOwnWords_data()
+{
+    QTest::addColumn<QString>("popup");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QStringList>("words");
+    const QList<QPair<QString, QStringList>> encodings{
+        {"Default", {}},
+        {"Signed integer", {"-e", "signed-integer"}},
+        {"Unsigned integer", {"-e", "unsigned-integer"}},
+        {"\u00b5-law", {"-e", "u-law"}},
+        {"A-law", {"-e", "a-law"}},
+        {"MS ADPCM", {"-e", "ms-adpcm"}},
+        {"IMA ADPCM", {"-e", "ima-adpcm"}},
+        {"GSM full rate", {"-e", "gsm-full-rate"}},
+        {"Floating point", {"-e", "floating-point"}}};
+    const QList<QPair<QString, QStringList>> sizes{{"Default", {}},
+                                                   {"8-bit", {"-b", "8"}},
+                                                   {"16-bit", {"-b", "16"}},
+                                                   {"32-bit", {"-b", "32"}},
+                                                   {"64-bit", {"-b", "64"}}};
+    const QList<QPair<QString, QStringList>> channels{{"Unchanged", {}},
+                                                      {"Mono", {"-c", "1"}},
+                                                      {"Stereo", {"-c", "2"}},
+                                                      {"Four channels", {"-c", "4"}}};
+    const auto add = [](const char *popup, const QList<QPair<QString, QStringList>> &items) {
+        for (const auto &item : items)
+            QTest::addRow("%s: %s", popup, qPrintable(item.first))
+                << QString::fromLatin1(popup) << item.first << item.second;
+    };
+    add("fromDataEncoding", encodings);
+    add("toDataEncoding", encodings);
+    add("fromDataSize", sizes);
+    add("toDataSize", sizes);
+    add("channels", channels);
+}
+
+void FormatOptionsTest::everyPopupItemSendsItsOwnWords()
+{
+    QFETCH(QString, popup);
+    QFETCH(QString, label);
+    QFETCH(QStringList, words);
+    QComboBox *control = m_window->combo(popup.toLatin1().constData());
+    const int index = control->findText(label);
+    QVERIFY2(index >= 0, qPrintable(label));
+    control->setCurrentIndex(index);
+    m_window->soxView->fillInputFormatOptions();
+    m_window->soxView->fillOutputFormatOptions();
+    if (popup.startsWith("from")) {
+        QCOMPARE(m_window->soxView->inputFormatOptions(), words);
+    } else {
+        const QStringList output = m_window->soxView->outputFormatOptions();
+        QCOMPARE(output.mid(2), words);
+    }
 }
 
 void FormatOptionsTest::setInputControls(int type, int encoding, int size, const QString &volume,

@@ -1,4 +1,5 @@
 // Several conversions side by side, the result of every file and the run summary.
+#include "FakeSox.h"
 #include "SoxTools.h"
 #include "TestWindow.h"
 #include "task/TaskWrap.h"
@@ -39,7 +40,8 @@ private slots:
     void twelveRealFilesWithFourJobsAllConvertInWholeBlocks();
     void neverMoreChildrenThanJobsAndAChangeWaitsForTheNextRun();
     void cancelWithFourRunningLeavesNoPartialFile();
-    void childrenIgnoringTerminateShareOneGraceTime();
+    void cancelNeverWaitsForChildrenIgnoringTerminate_data();
+    void cancelNeverWaitsForChildrenIgnoringTerminate();
     void failuresMixedWithSuccessesShowInRowsAndSummary_data();
     void failuresMixedWithSuccessesShowInRowsAndSummary();
     void resultsClearAtTheNextRunAndEditsLoseThem();
@@ -57,23 +59,28 @@ private:
         control->setMaximum(std::max(control->maximum(), jobs));
         control->setValue(jobs);
     }
-    void useFakeSox(const QString &mode);
+    void useFakeSox(const QString &mode)
+    {
+        m_fake.reset();
+        m_fake = std::make_unique<FakeSox>(*m_platform, *m_dir, mode);
+    }
     QStringList addFakeInputs(int count);
     State stateOfRow(int row) const;
     QString tipOfRow(int row) const;
     QString summary() const { return m_window->child<QStatusBar>("statusbar")->currentMessage(); }
-    int fakeRuns() const;
-    bool run();
+    int fakeRuns() const { return m_fake->runs(); }
+    bool run() { return m_window->run(); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ScriptedPlatform> m_platform;
     std::unique_ptr<TestWindow> m_window;
+    std::unique_ptr<FakeSox> m_fake;
 };
 
 void ParallelTest::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    for (const char *folder : {"in", "out", "alive"})
+    for (const char *folder : {"in", "out"})
         QVERIFY(QDir().mkpath(m_dir->filePath(QLatin1String(folder))));
     m_platform = std::make_unique<ScriptedPlatform>();
     m_platform->settings.insert("path", m_dir->filePath("out"));
@@ -83,19 +90,9 @@ void ParallelTest::init()
 void ParallelTest::cleanup()
 {
     m_window.reset();
+    m_fake.reset();
     m_platform.reset();
     m_dir.reset();
-    for (const char *name : {"FAKE_SOX_MODE", "FAKE_SOX_LOG", "FAKE_SOX_SLOW_MATCH",
-                             "FAKE_SOX_ALIVE", "FAKE_SOX_SECONDS"})
-        qunsetenv(name);
-}
-
-void ParallelTest::useFakeSox(const QString &mode)
-{
-    m_platform->soxPath = QStringLiteral(FAKE_SOX);
-    qputenv("FAKE_SOX_MODE", mode.toUtf8());
-    qputenv("FAKE_SOX_LOG", m_dir->filePath("vectors.log").toUtf8());
-    qputenv("FAKE_SOX_ALIVE", m_dir->filePath("alive").toUtf8());
 }
 
 QStringList ParallelTest::addFakeInputs(int count)
@@ -116,18 +113,6 @@ State ParallelTest::stateOfRow(int row) const
 QString ParallelTest::tipOfRow(int row) const
 {
     return m_window->table()->model()->index(row, 0).data(Qt::ToolTipRole).toString();
-}
-
-int ParallelTest::fakeRuns() const
-{
-    QFile log(m_dir->filePath("vectors.log"));
-    return log.open(QIODevice::ReadOnly) ? int(log.readAll().count('\n')) : 0;
-}
-
-bool ParallelTest::run()
-{
-    m_window->button("runButton")->click();
-    return m_window->waitForIdle();
 }
 
 void ParallelTest::jobsControlIsRememberedAndBoundedByTheCores()
@@ -171,9 +156,11 @@ void ParallelTest::twelveRealFilesWithFourJobsAllConvertInWholeBlocks()
         // Nothing of another conversion inside this one's block.
         QCOMPARE(text.mid(start, end - start).count("Input File"), 1);
     }
+    // The same series as one at a time: 5, then 100 × ended ÷ 12 after every file but the last.
+    QCOMPARE(progress.size(), 12 + 1);
     QCOMPARE(progress.first(), 5.0);
-    QCOMPARE(progress.size(), 12 + 2);
-    QCOMPARE(progress.at(12), 100.0);
+    for (int ended = 1; ended < 12; ++ended)
+        QCOMPARE(progress.at(ended), double(float(ended) / 12.0f * 100.0f));
     QCOMPARE(progress.last(), 0.0);
     for (int row = 0; row < 12; ++row) {
         QCOMPARE(stateOfRow(row), State::Converted);
@@ -185,14 +172,11 @@ void ParallelTest::twelveRealFilesWithFourJobsAllConvertInWholeBlocks()
 void ParallelTest::neverMoreChildrenThanJobsAndAChangeWaitsForTheNextRun()
 {
     useFakeSox("alive");
-    qputenv("FAKE_SOX_SECONDS", "0.3");
+    m_fake->set("SECONDS", "0.3");
     addFakeInputs(8);
     int most = 0;
     QTimer counter;
-    connect(&counter, &QTimer::timeout, this, [&] {
-        const int alive = int(QDir(m_dir->filePath("alive")).entryList(QDir::Files).size());
-        most = std::max(most, alive);
-    });
+    connect(&counter, &QTimer::timeout, this, [&] { most = std::max(most, m_fake->alive()); });
     counter.start(5);
 
     // How many overlap depends on the machine's load; never more than asked for.
@@ -221,7 +205,7 @@ void ParallelTest::neverMoreChildrenThanJobsAndAChangeWaitsForTheNextRun()
 void ParallelTest::cancelWithFourRunningLeavesNoPartialFile()
 {
     useFakeSox("args");
-    qputenv("FAKE_SOX_SLOW_MATCH", "/in/");
+    m_fake->set("SLOW_MATCH", "/in/");
     addFakeInputs(8);
     setJobs(4);
     m_window->button("runButton")->click();
@@ -230,7 +214,7 @@ void ParallelTest::cancelWithFourRunningLeavesNoPartialFile()
     const int descriptors = openFileDescriptors();
     m_window->button("cancelButton")->click();
 
-    QVERIFY(m_window->isIdle());
+    QVERIFY(m_window->waitForIdle());
     QVERIFY(QDir(m_dir->filePath("out")).entryList(QDir::Files).isEmpty());
     QCOMPARE(m_window->consoleText().count("Finished."), 1);
     QCOMPARE(m_platform->diagnostics.count("Done"), 1);
@@ -245,21 +229,45 @@ void ParallelTest::cancelWithFourRunningLeavesNoPartialFile()
     QVERIFY(openFileDescriptors() < descriptors);
 }
 
-void ParallelTest::childrenIgnoringTerminateShareOneGraceTime()
+void ParallelTest::cancelNeverWaitsForChildrenIgnoringTerminate_data()
 {
+    QTest::addColumn<int>("jobs");
+    QTest::newRow("one at a time") << 1;
+    QTest::newRow("four at once") << 4;
+}
+
+void ParallelTest::cancelNeverWaitsForChildrenIgnoringTerminate()
+{
+    QFETCH(int, jobs);
     useFakeSox("stubborn");
-    addFakeInputs(4);
-    setJobs(4);
+    addFakeInputs(jobs + 2);
+    setJobs(jobs);
     m_window->button("runButton")->click();
     QVERIFY(QTest::qWaitFor(
-        [&] { return QDir(m_dir->filePath("out")).entryList(QDir::Files).size() == 4; }, 20000));
+        [&] { return QDir(m_dir->filePath("out")).entryList(QDir::Files).size() == jobs; }, 20000));
     QElapsedTimer timer;
     timer.start();
     m_window->button("cancelButton")->click();
-    QVERIFY(m_window->isIdle());
-    QVERIFY2(timer.elapsed() < 2 * TaskWrap::terminateGraceMs,
-             qPrintable(QString::number(timer.elapsed())));
+    const qint64 clickTook = timer.elapsed();
+    QVERIFY2(clickTook < 500, qPrintable(QString::number(clickTook)));
+    QVERIFY(!m_window->button("cancelButton")->isEnabled());
+    QVERIFY(!m_window->button("runButton")->isEnabled());
+
+    // The event loop keeps turning while the children take their grace time.
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
+    ticker.start(100);
+    QVERIFY(m_window->waitForIdle(4 * TaskWrap::terminateGraceMs));
+    const qint64 ended = timer.elapsed();
+    QVERIFY2(ended >= TaskWrap::terminateGraceMs - 200 && ended < 2 * TaskWrap::terminateGraceMs,
+             qPrintable(QString::number(ended)));
+    QVERIFY2(ticks > 10, qPrintable(QString::number(ticks)));
     QVERIFY(QDir(m_dir->filePath("out")).entryList(QDir::Files).isEmpty());
+    QCOMPARE(fakeRuns(), jobs);
+    QCOMPARE(m_window->consoleText().count("Finished."), 1);
+    for (int row = 0; row < jobs; ++row)
+        QCOMPARE(stateOfRow(row), State::Cancelled);
 }
 
 void ParallelTest::failuresMixedWithSuccessesShowInRowsAndSummary_data()
@@ -341,7 +349,7 @@ void ParallelTest::aResultUpdatesOnlyItsOwnRow()
     QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
     const int descriptors = openFileDescriptors();
     QVERIFY(run());
-    QTest::qWait(2 * FileTableModel::refreshIntervalMs);
+    QTest::qWait(2 * SoxView::refreshIntervalMs);
     QCOMPARE(resets.size(), 0);
     // One change clears the old results; every other one touches a single row, and at most
     // twice (converting, then converted), fewer where both fell into one refresh.

@@ -1,6 +1,7 @@
 // Start-up, the launch hooks and the remembered output folder.
 #include "TestWindow.h"
-#include "ui/QtPlatform.h"
+#include "platform/SystemPlatform.h"
+#include "ui/QtDialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,7 +70,7 @@ void StartupTest::cancelledPanelChangesNothing()
 void StartupTest::folderPanelIsForOneFolder()
 {
     // The real dialog: folders only, one at a time.
-    QtPlatform platform;
+    QtDialogs dialogs;
     QWidget parent;
     bool checked = false;
     QTimer::singleShot(0, [&] {
@@ -80,7 +81,7 @@ void StartupTest::folderPanelIsForOneFolder()
         checked = true;
         dialog->reject();
     });
-    QVERIFY(!platform.chooseFolder(&parent, "Choose Output Folder"));
+    QVERIFY(!dialogs.chooseFolder(&parent, "Choose Output Folder"));
     QVERIFY(checked);
 }
 
@@ -107,7 +108,7 @@ void StartupTest::unusableStoredValueFallsBackToHome()
 void StartupTest::launchLeavesCancelDisabledAndChannelsOnItsFirstItem()
 {
     ScriptedPlatform platform;
-    SoxWindow window(platform);
+    SoxWindow window(platform, platform);
     auto *channels = window.findChild<QComboBox *>("channels");
     auto *cancel = window.findChild<QPushButton *>("cancelButton");
     channels->setCurrentIndex(2);
@@ -128,7 +129,7 @@ void StartupTest::launchLeavesCancelDisabledAndChannelsOnItsFirstItem()
 void StartupTest::newControllerHoldsNothing()
 {
     ScriptedPlatform platform;
-    SoxView view(platform);
+    SoxView view(platform, platform);
     QCOMPARE(view.globalCounter(), 0);
     QVERIFY(view.inputFiles().isEmpty());
     QVERIFY(view.outputFiles().isEmpty());
@@ -143,19 +144,20 @@ void StartupTest::realSettingsStoreReadsBackWhatWasWritten()
     QCoreApplication::setApplicationName("startup");
     const QString folder = QStringLiteral("/tmp/ünïcode, with comma; and \"quotes\"");
     {
-        QtPlatform platform;
+        SystemPlatform platform;
         platform.setSetting("path", folder);
     }
-    QtPlatform platform;
+    SystemPlatform platform;
     QCOMPARE(platform.setting("path"), QVariant(folder));
-    SoxWindow window(platform);
+    QtDialogs dialogs;
+    SoxWindow window(platform, dialogs);
     QCOMPARE(window.soxView()->outputPath(), folder);
     QSettings().clear();
 }
 
 void StartupTest::soxBesideTheProgramWinsOverTheOneOnPath()
 {
-    QtPlatform platform;
+    SystemPlatform platform;
     const QString beside = QCoreApplication::applicationDirPath() + "/sox";
     QVERIFY(!QFile::exists(beside));
     QCOMPARE(platform.soxProgram(), QStandardPaths::findExecutable("sox"));

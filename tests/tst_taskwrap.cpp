@@ -1,26 +1,25 @@
 // The sox wrapper against a fake sox that can fail, hang, flood or misbehave on demand.
+#include "FakeSox.h"
 #include "ScriptedPlatform.h"
-#include "task/Console.h"
+#include "TextConsole.h"
 #include "task/TaskClient.h"
 #include "task/TaskWrap.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace
 {
 
-class RecordingClient : public TaskClient
+using Outcome = TaskWrap::Outcome;
+
+class VerboseSwitch : public TaskClient
 {
 public:
     bool verbose = true;
-    int continued = 0;
-    int finished = 0;
     bool isVerbose() const override { return verbose; }
-    void continueTask() override { ++continued; }
-    void finishTask() override { ++finished; }
 };
 
 int openFileDescriptors()
@@ -39,39 +38,43 @@ private slots:
     void cleanup();
 
     void childGetsTheEnvironmentMergedStreamsAndAnOpenSilentStdin();
-    void successIsCleanedAndContinues();
-    void failureIsLoggedBeepedAndStillContinues();
-    void childEndedByASignalIsAFailure();
+    void everyOutcomeEndsInOneDone_data();
+    void everyOutcomeEndsInOneDone();
     void verboseShowsChunksWithoutTheSoxPrefix();
     void verboseOffShowsEverythingAtTheDrain();
     void megabyteWithVerboseOffNeverBlocksTheChild();
     void characterSplitBetweenReadsShowsWhole();
-    void killWhileIdleDoesNothing();
-    void killStopsTheChildAndOnlyFinishes();
-    void childIgnoringTerminateIsKilledAfterTheGraceTime();
-    void missingSoxEndsTheBatchWithAClearMessage();
+    void stopWhileIdleDoesNothing();
+    void terminateReturnsAtOnceAndEndsAsKilled();
+    void childIgnoringTerminateEndsOnlyWhenKilled();
+    void missingSoxIsReportedOnceWithAClearMessage();
     void soxIsLookedUpForEveryConversion();
     void failedConversionsKeepNoPipes();
 
 private:
+    void start(const QString &mode, const QStringList &arguments = {"in", "out"});
     void runToEnd(const QString &mode, const QStringList &arguments = {"in", "out"});
 
+    std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ScriptedPlatform> m_platform;
-    std::unique_ptr<QPlainTextEdit> m_view;
-    std::unique_ptr<Console> m_console;
-    std::unique_ptr<RecordingClient> m_client;
+    std::unique_ptr<FakeSox> m_fake;
+    std::unique_ptr<TextConsole> m_console;
+    std::unique_ptr<VerboseSwitch> m_client;
     std::unique_ptr<TaskWrap> m_wrap;
+    QList<Outcome> m_done;
 };
 
 void TaskWrapTest::init()
 {
+    m_dir = std::make_unique<QTemporaryDir>();
     m_platform = std::make_unique<ScriptedPlatform>();
-    m_platform->soxPath = QStringLiteral(FAKE_SOX);
-    m_view = std::make_unique<QPlainTextEdit>();
-    m_console = std::make_unique<Console>(m_view.get());
-    m_client = std::make_unique<RecordingClient>();
+    m_fake = std::make_unique<FakeSox>(*m_platform, *m_dir);
+    m_console = std::make_unique<TextConsole>();
+    m_client = std::make_unique<VerboseSwitch>();
     m_wrap = std::make_unique<TaskWrap>(*m_platform, *m_console);
     m_wrap->setSoxView(m_client.get());
+    m_done.clear();
+    connect(m_wrap.get(), &TaskWrap::done, this, [this](Outcome outcome) { m_done << outcome; });
 }
 
 void TaskWrapTest::cleanup()
@@ -79,20 +82,24 @@ void TaskWrapTest::cleanup()
     m_wrap.reset();
     m_client.reset();
     m_console.reset();
-    m_view.reset();
+    m_fake.reset();
     m_platform.reset();
-    qunsetenv("FAKE_SOX_MODE");
+    m_dir.reset();
+}
+
+void TaskWrapTest::start(const QString &mode, const QStringList &arguments)
+{
+    m_fake->setMode(mode);
+    m_wrap->initializeTask();
+    QVERIFY(m_wrap->taskIsValid());
+    m_wrap->runTask(arguments);
 }
 
 void TaskWrapTest::runToEnd(const QString &mode, const QStringList &arguments)
 {
-    qputenv("FAKE_SOX_MODE", mode.toUtf8());
-    const int endsBefore = m_client->continued + m_client->finished;
-    m_wrap->initializeTask();
-    QVERIFY(m_wrap->taskIsValid());
-    m_wrap->runTask(arguments);
-    QVERIFY(QTest::qWaitFor([&] { return m_client->continued + m_client->finished > endsBefore; },
-                            20000));
+    const qsizetype endsBefore = m_done.size();
+    start(mode, arguments);
+    QVERIFY(QTest::qWaitFor([&] { return m_done.size() > endsBefore; }, 20000));
 }
 
 void TaskWrapTest::childGetsTheEnvironmentMergedStreamsAndAnOpenSilentStdin()
@@ -100,10 +107,9 @@ void TaskWrapTest::childGetsTheEnvironmentMergedStreamsAndAnOpenSilentStdin()
     // With verbose off the whole output arrives in one drain, in the order it was written.
     m_client->verbose = false;
     qputenv("NSUnbufferedIO", "NO");
-    qputenv("FAKE_SOX_MARK", "inherited");
+    m_fake->set("MARK", "inherited");
     runToEnd("env");
     qunsetenv("NSUnbufferedIO");
-    qunsetenv("FAKE_SOX_MARK");
     const QString text = m_console->text();
     QVERIFY2(text.contains("NSUnbufferedIO=YES\n"), qPrintable(text));
     QVERIFY(text.contains("FAKE_SOX_MARK=inherited\n"));
@@ -111,33 +117,38 @@ void TaskWrapTest::childGetsTheEnvironmentMergedStreamsAndAnOpenSilentStdin()
     QVERIFY(text.contains("stdin open and silent"));
 }
 
-void TaskWrapTest::successIsCleanedAndContinues()
+void TaskWrapTest::everyOutcomeEndsInOneDone_data()
 {
-    runToEnd("prefix");
-    QCOMPARE(m_client->continued, 1);
-    QCOMPARE(m_client->finished, 0);
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("logged");
+    QTest::newRow("success") << "prefix" << Outcome::Succeeded << 0 << QStringList{};
+    QTest::newRow("failure") << "exit" << Outcome::Failed << 2
+                             << QStringList{"Error: Task exited with code 2"};
+    QTest::newRow("ended by a signal")
+        << "crash" << Outcome::Failed << 139 << QStringList{"Error: Task exited with code 139"};
+}
+
+void TaskWrapTest::everyOutcomeEndsInOneDone()
+{
+    QFETCH(QString, mode);
+    QFETCH(Outcome, outcome);
+    QFETCH(int, status);
+    QFETCH(QStringList, logged);
+    runToEnd(mode);
+    QTest::qWait(100);
+    QCOMPARE(m_done, QList<Outcome>{outcome});
+    QCOMPARE(m_wrap->outcome(), outcome);
+    QCOMPARE(m_wrap->exitStatus(), status);
     QVERIFY(!m_wrap->taskIsValid());
-    QCOMPARE(m_platform->diagnostics, (QStringList{"Cleanup task", "Task cleaned"}));
-    QVERIFY(m_platform->logLines.isEmpty());
+    QCOMPARE(m_platform->logLines, logged);
+    QStringList diagnostics{"Cleanup task"};
+    if (status == 0)
+        diagnostics << "Task cleaned";
+    QCOMPARE(m_platform->diagnostics, diagnostics);
+    // The beep is the window's: the wrapper only reports.
     QCOMPARE(m_platform->beeps, 0);
-}
-
-void TaskWrapTest::failureIsLoggedBeepedAndStillContinues()
-{
-    runToEnd("exit");
-    QCOMPARE(m_client->continued, 1);
-    QCOMPARE(m_platform->logLines, QStringList{"Error: Task exited with code 2"});
-    QCOMPARE(m_platform->beeps, 1);
-    QVERIFY(!m_platform->diagnostics.contains("Task cleaned"));
-    QVERIFY(m_console->text().contains("fake sox: failing on purpose"));
-}
-
-void TaskWrapTest::childEndedByASignalIsAFailure()
-{
-    runToEnd("crash");
-    QCOMPARE(m_client->continued, 1);
-    QCOMPARE(m_platform->logLines, QStringList{"Error: Task exited with code 139"});
-    QCOMPARE(m_platform->beeps, 1);
 }
 
 void TaskWrapTest::verboseShowsChunksWithoutTheSoxPrefix()
@@ -162,7 +173,7 @@ void TaskWrapTest::megabyteWithVerboseOffNeverBlocksTheChild()
 {
     m_client->verbose = false;
     runToEnd("flood");
-    QCOMPARE(m_client->continued, 1);
+    QCOMPARE(m_done, QList<Outcome>{Outcome::Succeeded});
     QVERIFY(m_console->text().size() > 1048576);
     QVERIFY(m_console->text().contains("fake sox: flood done"));
 }
@@ -174,57 +185,59 @@ void TaskWrapTest::characterSplitBetweenReadsShowsWhole()
     QCOMPARE(m_console->text(), QStringLiteral("ca\u00e9\nf"));
 }
 
-void TaskWrapTest::killWhileIdleDoesNothing()
+void TaskWrapTest::stopWhileIdleDoesNothing()
 {
+    m_wrap->terminateTask();
     m_wrap->killTask();
-    QCOMPARE(m_client->finished, 0);
+    QTest::qWait(50);
+    QVERIFY(m_done.isEmpty());
     QVERIFY(m_platform->diagnostics.isEmpty());
 }
 
-void TaskWrapTest::killStopsTheChildAndOnlyFinishes()
+void TaskWrapTest::terminateReturnsAtOnceAndEndsAsKilled()
 {
-    qputenv("FAKE_SOX_MODE", "slow");
-    m_wrap->initializeTask();
-    m_wrap->runTask({"in", "/dev/null"});
+    start("slow", {"in", "/dev/null"});
     QVERIFY(QTest::qWaitFor([this] { return m_console->text().contains("started"); }, 10000));
     QElapsedTimer timer;
     timer.start();
-    m_wrap->killTask();
-    QVERIFY(timer.elapsed() < TaskWrap::terminateGraceMs);
-    QCOMPARE(m_client->finished, 1);
+    m_wrap->terminateTask();
+    QVERIFY2(timer.elapsed() < 100, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(m_done.isEmpty());
+    QVERIFY(QTest::qWaitFor([this] { return !m_done.isEmpty(); }, TaskWrap::terminateGraceMs));
+    QTest::qWait(100);
+    QCOMPARE(m_done, QList<Outcome>{Outcome::Killed});
     QVERIFY(!m_wrap->taskIsValid());
     QCOMPARE(m_platform->diagnostics, (QStringList{"Cleanup task", "Task cleaned"}));
-    QTest::qWait(300);
-    QCOMPARE(m_client->continued, 0);
     QVERIFY(m_platform->logLines.isEmpty());
 }
 
-void TaskWrapTest::childIgnoringTerminateIsKilledAfterTheGraceTime()
+void TaskWrapTest::childIgnoringTerminateEndsOnlyWhenKilled()
 {
-    qputenv("FAKE_SOX_MODE", "stubborn");
-    m_wrap->initializeTask();
-    m_wrap->runTask({"in", "/dev/null"});
+    start("stubborn", {"in", "/dev/null"});
     QVERIFY(QTest::qWaitFor([this] { return m_console->text().contains("ignoring"); }, 10000));
+    m_wrap->terminateTask();
+    QTest::qWait(500);
+    QVERIFY(m_done.isEmpty());
+    QVERIFY(m_wrap->taskIsValid());
     QElapsedTimer timer;
     timer.start();
     m_wrap->killTask();
-    QVERIFY(timer.elapsed() < 2 * TaskWrap::terminateGraceMs);
-    QCOMPARE(m_client->finished, 1);
-    QTest::qWait(200);
-    QCOMPARE(m_client->continued, 0);
+    QVERIFY(timer.elapsed() < 100);
+    QVERIFY(QTest::qWaitFor([this] { return !m_done.isEmpty(); }, 5000));
+    QCOMPARE(m_done, QList<Outcome>{Outcome::Killed});
 }
 
-void TaskWrapTest::missingSoxEndsTheBatchWithAClearMessage()
+void TaskWrapTest::missingSoxIsReportedOnceWithAClearMessage()
 {
     m_platform->soxPath = QStringLiteral("/nonexistent/bin/sox");
     runToEnd("exit");
-    QCOMPARE(m_client->finished, 1);
-    QCOMPARE(m_client->continued, 0);
+    QTest::qWait(100);
+    QCOMPARE(m_done, QList<Outcome>{Outcome::NotStarted});
     QVERIFY(!m_wrap->taskIsValid());
     QVERIFY2(m_console->text().contains("/nonexistent/bin/sox"), qPrintable(m_console->text()));
     QVERIFY(m_console->text().contains("SoX must be installed"));
+    QCOMPARE(m_wrap->lastLine(), m_console->text().trimmed());
     QCOMPARE(m_platform->logLines.size(), 1);
-    QCOMPARE(m_platform->beeps, 1);
 }
 
 void TaskWrapTest::soxIsLookedUpForEveryConversion()

@@ -2,15 +2,25 @@
 
 #include <algorithm>
 
-bool InputFileList::appendUnique(const QString &path)
+void InputFileList::appendUnique(const QStringList &paths)
 {
-    if (contains(path))
-        return false;
-    m_entries.append(path);
-    m_ids.append(m_nextId++);
-    m_results.append(FileResult{});
-    m_counts.insert(path, 1);
-    return true;
+    QStringList fresh;
+    for (const QString &path : paths) {
+        if (m_counts.contains(path))
+            continue;
+        m_counts.insert(path, 1);
+        fresh.append(path);
+    }
+    if (fresh.isEmpty())
+        return;
+    const auto first = int(m_entries.size());
+    emit rowsAboutToBeInserted(first, first + int(fresh.size()) - 1);
+    m_entries.append(fresh);
+    m_ids.reserve(m_entries.size());
+    for (qsizetype i = 0; i < fresh.size(); ++i)
+        m_ids.append(m_nextId++);
+    m_results.resize(m_entries.size());
+    emit rowsInserted();
 }
 
 void InputFileList::replace(qsizetype row, const QString &path)
@@ -20,20 +30,32 @@ void InputFileList::replace(qsizetype row, const QString &path)
     m_ids[row] = m_nextId++;
     m_results[row] = {};
     ++m_counts[path];
+    emit entryChanged(int(row));
 }
 
-void InputFileList::removeAt(qsizetype row)
+void InputFileList::removeRows(qsizetype first, qsizetype last)
 {
-    forget(m_entries.at(row));
-    m_entries.removeAt(row);
-    m_ids.removeAt(row);
-    m_results.removeAt(row);
+    emit rowsAboutToBeRemoved(int(first), int(last));
+    for (qsizetype row = first; row <= last; ++row)
+        forget(m_entries.at(row));
+    const qsizetype count = last - first + 1;
+    m_entries.remove(first, count);
+    m_ids.remove(first, count);
+    m_results.remove(first, count);
+    emit rowsRemoved();
+}
+
+void InputFileList::setResult(qsizetype row, const FileResult &result)
+{
+    m_results[row] = result;
+    emit resultChanged(int(row));
 }
 
 void InputFileList::clearResults()
 {
     for (FileResult &result : m_results)
         result = {};
+    emit resultsCleared();
 }
 
 qsizetype InputFileList::rowOf(quint64 id, qsizetype hint) const

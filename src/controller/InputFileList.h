@@ -4,14 +4,20 @@
 
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QStringList>
 
 // The ordered list of input paths with a count of each string beside it, so that "is this path
 // listed already?" costs the same for the ten-thousandth path as for the first. Each entry also
 // carries an id, new with every addition and edit, and the result of its last conversion.
-class InputFileList
+// Every change is announced, so that a view can follow it row by row.
+class InputFileList : public QObject
 {
+    Q_OBJECT
+
 public:
+    using QObject::QObject;
+
     qsizetype size() const { return m_entries.size(); }
     bool isEmpty() const { return m_entries.isEmpty(); }
     const QString &at(qsizetype row) const { return m_entries.at(row); }
@@ -19,16 +25,27 @@ public:
     bool contains(const QString &path) const { return m_counts.contains(path); }
     quint64 id(qsizetype row) const { return m_ids.at(row); }
     const FileResult &result(qsizetype row) const { return m_results.at(row); }
-    void setResult(qsizetype row, const FileResult &result) { m_results[row] = result; }
+    void setResult(qsizetype row, const FileResult &result);
     void clearResults();
     // Row of the entry with this id, which stood at row hint or below when the id was taken
     // (entries only move up, when rows above them are removed); -1 when it is gone.
     qsizetype rowOf(quint64 id, qsizetype hint) const;
 
-    // Appends unless an equal string is listed already; true when appended.
-    bool appendUnique(const QString &path);
+    // Appends, in order and in one step, every path not listed already (nor earlier in paths).
+    void appendUnique(const QStringList &paths);
     void replace(qsizetype row, const QString &path);
-    void removeAt(qsizetype row);
+    // Removes rows first to last (inclusive).
+    void removeRows(qsizetype first, qsizetype last);
+
+signals:
+    void rowsAboutToBeInserted(int first, int last);
+    void rowsInserted();
+    void rowsAboutToBeRemoved(int first, int last);
+    void rowsRemoved();
+    // The entry's path changed, and with it its id and result.
+    void entryChanged(int row);
+    void resultChanged(int row);
+    void resultsCleared();
 
 private:
     void forget(const QString &path);

@@ -1,14 +1,16 @@
 #include "OptionWords.h"
 
+#include <QtGlobal>
+
 namespace OptionWords
 {
 
 namespace
 {
 
-QString wordAt(const QStringList &table, int index)
+QString wordAt(const QList<Choice> &table, int index)
 {
-    return index > 0 && index < table.size() ? table.at(index) : noOption;
+    return index > 0 && index < table.size() ? table.at(index).word : noOption;
 }
 
 void appendUnlessMarker(QStringList &words, const QString &flag, const QString &word,
@@ -20,32 +22,55 @@ void appendUnlessMarker(QStringList &words, const QString &flag, const QString &
 
 } // namespace
 
+const QList<Choice> &encodingChoices()
+{
+    static const QList<Choice> table{
+        {QT_TRANSLATE_NOOP("OptionWords", "Default"), noOption},
+        {QT_TRANSLATE_NOOP("OptionWords", "Signed integer"), QStringLiteral("signed-integer")},
+        {QT_TRANSLATE_NOOP("OptionWords", "Unsigned integer"), QStringLiteral("unsigned-integer")},
+        {QT_TRANSLATE_NOOP("OptionWords", "µ-law"), QStringLiteral("u-law")},
+        {QT_TRANSLATE_NOOP("OptionWords", "A-law"), QStringLiteral("a-law")},
+        {QT_TRANSLATE_NOOP("OptionWords", "MS ADPCM"), QStringLiteral("ms-adpcm")},
+        {QT_TRANSLATE_NOOP("OptionWords", "IMA ADPCM"), QStringLiteral("ima-adpcm")},
+        {QT_TRANSLATE_NOOP("OptionWords", "GSM full rate"), QStringLiteral("gsm-full-rate")},
+        {QT_TRANSLATE_NOOP("OptionWords", "Floating point"), QStringLiteral("floating-point")}};
+    return table;
+}
+
+const QList<Choice> &sizeChoices()
+{
+    static const QList<Choice> table{
+        {QT_TRANSLATE_NOOP("OptionWords", "Default"), noOption},
+        {QT_TRANSLATE_NOOP("OptionWords", "8-bit"), QStringLiteral("8")},
+        {QT_TRANSLATE_NOOP("OptionWords", "16-bit"), QStringLiteral("16")},
+        {QT_TRANSLATE_NOOP("OptionWords", "32-bit"), QStringLiteral("32")},
+        {QT_TRANSLATE_NOOP("OptionWords", "64-bit"), QStringLiteral("64")}};
+    return table;
+}
+
+const QList<Choice> &channelChoices()
+{
+    static const QList<Choice> table{
+        {QT_TRANSLATE_NOOP("OptionWords", "Unchanged"), noOption},
+        {QT_TRANSLATE_NOOP("OptionWords", "Mono"), QStringLiteral("1")},
+        {QT_TRANSLATE_NOOP("OptionWords", "Stereo"), QStringLiteral("2")},
+        {QT_TRANSLATE_NOOP("OptionWords", "Four channels"), QStringLiteral("4")}};
+    return table;
+}
+
 QString encodingWord(int index)
 {
-    static const QStringList table{noOption,
-                                   QStringLiteral("signed-integer"),
-                                   QStringLiteral("unsigned-integer"),
-                                   QStringLiteral("u-law"),
-                                   QStringLiteral("a-law"),
-                                   QStringLiteral("ms-adpcm"),
-                                   QStringLiteral("ima-adpcm"),
-                                   QStringLiteral("gsm-full-rate"),
-                                   QStringLiteral("floating-point")};
-    return wordAt(table, index);
+    return wordAt(encodingChoices(), index);
 }
 
 QString sizeWord(int index)
 {
-    static const QStringList table{noOption, QStringLiteral("8"), QStringLiteral("16"),
-                                   QStringLiteral("32"), QStringLiteral("64")};
-    return wordAt(table, index);
+    return wordAt(sizeChoices(), index);
 }
 
 QString channelWord(int index)
 {
-    static const QStringList table{noOption, QStringLiteral("1"), QStringLiteral("2"),
-                                   QStringLiteral("4")};
-    return wordAt(table, index);
+    return wordAt(channelChoices(), index);
 }
 
 QStringList inputOptions(const InputChoices &choices)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +12,18 @@ namespace OptionWords
 inline const QString noOption = QStringLiteral("NONE");
 inline const QString noInputType = QStringLiteral("none");
 
+// One pop-up item: its English label (translated where it is shown, in the context
+// "OptionWords") and the word it stands for. The pop-ups are built from these tables, so that an
+// item and its word can never part.
+struct Choice {
+    const char *label;
+    QString word;
+};
+const QList<Choice> &encodingChoices();
+const QList<Choice> &sizeChoices();
+const QList<Choice> &channelChoices();
+
+// The word of the item at index, or the marker where there is none.
 QString encodingWord(int index);
 QString sizeWord(int index);
 QString channelWord(int index);

@@ -1,19 +1,17 @@
 #include "SoxView.h"
 
 #include "AudioFiles.h"
+#include "Dialogs.h"
 #include "ListText.h"
 #include "OptionWords.h"
 #include "OutputNaming.h"
-#include "task/Console.h"
-#include "task/TaskWrap.h"
-#include "ui/FileTableModel.h"
-#include "ui/Platform.h"
+#include "platform/Platform.h"
+#include "task/ConsoleSink.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QItemSelectionModel>
@@ -24,34 +22,11 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableView>
-#include <QThread>
-#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 
 namespace
 {
-
-const QString pathKey = QStringLiteral("path");
-
-QString expandTilde(const QString &path)
-{
-    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
-        return QDir::homePath() + path.mid(1);
-    return path;
-}
-
-// The stored folder, or the home folder when nothing usable is stored: only an absolute path
-// may ever end up in front of an output file name.
-QString restoredOutputPath(const QVariant &stored)
-{
-    if (stored.typeId() == QMetaType::QString) {
-        const QString path = stored.toString();
-        if (path.startsWith(QLatin1Char('/')))
-            return path;
-    }
-    return QDir::homePath();
-}
 
 bool somethingExistsAt(const QString &path)
 {
@@ -59,22 +34,23 @@ bool somethingExistsAt(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
-// 100 × done ÷ count, computed in single precision as the progress bar has always shown it.
-double percent(qsizetype done, qsizetype count)
+// The word an item carries; the marker for a pop-up without one.
+QString wordOf(const QComboBox *popup)
 {
-    return double(float(done) / float(count) * 100.0f);
+    const QVariant word = popup->currentData();
+    return word.isValid() ? word.toString() : OptionWords::noOption;
 }
 
 } // namespace
 
-SoxView::SoxView(Platform &platform, QObject *parent)
-    : QObject(parent), m_platform(platform),
-      m_outputPath(restoredOutputPath(platform.setting(pathKey)))
+SoxView::SoxView(Platform &platform, Dialogs &dialogs, QObject *parent)
+    : QObject(parent), m_platform(platform), m_dialogs(dialogs), m_settings(platform),
+      m_outputPath(m_settings.outputFolder())
 {
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(this);
     m_progressRefresh.setSingleShot(true);
-    m_progressRefresh.setInterval(FileTableModel::refreshIntervalMs);
+    m_progressRefresh.setInterval(refreshIntervalMs);
     connect(&m_progressRefresh, &QTimer::timeout, this,
             [this] { m_outlets.progressBar->setValue(qRound(m_progress)); });
 }
@@ -89,31 +65,28 @@ void SoxView::applicationWillFinishLaunching()
 
 void SoxView::applicationDidFinishLaunching()
 {
-    m_tableModel = new FileTableModel(*this, this);
     QTableView *table = m_outlets.inputTable;
-    table->setModel(m_tableModel);
     table->setAcceptDrops(true);
     table->setDragDropMode(QAbstractItemView::DropOnly);
     table->setDefaultDropAction(Qt::CopyAction);
     table->setDropIndicatorShown(false);
     m_outlets.channels->setCurrentIndex(0);
     if (QSpinBox *jobs = m_outlets.parallelJobs) {
-        jobs->setRange(1, std::max(1, QThread::idealThreadCount()));
-        const QVariant stored = m_platform.setting(jobsKey);
-        jobs->setValue(stored.canConvert<int>() ? stored.toInt() : 1);
+        jobs->setRange(1, Settings::maxJobs());
+        jobs->setValue(m_settings.jobs());
         connect(jobs, &QSpinBox::valueChanged, this,
-                [this](int value) { m_platform.setSetting(jobsKey, value); });
+                [this](int value) { m_settings.setJobs(value); });
     }
 }
 
 void SoxView::changeOutputPath()
 {
-    const auto chosen = m_platform.chooseFolder(m_outlets.window, tr("Choose Output Folder"));
+    const auto chosen = m_dialogs.chooseFolder(m_outlets.window, tr("Choose Output Folder"));
     if (!chosen)
         return;
     m_outputPath = *chosen;
     m_outlets.outputPathLine->setText(m_outputPath);
-    m_platform.setSetting(pathKey, expandTilde(m_outputPath));
+    m_settings.setOutputFolder(m_outputPath);
 }
 
 QString SoxView::resolveFromFormat() const
@@ -129,27 +102,27 @@ QString SoxView::resolveToFormat() const
 
 QString SoxView::resolveFromDataEncoding() const
 {
-    return OptionWords::encodingWord(m_outlets.fromDataEncoding->currentIndex());
+    return wordOf(m_outlets.fromDataEncoding);
 }
 
 QString SoxView::resolveToDataEncoding() const
 {
-    return OptionWords::encodingWord(m_outlets.toDataEncoding->currentIndex());
+    return wordOf(m_outlets.toDataEncoding);
 }
 
 QString SoxView::resolveFromDataSize() const
 {
-    return OptionWords::sizeWord(m_outlets.fromDataSize->currentIndex());
+    return wordOf(m_outlets.fromDataSize);
 }
 
 QString SoxView::resolveToDataSize() const
 {
-    return OptionWords::sizeWord(m_outlets.toDataSize->currentIndex());
+    return wordOf(m_outlets.toDataSize);
 }
 
 QString SoxView::resolveChannels() const
 {
-    return OptionWords::channelWord(m_outlets.channels->currentIndex());
+    return wordOf(m_outlets.channels);
 }
 
 void SoxView::toggleFromSampleRate()
@@ -183,36 +156,36 @@ void SoxView::fillOutputFormatOptions()
 void SoxView::addFile()
 {
     if (const auto chosen =
-            m_platform.chooseFiles(m_outlets.window, AudioFiles::audioFileExtensions()))
+            m_dialogs.chooseFiles(m_outlets.window, AudioFiles::audioFileExtensions()))
         addFilesToArray(*chosen);
-    reloadData();
 }
 
 void SoxView::addFolder()
 {
-    if (const auto chosen = m_platform.chooseFolder(m_outlets.window, tr("Add Folder")))
+    if (const auto chosen = m_dialogs.chooseFolder(m_outlets.window, tr("Add Folder")))
         addFilesToArray({*chosen});
-    reloadData();
 }
 
 void SoxView::addFilesToArray(const QStringList &paths)
 {
+    // Gathered first and added in one step, so that the table takes a walk of thousands of files
+    // as one insertion.
+    QStringList found;
     for (const QString &path : paths) {
         if (m_inputFiles.contains(path))
             continue;
         if (QFileInfo(path).isDir())
-            scanDirectory(path);
+            AudioFiles::walkFolder(path, [&found](const QString &file) { found << file; });
         else
-            m_inputFiles.appendUnique(path);
+            found << path;
     }
+    m_inputFiles.appendUnique(found);
     m_platform.diagnostic(QStringLiteral("Input files ") + describeList(m_inputFiles.entries()));
-    reloadData();
 }
 
 void SoxView::scanDirectory(const QString &folder)
 {
-    AudioFiles::walkFolder(folder,
-                           [this](const QString &path) { m_inputFiles.appendUnique(path); });
+    addFilesToArray({folder});
 }
 
 bool SoxView::validateDrop(const QMimeData *data) const
@@ -263,14 +236,19 @@ void SoxView::removeFile()
         for (const QModelIndex &index : selection->selectedIndexes())
             rows << index.row();
     if (rows.isEmpty()) {
-        m_platform.beep();
+        m_dialogs.beep();
         return;
     }
     std::sort(rows.begin(), rows.end(), std::greater<>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    for (const int row : rows)
-        m_inputFiles.removeAt(row);
-    reloadData();
+    // Highest first, one removal for every run of adjacent rows.
+    for (qsizetype i = 0; i < rows.size();) {
+        qsizetype end = i;
+        while (end + 1 < rows.size() && rows.at(end + 1) == rows.at(end) - 1)
+            ++end;
+        m_inputFiles.removeRows(rows.at(end), rows.at(i));
+        i = end + 1;
+    }
 }
 
 void SoxView::applicationOpenFiles(const QStringList &)
@@ -290,21 +268,17 @@ bool SoxView::eventFilter(QObject *watched, QEvent *event)
 void SoxView::runSox()
 {
     // Run is offered only while idle; a stray shortcut must not flip the buttons mid-batch.
-    if (!m_outlets.runButton->isEnabled())
+    if (!m_outlets.runButton->isEnabled() || isRunning())
         return;
-    m_globalCounter = 0;
+    m_batch.reset();
     m_outlets.textBox->clear();
     if (m_inputFiles.isEmpty()) {
-        m_platform.alert(m_outlets.window, QStringLiteral("Input File Needed"),
-                         QStringLiteral("You must specify a file to run SoX on."));
+        m_dialogs.alert(m_outlets.window, tr("Input File Needed"),
+                        tr("You must specify a file to run SoX on."));
         return;
     }
     changeButtonStates();
     m_batchClock.start();
-    m_batchRunning = true;
-    m_stopping = false;
-    m_finishedCount = 0;
-    m_batchJobs = m_outlets.parallelJobs ? m_outlets.parallelJobs->value() : 1;
     const QString workingFolder = QDir::currentPath();
     m_batchInputs.clear();
     m_batchIds.clear();
@@ -314,8 +288,6 @@ void SoxView::runSox()
     }
     m_batchStates = QList<FileResult::State>(m_batchInputs.size(), FileResult::State::None);
     m_inputFiles.clearResults();
-    if (m_tableModel)
-        m_tableModel->resultsChanged();
     if (m_outlets.statusBar)
         m_outlets.statusBar->clearMessage();
 
@@ -325,161 +297,83 @@ void SoxView::runSox()
     checkOverwrite();
     m_platform.diagnostic(QStringLiteral("Input Options ") + describeList(m_inputFormatOptions));
     m_platform.diagnostic(QStringLiteral("Output Options ") + describeList(m_outputFormatOptions));
-    if (m_batchJobs > 1) {
-        if (!m_pool)
-            m_pool = new ConversionPool(m_platform, *m_outlets.textBox, *this, this);
-        m_pool->resize(m_batchJobs);
-        setProgress(5.0);
-        for (int slot = 0;
-             slot < m_batchJobs && m_globalCounter < m_batchInputs.size() && !m_stopping; ++slot)
-            startInSlot(slot);
-        return;
-    }
-    setProgress(5.0);
-    startNext();
+
+    QList<BatchJob> jobs;
+    jobs.reserve(m_batchInputs.size());
+    for (qsizetype i = 0; i < m_batchInputs.size(); ++i)
+        jobs.append({m_batchInputs.at(i), m_outputFiles.at(i)});
+    const int slotCount = m_outlets.parallelJobs ? m_outlets.parallelJobs->value() : 1;
+    m_batch = std::make_unique<BatchRun>(
+        m_platform, *m_outlets.textBox, *this, std::move(jobs),
+        BatchRun::Command{m_inputFormatOptions, m_outputFormatOptions}, slotCount);
+    connect(m_batch.get(), &BatchRun::jobStarted, this, &SoxView::markConverting);
+    connect(m_batch.get(), &BatchRun::jobEnded, this, &SoxView::continueTask);
+    connect(m_batch.get(), &BatchRun::progressChanged, this, &SoxView::setProgress);
+    connect(m_batch.get(), &BatchRun::finished, this, &SoxView::finishTask);
+    m_batch->start();
 }
 
 void SoxView::cancelTask()
 {
-    if (m_pool && m_pool->running() > 0) {
-        setProgress(0.0);
-        m_stopping = true;
-        m_pool->cancelAll();
-        finishTask();
-        return;
-    }
-    if (!m_outlets.taskWrap->taskIsValid())
+    if (!isRunning() || m_batch->isStopping())
         return;
     setProgress(0.0);
-    const QString partial = m_outputFiles.value(m_globalCounter - 1);
-    m_outlets.taskWrap->killTask();
-    // The child was stopped mid-write: leave no truncated file under the final name. The name
-    // was free when the batch started, so nothing of the user's is removed.
-    if (!partial.isEmpty())
-        QFile::remove(partial);
+    // Pressed once; the batch ends, and the buttons come back, when its last child has ended.
+    m_outlets.cancelButton->setEnabled(false);
+    m_batch->cancel();
 }
 
-void SoxView::continueTask()
+void SoxView::continueTask(int position, const BatchRun::JobEnd &end)
 {
-    recordOutcome(m_globalCounter - 1, *m_outlets.taskWrap);
-    const auto count = m_batchInputs.size();
-    if (m_globalCounter >= count) {
-        finishTask();
-        return;
+    switch (end.outcome) {
+    case TaskWrap::Outcome::Succeeded:
+        setResult(position, {FileResult::State::Converted, m_outputFiles.at(position)});
+        break;
+    case TaskWrap::Outcome::Failed:
+        setResult(
+            position,
+            {FileResult::State::Failed,
+             end.lastLine.isEmpty()
+                 ? tr("SoX exited with status %1").arg(end.exitStatus)
+                 : tr("SoX exited with status %1: %2").arg(end.exitStatus).arg(end.lastLine)});
+        m_dialogs.beep();
+        break;
+    case TaskWrap::Outcome::Killed:
+        setResult(position, {FileResult::State::Cancelled, tr("Cancelled")});
+        break;
+    case TaskWrap::Outcome::NotStarted:
+        setResult(position, {FileResult::State::Failed, end.lastLine});
+        m_dialogs.beep();
+        break;
+    case TaskWrap::Outcome::None:
+    case TaskWrap::Outcome::Running:
+        break;
     }
-    setProgress(percent(m_globalCounter, count));
-    startNext();
-}
-
-void SoxView::startNext()
-{
-    const int position = m_globalCounter;
-    const QStringList arguments = argumentVector(position);
-    m_outlets.taskWrap->initializeTask();
-    markConverting(position);
-    ++m_globalCounter;
-    m_outlets.taskWrap->runTask(arguments);
 }
 
 void SoxView::finishTask()
 {
-    if (m_batchJobs <= 1 && m_globalCounter > 0)
-        recordOutcome(m_globalCounter - 1, *m_outlets.taskWrap);
-    m_batchRunning = false;
     m_platform.diagnostic(QStringLiteral("Done"));
     changeButtonStates();
     m_outlets.textBox->append(QStringLiteral("\nFinished.\n"));
     setProgress(0.0);
     m_outlets.textBox->scrollToEnd();
     showSummary();
-}
-
-void SoxView::startInSlot(int slot)
-{
-    const int position = m_globalCounter++;
-    markConverting(position);
-    m_pool->start(slot, position, argumentVector(position));
-}
-
-void SoxView::slotEnded(int slot)
-{
-    const TaskWrap &wrap = m_pool->wrap(slot);
-    const int position = m_pool->position(slot);
-    recordOutcome(position, wrap);
-    switch (wrap.outcome()) {
-    case TaskWrap::Outcome::Killed:
-        // Stopped mid-write by a cancel: no truncated file stays under the final name.
-        QFile::remove(m_outputFiles.value(position));
-        return;
-    case TaskWrap::Outcome::NotStarted:
-        // sox is missing: every other file would fail alike. Stop once control is back in the
-        // event loop, since this may be reached from inside a start.
-        if (!m_stopping) {
-            m_stopping = true;
-            QTimer::singleShot(0, this, &SoxView::stopParallelBatch);
-        }
-        return;
-    default:
-        break;
-    }
-    ++m_finishedCount;
-    const auto count = m_batchInputs.size();
-    setProgress(percent(m_finishedCount, count));
-    if (!m_stopping && m_globalCounter < count)
-        startInSlot(slot);
-    else if (!m_stopping && m_pool->running() == 0)
-        finishTask();
-}
-
-void SoxView::stopParallelBatch()
-{
-    if (!m_batchRunning)
-        return;
-    m_pool->cancelAll();
-    finishTask();
+    emit batchFinished();
 }
 
 void SoxView::setResult(int position, const FileResult &result)
 {
     m_batchStates[position] = result.state;
     const qsizetype row = m_inputFiles.rowOf(m_batchIds.at(position), position);
-    if (row < 0)
-        return;
-    m_inputFiles.setResult(row, result);
-    if (m_tableModel)
-        m_tableModel->rowChanged(int(row));
+    if (row >= 0)
+        m_inputFiles.setResult(row, result);
 }
 
 void SoxView::markConverting(int position)
 {
     setResult(position, {FileResult::State::Converting,
                          tr("Converting to %1").arg(m_outputFiles.at(position))});
-}
-
-void SoxView::recordOutcome(int position, const TaskWrap &wrap)
-{
-    const QString lastLine = wrap.lastLine();
-    switch (wrap.outcome()) {
-    case TaskWrap::Outcome::Succeeded:
-        setResult(position, {FileResult::State::Converted, m_outputFiles.at(position)});
-        break;
-    case TaskWrap::Outcome::Failed:
-        setResult(position,
-                  {FileResult::State::Failed,
-                   lastLine.isEmpty()
-                       ? tr("SoX exited with status %1").arg(wrap.exitStatus())
-                       : tr("SoX exited with status %1: %2").arg(wrap.exitStatus()).arg(lastLine)});
-        break;
-    case TaskWrap::Outcome::Killed:
-        setResult(position, {FileResult::State::Cancelled, tr("Cancelled")});
-        break;
-    case TaskWrap::Outcome::NotStarted:
-        setResult(position, {FileResult::State::Failed, lastLine});
-        break;
-    case TaskWrap::Outcome::None:
-    case TaskWrap::Outcome::Running:
-        break;
-    }
 }
 
 void SoxView::showSummary()
@@ -524,18 +418,6 @@ void SoxView::checkOverwrite()
     OutputNaming::avoidCollisions(m_outputFiles, somethingExistsAt);
 }
 
-QStringList SoxView::argumentVector(int position) const
-{
-    QStringList arguments;
-    if (isVerbose())
-        arguments << QStringLiteral("-V");
-    // --no-glob: sox would otherwise expand wildcards in a file name and read or overwrite
-    // some other file.
-    arguments << m_inputFormatOptions << QStringLiteral("--no-glob") << m_batchInputs.at(position)
-              << m_outputFormatOptions << QStringLiteral("--no-glob") << m_outputFiles.at(position);
-    return arguments;
-}
-
 void SoxView::setProgress(double value)
 {
     m_progress = value;
@@ -546,10 +428,4 @@ void SoxView::setProgress(double value)
         m_progressRefresh.start();
     }
     emit progressChanged(value);
-}
-
-void SoxView::reloadData()
-{
-    if (m_tableModel)
-        m_tableModel->reload();
 }

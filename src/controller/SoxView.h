@@ -1,16 +1,18 @@
 #pragma once
 
-#include "ConversionPool.h"
 #include "InputFileList.h"
+#include "platform/Settings.h"
+#include "task/BatchRun.h"
 #include "task/TaskClient.h"
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+#include <memory>
 
-class Console;
-class FileTableModel;
+class ConsoleSink;
+class Dialogs;
 class Platform;
 class QCheckBox;
 class QComboBox;
@@ -22,9 +24,8 @@ class QSpinBox;
 class QStatusBar;
 class QTableView;
 class QWidget;
-class TaskWrap;
 
-// The controls and the wrapper the controller works with; set once the window exists.
+// The controls the controller works with; set once the window exists.
 struct SoxOutlets {
     QWidget *window = nullptr;
     QTableView *inputTable = nullptr;
@@ -46,21 +47,20 @@ struct SoxOutlets {
     QProgressBar *progressBar = nullptr;
     QLineEdit *outputPathLine = nullptr;
     QPushButton *changeOutputButton = nullptr;
-    Console *textBox = nullptr;
-    TaskWrap *taskWrap = nullptr;
+    ConsoleSink *textBox = nullptr;
     QSpinBox *parallelJobs = nullptr;
     QStatusBar *statusBar = nullptr;
 };
 
 // The controller: owns the input list, the option lists, the output names and the output
-// folder, and runs a batch: one sox child after another, or several side by side.
-class SoxView : public QObject, public TaskClient, public ConversionPool::Listener
+// folder, and turns Run into a batch run by the engine and its outcome into rows and messages.
+class SoxView : public QObject, public TaskClient
 {
     Q_OBJECT
 
 public:
     // Creates the lists and restores the output folder; touches no control.
-    explicit SoxView(Platform &platform, QObject *parent = nullptr);
+    SoxView(Platform &platform, Dialogs &dialogs, QObject *parent = nullptr);
     ~SoxView() override;
 
     void setOutlets(const SoxOutlets &outlets) { m_outlets = outlets; }
@@ -94,6 +94,8 @@ public:
     bool validateDrop(const QMimeData *data) const;
     bool acceptDrop(const QMimeData *data);
     const QStringList &inputFiles() const { return m_inputFiles.entries(); }
+    // The list as the file table shows it; it announces every change.
+    const InputFileList &inputList() const { return m_inputFiles; }
 
     // The file table's data source.
     static inline const QString filesColumn = QStringLiteral("files");
@@ -107,41 +109,39 @@ public:
     // The batch.
     void runSox();
     void cancelTask();
-    void continueTask() override;
-    void finishTask() override;
+    // After every conversion that ended, whatever its outcome.
+    void continueTask(int position, const BatchRun::JobEnd &end);
+    // After the batch ended, by itself or by a cancel.
+    void finishTask();
     bool isVerbose() const override;
+    bool isRunning() const { return m_batch && m_batch->isRunning(); }
     void changeButtonStates();
     void fillOutputFiles();
     void checkOverwrite();
     const QStringList &outputFiles() const { return m_outputFiles; }
-    int globalCounter() const { return m_globalCounter; }
+    int globalCounter() const { return m_batch ? m_batch->started() : 0; }
     double progress() const { return m_progress; }
-    // Conversions at once, as the control says; read at every Run.
-    static inline const QString jobsKey = QStringLiteral("jobs");
-    void slotEnded(int slot) override;
+
+    // Rows and the progress bar repaint at most this often while a batch runs.
+    static constexpr int refreshIntervalMs = 50;
 
 signals:
     void progressChanged(double value);
+    void batchFinished();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QStringList argumentVector(int position) const;
     void setProgress(double value);
-    void reloadData();
-    // Starts the file at globalCounter with the single wrapper.
-    void startNext();
-    void startInSlot(int slot);
-    void stopParallelBatch();
     void setResult(int position, const FileResult &result);
     void markConverting(int position);
-    void recordOutcome(int position, const TaskWrap &wrap);
     void showSummary();
 
     Platform &m_platform;
+    Dialogs &m_dialogs;
+    Settings m_settings;
     SoxOutlets m_outlets;
-    FileTableModel *m_tableModel = nullptr;
     QStringList m_inputFormatOptions;
     QStringList m_outputFormatOptions;
     InputFileList m_inputFiles;
@@ -152,13 +152,8 @@ private:
     QList<quint64> m_batchIds;
     QList<FileResult::State> m_batchStates;
     QString m_outputPath;
-    int m_globalCounter = 0;
     double m_progress = 0.0;
-    ConversionPool *m_pool = nullptr;
-    int m_batchJobs = 1;
-    int m_finishedCount = 0;
-    bool m_batchRunning = false;
-    bool m_stopping = false;
+    std::unique_ptr<BatchRun> m_batch;
     QElapsedTimer m_batchClock;
     // The bar follows the progress at most every refresh interval, and at once at start and end.
     QTimer m_progressRefresh;

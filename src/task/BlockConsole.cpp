@@ -1,7 +1,5 @@
 #include "BlockConsole.h"
 
-#include "Console.h"
-
 void BlockConsole::flush(const QString &pattern)
 {
     if (!m_block.isEmpty()) {

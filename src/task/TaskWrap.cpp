@@ -2,7 +2,7 @@
 
 #include "ConsoleSink.h"
 #include "TaskClient.h"
-#include "ui/Platform.h"
+#include "platform/Platform.h"
 
 #include <QProcessEnvironment>
 
@@ -15,8 +15,14 @@ TaskWrap::TaskWrap(Platform &platform, ConsoleSink &console, QObject *parent)
 
 TaskWrap::~TaskWrap()
 {
-    if (m_task)
-        m_task->disconnect(this);
+    if (!m_task)
+        return;
+    m_task->disconnect(this);
+    if (m_task->state() != QProcess::NotRunning) {
+        // Only at teardown with a child still alive: it is killed, and the wait only reaps it.
+        m_task->kill();
+        m_task->waitForFinished(1000);
+    }
 }
 
 void TaskWrap::initializeTask()
@@ -34,6 +40,7 @@ void TaskWrap::initializeTask()
 
     m_decoder = QStringDecoder(QStringDecoder::Utf8);
     m_readingStopped = false;
+    m_stopRequested = false;
     m_recentOutput.clear();
     m_outcome = Outcome::Running;
     m_exitStatus = 0;
@@ -55,7 +62,7 @@ void TaskWrap::taskDataAvailable()
 {
     if (m_readingStopped)
         return;
-    if (!m_soxView->isVerbose()) {
+    if (!m_soxView || !m_soxView->isVerbose()) {
         // Reading stops for this conversion. The bytes stay buffered by QProcess, so the child
         // never waits on a full pipe and the final drain shows all of them.
         m_readingStopped = true;
@@ -79,9 +86,15 @@ void TaskWrap::taskCompleted(int exitCode, QProcess::ExitStatus exitStatus)
     stopTimer();
     // A child ended by a signal has failed; report it the way a shell does.
     m_exitStatus = exitStatus == QProcess::CrashExit ? 128 + exitCode : exitCode;
-    m_outcome = m_exitStatus == 0 ? Outcome::Succeeded : Outcome::Failed;
-    cleanupTask(m_exitStatus);
-    m_soxView->continueTask();
+    if (m_stopRequested) {
+        // Stopped on request: whatever it returned, its work is not done.
+        m_outcome = Outcome::Killed;
+        cleanupTask(std::nullopt);
+    } else {
+        m_outcome = m_exitStatus == 0 ? Outcome::Succeeded : Outcome::Failed;
+        cleanupTask(m_exitStatus);
+    }
+    emit done(m_outcome);
 }
 
 void TaskWrap::taskErrorOccurred(QProcess::ProcessError error)
@@ -100,33 +113,29 @@ void TaskWrap::taskErrorOccurred(QProcess::ProcessError error)
     m_console.append(QLatin1Char('\n') + message + QLatin1Char('\n'));
     m_console.scrollToEnd();
     m_platform.log(message);
-    m_platform.beep();
     releaseTask();
-    m_soxView->finishTask();
-}
-
-void TaskWrap::killTask(int graceMs)
-{
-    if (!m_taskValid)
-        return;
-    m_taskValid = false;
-    m_outcome = Outcome::Killed;
-    stopTimer();
-    // From here on the child's end must reach no handler.
-    m_task->disconnect(this);
-    m_task->terminate();
-    if (!m_task->waitForFinished(graceMs)) {
-        m_task->kill();
-        m_task->waitForFinished(terminateGraceMs);
-    }
-    cleanupTask(std::nullopt);
-    m_soxView->finishTask();
+    // Reported once control is back in the event loop: this may be reached from inside
+    // runTask, and whoever called it must not be re-entered.
+    QMetaObject::invokeMethod(
+        this, [this] { emit done(Outcome::NotStarted); }, Qt::QueuedConnection);
 }
 
 void TaskWrap::terminateTask()
 {
-    if (m_taskValid && m_task && m_task->state() != QProcess::NotRunning)
-        m_task->terminate();
+    if (!m_taskValid || !m_task)
+        return;
+    m_stopRequested = true;
+    stopTimer();
+    m_task->terminate();
+}
+
+void TaskWrap::killTask()
+{
+    if (!m_taskValid || !m_task)
+        return;
+    m_stopRequested = true;
+    stopTimer();
+    m_task->kill();
 }
 
 QString TaskWrap::lastLine() const
@@ -146,7 +155,6 @@ void TaskWrap::cleanupTask(std::optional<int> status)
     releaseTask();
     if (status && *status != 0) {
         m_platform.log(QStringLiteral("Error: Task exited with code %1").arg(*status));
-        m_platform.beep();
         return;
     }
     m_platform.diagnostic(QStringLiteral("Task cleaned"));

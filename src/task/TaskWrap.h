@@ -13,6 +13,7 @@ class TaskClient;
 
 // Runs sox as a child process, one conversion at a time, and shows what it prints in the
 // console. Standard output and error arrive merged; standard input is a pipe never written.
+// Every conversion ends in exactly one done(), whatever its outcome; nothing here ever waits.
 class TaskWrap : public QObject
 {
     Q_OBJECT
@@ -20,20 +21,22 @@ class TaskWrap : public QObject
 public:
     // How the last conversion ended.
     enum class Outcome { None, Running, Succeeded, Failed, Killed, NotStarted };
+    Q_ENUM(Outcome)
 
     TaskWrap(Platform &platform, ConsoleSink &console, QObject *parent = nullptr);
     ~TaskWrap() override;
 
-    void setSoxView(TaskClient *soxView) { m_soxView = soxView; }
+    void setSoxView(const TaskClient *soxView) { m_soxView = soxView; }
 
     bool taskIsValid() const { return m_taskValid; }
     // Prepares a fresh child; does not start it.
     void initializeTask();
     void runTask(const QStringList &arguments);
-    // Stops the running child: terminate, then kill if it does not end within graceMs.
-    void killTask(int graceMs = terminateGraceMs);
-    // Only asks the running child to stop, so that several can be stopped at once.
+    // Asks the running child to stop (SIGTERM) and returns at once; its end is reported as
+    // Killed, whatever its exit status.
     void terminateTask();
+    // Ends the running child for good (SIGKILL) and returns at once; reported as Killed.
+    void killTask();
 
     Outcome outcome() const { return m_outcome; }
     int exitStatus() const { return m_exitStatus; }
@@ -44,6 +47,9 @@ public:
 
     // How long a cancelled child may take to end before it is killed.
     static constexpr int terminateGraceMs = 3000;
+
+signals:
+    void done(TaskWrap::Outcome outcome);
 
 private:
     void taskDataAvailable();
@@ -57,7 +63,7 @@ private:
 
     Platform &m_platform;
     ConsoleSink &m_console;
-    TaskClient *m_soxView = nullptr;
+    const TaskClient *m_soxView = nullptr;
     std::unique_ptr<QProcess> m_task;
     QTimer m_scroller;
     QStringDecoder m_decoder;
@@ -65,6 +71,7 @@ private:
     bool m_taskValid = false;
     bool m_timerValid = false;
     bool m_readingStopped = false;
+    bool m_stopRequested = false;
     Outcome m_outcome = Outcome::None;
     int m_exitStatus = 0;
     // The end of the conversion's output, enough to find its last line.

@@ -43,21 +43,30 @@ FileTableModel::FileTableModel(SoxView &soxView, QObject *parent)
     : QAbstractTableModel(parent), m_soxView(soxView)
 {
     m_refresh.setSingleShot(true);
-    m_refresh.setInterval(refreshIntervalMs);
+    m_refresh.setInterval(SoxView::refreshIntervalMs);
     connect(&m_refresh, &QTimer::timeout, this, &FileTableModel::emitPendingRows);
+    const InputFileList *list = &soxView.inputList();
+    connect(list, &InputFileList::rowsAboutToBeInserted, this,
+            [this](int first, int last) { beginInsertRows({}, first, last); });
+    connect(list, &InputFileList::rowsInserted, this, [this] { endInsertRows(); });
+    connect(list, &InputFileList::rowsAboutToBeRemoved, this, [this](int first, int last) {
+        // Pending rows would point at other entries once these are gone.
+        emitPendingRows();
+        beginRemoveRows({}, first, last);
+    });
+    connect(list, &InputFileList::rowsRemoved, this, [this] { endRemoveRows(); });
+    connect(list, &InputFileList::entryChanged, this, [this](int row) {
+        m_pendingRows.remove(row);
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    });
+    connect(list, &InputFileList::resultChanged, this, &FileTableModel::rowChanged);
+    connect(list, &InputFileList::resultsCleared, this, &FileTableModel::resultsCleared);
 }
 
 const QStringList &FileTableModel::columnIdentifiers()
 {
     static const QStringList identifiers{SoxView::filesColumn};
     return identifiers;
-}
-
-void FileTableModel::reload()
-{
-    m_pendingRows.clear();
-    beginResetModel();
-    endResetModel();
 }
 
 void FileTableModel::rowChanged(int row)
@@ -69,6 +78,7 @@ void FileTableModel::rowChanged(int row)
 
 void FileTableModel::emitPendingRows()
 {
+    m_refresh.stop();
     const QSet<int> rows = std::exchange(m_pendingRows, {});
     for (const int row : rows) {
         if (row < rowCount()) {
@@ -78,8 +88,10 @@ void FileTableModel::emitPendingRows()
     }
 }
 
-void FileTableModel::resultsChanged()
+void FileTableModel::resultsCleared()
 {
+    m_pendingRows.clear();
+    m_refresh.stop();
     if (rowCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), resultRoles);
 }
@@ -121,7 +133,6 @@ bool FileTableModel::setData(const QModelIndex &index, const QVariant &value, in
         return false;
     const QString column = columnIdentifiers().value(index.column());
     m_soxView.setObjectValue(value.toString(), column, index.row());
-    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     return column == SoxView::filesColumn;
 }
 

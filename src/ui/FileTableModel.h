@@ -7,7 +7,8 @@
 
 class SoxView;
 
-// Maps the controller's input list to table rows; holds no copy of it.
+// Shows the controller's input list as table rows and follows its changes row by row: additions
+// insert rows, removals remove them, a result changes its own row. Holds no copy of the list.
 class FileTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -20,15 +21,6 @@ public:
 
     // Column identifiers, in column order.
     static const QStringList &columnIdentifiers();
-
-    // Asks the controller for everything again.
-    void reload();
-    // One row's result changed; nothing else is asked again. Changes are passed on at most
-    // every refreshIntervalMs, so that a fast batch does not spend its time repainting.
-    void rowChanged(int row);
-    static constexpr int refreshIntervalMs = 50;
-    // Every row's result changed.
-    void resultsChanged();
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -46,7 +38,11 @@ public:
                       const QModelIndex &parent) override;
 
 private:
+    // Row changes are passed on at most every refresh interval, so that a fast batch does not
+    // spend its time repainting.
+    void rowChanged(int row);
     void emitPendingRows();
+    void resultsCleared();
 
     SoxView &m_soxView;
     QSet<int> m_pendingRows;

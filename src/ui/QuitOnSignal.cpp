@@ -1,6 +1,5 @@
 #include "QuitOnSignal.h"
 
-#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
 #include <sys/socket.h>
@@ -18,7 +17,7 @@ QuitOnSignal::QuitOnSignal(QObject *parent) : QObject(parent)
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, signalSockets) != 0)
         return;
     m_notifier = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &QuitOnSignal::quit);
+    connect(m_notifier, &QSocketNotifier::activated, this, &QuitOnSignal::relay);
     struct sigaction action = {};
     action.sa_handler = &QuitOnSignal::handle;
     sigemptyset(&action.sa_mask);
@@ -45,9 +44,9 @@ void QuitOnSignal::handle(int)
     [[maybe_unused]] const auto written = ::write(signalSockets[0], &byte, 1);
 }
 
-void QuitOnSignal::quit()
+void QuitOnSignal::relay()
 {
     char byte;
     [[maybe_unused]] const auto got = ::read(signalSockets[1], &byte, 1);
-    QCoreApplication::quit();
+    emit quitRequested();
 }

@@ -4,8 +4,8 @@
 
 class QSocketNotifier;
 
-// Turns SIGTERM and SIGINT into a normal quit of the event loop, so that a logout or a kill
-// ends a running batch the same way as the Quit command.
+// Turns SIGTERM and SIGINT into a request to quit, so that a logout or a kill ends a running
+// batch the same way as the Quit command.
 class QuitOnSignal : public QObject
 {
     Q_OBJECT
@@ -14,9 +14,12 @@ public:
     explicit QuitOnSignal(QObject *parent = nullptr);
     ~QuitOnSignal() override;
 
+signals:
+    void quitRequested();
+
 private:
     static void handle(int signal);
-    void quit();
+    void relay();
 
     QSocketNotifier *m_notifier = nullptr;
 };

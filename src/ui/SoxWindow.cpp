@@ -1,30 +1,42 @@
 #include "SoxWindow.h"
 
+#include "Console.h"
+#include "FileTableModel.h"
+#include "controller/OptionWords.h"
 #include "controller/SoxView.h"
-#include "task/Console.h"
-#include "task/TaskWrap.h"
 #include "ui_SoxWindow.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <utility>
 
 namespace
 {
 
 constexpr char16_t deleteCharacter = 127;
 
+void fillPopup(QComboBox *popup, const QList<OptionWords::Choice> &choices)
+{
+    popup->clear();
+    for (const OptionWords::Choice &choice : choices)
+        popup->addItem(QCoreApplication::translate("OptionWords", choice.label), choice.word);
+}
+
 } // namespace
 
-SoxWindow::SoxWindow(Platform &platform, QWidget *parent)
+SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::SoxWindow>())
 {
     m_ui->setupUi(this);
+    fillPopups();
     m_ui->inputTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_ui->inputTable->installEventFilter(this);
     m_console = std::make_unique<Console>(m_ui->textBox);
-    m_soxView = new SoxView(platform, this);
-    m_taskWrap = new TaskWrap(platform, *m_console, this);
-    m_taskWrap->setSoxView(m_soxView);
+    m_soxView = new SoxView(platform, dialogs, this);
+    m_tableModel = new FileTableModel(*m_soxView, this);
+    m_ui->inputTable->setModel(m_tableModel);
 
     SoxOutlets outlets;
     outlets.window = this;
@@ -48,19 +60,31 @@ SoxWindow::SoxWindow(Platform &platform, QWidget *parent)
     outlets.outputPathLine = m_ui->outputPathLine;
     outlets.changeOutputButton = m_ui->changeOutputButton;
     outlets.textBox = m_console.get();
-    outlets.taskWrap = m_taskWrap;
     outlets.parallelJobs = m_ui->parallelJobs;
     outlets.statusBar = m_ui->statusbar;
     m_soxView->setOutlets(outlets);
     for (QPushButton *button : {m_ui->runButton, m_ui->cancelButton, m_ui->changeOutputButton})
         button->installEventFilter(this);
+    connect(m_soxView, &SoxView::batchFinished, this, [this] {
+        if (std::exchange(m_closeWhenIdle, false))
+            close();
+    });
     connectActions();
 }
 
 SoxWindow::~SoxWindow()
 {
-    // The wrapper may still hold a child; end it before the console it writes to goes away.
-    delete m_taskWrap;
+    // The batch may still hold children; end them before the console they write to goes away.
+    delete m_soxView;
+}
+
+void SoxWindow::fillPopups()
+{
+    fillPopup(m_ui->fromDataEncoding, OptionWords::encodingChoices());
+    fillPopup(m_ui->toDataEncoding, OptionWords::encodingChoices());
+    fillPopup(m_ui->fromDataSize, OptionWords::sizeChoices());
+    fillPopup(m_ui->toDataSize, OptionWords::sizeChoices());
+    fillPopup(m_ui->channels, OptionWords::channelChoices());
 }
 
 void SoxWindow::connectActions()
@@ -104,9 +128,15 @@ bool SoxWindow::keyDown(QKeyEvent *event)
 
 void SoxWindow::closeEvent(QCloseEvent *event)
 {
-    // Closing the window ends the program: a running batch is cancelled first, so no half-written
-    // file is left behind.
-    m_soxView->cancelTask();
+    // Closing the window ends the program: a running batch is cancelled first and the window
+    // closes when its last child has ended, so that no sox is orphaned and no half-written file
+    // is left behind. The window stays responsive meanwhile.
+    if (m_soxView->isRunning()) {
+        m_closeWhenIdle = true;
+        m_soxView->cancelTask();
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
 }
 

@@ -8,23 +8,24 @@ namespace Ui
 class SoxWindow;
 }
 class Console;
+class Dialogs;
+class FileTableModel;
 class Platform;
 class QKeyEvent;
 class SoxView;
-class TaskWrap;
 
-// The main window: loads the window description, creates the controller and the sox wrapper,
-// wires the controls to the controller's actions and passes the Delete key on.
+// The main window: loads the window description, creates the controller, the console and the
+// file table's model, wires the controls to the controller's actions and passes the Delete key
+// on. Closing it during a batch cancels the batch and closes once the batch has ended.
 class SoxWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    explicit SoxWindow(Platform &platform, QWidget *parent = nullptr);
+    SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent = nullptr);
     ~SoxWindow() override;
 
     SoxView *soxView() const { return m_soxView; }
-    TaskWrap *taskWrap() const { return m_taskWrap; }
 
     // The Delete character (127) removes the selected files; other keys are not handled.
     bool keyDown(QKeyEvent *event);
@@ -35,11 +36,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void fillPopups();
     void connectActions();
     void syncActions();
 
     std::unique_ptr<Ui::SoxWindow> m_ui;
     std::unique_ptr<Console> m_console;
     SoxView *m_soxView = nullptr;
-    TaskWrap *m_taskWrap = nullptr;
+    FileTableModel *m_tableModel = nullptr;
+    bool m_closeWhenIdle = false;
 };

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "ui/Platform.h"
+#include "controller/Dialogs.h"
+#include "platform/Platform.h"
 
 #include <QList>
 #include <QMap>
 
-// A platform whose dialogs answer from a script and which records what the program showed.
-class ScriptedPlatform : public Platform
+// A machine and a person scripted for a headless test: dialogs answer from a script, and what
+// the program showed, logged and stored is recorded.
+class ScriptedPlatform : public Platform, public Dialogs
 {
 public:
     struct Alert {

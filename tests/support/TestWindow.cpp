@@ -2,8 +2,8 @@
 
 #include <QTest>
 
-TestWindow::TestWindow(Platform &platform)
-    : window(std::make_unique<SoxWindow>(platform)), soxView(window->soxView())
+TestWindow::TestWindow(ScriptedPlatform &platform)
+    : window(std::make_unique<SoxWindow>(platform, platform)), soxView(window->soxView())
 {
     soxView->applicationWillFinishLaunching();
     window->show();
@@ -17,5 +17,11 @@ bool TestWindow::isIdle() const
 
 bool TestWindow::waitForIdle(int timeoutMs) const
 {
-    return QTest::qWaitFor([this] { return isIdle(); }, timeoutMs);
+    return QTest::qWaitFor([this] { return isIdle() && !soxView->isRunning(); }, timeoutMs);
+}
+
+bool TestWindow::run(int timeoutMs) const
+{
+    button("runButton")->click();
+    return waitForIdle(timeoutMs);
 }

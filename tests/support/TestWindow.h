@@ -17,7 +17,7 @@
 class TestWindow
 {
 public:
-    explicit TestWindow(Platform &platform);
+    explicit TestWindow(ScriptedPlatform &platform);
 
     template <typename T> T *child(const char *name) const
     {
@@ -32,6 +32,8 @@ public:
     bool isIdle() const;
     // Runs the event loop until the batch is back in the idle state; false on time-out.
     bool waitForIdle(int timeoutMs = 60000) const;
+    // Clicks Run and waits for the batch to end.
+    bool run(int timeoutMs = 60000) const;
 
     std::unique_ptr<SoxWindow> window;
     SoxView *soxView = nullptr;

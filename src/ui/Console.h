@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ConsoleSink.h"
-#include "ConsoleText.h"
+#include "task/ConsoleSink.h"
+#include "task/ConsoleText.h"
 
 class QPlainTextEdit;
 
@@ -12,7 +12,7 @@ public:
     explicit Console(QPlainTextEdit *view);
 
     QString text() const { return m_text.text(); }
-    void clear();
+    void clear() override;
     void append(const QString &addition) override;
     void removeAll(const QString &pattern) override;
     // Monaco 10 pt where it exists, else the system's fixed-pitch font at 10 pt.

@@ -1,0 +1,117 @@
+// Cancel with children that ignore SIGTERM, one at a time and four at once: the longest time the
+// event loop is busy between the Cancel click and the batch's end (goal: under 50 ms), and how
+// long the batch takes to end (one grace time).
+#include "BenchSupport.h"
+#include "controller/SoxView.h"
+#include "ui/SoxWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+namespace
+{
+
+constexpr double goalMs = 50.0;
+
+// A sox that ignores SIGTERM, marks itself started and waits to be killed.
+class StubbornPlatform : public BenchPlatform
+{
+public:
+    QString script;
+    QString soxProgram() override { return script; }
+};
+
+struct Figures {
+    double clickMs = 0;
+    double longestStallMs = 0;
+    double endMs = 0;
+};
+
+Figures measure(StubbornPlatform &platform, const QString &folder, int jobs)
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    platform.setSetting("path", folder);
+    SoxWindow window(platform, platform);
+    launchAndSettle(window);
+    auto *control = window.findChild<QSpinBox *>("parallelJobs");
+    control->setMaximum(std::max(control->maximum(), jobs));
+    control->setValue(jobs);
+    QStringList inputs;
+    for (int i = 0; i < jobs + 2; ++i)
+        inputs << QStringLiteral("%1/in%2.wav").arg(folder).arg(i);
+    window.soxView()->addFilesToArray(inputs);
+    auto *runButton = window.findChild<QPushButton *>("runButton");
+    auto *cancelButton = window.findChild<QPushButton *>("cancelButton");
+    runButton->click();
+    QElapsedTimer wait;
+    wait.start();
+    while (QDir(folder).entryList({"*.started"}, QDir::Files).size() < jobs &&
+           wait.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+
+    // A 1 ms timer: the gap between two of its ticks is how long the loop was busy.
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longest = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - lastTick);
+        lastTick = now;
+    });
+    ticker.start(1);
+    clock.start();
+    cancelButton->click();
+    Figures figures;
+    figures.clickMs = clock.nsecsElapsed() / 1e6;
+    longest = std::max<qint64>(longest, clock.nsecsElapsed());
+    lastTick = clock.nsecsElapsed();
+    waitForIdle(runButton);
+    figures.endMs = clock.nsecsElapsed() / 1e6;
+    figures.longestStallMs = longest / 1e6;
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    StubbornPlatform platform;
+    platform.script = dir.filePath("stubborn-sox");
+    QFile script(platform.script);
+    if (!script.open(QIODevice::WriteOnly))
+        return 1;
+    script.write("#!/bin/sh\n"
+                 "trap '' TERM\n"
+                 "for last; do :; done\n"
+                 "touch \"$last.started\"\n"
+                 "exec sleep 60\n");
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    double worst = 0;
+    for (const int jobs : {1, 4}) {
+        const Figures figures =
+            measure(platform, dir.filePath(QStringLiteral("out%1").arg(jobs)), jobs);
+        std::printf("%d child(ren) ignoring SIGTERM: Cancel click returned in %.2f ms, longest "
+                    "event-loop stall %.2f ms, batch ended after %.0f ms\n",
+                    jobs, figures.clickMs, figures.longestStallMs, figures.endMs);
+        worst = std::max(worst, figures.longestStallMs);
+    }
+    std::printf("goal: longest stall under %.0f ms\n", goalMs);
+    std::printf("ratio: %.3f\n", worst / goalMs);
+    return 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+// What the controller asks of the person at the desktop: modal choices, the alert and the beep.
+// The window provides them; a headless test scripts them.
+class Dialogs
+{
+public:
+    virtual ~Dialogs() = default;
+
+    // A folder picked by the user, or nothing when the dialog was cancelled.
+    virtual std::optional<QString> chooseFolder(QWidget *parent, const QString &title) = 0;
+    // Files picked by the user (absolute paths), or nothing when cancelled.
+    virtual std::optional<QStringList> chooseFiles(QWidget *parent,
+                                                   const QStringList &extensions) = 0;
+    virtual void alert(QWidget *parent, const QString &message, const QString &informative) = 0;
+    virtual void beep() = 0;
+};

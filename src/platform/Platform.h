@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// What the rules need from the machine, without a widget: the system log, diagnostic lines, the
+// settings store and the place where sox lives. Dialogs and the beep belong to the window.
+class Platform
+{
+public:
+    virtual ~Platform() = default;
+
+    // One line for the system log.
+    virtual void log(const QString &line) = 0;
+    // One line of diagnostics on standard output.
+    virtual void diagnostic(const QString &line) = 0;
+    // Absolute path of the sox program to run; asked afresh for every conversion.
+    virtual QString soxProgram() = 0;
+
+    virtual QVariant setting(const QString &key) = 0;
+    virtual void setSetting(const QString &key, const QVariant &value) = 0;
+};

@@ -1,0 +1,53 @@
+#include "Settings.h"
+
+#include "Platform.h"
+
+#include <QDir>
+#include <QThread>
+#include <algorithm>
+
+namespace
+{
+
+QString expandTilde(const QString &path)
+{
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+        return QDir::homePath() + path.mid(1);
+    return path;
+}
+
+} // namespace
+
+QString Settings::outputFolder() const
+{
+    const QVariant stored = m_platform.setting(outputFolderKey);
+    if (stored.typeId() == QMetaType::QString) {
+        const QString path = stored.toString();
+        if (path.startsWith(QLatin1Char('/')))
+            return path;
+    }
+    return QDir::homePath();
+}
+
+void Settings::setOutputFolder(const QString &folder)
+{
+    m_platform.setSetting(outputFolderKey, expandTilde(folder));
+}
+
+int Settings::jobs() const
+{
+    const QVariant stored = m_platform.setting(jobsKey);
+    bool ok = false;
+    const int value = stored.toInt(&ok);
+    return ok ? std::clamp(value, 1, maxJobs()) : 1;
+}
+
+void Settings::setJobs(int jobs)
+{
+    m_platform.setSetting(jobsKey, std::clamp(jobs, 1, maxJobs()));
+}
+
+int Settings::maxJobs()
+{
+    return std::max(1, QThread::idealThreadCount());
+}

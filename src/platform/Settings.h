@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+class Platform;
+
+// Every remembered choice in one place: each key with its default and the clean-up of what was
+// stored, so that the code and the tests read the same values.
+class Settings
+{
+public:
+    explicit Settings(Platform &platform) : m_platform(platform) {}
+
+    static inline const QString outputFolderKey = QStringLiteral("path");
+    static inline const QString jobsKey = QStringLiteral("jobs");
+
+    // The stored folder, or the home folder when nothing usable is stored: only an absolute path
+    // may ever end up in front of an output file name.
+    QString outputFolder() const;
+    // Stored with a leading "~" expanded.
+    void setOutputFolder(const QString &folder);
+
+    // Conversions at once: 1 unless stored, and never outside 1 to maxJobs().
+    int jobs() const;
+    void setJobs(int jobs);
+    static int maxJobs();
+
+private:
+    Platform &m_platform;
+};

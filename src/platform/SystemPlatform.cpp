@@ -1,0 +1,41 @@
+#include "SystemPlatform.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <cstdio>
+#include <syslog.h>
+
+void SystemPlatform::log(const QString &line)
+{
+    const QByteArray text = line.toUtf8();
+    syslog(LOG_ERR, "%s", text.constData());
+    std::fprintf(stderr, "%s\n", text.constData());
+}
+
+void SystemPlatform::diagnostic(const QString &line)
+{
+    std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+QString SystemPlatform::soxProgram()
+{
+    // A sox shipped beside the program wins over the one on PATH.
+    const QString bundled = QCoreApplication::applicationDirPath() + QStringLiteral("/sox");
+    const QFileInfo info(bundled);
+    if (info.isFile() && info.isExecutable())
+        return bundled;
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("sox"));
+    return onPath.isEmpty() ? bundled : onPath;
+}
+
+QVariant SystemPlatform::setting(const QString &key)
+{
+    return m_settings.value(key);
+}
+
+void SystemPlatform::setSetting(const QString &key, const QVariant &value)
+{
+    m_settings.setValue(key, value);
+}

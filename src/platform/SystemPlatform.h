@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Platform.h"
+
+#include <QSettings>
+
+// The real machine: QSettings, syslog and standard output, sox beside the program or on PATH.
+class SystemPlatform : public Platform
+{
+public:
+    void log(const QString &line) override;
+    void diagnostic(const QString &line) override;
+    QString soxProgram() override;
+    QVariant setting(const QString &key) override;
+    void setSetting(const QString &key, const QVariant &value) override;
+
+private:
+    QSettings m_settings;
+};

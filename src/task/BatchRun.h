@@ -1,0 +1,89 @@
+#pragma once
+
+#include "TaskWrap.h"
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+class ConsoleSink;
+class Platform;
+class TaskClient;
+
+// One conversion of a batch: what sox reads and what it writes.
+struct BatchJob {
+    QString input;
+    QString output;
+};
+
+// A batch of sox conversions with up to a fixed number of children at once; one at a time is
+// the same engine with one slot. Everything is fixed at construction except the verbose switch,
+// which is asked anew as each conversion starts and for every chunk it prints. With one slot a
+// child's output reaches the console as it arrives; with more, each conversion's output arrives
+// as one block when it ends, so that lines of two children never interleave.
+class BatchRun : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Command {
+        QStringList inputOptions;
+        QStringList outputOptions;
+    };
+    struct JobEnd {
+        TaskWrap::Outcome outcome = TaskWrap::Outcome::None;
+        int exitStatus = 0;
+        QString lastLine;
+    };
+
+    BatchRun(Platform &platform, ConsoleSink &console, const TaskClient &client,
+             QList<BatchJob> jobs, Command command, int slotCount, QObject *parent = nullptr);
+    ~BatchRun() override;
+
+    qsizetype size() const { return m_jobs.size(); }
+    const BatchJob &job(int index) const { return m_jobs.at(index); }
+    // Conversions started so far.
+    int started() const { return m_next; }
+    bool isRunning() const { return m_running; }
+    bool isStopping() const { return m_stopping; }
+
+    void start();
+    // Asks every child to stop and returns at once. Children still alive after one grace time
+    // are killed; the batch finishes when the last one has ended. Nothing more is started.
+    void cancel();
+
+    // The words sox gets for one conversion, in their fixed order.
+    static QStringList argumentVector(bool verbose, const Command &command, const BatchJob &job);
+
+signals:
+    void jobStarted(int job);
+    void jobEnded(int job, const BatchRun::JobEnd &end);
+    // 5 as the batch starts, then 100 × ended ÷ count after every conversion but the last.
+    void progressChanged(double value);
+    void finished();
+
+private:
+    struct Slot;
+    void fill();
+    void startJob(Slot &slot);
+    void slotDone(Slot &slot, TaskWrap::Outcome outcome);
+    void stop();
+    void killRemaining();
+    void finish();
+
+    Platform &m_platform;
+    ConsoleSink &m_console;
+    const TaskClient &m_client;
+    const QList<BatchJob> m_jobs;
+    const Command m_command;
+    std::vector<std::unique_ptr<Slot>> m_slots;
+    QTimer m_grace;
+    int m_next = 0;
+    int m_ended = 0;
+    int m_active = 0;
+    bool m_running = false;
+    bool m_stopping = false;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "controller/Dialogs.h"
+
+// The real dialogs: QFileDialog, QMessageBox and the desktop's beep.
+class QtDialogs : public Dialogs
+{
+public:
+    std::optional<QString> chooseFolder(QWidget *parent, const QString &title) override;
+    std::optional<QStringList> chooseFiles(QWidget *parent, const QStringList &extensions) override;
+    void alert(QWidget *parent, const QString &message, const QString &informative) override;
+    void beep() override;
+};

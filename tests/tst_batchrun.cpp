@@ -1,0 +1,226 @@
+// The batch engine on its own, without a window: the same rules for one slot and for several.
+#include "FakeSox.h"
+#include "ScriptedPlatform.h"
+#include "TextConsole.h"
+#include "task/BatchRun.h"
+#include "task/TaskClient.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace
+{
+
+using Outcome = TaskWrap::Outcome;
+
+class VerboseSwitch : public TaskClient
+{
+public:
+    bool verbose = false;
+    bool isVerbose() const override { return verbose; }
+};
+
+} // namespace
+
+class BatchRunTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void progressSeriesIsTheSameForEveryNumberOfSlots_data();
+    void progressSeriesIsTheSameForEveryNumberOfSlots();
+    void oneSlotShowsOutputLiveAndSeveralShowWholeBlocks();
+    void cancelStartsNothingMoreAndRemovesWhatWasBeingWritten_data();
+    void cancelStartsNothingMoreAndRemovesWhatWasBeingWritten();
+    void missingSoxStopsTheBatchAtTheFirstFailure();
+    void argumentVectorOrder_data();
+    void argumentVectorOrder();
+
+private:
+    std::unique_ptr<BatchRun> makeRun(int files, int slotCount);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScriptedPlatform> m_platform;
+    std::unique_ptr<FakeSox> m_fake;
+    TextConsole m_console;
+    VerboseSwitch m_verbose;
+    QList<double> m_progress;
+    QList<int> m_started;
+    QList<QPair<int, Outcome>> m_ended;
+    int m_finished = 0;
+};
+
+void BatchRunTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_platform = std::make_unique<ScriptedPlatform>();
+    m_fake = std::make_unique<FakeSox>(*m_platform, *m_dir);
+    m_console.clear();
+    m_verbose.verbose = false;
+    m_progress.clear();
+    m_started.clear();
+    m_ended.clear();
+    m_finished = 0;
+}
+
+void BatchRunTest::cleanup()
+{
+    m_fake.reset();
+    m_platform.reset();
+    m_dir.reset();
+}
+
+std::unique_ptr<BatchRun> BatchRunTest::makeRun(int files, int slotCount)
+{
+    QList<BatchJob> jobs;
+    for (int i = 0; i < files; ++i)
+        jobs.append({m_dir->filePath(QStringLiteral("in%1.wav").arg(i)),
+                     m_dir->filePath(QStringLiteral("out%1.wav").arg(i))});
+    auto run = std::make_unique<BatchRun>(*m_platform, m_console, m_verbose, jobs,
+                                          BatchRun::Command{{}, {"-t", ".wav"}}, slotCount);
+    connect(run.get(), &BatchRun::progressChanged, this, [this](double v) { m_progress << v; });
+    connect(run.get(), &BatchRun::jobStarted, this, [this](int job) { m_started << job; });
+    connect(run.get(), &BatchRun::jobEnded, this, [this](int job, const BatchRun::JobEnd &end) {
+        m_ended.append({job, end.outcome});
+    });
+    connect(run.get(), &BatchRun::finished, this, [this] { ++m_finished; });
+    return run;
+}
+
+void BatchRunTest::progressSeriesIsTheSameForEveryNumberOfSlots_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::addColumn<int>("slotCount");
+    QTest::addColumn<QList<double>>("expected");
+    const QList<double> four{5.0, 25.0, 50.0, 75.0};
+    const QList<double> three{5.0, double(33.333336f), double(66.66667f)};
+    QTest::newRow("one file, one slot") << 1 << 1 << QList<double>{5.0};
+    QTest::newRow("one file, four slots") << 1 << 4 << QList<double>{5.0};
+    QTest::newRow("three files, one slot") << 3 << 1 << three;
+    QTest::newRow("three files, two slots") << 3 << 2 << three;
+    QTest::newRow("four files, one slot") << 4 << 1 << four;
+    QTest::newRow("four files, four slots") << 4 << 4 << four;
+    QTest::newRow("four files, eight slots") << 4 << 8 << four;
+}
+
+void BatchRunTest::progressSeriesIsTheSameForEveryNumberOfSlots()
+{
+    QFETCH(int, files);
+    QFETCH(int, slotCount);
+    QFETCH(QList<double>, expected);
+    auto run = makeRun(files, slotCount);
+    run->start();
+    QVERIFY(QTest::qWaitFor([this] { return m_finished > 0; }, 20000));
+    QTest::qWait(50);
+    QCOMPARE(m_progress, expected);
+    QCOMPARE(m_finished, 1);
+    QCOMPARE(m_started.size(), files);
+    QCOMPARE(m_ended.size(), files);
+    for (const auto &end : std::as_const(m_ended))
+        QCOMPARE(end.second, Outcome::Succeeded);
+    QCOMPARE(run->started(), files);
+    QVERIFY(!run->isRunning());
+}
+
+void BatchRunTest::oneSlotShowsOutputLiveAndSeveralShowWholeBlocks()
+{
+    m_verbose.verbose = true;
+    m_fake->set("SLOW_MATCH", "in0.wav");
+    m_fake->set("SLOW_SECONDS", "1");
+    {
+        auto run = makeRun(3, 1);
+        run->start();
+        // Shown while the first conversion still runs.
+        QVERIFY(QTest::qWaitFor([this] { return m_console.text().contains("slow one"); }, 20000));
+        QVERIFY(m_ended.isEmpty());
+        QVERIFY(QTest::qWaitFor([this] { return m_finished > 0; }, 20000));
+    }
+    m_console.clear();
+    m_ended.clear();
+    m_finished = 0;
+    auto run = makeRun(3, 3);
+    run->start();
+    QVERIFY(QTest::qWaitFor([this] { return m_ended.size() == 2; }, 20000));
+    QVERIFY(!m_console.text().contains("slow one"));
+    QVERIFY(QTest::qWaitFor([this] { return m_finished > 0; }, 20000));
+    // The slow first file ended last: its block comes whole, after the others.
+    const QString text = m_console.text();
+    const qsizetype first = text.indexOf("arg:" + m_dir->filePath("in0.wav"));
+    QVERIFY(first > text.indexOf("arg:" + m_dir->filePath("in2.wav")));
+    QVERIFY(text.indexOf("slow one started") > first);
+    QVERIFY(!text.contains(FAKE_SOX ":"));
+}
+
+void BatchRunTest::cancelStartsNothingMoreAndRemovesWhatWasBeingWritten_data()
+{
+    QTest::addColumn<int>("slotCount");
+    QTest::newRow("one slot") << 1;
+    QTest::newRow("three slots") << 3;
+}
+
+void BatchRunTest::cancelStartsNothingMoreAndRemovesWhatWasBeingWritten()
+{
+    QFETCH(int, slotCount);
+    m_fake->setMode("slow");
+    auto run = makeRun(6, slotCount);
+    run->start();
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return QDir(m_dir->path()).entryList({"out*.wav"}, QDir::Files).size() == slotCount;
+        },
+        20000));
+    run->cancel();
+    QVERIFY(run->isStopping());
+    QCOMPARE(m_finished, 0);
+    QVERIFY(QTest::qWaitFor([this] { return m_finished > 0; }, 2 * TaskWrap::terminateGraceMs));
+    QTest::qWait(100);
+    QCOMPARE(m_finished, 1);
+    QCOMPARE(m_started.size(), slotCount);
+    QCOMPARE(m_ended.size(), slotCount);
+    for (const auto &end : std::as_const(m_ended))
+        QCOMPARE(end.second, Outcome::Killed);
+    QVERIFY(QDir(m_dir->path()).entryList({"out*.wav"}, QDir::Files).isEmpty());
+    QCOMPARE(m_progress, QList<double>{5.0});
+    QCOMPARE(m_fake->runs(), slotCount);
+}
+
+void BatchRunTest::missingSoxStopsTheBatchAtTheFirstFailure()
+{
+    m_platform->soxPath = m_dir->filePath("no/sox");
+    auto run = makeRun(5, 1);
+    run->start();
+    QVERIFY(QTest::qWaitFor([this] { return m_finished > 0; }, 20000));
+    QTest::qWait(100);
+    QCOMPARE(m_finished, 1);
+    QCOMPARE(m_ended, (QList<QPair<int, Outcome>>{{0, Outcome::NotStarted}}));
+    QCOMPARE(run->started(), 1);
+}
+
+void BatchRunTest::argumentVectorOrder_data()
+{
+    QTest::addColumn<bool>("verbose");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("quiet") << false
+                           << QStringList{"-t",   "raw", "--no-glob", "/i/a b.raw", "-t",
+                                          ".wav", "-c",  "1",         "--no-glob",  "/o/a b.wav"};
+    QTest::newRow("verbose") << true
+                             << QStringList{"-V",   "-t", "raw", "--no-glob", "/i/a b.raw", "-t",
+                                            ".wav", "-c", "1",   "--no-glob", "/o/a b.wav"};
+}
+
+void BatchRunTest::argumentVectorOrder()
+{
+    QFETCH(bool, verbose);
+    QFETCH(QStringList, expected);
+    QCOMPARE(BatchRun::argumentVector(verbose, {{"-t", "raw"}, {"-t", ".wav", "-c", "1"}},
+                                      {"/i/a b.raw", "/o/a b.wav"}),
+             expected);
+}
+
+QTEST_MAIN(BatchRunTest)
+#include "tst_batchrun.moc"
