@@ -1,7 +1,7 @@
 # Two entry points: `make run` and `make test`. Both install what is missing first.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
-PACKAGES = cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev sox libsox-fmt-all \
+PACKAGES = cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev sox libsox-fmt-all libsox-dev \
            xvfb xauth x11-utils fonts-dejavu-core
 
 .PHONY: run test build setup clean bench

@@ -4,6 +4,7 @@
 #include "SoxTools.h"
 #include "TestWindow.h"
 #include "controller/OutputNaming.h"
+#include "task/Staging.h"
 
 #include <QDir>
 #include <QFile>
@@ -190,7 +191,9 @@ void BatchTest::verboseShowsSoxsReportAndQuietShowsOnlyTheDrain()
     QVERIFY(run());
     const QString text = m_window->consoleText();
     QVERIFY2(text.contains("Input File     : '" + in("tone.flac") + "'"), qPrintable(text));
-    QVERIFY(text.contains("Output File    : '" + out("tone1.wav") + "'"));
+    // sox writes beside, under a staging name; the file is moved to its name at the end.
+    QVERIFY(text.contains("Output File    : '" + out(".batch-converter-")));
+    QVERIFY(QFile::exists(out("tone1.wav")));
     QVERIFY(text.contains("SoX v"));
     QVERIFY(!text.contains("/usr/bin/sox:"));
     QCOMPARE(text.count("Finished."), 1);
@@ -208,12 +211,22 @@ void BatchTest::argumentVectorKeepsItsOrder()
     QVERIFY(run());
     const QStringList inputWords{"-t", "wav", "-v", "0.8"};
     const QStringList outputWords{"-t", ".flac", "-c", "2"};
-    QCOMPARE(fakeVectors(),
-             (QList<QStringList>{
-                 QStringList{"-V"} + inputWords + QStringList{"--no-glob", in("a.wav")} +
-                     outputWords + QStringList{"--no-glob", out("a.flac")},
-                 QStringList{"-V"} + inputWords + QStringList{"--no-glob", in("b.flac")} +
-                     outputWords + QStringList{"--no-glob", out("b.flac")}}));
+    QList<QStringList> vectors = fakeVectors();
+    QCOMPARE(vectors.size(), 2);
+    // The output word is a staging name beside the output, moved to its name at the end.
+    for (QStringList &vector : vectors) {
+        QVERIFY2(Staging::isStagingName(vector.last()) &&
+                     vector.last().startsWith(out(".batch-converter-")),
+                 qPrintable(vector.last()));
+        vector.removeLast();
+    }
+    QCOMPARE(vectors, (QList<QStringList>{
+                          QStringList{"-V"} + inputWords + QStringList{"--no-glob", in("a.wav")} +
+                              outputWords + QStringList{"--no-glob"},
+                          QStringList{"-V"} + inputWords + QStringList{"--no-glob", in("b.flac")} +
+                              outputWords + QStringList{"--no-glob"}}));
+    QCOMPARE(m_window->soxView->outputFiles(), (QStringList{out("a.flac"), out("b.flac")}));
+    QVERIFY(QFile::exists(out("a.flac")) && QFile::exists(out("b.flac")));
     QVERIFY(m_platform->diagnostics.contains(R"(Input Options ("-t", "wav", "-v", "0.8"))"));
     QVERIFY(m_platform->diagnostics.contains(R"(Output Options ("-t", ".flac", "-c", "2"))"));
     QCOMPARE(m_platform->diagnostics.count("Done"), 1);
@@ -250,11 +263,12 @@ void BatchTest::formatChangedMidBatchWaitsForTheNextBatch()
     QVERIFY(run());
     QVERIFY(changed);
     const auto vectors = fakeVectors();
-    QCOMPARE(vectors.at(1),
-             (QStringList{"--no-glob", in("2.wav"), "-t", ".wav", "--no-glob", out("2.wav")}));
+    QCOMPARE(vectors.at(1).mid(0, 5),
+             (QStringList{"--no-glob", in("2.wav"), "-t", ".wav", "--no-glob"}));
+    QVERIFY(QFile::exists(out("2.wav")));
     QVERIFY(run());
     QCOMPARE(fakeVectors().last().at(1), QStringLiteral("2"));
-    QVERIFY(fakeVectors().last().last().endsWith(".aiff"));
+    QCOMPARE(m_window->soxView->outputFiles().last(), out("2.aiff"));
 }
 
 void BatchTest::progressSteps_data()
@@ -420,17 +434,17 @@ void BatchTest::cancelDuringTheThirdOfFiveStopsTheRest()
     connect(m_window->soxView, &SoxView::progressChanged, this,
             [&](double value) { values << value; });
     m_window->button("runButton")->click();
-    QVERIFY(QTest::qWaitFor([this] { return QFile::exists(out("f3.wav")); }, 20000));
+    QVERIFY(QTest::qWaitFor([this] { return FakeSox::filesWritten(out("")) == 3; }, 20000));
     QVERIFY(!m_window->isIdle());
     m_window->button("cancelButton")->click();
 
     QVERIFY(m_window->waitForIdle());
     QCOMPARE(m_window->soxView->globalCounter(), 3);
     QCOMPARE(fakeVectors().size(), 3);
-    QVERIFY(QFile::exists(out("f1.wav")) && QFile::exists(out("f2.wav")));
-    QVERIFY(!QFile::exists(out("f3.wav")));
+    // Nothing of the cancelled one is left, under its name or beside it.
+    QCOMPARE(FakeSox::allFiles(out("")), (QStringList{"f1.wav", "f2.wav"}));
     QTest::qWait(300);
-    QVERIFY(!QFile::exists(out("f4.wav")) && !QFile::exists(out("f5.wav")));
+    QCOMPARE(FakeSox::allFiles(out("")), (QStringList{"f1.wav", "f2.wav"}));
     QCOMPARE(fakeVectors().size(), 3);
     QCOMPARE(m_window->consoleText().count("Finished."), 1);
     QVERIFY(m_window->consoleText().contains("slow one started"));
@@ -452,14 +466,13 @@ void BatchTest::closingTheWindowCancelsTheBatch()
     m_fake->set("SLOW_MATCH", "f2.wav");
     m_window->soxView->addFilesToArray({in("f1.wav"), in("f2.wav"), in("f3.wav")});
     m_window->button("runButton")->click();
-    QVERIFY(QTest::qWaitFor([this] { return QFile::exists(out("f2.wav")); }, 20000));
+    QVERIFY(QTest::qWaitFor([this] { return FakeSox::filesWritten(out("")) == 2; }, 20000));
     m_window->window->close();
     // The window stays until the batch has ended, then closes by itself.
     QVERIFY(m_window->window->isVisible());
     QVERIFY(m_window->waitForIdle());
     QVERIFY(QTest::qWaitFor([this] { return !m_window->window->isVisible(); }, 5000));
-    QVERIFY(QFile::exists(out("f1.wav")));
-    QVERIFY(!QFile::exists(out("f2.wav")));
+    QCOMPARE(FakeSox::allFiles(out("")), QStringList{"f1.wav"});
     QCOMPARE(fakeVectors().size(), 2);
 }
 
@@ -493,7 +506,7 @@ void BatchTest::listChangedDuringABatchAppliesToTheNextOne()
     m_fake->set("SLOW_SECONDS", "1");
     m_window->soxView->addFilesToArray({in("f1.wav"), in("f2.wav"), in("f3.wav")});
     m_window->button("runButton")->click();
-    QVERIFY(QTest::qWaitFor([this] { return QFile::exists(out("f2.wav")); }, 20000));
+    QVERIFY(QTest::qWaitFor([this] { return FakeSox::filesWritten(out("")) == 2; }, 20000));
     // Mid-batch: edit the third entry, remove the first, add one.
     m_window->soxView->setObjectValue(in("edited.wav"), "files", 2);
     m_window->table()->selectRow(0);
@@ -504,7 +517,7 @@ void BatchTest::listChangedDuringABatchAppliesToTheNextOne()
     const auto vectors = fakeVectors();
     QCOMPARE(vectors.size(), 3);
     QCOMPARE(vectors.at(2).mid(1, 1), QStringList{in("f3.wav")});
-    QCOMPARE(vectors.at(2).last(), out("f3.wav"));
+    QCOMPARE(m_window->soxView->outputFiles().at(2), out("f3.wav"));
     QCOMPARE(m_window->soxView->inputFiles(),
              (QStringList{in("f2.wav"), in("edited.wav"), in("added.wav")}));
     QVERIFY(run());

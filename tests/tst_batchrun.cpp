@@ -38,6 +38,7 @@ private slots:
     void cancelStartsNothingMoreAndRemovesWhatWasBeingWritten_data();
     void cancelStartsNothingMoreAndRemovesWhatWasBeingWritten();
     void missingSoxStopsTheBatchAtTheFirstFailure();
+    void playlistInputNeverReachesSox();
     void argumentVectorOrder_data();
     void argumentVectorOrder();
 
@@ -60,6 +61,7 @@ void BatchRunTest::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_platform = std::make_unique<ScriptedPlatform>();
     m_fake = std::make_unique<FakeSox>(*m_platform, *m_dir);
+    QDir().mkpath(m_dir->filePath("out"));
     m_console.clear();
     m_verbose.verbose = false;
     m_progress.clear();
@@ -80,7 +82,7 @@ std::unique_ptr<BatchRun> BatchRunTest::makeRun(int files, int slotCount)
     QList<BatchJob> jobs;
     for (int i = 0; i < files; ++i)
         jobs.append({m_dir->filePath(QStringLiteral("in%1.wav").arg(i)),
-                     m_dir->filePath(QStringLiteral("out%1.wav").arg(i))});
+                     m_dir->filePath(QStringLiteral("out/out%1.wav").arg(i))});
     auto run = std::make_unique<BatchRun>(*m_platform, m_console, m_verbose, jobs,
                                           BatchRun::Command{{}, {"-t", ".wav"}}, slotCount);
     connect(run.get(), &BatchRun::progressChanged, this, [this](double v) { m_progress << v; });
@@ -170,10 +172,7 @@ void BatchRunTest::cancelStartsNothingMoreAndRemovesWhatWasBeingWritten()
     auto run = makeRun(6, slotCount);
     run->start();
     QVERIFY(QTest::qWaitFor(
-        [&] {
-            return QDir(m_dir->path()).entryList({"out*.wav"}, QDir::Files).size() == slotCount;
-        },
-        20000));
+        [&] { return FakeSox::filesWritten(m_dir->filePath("out")) == slotCount; }, 20000));
     run->cancel();
     QVERIFY(run->isStopping());
     QCOMPARE(m_finished, 0);
@@ -184,7 +183,7 @@ void BatchRunTest::cancelStartsNothingMoreAndRemovesWhatWasBeingWritten()
     QCOMPARE(m_ended.size(), slotCount);
     for (const auto &end : std::as_const(m_ended))
         QCOMPARE(end.second, Outcome::Killed);
-    QVERIFY(QDir(m_dir->path()).entryList({"out*.wav"}, QDir::Files).isEmpty());
+    QVERIFY(FakeSox::allFiles(m_dir->filePath("out")).isEmpty());
     QCOMPARE(m_progress, QList<double>{5.0});
     QCOMPARE(m_fake->runs(), slotCount);
 }
@@ -199,6 +198,24 @@ void BatchRunTest::missingSoxStopsTheBatchAtTheFirstFailure()
     QCOMPARE(m_finished, 1);
     QCOMPARE(m_ended, (QList<QPair<int, Outcome>>{{0, Outcome::NotStarted}}));
     QCOMPARE(run->started(), 1);
+}
+
+void BatchRunTest::playlistInputNeverReachesSox()
+{
+    QList<BatchJob> jobs{{m_dir->filePath("list.M3U"), m_dir->filePath("out/list.wav")},
+                         {m_dir->filePath("in.wav"), m_dir->filePath("out/in.wav")}};
+    BatchRun run(*m_platform, m_console, m_verbose, jobs, {{}, {"-t", ".wav"}}, 1);
+    QList<BatchRun::JobEnd> ends;
+    connect(&run, &BatchRun::jobEnded, this,
+            [&](int, const BatchRun::JobEnd &end) { ends << end; });
+    run.start();
+    QVERIFY(QTest::qWaitFor([&] { return !run.isRunning(); }, 20000));
+    QCOMPARE(ends.size(), 2);
+    QCOMPARE(ends.at(0).outcome, Outcome::Failed);
+    QVERIFY2(ends.at(0).detail.contains("playlist"), qPrintable(ends.at(0).detail));
+    QCOMPARE(ends.at(1).outcome, Outcome::Succeeded);
+    QCOMPARE(m_fake->runs(), 1);
+    QCOMPARE(m_fake->vectors().at(0).at(1), m_dir->filePath("in.wav"));
 }
 
 void BatchRunTest::argumentVectorOrder_data()

@@ -151,7 +151,7 @@ void ParallelTest::twelveRealFilesWithFourJobsAllConvertInWholeBlocks()
     for (const QString &name : names) {
         QCOMPARE(SoxTools::soxi(out(name + ".wav"), 'c'), QStringLiteral("1"));
         const qsizetype start = text.indexOf("Input File     : '" + in(name + ".flac") + "'");
-        const qsizetype end = text.indexOf("Output File    : '" + out(name + ".wav") + "'");
+        const qsizetype end = text.indexOf("Output File    : '", start);
         QVERIFY2(start >= 0 && end > start, qPrintable(name));
         // Nothing of another conversion inside this one's block.
         QCOMPARE(text.mid(start, end - start).count("Input File"), 1);
@@ -209,19 +209,18 @@ void ParallelTest::cancelWithFourRunningLeavesNoPartialFile()
     addFakeInputs(8);
     setJobs(4);
     m_window->button("runButton")->click();
-    QVERIFY(QTest::qWaitFor(
-        [&] { return QDir(m_dir->filePath("out")).entryList(QDir::Files).size() == 4; }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return FakeSox::filesWritten(out("")) == 4; }, 20000));
     const int descriptors = openFileDescriptors();
     m_window->button("cancelButton")->click();
 
     QVERIFY(m_window->waitForIdle());
-    QVERIFY(QDir(m_dir->filePath("out")).entryList(QDir::Files).isEmpty());
+    QVERIFY(FakeSox::allFiles(out("")).isEmpty());
     QCOMPARE(m_window->consoleText().count("Finished."), 1);
     QCOMPARE(m_platform->diagnostics.count("Done"), 1);
     QCOMPARE(m_window->soxView->progress(), 0.0);
     QTest::qWait(300);
     QCOMPARE(fakeRuns(), 4);
-    QVERIFY(QDir(m_dir->filePath("out")).entryList(QDir::Files).isEmpty());
+    QVERIFY(FakeSox::allFiles(out("")).isEmpty());
     for (int row = 0; row < 4; ++row)
         QCOMPARE(stateOfRow(row), State::Cancelled);
     QCOMPARE(stateOfRow(5), State::None);
@@ -243,8 +242,7 @@ void ParallelTest::cancelNeverWaitsForChildrenIgnoringTerminate()
     addFakeInputs(jobs + 2);
     setJobs(jobs);
     m_window->button("runButton")->click();
-    QVERIFY(QTest::qWaitFor(
-        [&] { return QDir(m_dir->filePath("out")).entryList(QDir::Files).size() == jobs; }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return FakeSox::filesWritten(out("")) == jobs; }, 20000));
     QElapsedTimer timer;
     timer.start();
     m_window->button("cancelButton")->click();
@@ -263,7 +261,7 @@ void ParallelTest::cancelNeverWaitsForChildrenIgnoringTerminate()
     QVERIFY2(ended >= TaskWrap::terminateGraceMs - 200 && ended < 2 * TaskWrap::terminateGraceMs,
              qPrintable(QString::number(ended)));
     QVERIFY2(ticks > 10, qPrintable(QString::number(ticks)));
-    QVERIFY(QDir(m_dir->filePath("out")).entryList(QDir::Files).isEmpty());
+    QVERIFY(FakeSox::allFiles(out("")).isEmpty());
     QCOMPARE(fakeRuns(), jobs);
     QCOMPARE(m_window->consoleText().count("Finished."), 1);
     for (int row = 0; row < jobs; ++row)

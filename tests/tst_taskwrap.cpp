@@ -174,8 +174,13 @@ void TaskWrapTest::megabyteWithVerboseOffNeverBlocksTheChild()
     m_client->verbose = false;
     runToEnd("flood");
     QCOMPARE(m_done, QList<Outcome>{Outcome::Succeeded});
-    QVERIFY(m_console->text().size() > 1048576);
-    QVERIFY(m_console->text().contains("fake sox: flood done"));
+    // Only the start and the end of a flood are kept, with a line saying what was left out.
+    const QString text = m_console->text();
+    QVERIFY2(text.size() <= 2 * TaskWrap::outputBudget + 200,
+             qPrintable(QString::number(text.size())));
+    QVERIFY(text.startsWith(QString(1000, 'x')));
+    QVERIFY(text.contains("bytes of output left out"));
+    QVERIFY(text.contains("fake sox: flood done"));
 }
 
 void TaskWrapTest::characterSplitBetweenReadsShowsWhole()

@@ -1,10 +1,14 @@
 #include "AudioFiles.h"
 
-#include <QFile>
+#include "platform/NativePath.h"
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
+#include <string>
 #include <string_view>
 #include <sys/stat.h>
 #include <unordered_set>
@@ -52,70 +56,88 @@ bool nativeNameIsAudio(const char *name)
     return dot && isAudioExtension(std::string_view(dot + 1));
 }
 
-// prefix + the decoded name in one allocation where the name is plain ASCII, as most are.
-QString joined(const QString &prefix, const char *name)
-{
-    const qsizetype length = qsizetype(std::strlen(name));
-    const bool ascii = std::all_of(name, name + length,
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (!ascii)
-        return prefix + QFile::decodeName(name);
-    QString path;
-    path.reserve(prefix.size() + length);
-    path.append(prefix);
-    path.append(QLatin1StringView(name, length));
-    return path;
-}
-
 using FolderId = std::pair<dev_t, ino_t>;
+
+struct Entry {
+    std::string name;
+    bool isFolder = false;
+    FolderId id{};
+};
 
 class Walker
 {
 public:
-    explicit Walker(const std::function<void(const QString &)> &visit) : m_visit(visit) {}
+    Walker(const std::function<void(const QString &)> &visit, WalkReport &report)
+        : m_visit(visit), m_report(report)
+    {
+    }
 
     void walk(const QString &folder, const QByteArray &nativeFolder, FolderId id)
     {
-        DIR *dir = opendir(nativeFolder.constData());
-        if (!dir)
+        // The folder is read whole and closed before its subfolders are walked, so the walk
+        // holds one descriptor at a time however deep the tree is.
+        std::vector<Entry> entries;
+        if (!read(folder, nativeFolder, entries))
             return;
         m_inside.push_back(id);
         const QString prefix = folder + QLatin1Char('/');
         const QByteArray nativePrefix = nativeFolder + '/';
-        while (const dirent *entry = readdir(dir)) {
-            const char *name = entry->d_name;
-            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-                continue;
-            bool isFolder = false;
-            struct stat info;
-            if (entry->d_type != DT_REG)
-                isFolder = fstatat(dirfd(dir), name, &info, 0) == 0 && S_ISDIR(info.st_mode);
-            const bool isAudio = nativeNameIsAudio(name);
-            if (!isFolder && !isAudio)
-                continue;
-            const QString path = joined(prefix, name);
-            if (isFolder) {
-                const FolderId child{info.st_dev, info.st_ino};
-                if (!isInside(child))
-                    walk(path, nativePrefix + name, child);
-            }
-            if (isAudio)
+        for (const Entry &entry : entries) {
+            const QString path = prefix + NativePath::decode(QByteArray::fromStdString(entry.name));
+            if (entry.isFolder && !isInside(entry.id))
+                walk(path, nativePrefix + entry.name.c_str(), entry.id);
+            if (nativeNameIsAudio(entry.name.c_str()))
                 m_visit(path);
         }
-        closedir(dir);
         m_inside.pop_back();
     }
 
 private:
+    bool read(const QString &folder, const QByteArray &nativeFolder, std::vector<Entry> &entries)
+    {
+        DIR *dir = opendir(nativeFolder.constData());
+        if (!dir) {
+            note(errno == ENAMETOOLONG ? m_report.tooLong : m_report.unreadable, folder);
+            return false;
+        }
+        while (const dirent *entry = readdir(dir)) {
+            const char *name = entry->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                continue;
+            Entry found{name};
+            struct stat info;
+            if (entry->d_type != DT_REG && fstatat(dirfd(dir), name, &info, 0) == 0 &&
+                S_ISDIR(info.st_mode)) {
+                found.isFolder = true;
+                found.id = {info.st_dev, info.st_ino};
+            }
+            if (!found.isFolder && !nativeNameIsAudio(name))
+                continue;
+            // Nothing can open a path this long, sox included.
+            if (qsizetype(nativeFolder.size() + 1 + found.name.size()) >= PATH_MAX) {
+                note(m_report.tooLong,
+                     folder + QLatin1Char('/') + NativePath::decode(QByteArray(name)));
+                continue;
+            }
+            entries.push_back(std::move(found));
+        }
+        closedir(dir);
+        return true;
+    }
+
+    void note(int &count, const QString &path)
+    {
+        if (count++ == 0 && m_report.example.isEmpty())
+            m_report.example = path;
+    }
+
     bool isInside(FolderId id) const
     {
-        for (const FolderId &open : m_inside)
-            if (open == id)
-                return true;
-        return false;
+        return std::find(m_inside.cbegin(), m_inside.cend(), id) != m_inside.cend();
     }
 
     const std::function<void(const QString &)> &m_visit;
+    WalkReport &m_report;
     std::vector<FolderId> m_inside;
 };
 
@@ -132,13 +154,6 @@ const QStringList &audioFileExtensions()
     return extensions;
 }
 
-qsizetype extensionDot(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    return dot > slash ? dot : -1;
-}
-
 QString pathExtension(const QString &path)
 {
     const qsizetype dot = extensionDot(path);
@@ -151,13 +166,15 @@ bool isAudioFile(const QString &path)
     return dot >= 0 && isAudioExtension(QStringView(path).mid(dot + 1));
 }
 
-void walkFolder(const QString &folder, const std::function<void(const QString &)> &visit)
+WalkReport walkFolder(const QString &folder, const std::function<void(const QString &)> &visit)
 {
-    const QByteArray native = QFile::encodeName(folder);
+    WalkReport report;
+    const QByteArray native = NativePath::encode(folder);
     struct stat info;
     if (stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return;
-    Walker(visit).walk(folder, native, {info.st_dev, info.st_ino});
+        return report;
+    Walker(visit, report).walk(folder, native, {info.st_dev, info.st_ino});
+    return report;
 }
 
 } // namespace AudioFiles

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/NativePath.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -9,18 +11,27 @@
 namespace AudioFiles
 {
 
+using NativePath::extensionDot;
+
 const QStringList &audioFileExtensions();
 
-// Position of the "." that starts the extension (the last "." of the last component), or -1.
-qsizetype extensionDot(const QString &path);
 // Text after that "."; empty when the last component has no ".".
 QString pathExtension(const QString &path);
 bool isAudioFile(const QString &path);
 
+// What a walk had to leave out: folders it could not list, and paths too long for any program
+// to open; one of them as an example.
+struct WalkReport {
+    int unreadable = 0;
+    int tooLong = 0;
+    QString example;
+};
+
 // Walks a folder depth first in the order the file system lists it. For each entry whose name
-// has an audio extension, calls visit with folder + "/" + name; a subfolder is walked before it
-// is itself considered. Links to folders are followed, but never into a folder that the walk is
-// already inside. Unreadable folders contribute nothing.
-void walkFolder(const QString &folder, const std::function<void(const QString &)> &visit);
+// has an audio extension, calls visit with folder + "/" + name (names decoded by NativePath, so
+// their bytes are kept); a subfolder is walked before it is itself considered. Links to folders
+// are followed, but never into a folder that the walk is already inside. What could not be read
+// contributes nothing and is counted in the report.
+WalkReport walkFolder(const QString &folder, const std::function<void(const QString &)> &visit);
 
 } // namespace AudioFiles

@@ -4,9 +4,9 @@
 
 // The result of an entry's last conversion, shown in its row of the file table.
 struct FileResult {
-    enum class State { None, Converting, Converted, Failed, Cancelled };
+    enum class State { None, Converting, Converted, Failed, Cancelled, ConvertedWithWarnings };
 
     State state = State::None;
-    // The output path, or why the conversion failed.
+    // The output path (and what sox warned about), or why the conversion failed.
     QString detail;
 };

@@ -24,12 +24,9 @@ void avoidCollisions(QStringList &outputs, const std::function<bool(const QStrin
     QSet<QString> taken;
     for (QString &output : outputs) {
         if (exists(output) || taken.contains(output)) {
-            const qsizetype dot = extensionDot(output);
-            const QString base = dot >= 0 ? output.left(dot) : output;
-            const QString extension = dot >= 0 ? output.mid(dot) : QString();
             QString candidate;
             for (int n = 1;; ++n) {
-                candidate = base + QString::number(n) + extension;
+                candidate = NativePath::numbered(output, n);
                 if (!taken.contains(candidate) && !exists(candidate))
                     break;
             }

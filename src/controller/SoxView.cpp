@@ -5,14 +5,15 @@
 #include "ListText.h"
 #include "OptionWords.h"
 #include "OutputNaming.h"
+#include "platform/NativePath.h"
 #include "platform/Platform.h"
 #include "task/ConsoleSink.h"
+#include "task/SoxInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -27,12 +28,6 @@
 
 namespace
 {
-
-bool somethingExistsAt(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
 
 // The word an item carries; the marker for a pop-up without one.
 QString wordOf(const QComboBox *popup)
@@ -75,7 +70,7 @@ void SoxView::applicationDidFinishLaunching()
         jobs->setRange(1, Settings::maxJobs());
         jobs->setValue(m_settings.jobs());
         connect(jobs, &QSpinBox::valueChanged, this,
-                [this](int value) { m_settings.setJobs(value); });
+                [this](int value) { settingSaved(m_settings.setJobs(value)); });
     }
 }
 
@@ -86,7 +81,16 @@ void SoxView::changeOutputPath()
         return;
     m_outputPath = *chosen;
     m_outlets.outputPathLine->setText(m_outputPath);
-    m_settings.setOutputFolder(m_outputPath);
+    settingSaved(m_settings.setOutputFolder(m_outputPath));
+}
+
+void SoxView::settingSaved(bool saved)
+{
+    // Said once: every later choice would fail alike.
+    if (saved || m_toldSettingsUnsaved)
+        return;
+    m_toldSettingsUnsaved = true;
+    showStatus(tr("Your choices could not be saved: the settings file cannot be written."));
 }
 
 QString SoxView::resolveFromFormat() const
@@ -171,16 +175,56 @@ void SoxView::addFilesToArray(const QStringList &paths)
     // Gathered first and added in one step, so that the table takes a walk of thousands of files
     // as one insertion.
     QStringList found;
+    QStringList playlists;
+    AudioFiles::WalkReport missed;
     for (const QString &path : paths) {
         if (m_inputFiles.contains(path))
             continue;
-        if (QFileInfo(path).isDir())
-            AudioFiles::walkFolder(path, [&found](const QString &file) { found << file; });
-        else
+        if (NativePath::isDirectory(path)) {
+            const AudioFiles::WalkReport report =
+                AudioFiles::walkFolder(path, [&found](const QString &file) { found << file; });
+            missed.unreadable += report.unreadable;
+            missed.tooLong += report.tooLong;
+            if (missed.example.isEmpty())
+                missed.example = report.example;
+        } else if (SoxInput::isPlaylistName(path)) {
+            playlists << path;
+        } else {
             found << path;
+        }
     }
     m_inputFiles.appendUnique(found);
     m_platform.diagnostic(QStringLiteral("Input files ") + describeList(m_inputFiles.entries()));
+    QStringList notes;
+    if (!playlists.isEmpty())
+        notes << playlistRefusal(playlists.constFirst(), int(playlists.size()));
+    if (missed.unreadable > 0)
+        notes << (missed.unreadable == 1
+                      ? tr("1 folder could not be read")
+                      : tr("%1 folders could not be read").arg(missed.unreadable));
+    if (missed.tooLong > 0)
+        notes << (missed.tooLong == 1
+                      ? tr("1 path too long to open was left out")
+                      : tr("%1 paths too long to open were left out").arg(missed.tooLong));
+    if (missed.unreadable + missed.tooLong > 0)
+        notes.last() += tr(", for example %1").arg(NativePath::display(missed.example));
+    if (!notes.isEmpty())
+        showStatus(notes.join(QStringLiteral("; ")));
+}
+
+QString SoxView::playlistRefusal(const QString &example, int count) const
+{
+    const QString shown = NativePath::display(example);
+    return count == 1 ? tr("Not added: %1 is a playlist; playlists are not converted").arg(shown)
+                      : tr("Not added: %1 playlists, for example %2; playlists are not converted")
+                            .arg(count)
+                            .arg(shown);
+}
+
+void SoxView::showStatus(const QString &message)
+{
+    if (m_outlets.statusBar)
+        m_outlets.statusBar->showMessage(message);
 }
 
 void SoxView::scanDirectory(const QString &folder)
@@ -225,8 +269,13 @@ QString SoxView::objectValueForTableColumn(const QString &column, int row) const
 
 void SoxView::setObjectValue(const QString &value, const QString &column, int row)
 {
-    if (column == filesColumn && row >= 0 && row < m_inputFiles.size())
-        m_inputFiles.replace(row, value);
+    if (column != filesColumn || row < 0 || row >= m_inputFiles.size())
+        return;
+    if (SoxInput::isPlaylistName(value)) {
+        showStatus(playlistRefusal(value, 1));
+        return;
+    }
+    m_inputFiles.replace(row, value);
 }
 
 void SoxView::removeFile()
@@ -327,22 +376,21 @@ void SoxView::continueTask(int position, const BatchRun::JobEnd &end)
 {
     switch (end.outcome) {
     case TaskWrap::Outcome::Succeeded:
-        setResult(position, {FileResult::State::Converted, m_outputFiles.at(position)});
-        break;
-    case TaskWrap::Outcome::Failed:
-        setResult(
-            position,
-            {FileResult::State::Failed,
-             end.lastLine.isEmpty()
-                 ? tr("SoX exited with status %1").arg(end.exitStatus)
-                 : tr("SoX exited with status %1: %2").arg(end.exitStatus).arg(end.lastLine)});
-        m_dialogs.beep();
+        m_outputFiles[position] = end.output;
+        if (end.warnings.isEmpty())
+            setResult(position, {FileResult::State::Converted, end.output});
+        else
+            setResult(position, {FileResult::State::ConvertedWithWarnings,
+                                 tr("%1\nConverted with warnings:\n%2")
+                                     .arg(NativePath::display(end.output),
+                                          end.warnings.join(QLatin1Char('\n')))});
         break;
     case TaskWrap::Outcome::Killed:
-        setResult(position, {FileResult::State::Cancelled, tr("Cancelled")});
+        setResult(position, {FileResult::State::Cancelled, end.detail});
         break;
+    case TaskWrap::Outcome::Failed:
     case TaskWrap::Outcome::NotStarted:
-        setResult(position, {FileResult::State::Failed, end.lastLine});
+        setResult(position, {FileResult::State::Failed, end.detail});
         m_dialogs.beep();
         break;
     case TaskWrap::Outcome::None:
@@ -381,7 +429,8 @@ void SoxView::showSummary()
     if (!m_outlets.statusBar)
         return;
     const auto count = [this](FileResult::State state) { return int(m_batchStates.count(state)); };
-    const int converted = count(FileResult::State::Converted);
+    const int converted =
+        count(FileResult::State::Converted) + count(FileResult::State::ConvertedWithWarnings);
     const int failed = count(FileResult::State::Failed);
     const int cancelled = int(m_batchStates.size()) - converted - failed;
     QString summary = tr("%n converted", nullptr, converted);
@@ -415,7 +464,7 @@ void SoxView::fillOutputFiles()
 
 void SoxView::checkOverwrite()
 {
-    OutputNaming::avoidCollisions(m_outputFiles, somethingExistsAt);
+    OutputNaming::avoidCollisions(m_outputFiles, NativePath::exists);
 }
 
 void SoxView::setProgress(double value)

@@ -134,6 +134,9 @@ protected:
 
 private:
     void setProgress(double value);
+    QString playlistRefusal(const QString &example, int count) const;
+    void showStatus(const QString &message);
+    void settingSaved(bool saved);
     void setResult(int position, const FileResult &result);
     void markConverting(int position);
     void showSummary();
@@ -157,4 +160,5 @@ private:
     QElapsedTimer m_batchClock;
     // The bar follows the progress at most every refresh interval, and at once at start and end.
     QTimer m_progressRefresh;
+    bool m_toldSettingsUnsaved = false;
 };

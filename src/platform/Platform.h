@@ -18,5 +18,6 @@ public:
     virtual QString soxProgram() = 0;
 
     virtual QVariant setting(const QString &key) = 0;
-    virtual void setSetting(const QString &key, const QVariant &value) = 0;
+    // False when the store could not be written.
+    virtual bool setSetting(const QString &key, const QVariant &value) = 0;
 };

@@ -29,9 +29,9 @@ QString Settings::outputFolder() const
     return QDir::homePath();
 }
 
-void Settings::setOutputFolder(const QString &folder)
+bool Settings::setOutputFolder(const QString &folder)
 {
-    m_platform.setSetting(outputFolderKey, expandTilde(folder));
+    return m_platform.setSetting(outputFolderKey, expandTilde(folder));
 }
 
 int Settings::jobs() const
@@ -42,9 +42,9 @@ int Settings::jobs() const
     return ok ? std::clamp(value, 1, maxJobs()) : 1;
 }
 
-void Settings::setJobs(int jobs)
+bool Settings::setJobs(int jobs)
 {
-    m_platform.setSetting(jobsKey, std::clamp(jobs, 1, maxJobs()));
+    return m_platform.setSetting(jobsKey, std::clamp(jobs, 1, maxJobs()));
 }
 
 int Settings::maxJobs()

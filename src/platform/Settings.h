@@ -17,12 +17,13 @@ public:
     // The stored folder, or the home folder when nothing usable is stored: only an absolute path
     // may ever end up in front of an output file name.
     QString outputFolder() const;
-    // Stored with a leading "~" expanded.
-    void setOutputFolder(const QString &folder);
+    // Stored with a leading "~" expanded. The setters answer false when the store could not
+    // be written.
+    bool setOutputFolder(const QString &folder);
 
     // Conversions at once: 1 unless stored, and never outside 1 to maxJobs().
     int jobs() const;
-    void setJobs(int jobs);
+    bool setJobs(int jobs);
     static int maxJobs();
 
 private:

@@ -35,7 +35,11 @@ QVariant SystemPlatform::setting(const QString &key)
     return m_settings.value(key);
 }
 
-void SystemPlatform::setSetting(const QString &key, const QVariant &value)
+bool SystemPlatform::setSetting(const QString &key, const QVariant &value)
 {
     m_settings.setValue(key, value);
+    // Written at once, so that a store that cannot be written is known while the person is
+    // still there to be told.
+    m_settings.sync();
+    return m_settings.status() == QSettings::NoError;
 }

@@ -12,7 +12,7 @@ public:
     void diagnostic(const QString &line) override;
     QString soxProgram() override;
     QVariant setting(const QString &key) override;
-    void setSetting(const QString &key, const QVariant &value) override;
+    bool setSetting(const QString &key, const QVariant &value) override;
 
 private:
     QSettings m_settings;

@@ -1,9 +1,17 @@
 #include "BatchRun.h"
 
+#include "AudioLength.h"
 #include "BlockConsole.h"
+#include "ConversionCheck.h"
+#include "SoxInput.h"
+#include "Staging.h"
 #include "TaskClient.h"
+#include "platform/NativePath.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -12,6 +20,26 @@ namespace
 double percent(qsizetype done, qsizetype count)
 {
     return double(float(done) / float(count) * 100.0f);
+}
+
+// The word after "-t" in an option list; empty when there is none.
+QString typeWord(const QStringList &options)
+{
+    const qsizetype flag = options.indexOf(QStringLiteral("-t"));
+    return flag >= 0 ? options.value(flag + 1) : QString();
+}
+
+QString folderOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+bool holdsData(const QString &path)
+{
+    struct stat info;
+    return stat(NativePath::encode(path).constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+           info.st_size > 0;
 }
 
 } // namespace
@@ -29,12 +57,14 @@ struct BatchRun::Slot {
     std::unique_ptr<BlockConsole> block;
     std::unique_ptr<TaskWrap> wrap;
     int job = -1;
+    QString staged;
 };
 
 BatchRun::BatchRun(Platform &platform, ConsoleSink &console, const TaskClient &client,
                    QList<BatchJob> jobs, Command command, int slotCount, QObject *parent)
     : QObject(parent), m_platform(platform), m_console(console), m_client(client),
-      m_jobs(std::move(jobs)), m_command(std::move(command))
+      m_jobs(std::move(jobs)), m_command(std::move(command)),
+      m_inputType(typeWord(m_command.inputOptions)), m_outputType(typeWord(m_command.outputOptions))
 {
     const int count = std::max(1, slotCount);
     for (int i = 0; i < count; ++i)
@@ -46,13 +76,13 @@ BatchRun::BatchRun(Platform &platform, ConsoleSink &console, const TaskClient &c
 
 BatchRun::~BatchRun()
 {
-    // Torn down mid-batch: the children are killed with their wrappers, and nothing they were
-    // writing stays behind.
+    // Torn down mid-batch: the children are killed with their wrappers, and what they were
+    // writing goes with them.
     for (const auto &slot : m_slots) {
         if (slot->job < 0)
             continue;
         slot->wrap.reset();
-        QFile::remove(m_jobs.at(slot->job).output);
+        Staging::remove(slot->staged);
     }
 }
 
@@ -79,25 +109,62 @@ void BatchRun::start()
 
 void BatchRun::fill()
 {
-    for (const auto &slot : m_slots) {
-        if (m_stopping || m_next >= m_jobs.size())
-            break;
-        if (slot->job < 0)
+    // A job refused before its child starts ends inside this loop; its end must not start
+    // another loop.
+    if (m_filling)
+        return;
+    m_filling = true;
+    for (const auto &slot : m_slots)
+        while (slot->job < 0 && !m_stopping && m_next < m_jobs.size())
             startJob(*slot);
-    }
+    m_filling = false;
     if (m_active == 0 && (m_stopping || m_next >= m_jobs.size()))
         finish();
 }
 
 void BatchRun::startJob(Slot &slot)
 {
-    slot.job = m_next++;
+    const int job = m_next++;
+    const BatchJob &wanted = m_jobs.at(job);
+    emit jobStarted(job);
+    if (const QString refusal = SoxInput::refusal(wanted.input); !refusal.isEmpty()) {
+        endJob(job, {TaskWrap::Outcome::Failed, refusal, {}, {}});
+        return;
+    }
+    const QString folder = folderOf(wanted.output);
+    const Staging::Created staged = Staging::create(folder);
+    if (staged.path.isEmpty()) {
+        endJob(job, {TaskWrap::Outcome::Failed,
+                     tr("cannot write to %1: %2").arg(NativePath::display(folder), staged.error),
+                     {},
+                     {}});
+        return;
+    }
+    slot.job = job;
+    slot.staged = staged.path;
     ++m_active;
-    const QStringList arguments =
-        argumentVector(m_client.isVerbose(), m_command, m_jobs.at(slot.job));
+    const QStringList arguments = argumentVector(m_client.isVerbose(), m_command,
+                                                 {soxPath(wanted.input), soxPath(staged.path)});
     slot.wrap->initializeTask();
-    emit jobStarted(slot.job);
     slot.wrap->runTask(arguments);
+}
+
+QString BatchRun::soxPath(const QString &path)
+{
+    if (NativePath::isPlain(path))
+        return path;
+    if (!m_links)
+        m_links.emplace();
+    // The link keeps the extension, by which sox tells the type of an input.
+    const qsizetype dot = NativePath::extensionDot(path);
+    const QString extension = dot >= 0 ? path.mid(dot) : QString();
+    const QString link =
+        m_links->filePath(QStringLiteral("%1%2")
+                              .arg(m_linkCount++)
+                              .arg(NativePath::isPlain(extension) ? extension : QString()));
+    if (symlink(NativePath::encode(path).constData(), QFile::encodeName(link).constData()) != 0)
+        return path;
+    return link;
 }
 
 void BatchRun::slotDone(Slot &slot, TaskWrap::Outcome outcome)
@@ -106,17 +173,65 @@ void BatchRun::slotDone(Slot &slot, TaskWrap::Outcome outcome)
     if (job < 0)
         return;
     --m_active;
-    ++m_ended;
     if (slot.block)
         slot.block->flush(slot.wrap->soxPrefix());
-    // Stopped mid-write: no truncated file stays under the final name. The name was free when
-    // the batch started.
-    if (outcome == TaskWrap::Outcome::Killed)
-        QFile::remove(m_jobs.at(job).output);
-    emit jobEnded(job, {outcome, slot.wrap->exitStatus(), slot.wrap->lastLine()});
+    JobEnd end = judge(slot, job, outcome);
+    if (end.outcome == TaskWrap::Outcome::Succeeded) {
+        const Staging::Moved moved = Staging::moveIntoPlace(slot.staged, m_jobs.at(job).output);
+        if (moved.path.isEmpty())
+            end = {TaskWrap::Outcome::Failed,
+                   tr("could not be moved into place: %1").arg(moved.error),
+                   {},
+                   {}};
+        else
+            end.output = moved.path;
+    }
+    if (end.outcome != TaskWrap::Outcome::Succeeded)
+        Staging::remove(slot.staged);
+    slot.staged.clear();
     // Without sox every other file would fail alike.
     if (outcome == TaskWrap::Outcome::NotStarted)
         stop();
+    endJob(job, end);
+}
+
+BatchRun::JobEnd BatchRun::judge(const Slot &slot, int job, TaskWrap::Outcome outcome) const
+{
+    const TaskWrap &wrap = *slot.wrap;
+    switch (outcome) {
+    case TaskWrap::Outcome::Killed:
+        return {outcome, tr("Cancelled"), {}, {}};
+    case TaskWrap::Outcome::NotStarted:
+        return {outcome, wrap.lastLine(), {}, {}};
+    case TaskWrap::Outcome::Succeeded:
+    case TaskWrap::Outcome::Failed:
+        break;
+    case TaskWrap::Outcome::None:
+    case TaskWrap::Outcome::Running:
+        return {TaskWrap::Outcome::Failed, {}, {}, {}};
+    }
+    ConversionCheck::Facts facts;
+    facts.exitStatus = wrap.exitStatus();
+    facts.failLine = wrap.failLine();
+    facts.lastLine = wrap.lastLine();
+    if (outcome == TaskWrap::Outcome::Succeeded && facts.failLine.isEmpty()) {
+        facts.outputExists = holdsData(slot.staged);
+        if (facts.outputExists) {
+            facts.outputSeconds = AudioLength::seconds(slot.staged, m_outputType);
+            if (facts.outputSeconds)
+                facts.inputSeconds = AudioLength::seconds(m_jobs.at(job).input, m_inputType);
+        }
+    }
+    const QString failure = ConversionCheck::failure(facts);
+    if (!failure.isEmpty())
+        return {TaskWrap::Outcome::Failed, failure, {}, {}};
+    return {TaskWrap::Outcome::Succeeded, {}, wrap.warnings(), {}};
+}
+
+void BatchRun::endJob(int job, const JobEnd &end)
+{
+    ++m_ended;
+    emit jobEnded(job, end);
     if (!m_stopping && m_ended < m_jobs.size())
         emit progressChanged(percent(m_ended, m_jobs.size()));
     fill();

@@ -5,8 +5,10 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ConsoleSink;
@@ -24,6 +26,10 @@ struct BatchJob {
 // which is asked anew as each conversion starts and for every chunk it prints. With one slot a
 // child's output reaches the console as it arrives; with more, each conversion's output arrives
 // as one block when it ends, so that lines of two children never interleave.
+//
+// sox writes each output under a staging name beside its place; only a conversion that exited
+// 0, reported no failure and wrote an output as long as its input is moved to its name (or the
+// next free one), and nothing is ever written over. Inputs that sox must not see are refused.
 class BatchRun : public QObject
 {
     Q_OBJECT
@@ -34,9 +40,15 @@ public:
         QStringList outputOptions;
     };
     struct JobEnd {
+        // Succeeded: converted and checked. Failed, Killed, NotStarted: nothing was written.
         TaskWrap::Outcome outcome = TaskWrap::Outcome::None;
-        int exitStatus = 0;
-        QString lastLine;
+        // Why it failed, was refused or could not start.
+        QString detail;
+        // What sox warned about while converting it.
+        QStringList warnings;
+        // Where the output went; it may differ from the job's output when that name was taken
+        // meanwhile.
+        QString output;
     };
 
     BatchRun(Platform &platform, ConsoleSink &console, const TaskClient &client,
@@ -70,6 +82,10 @@ private:
     void fill();
     void startJob(Slot &slot);
     void slotDone(Slot &slot, TaskWrap::Outcome outcome);
+    JobEnd judge(const Slot &slot, int job, TaskWrap::Outcome outcome) const;
+    void endJob(int job, const JobEnd &end);
+    // A path sox gets as UTF-8: the path itself, or a link of safe bytes to it.
+    QString soxPath(const QString &path);
     void stop();
     void killRemaining();
     void finish();
@@ -79,11 +95,16 @@ private:
     const TaskClient &m_client;
     const QList<BatchJob> m_jobs;
     const Command m_command;
+    const QString m_inputType;
+    const QString m_outputType;
     std::vector<std::unique_ptr<Slot>> m_slots;
+    std::optional<QTemporaryDir> m_links;
+    int m_linkCount = 0;
     QTimer m_grace;
     int m_next = 0;
     int m_ended = 0;
     int m_active = 0;
     bool m_running = false;
     bool m_stopping = false;
+    bool m_filling = false;
 };

@@ -1,5 +1,6 @@
 #include "ConsoleText.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 ConsoleText::Edit ConsoleText::clear()
@@ -48,6 +49,22 @@ std::optional<ConsoleText::Edit> ConsoleText::removeAll(const QString &pattern)
     if (firstChange == oldSize)
         return std::nullopt;
     return Edit{firstChange, oldSize - firstChange, m_text.mid(firstChange)};
+}
+
+std::optional<ConsoleText::Edit> ConsoleText::trimFront(qsizetype limit)
+{
+    if (m_text.size() <= limit)
+        return std::nullopt;
+    qsizetype cut = m_text.size() - limit / 4 * 3;
+    const qsizetype lineEnd = m_text.indexOf(QLatin1Char('\n'), cut);
+    if (lineEnd >= 0 && lineEnd < m_text.size() - 1)
+        cut = lineEnd + 1;
+    const QString notice =
+        QCoreApplication::translate("ConsoleText", "[Earlier output was trimmed.]") +
+        QLatin1Char('\n');
+    m_text.replace(0, cut, notice);
+    m_cleanLength = 0;
+    return Edit{0, cut, notice};
 }
 
 QString ConsoleText::displayable(QString text)

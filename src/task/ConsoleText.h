@@ -28,6 +28,11 @@ public:
     // added since the last removal, not the console's length. Nothing when the text is unchanged.
     std::optional<Edit> removeAll(const QString &pattern);
 
+    // Keeps the text within limit characters: past it, the oldest lines go, down to three
+    // quarters of the limit, and a first line says so. Nothing while within.
+    std::optional<Edit> trimFront(qsizetype limit = defaultLimit);
+    static constexpr qsizetype defaultLimit = 5 * 1024 * 1024;
+
     // Text as the console can show it one character for one: line ends become "\n" and the
     // document's frame markers are replaced.
     static QString displayable(QString text);

@@ -5,6 +5,8 @@
 #include "platform/Platform.h"
 
 #include <QProcessEnvironment>
+#include <climits>
+#include <utility>
 
 TaskWrap::TaskWrap(Platform &platform, ConsoleSink &console, QObject *parent)
     : QObject(parent), m_platform(platform), m_console(console)
@@ -39,7 +41,16 @@ void TaskWrap::initializeTask()
     connect(m_task.get(), &QProcess::readyReadStandardOutput, this, &TaskWrap::taskDataAvailable);
 
     m_decoder = QStringDecoder(QStringDecoder::Utf8);
-    m_readingStopped = false;
+    m_live = true;
+    m_headBytes = 0;
+    m_quietHead.clear();
+    m_tail.clear();
+    m_leftOut = 0;
+    m_lineCarry.clear();
+    m_failPrefix = m_soxPath.toUtf8() + " FAIL ";
+    m_warnPrefix = m_soxPath.toUtf8() + " WARN ";
+    m_failLine.clear();
+    m_warnings.clear();
     m_stopRequested = false;
     m_recentOutput.clear();
     m_outcome = Outcome::Running;
@@ -60,19 +71,59 @@ void TaskWrap::runTask(const QStringList &arguments)
 
 void TaskWrap::taskDataAvailable()
 {
-    if (m_readingStopped)
-        return;
-    if (!m_soxView || !m_soxView->isVerbose()) {
-        // Reading stops for this conversion. The bytes stay buffered by QProcess, so the child
-        // never waits on a full pipe and the final drain shows all of them.
-        m_readingStopped = true;
-        return;
-    }
-    const QByteArray bytes = m_task->readAll();
+    // Once a chunk arrives while verbose is off, the rest of this conversion's output waits for
+    // its end, even if verbose is turned on again.
+    if (m_live && (!m_soxView || !m_soxView->isVerbose()))
+        m_live = false;
+    take(m_task->readAll());
+}
+
+void TaskWrap::take(const QByteArray &bytes)
+{
     if (bytes.isEmpty())
         return;
-    showOutput(bytes);
-    m_console.removeAll(soxPrefix());
+    scanLines(bytes);
+    const qsizetype head = std::min(bytes.size(), outputBudget - m_headBytes);
+    if (head > 0) {
+        m_headBytes += head;
+        if (m_live) {
+            showOutput(bytes.left(head));
+            m_console.removeAll(soxPrefix());
+        } else {
+            m_quietHead += bytes.left(head);
+        }
+    }
+    if (head == bytes.size())
+        return;
+    m_tail += QByteArrayView(bytes).sliced(head);
+    // Trimmed in steps of a budget, so that a flood costs a copy per budget, not per chunk.
+    if (m_tail.size() > 2 * outputBudget) {
+        const qsizetype drop = m_tail.size() - outputBudget;
+        m_leftOut += drop;
+        m_tail.remove(0, drop);
+    }
+}
+
+void TaskWrap::scanLines(QByteArrayView bytes)
+{
+    constexpr qsizetype longestLineKept = 4096;
+    constexpr qsizetype warningsKept = 10;
+    qsizetype start = 0;
+    while (start <= bytes.size()) {
+        const qsizetype end = bytes.indexOf('\n', start);
+        const QByteArrayView piece = bytes.sliced(start, (end < 0 ? bytes.size() : end) - start);
+        if (m_lineCarry.size() < longestLineKept)
+            m_lineCarry +=
+                piece.first(std::min(piece.size(), longestLineKept - m_lineCarry.size()));
+        if (end < 0)
+            break;
+        if (m_failLine.isEmpty() && m_lineCarry.startsWith(m_failPrefix))
+            m_failLine = QString::fromUtf8(m_lineCarry.mid(m_failPrefix.size())).trimmed();
+        else if (m_warnings.size() < warningsKept && m_lineCarry.startsWith(m_warnPrefix))
+            m_warnings << QString::fromUtf8(m_lineCarry.mid(m_warnPrefix.size())).trimmed();
+        m_lineCarry.clear();
+        start = end + 1;
+    }
 }
 
 void TaskWrap::scroll()
@@ -150,7 +201,25 @@ QString TaskWrap::lastLine() const
 void TaskWrap::cleanupTask(std::optional<int> status)
 {
     m_platform.diagnostic(QStringLiteral("Cleanup task"));
-    showOutput(m_task->readAll());
+    // The drain: what is left, and what was held back, shown whatever the verbose switch says.
+    m_live = false;
+    take(m_task->readAll());
+    showOutput(std::exchange(m_quietHead, {}));
+    if (m_tail.size() > outputBudget) {
+        m_leftOut += m_tail.size() - outputBudget;
+        m_tail.remove(0, m_tail.size() - outputBudget);
+    }
+    if (m_leftOut > 0) {
+        showText(tr("\n[… %n bytes of output left out …]\n", nullptr,
+                    int(std::min<qint64>(m_leftOut, INT_MAX))));
+        // The kept end starts at a cut: it is decoded afresh from its first whole character.
+        qsizetype first = 0;
+        while (first < m_tail.size() && (uchar(m_tail.at(first)) & 0xc0) == 0x80)
+            ++first;
+        m_decoder = QStringDecoder(QStringDecoder::Utf8);
+        m_tail.remove(0, first);
+    }
+    showOutput(std::exchange(m_tail, {}));
     // A failed conversion's process is let go too; only the report differs.
     releaseTask();
     if (status && *status != 0) {
@@ -162,9 +231,14 @@ void TaskWrap::cleanupTask(std::optional<int> status)
 
 void TaskWrap::showOutput(const QByteArray &bytes)
 {
-    if (bytes.isEmpty())
+    if (!bytes.isEmpty())
+        showText(m_decoder.decode(bytes));
+}
+
+void TaskWrap::showText(const QString &text)
+{
+    if (text.isEmpty())
         return;
-    const QString text = m_decoder.decode(bytes);
     constexpr qsizetype keep = 4096;
     m_recentOutput += text;
     if (m_recentOutput.size() > 2 * keep)

@@ -14,6 +14,8 @@ class TaskClient;
 // Runs sox as a child process, one conversion at a time, and shows what it prints in the
 // console. Standard output and error arrive merged; standard input is a pipe never written.
 // Every conversion ends in exactly one done(), whatever its outcome; nothing here ever waits.
+// The output is always read, so the child never waits on a full pipe, and at most the first and
+// the last outputBudget bytes of a conversion are kept, with a line saying what was left out.
 class TaskWrap : public QObject
 {
     Q_OBJECT
@@ -44,6 +46,13 @@ public:
     QString lastLine() const;
     // The sox prefix of the current conversion: its program path followed by ":".
     QString soxPrefix() const { return m_soxPath + QLatin1Char(':'); }
+    // The first line sox marked FAIL and the lines it marked WARN (the first few), each without
+    // the program path in front.
+    const QString &failLine() const { return m_failLine; }
+    const QStringList &warnings() const { return m_warnings; }
+
+    // Bytes of a conversion's output kept at its start and at its end.
+    static constexpr qsizetype outputBudget = 64 * 1024;
 
     // How long a cancelled child may take to end before it is killed.
     static constexpr int terminateGraceMs = 3000;
@@ -57,7 +66,10 @@ private:
     void taskCompleted(int exitCode, QProcess::ExitStatus exitStatus);
     void taskErrorOccurred(QProcess::ProcessError error);
     void cleanupTask(std::optional<int> status);
+    void take(const QByteArray &bytes);
+    void scanLines(QByteArrayView bytes);
     void showOutput(const QByteArray &bytes);
+    void showText(const QString &text);
     void stopTimer();
     void releaseTask();
 
@@ -70,8 +82,20 @@ private:
     QString m_soxPath;
     bool m_taskValid = false;
     bool m_timerValid = false;
-    bool m_readingStopped = false;
+    // Output goes to the console as it arrives while verbose stays on from the first chunk.
+    bool m_live = true;
     bool m_stopRequested = false;
+    // The first outputBudget bytes held back while not live, the bytes after them (only the last
+    // outputBudget are kept), and how many were dropped between.
+    qsizetype m_headBytes = 0;
+    QByteArray m_quietHead;
+    QByteArray m_tail;
+    qint64 m_leftOut = 0;
+    QByteArray m_lineCarry;
+    QByteArray m_failPrefix;
+    QByteArray m_warnPrefix;
+    QString m_failLine;
+    QStringList m_warnings;
     Outcome m_outcome = Outcome::None;
     int m_exitStatus = 0;
     // The end of the conversion's output, enough to find its last line.

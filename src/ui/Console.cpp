@@ -31,6 +31,8 @@ void Console::clear()
 void Console::append(const QString &addition)
 {
     apply(m_text.append(ConsoleText::displayable(addition)));
+    if (const auto trim = m_text.trimFront())
+        apply(*trim);
 }
 
 void Console::removeAll(const QString &pattern)

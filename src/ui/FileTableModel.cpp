@@ -1,6 +1,7 @@
 #include "FileTableModel.h"
 
 #include "controller/SoxView.h"
+#include "platform/NativePath.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -20,6 +21,7 @@ QIcon resultIcon(FileResult::State state)
     static const QIcon failed = QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical);
     static const QIcon cancelled =
         QApplication::style()->standardIcon(QStyle::SP_DialogCancelButton);
+    static const QIcon warned = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
     switch (state) {
     case FileResult::State::Converting:
         return converting;
@@ -29,6 +31,8 @@ QIcon resultIcon(FileResult::State state)
         return failed;
     case FileResult::State::Cancelled:
         return cancelled;
+    case FileResult::State::ConvertedWithWarnings:
+        return warned;
     case FileResult::State::None:
         break;
     }
@@ -117,14 +121,18 @@ QVariant FileTableModel::data(const QModelIndex &index, int role) const
             return result.state == FileResult::State::None ? QVariant()
                                                            : QVariant(resultIcon(result.state));
         if (role == Qt::ToolTipRole)
-            return result.detail.isEmpty() ? QVariant() : QVariant(result.detail);
+            return result.detail.isEmpty() ? QVariant()
+                                           : QVariant(NativePath::display(result.detail));
         if (role == ResultStateRole)
             return int(result.state);
     }
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     const QString value = m_soxView.objectValueForTableColumn(column, index.row());
-    return value.isNull() ? QVariant() : QVariant(value);
+    if (value.isNull())
+        return {};
+    // A name that is not valid UTF-8 is shown with U+FFFD; editing keeps its bytes.
+    return role == Qt::DisplayRole ? QVariant(NativePath::display(value)) : QVariant(value);
 }
 
 bool FileTableModel::setData(const QModelIndex &index, const QVariant &value, int role)

@@ -22,14 +22,15 @@ QuitOnSignal::QuitOnSignal(QObject *parent) : QObject(parent)
     action.sa_handler = &QuitOnSignal::handle;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    // SIGHUP: the terminal the program was started from was closed.
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
 }
 
 QuitOnSignal::~QuitOnSignal()
 {
-    std::signal(SIGTERM, SIG_DFL);
-    std::signal(SIGINT, SIG_DFL);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        std::signal(signal, SIG_DFL);
     for (int &fd : signalSockets) {
         if (fd >= 0)
             ::close(fd);

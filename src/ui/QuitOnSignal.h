@@ -4,8 +4,8 @@
 
 class QSocketNotifier;
 
-// Turns SIGTERM and SIGINT into a request to quit, so that a logout or a kill ends a running
-// batch the same way as the Quit command.
+// Turns SIGTERM, SIGINT and SIGHUP into a request to quit, so that a logout or a kill ends a
+// running batch the same way as the Quit command.
 class QuitOnSignal : public QObject
 {
     Q_OBJECT

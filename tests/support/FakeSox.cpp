@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 
 FakeSox::FakeSox(ScriptedPlatform &platform, const QTemporaryDir &dir, const QString &mode)
     : m_log(dir.filePath(QStringLiteral("fake-sox-vectors.log"))),
@@ -51,4 +53,16 @@ QList<QStringList> FakeSox::vectors() const
 int FakeSox::alive() const
 {
     return int(QDir(m_aliveFolder).entryList(QDir::Files).size());
+}
+
+int FakeSox::filesWritten(const QString &folder)
+{
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
+    return int(std::count_if(files.cbegin(), files.cend(),
+                             [](const QFileInfo &file) { return file.size() > 0; }));
+}
+
+QStringList FakeSox::allFiles(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }

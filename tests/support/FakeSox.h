@@ -28,6 +28,12 @@ public:
     // How many fake children are alive now (mode "alive").
     int alive() const;
 
+    // Files in folder, hidden ones (staged outputs) included, that hold something: how many
+    // children have written their first bytes.
+    static int filesWritten(const QString &folder);
+    // Every name in folder, hidden ones included.
+    static QStringList allFiles(const QString &folder);
+
 private:
     QString m_log;
     QString m_aliveFolder;

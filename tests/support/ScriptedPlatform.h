@@ -30,6 +30,7 @@ public:
     QString soxPath = QStringLiteral("/usr/bin/sox");
     int soxLookups = 0;
     QMap<QString, QVariant> settings;
+    bool settingsWritable = true;
 
     std::optional<QString> chooseFolder(QWidget *parent, const QString &title) override;
     std::optional<QStringList> chooseFiles(QWidget *parent, const QStringList &extensions) override;
@@ -43,8 +44,10 @@ public:
         return soxPath;
     }
     QVariant setting(const QString &key) override { return settings.value(key); }
-    void setSetting(const QString &key, const QVariant &value) override
+    bool setSetting(const QString &key, const QVariant &value) override
     {
-        settings.insert(key, value);
+        if (settingsWritable)
+            settings.insert(key, value);
+        return settingsWritable;
     }
 };

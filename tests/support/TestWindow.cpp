@@ -1,6 +1,8 @@
 #include "TestWindow.h"
 
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 
 TestWindow::TestWindow(ScriptedPlatform &platform)
     : window(std::make_unique<SoxWindow>(platform, platform)), soxView(window->soxView())
@@ -17,7 +19,17 @@ bool TestWindow::isIdle() const
 
 bool TestWindow::waitForIdle(int timeoutMs) const
 {
-    return QTest::qWaitFor([this] { return isIdle() && !soxView->isRunning(); }, timeoutMs);
+    // The event loop runs without pauses, as in the program: a wait that polls would sleep
+    // between reads of a child's output and slow every child down.
+    const auto idle = [this] { return isIdle() && !soxView->isRunning(); };
+    if (!idle()) {
+        QEventLoop loop;
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        QObject::connect(soxView, &SoxView::batchFinished, &loop, &QEventLoop::quit,
+                         Qt::QueuedConnection);
+        loop.exec();
+    }
+    return idle();
 }
 
 bool TestWindow::run(int timeoutMs) const

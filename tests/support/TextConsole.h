@@ -13,6 +13,7 @@ public:
     void append(const QString &addition) override
     {
         m_text.append(ConsoleText::displayable(addition));
+        m_text.trimFront();
     }
     void removeAll(const QString &pattern) override { m_text.removeAll(pattern); }
     void useConsoleFont() override {}

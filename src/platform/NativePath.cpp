@@ -1,0 +1,150 @@
+#include "NativePath.h"
+
+#include <sys/stat.h>
+
+namespace NativePath
+{
+
+namespace
+{
+
+bool isEscape(QChar c)
+{
+    return c.unicode() >= 0xdc80 && c.unicode() <= 0xdcff;
+}
+
+// Length of the valid UTF-8 sequence at data[i], or 0 when none starts there.
+qsizetype validSequence(const unsigned char *data, qsizetype i, qsizetype size)
+{
+    const unsigned char lead = data[i];
+    if (lead < 0x80)
+        return 1;
+    qsizetype length = 0;
+    char32_t minimum = 0;
+    char32_t value = 0;
+    if ((lead & 0xe0) == 0xc0) {
+        length = 2;
+        minimum = 0x80;
+        value = lead & 0x1f;
+    } else if ((lead & 0xf0) == 0xe0) {
+        length = 3;
+        minimum = 0x800;
+        value = lead & 0x0f;
+    } else if ((lead & 0xf8) == 0xf0) {
+        length = 4;
+        minimum = 0x10000;
+        value = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + length > size)
+        return 0;
+    for (qsizetype k = 1; k < length; ++k) {
+        if ((data[i + k] & 0xc0) != 0x80)
+            return 0;
+        value = (value << 6) | (data[i + k] & 0x3f);
+    }
+    // Overlong forms, surrogates and values beyond Unicode are not valid UTF-8.
+    if (value < minimum || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+        return 0;
+    return length;
+}
+
+} // namespace
+
+QString decode(const QByteArray &bytes)
+{
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype size = bytes.size();
+    qsizetype plainEnd = 0;
+    while (plainEnd < size && data[plainEnd] < 0x80)
+        ++plainEnd;
+    if (plainEnd == size)
+        return QString::fromLatin1(bytes);
+    QString path;
+    path.reserve(size);
+    qsizetype i = 0;
+    while (i < size) {
+        const qsizetype length = validSequence(data, i, size);
+        if (length == 0) {
+            // Only bytes of 0x80 and above can be invalid; they map to U+DC80..U+DCFF.
+            path.append(QChar(char16_t(0xdc00 + data[i])));
+            ++i;
+        } else {
+            path.append(QString::fromUtf8(bytes.constData() + i, length));
+            i += length;
+        }
+    }
+    return path;
+}
+
+QByteArray encode(const QString &path)
+{
+    if (isPlain(path))
+        return path.toUtf8();
+    QByteArray bytes;
+    bytes.reserve(path.size() * 3);
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i <= path.size(); ++i) {
+        if (i < path.size() && !isEscape(path.at(i)))
+            continue;
+        bytes.append(QStringView(path).mid(runStart, i - runStart).toUtf8());
+        if (i < path.size())
+            bytes.append(char(path.at(i).unicode() - 0xdc00));
+        runStart = i + 1;
+    }
+    return bytes;
+}
+
+bool isPlain(const QString &path)
+{
+    for (const QChar c : path)
+        if (isEscape(c))
+            return false;
+    return true;
+}
+
+QString display(const QString &path)
+{
+    if (isPlain(path))
+        return path;
+    QString shown = path;
+    for (QChar &c : shown)
+        if (isEscape(c))
+            c = QChar::ReplacementCharacter;
+    return shown;
+}
+
+bool exists(const QString &path)
+{
+    struct stat info;
+    return lstat(encode(path).constData(), &info) == 0;
+}
+
+bool isDirectory(const QString &path)
+{
+    struct stat info;
+    return stat(encode(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool isRegularFile(const QString &path)
+{
+    struct stat info;
+    return stat(encode(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+qsizetype extensionDot(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot > slash ? dot : -1;
+}
+
+QString numbered(const QString &path, int n)
+{
+    const qsizetype dot = extensionDot(path);
+    const QString number = QString::number(n);
+    return dot >= 0 ? path.left(dot) + number + path.mid(dot) : path + number;
+}
+
+} // namespace NativePath

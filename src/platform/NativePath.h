@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// File names as the file system gives them: bytes, not always valid UTF-8. A path is held as a
+// QString in which every byte that is not part of valid UTF-8 stands as the lone surrogate
+// U+DC80 + byte, so that decoding and encoding give back the same bytes, two names compare
+// equal exactly when their bytes do, and nothing is ever converted in place of another file.
+namespace NativePath
+{
+
+QString decode(const QByteArray &bytes);
+QByteArray encode(const QString &path);
+// True when the path holds no such stand-in, so that other programs get its bytes as UTF-8.
+bool isPlain(const QString &path);
+// For people: every stand-in shown as U+FFFD.
+QString display(const QString &path);
+
+// What lstat/stat report, by the path's own bytes.
+bool exists(const QString &path);
+bool isDirectory(const QString &path);
+// A regular file after following links; false when it does not exist.
+bool isRegularFile(const QString &path);
+
+// Position of the "." that starts the extension (the last "." of the last component), or -1.
+qsizetype extensionDot(const QString &path);
+// The path with n put in front of its extension: "song.wav", 2 gives "song2.wav".
+QString numbered(const QString &path, int n);
+
+} // namespace NativePath

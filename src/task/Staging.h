@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+// Outputs are written under a hidden temporary name of safe bytes beside their final place and
+// moved there only when the conversion has succeeded, never over anything: a crash, a kill or a
+// failure leaves no truncated file under a final name, and nothing of anyone else's is replaced.
+namespace Staging
+{
+
+struct Created {
+    QString path;  // empty when it could not be made
+    QString error; // why not
+};
+
+// A new, empty, exclusively created file ".batch-converter-XXXXXX.part" in folder.
+Created create(const QString &folder);
+
+// True for the names create() makes, so that a walk or a person can tell them.
+bool isStagingName(const QString &name);
+
+struct Moved {
+    QString path;  // the name it now has; empty on failure
+    QString error; // why it could not be moved
+};
+
+// Moves staged to wanted if that name is free, else to the first free name of wanted with
+// 1, 2, … before its extension. Never replaces an existing entry.
+Moved moveIntoPlace(const QString &staged, const QString &wanted);
+
+void remove(const QString &path);
+
+} // namespace Staging
