@@ -1,5 +1,6 @@
 // Keyboard and screen-reader use: accessible names, tab order, menu commands and shortcuts.
 #include "FakeSox.h"
+#include "SoxTools.h"
 #include "TestWindow.h"
 
 #include <QAccessible>
@@ -18,6 +19,8 @@ private slots:
     void cleanup();
 
     void everyControlHasAName();
+    void namesAreWhatIsReadOutNotValues();
+    void resultsAreReadOutForEveryRow();
     void tabOrderFollowsTheLayout();
     void menuOffersEveryCommandWithItsShortcut_data();
     void menuOffersEveryCommandWithItsShortcut();
@@ -77,6 +80,61 @@ void AccessibilityTest::everyControlHasAName()
     QCOMPARE(found.value(QAccessible::Table), 1);
     QCOMPARE(found.value(QAccessible::ProgressBar), 1);
     QCOMPARE(found.value(QAccessible::SpinBox), 1);
+}
+
+void AccessibilityTest::namesAreWhatIsReadOutNotValues()
+{
+    m_window->combo("fromFormat")->setCurrentIndex(2);
+    int checked = 0;
+    for (QWidget *widget : m_window->window->findChildren<QWidget *>()) {
+        if (widget->accessibleName().isEmpty())
+            continue;
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(node);
+        const QString name = node->text(QAccessible::Name);
+        QVERIFY2(name == widget->accessibleName() && !name.contains('&'),
+                 qPrintable(widget->objectName() + ": " + name));
+        ++checked;
+    }
+    QVERIFY(checked > 20);
+    // A pop-up says its name, and its choice as its value.
+    QAccessibleInterface *popup =
+        QAccessible::queryAccessibleInterface(m_window->combo("fromFormat"));
+    QCOMPARE(popup->text(QAccessible::Name), QStringLiteral("Input type"));
+    QCOMPARE(popup->text(QAccessible::Value), m_window->combo("fromFormat")->currentText());
+    QCOMPARE(popup->role(), QAccessible::ComboBox);
+}
+
+void AccessibilityTest::resultsAreReadOutForEveryRow()
+{
+    QTemporaryDir dir;
+    m_platform->settings.insert("path", dir.path());
+    FakeSox fake(*m_platform, dir);
+    fake.set("SLOW_MATCH", "/slow");
+    TestWindow window(*m_platform);
+    QVERIFY(SoxTools::makeTone(dir.filePath("good.flac")));
+    window.soxView->addFilesToArray(
+        {dir.filePath("good.flac"), "/missing.wav", "/slow.wav", "/never.wav"});
+    fake.setMode("args");
+    window.button("runButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return fake.runs() == 3; }, 20000));
+    QTest::qWait(200);
+    window.button("cancelButton")->click();
+    QVERIFY(window.waitForIdle());
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(window.table());
+    QVERIFY(table && table->tableInterface());
+    QStringList heard;
+    for (int row = 0; row < 4; ++row) {
+        QAccessibleInterface *cell = table->tableInterface()->cellAt(row, 0);
+        QVERIFY(cell);
+        heard << cell->text(QAccessible::Description);
+    }
+    QVERIFY2(heard.at(0).startsWith("Converted: " + dir.filePath("good.wav")),
+             qPrintable(heard.at(0)));
+    QVERIFY2(heard.at(1).startsWith("Converted: "), qPrintable(heard.at(1)));
+    QCOMPARE(heard.at(2), QStringLiteral("Cancelled"));
+    // Never started in a cancelled batch: marked, not left blank.
+    QCOMPARE(heard.at(3), QStringLiteral("Cancelled before it started"));
 }
 
 void AccessibilityTest::tabOrderFollowsTheLayout()

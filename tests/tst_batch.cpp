@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QSet>
 #include <QSignalSpy>
+#include <QSpinBox>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,6 +48,11 @@ private slots:
     void closingTheWindowCancelsTheBatch();
     void failuresAreReportedAndTheBatchGoesOn();
     void missingSoxEndsTheBatchIdle();
+    void soxNowhereSaysSoAndHowToInstallIt();
+    void consoleKeepsEveryLineSoxWrote_data();
+    void consoleKeepsEveryLineSoxWrote();
+    void repeatedNamesCostAboutTheSameAsUniqueOnes();
+    void finishedBatchSaysSoOnTheBar();
     void listChangedDuringABatchAppliesToTheNextOne();
 
 private:
@@ -497,6 +504,83 @@ void BatchTest::missingSoxEndsTheBatchIdle()
     QCOMPARE(m_window->consoleText().count("Finished."), 1);
     QCOMPARE(m_platform->soxLookups, 1);
     QCOMPARE(m_window->soxView->progress(), 0.0);
+}
+
+void BatchTest::soxNowhereSaysSoAndHowToInstallIt()
+{
+    m_platform->soxPath.clear();
+    m_window->soxView->addFilesToArray({in("1.wav"), in("2.wav"), in("3.wav")});
+    QVERIFY(run());
+    const QString text = m_window->consoleText();
+    QVERIFY2(text.contains("SoX was not found: it is neither beside this program nor on PATH") &&
+                 text.contains("apt-get install sox libsox-fmt-all"),
+             qPrintable(text));
+    QVERIFY(!text.contains("Could not start SoX at"));
+    const QString summary = m_window->child<QStatusBar>("statusbar")->currentMessage();
+    QVERIFY2(summary.startsWith("0 converted, 3 not started in"), qPrintable(summary));
+}
+
+void BatchTest::consoleKeepsEveryLineSoxWrote_data()
+{
+    QTest::addColumn<bool>("verbose");
+    QTest::addColumn<int>("jobs");
+    QTest::newRow("quiet, one at a time") << false << 1;
+    QTest::newRow("verbose, one at a time") << true << 1;
+    QTest::newRow("verbose, three at once") << true << 3;
+}
+
+void BatchTest::consoleKeepsEveryLineSoxWrote()
+{
+    QFETCH(bool, verbose);
+    QFETCH(int, jobs);
+    QStringList inputs;
+    for (const char *name : {"bad1.flac", "bad2.flac", "bad3.flac"}) {
+        QFile file(in(name));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("fLaC but nothing after it") > 0);
+        inputs << in(name);
+    }
+    m_window->soxView->addFilesToArray(inputs);
+    m_window->checkBox("verboseSwitch")->setChecked(verbose);
+    auto *control = m_window->child<QSpinBox>("parallelJobs");
+    control->setMaximum(std::max(control->maximum(), jobs));
+    control->setValue(jobs);
+    QVERIFY(run());
+    const QString text = m_window->consoleText();
+    // Each of sox's messages starts a line of its own; none is glued to the one before.
+    const QString fail = m_platform->soxPath + " FAIL";
+    QCOMPARE(text.count(fail), 3);
+    for (qsizetype at = text.indexOf(fail); at >= 0; at = text.indexOf(fail, at + 1))
+        QVERIFY2(at == 0 || text.at(at - 1) == '\n', qPrintable(text));
+    QVERIFY(text.endsWith("\nFinished.\n"));
+}
+
+void BatchTest::repeatedNamesCostAboutTheSameAsUniqueOnes()
+{
+    // 2,000 inputs of one name: every name is tried about once, not once for every earlier one.
+    QStringList outputs(2000, "/o/song.wav");
+    int looks = 0;
+    OutputNaming::avoidCollisions(outputs, [&](const QString &) {
+        ++looks;
+        return false;
+    });
+    QCOMPARE(outputs.at(1), QStringLiteral("/o/song1.wav"));
+    QCOMPARE(outputs.last(), QStringLiteral("/o/song1999.wav"));
+    QVERIFY2(looks <= 2 * 2000, qPrintable(QString::number(looks)));
+    QCOMPARE(QSet<QString>(outputs.cbegin(), outputs.cend()).size(), 2000);
+}
+
+void BatchTest::finishedBatchSaysSoOnTheBar()
+{
+    useFakeSox();
+    m_window->soxView->addFilesToArray({in("1.wav"), in("2.wav")});
+    auto *bar = m_window->child<QProgressBar>("progressBar");
+    QString during;
+    connect(m_window->soxView, &SoxView::progressChanged, this,
+            [&](double value) { during = value == 5.0 ? bar->text() : during; });
+    QVERIFY(run());
+    QCOMPARE(during, QStringLiteral("5%"));
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(bar->text(), QStringLiteral("Finished"));
 }
 
 void BatchTest::listChangedDuringABatchAppliesToTheNextOne()

@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <unistd.h>
@@ -42,6 +44,8 @@ class CollectTest : public QObject
 private slots:
     void init();
     void cleanup();
+    void addingSaysWhatHappened_data();
+    void addingSaysWhatHappened();
 
     void extensionRuleIsExactAndCaseSensitive_data();
     void extensionRuleIsExactAndCaseSensitive();
@@ -121,9 +125,24 @@ void CollectTest::extensionRuleIsExactAndCaseSensitive()
 void CollectTest::everyListedExtensionCounts()
 {
     const QStringList &extensions = AudioFiles::audioFileExtensions();
-    QCOMPARE(extensions.size(), 48);
     for (const QString &extension : extensions)
         QVERIFY2(AudioFiles::isAudioFile("/x/a." + extension), qPrintable(extension));
+    // The first table is kept whole.
+    for (const char *kept : {"8svx", "mp4", "m4a", "nul", "vorbis", "uw"})
+        QVERIFY2(extensions.contains(kept), kept);
+    // Every type the installed sox reads is collected, and Ogg audio as .oga.
+    QProcess sox;
+    sox.start("sox", {"-h"});
+    QVERIFY(sox.waitForFinished(10000));
+    const QString help = QString::fromUtf8(sox.readAll());
+    const qsizetype start = help.indexOf("AUDIO FILE FORMATS:");
+    QVERIFY(start >= 0);
+    const QString line = help.mid(start + 19, help.indexOf('\n', start) - start - 19);
+    const QStringList types = line.split(' ', Qt::SkipEmptyParts);
+    QVERIFY(types.size() > 50);
+    for (const QString &type : types)
+        QVERIFY2(extensions.contains(type), qPrintable(type));
+    QVERIFY(extensions.contains("oga"));
 }
 
 void CollectTest::walkIsDepthFirstInFileSystemOrder()
@@ -271,6 +290,37 @@ void CollectTest::cancelledDialogsAddNothing()
     m_window->button("addFolderButton")->click();
     QCOMPARE(listed(), QStringList{"/m/a.wav"});
     QCOMPARE(resets.size() + inserts.size(), 0);
+}
+
+void CollectTest::addingSaysWhatHappened_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("audio found") << QStringList{"a.wav", "b/c.oga", "notes.txt"}
+                                 << "Added 2 files from Music";
+    QTest::newRow("one") << QStringList{"a.caf"} << "Added 1 file from Music";
+    QTest::newRow("nothing") << QStringList{"notes.txt"} << "No audio files found in Music";
+    QTest::newRow("upper-case extensions")
+        << QStringList{"a.wav", "B.WAV", "c.Flac", "d.TXT"}
+        << "Added 1 file from Music. 2 files with extensions such as .WAV were not added: "
+           "extensions are matched in lower case";
+    QTest::newRow("one upper-case extension")
+        << QStringList{"B.MP3"}
+        << "No audio files found in Music. 1 file with the extension .MP3 was not added: "
+           "extensions are matched in lower case";
+}
+
+void CollectTest::addingSaysWhatHappened()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, message);
+    const QString music = m_dir->filePath("Music");
+    QDir().mkpath(music);
+    for (const QString &file : files)
+        touch(music + "/" + file);
+    m_platform->folderAnswers << music;
+    m_window->button("addFolderButton")->click();
+    QCOMPARE(m_window->child<QStatusBar>("statusbar")->currentMessage(), message);
 }
 
 void CollectTest::addFolderCommandWalksTheChosenFolder()

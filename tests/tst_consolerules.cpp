@@ -1,4 +1,4 @@
-// The console rules: append in front of the last character, prefix removal, font, scrolling.
+// The console rules: append at the end, prefix removal, trimming, font, scrolling.
 #include "task/ConsoleText.h"
 #include "ui/Console.h"
 
@@ -35,7 +35,8 @@ class ConsoleRulesTest : public QObject
     Q_OBJECT
 
 private slots:
-    void appendGoesInFrontOfTheLastCharacter();
+    void appendKeepsEveryLineALine();
+    void trimmingKeepsTheNewestLinesWithinTheLimit();
     void removalMatchesTheLiteralAlgorithm_data();
     void removalMatchesTheLiteralAlgorithm();
     void removalMatchesTheLiteralAlgorithmOnGeneratedConsoles();
@@ -44,19 +45,39 @@ private slots:
     void scrollToEndShowsTheLastLine();
 };
 
-void ConsoleRulesTest::appendGoesInFrontOfTheLastCharacter()
+void ConsoleRulesTest::appendKeepsEveryLineALine()
 {
+    // Each string goes at the end, so a line sox ended stays ended: two messages never glue.
     ConsoleText console;
     console.append("abc\n");
     QCOMPARE(console.text(), QStringLiteral("abc\n"));
     console.append("def\n");
-    QCOMPARE(console.text(), QStringLiteral("abcdef\n\n"));
+    QCOMPARE(console.text(), QStringLiteral("abc\ndef\n"));
     console.append("\nFinished.\n");
-    QCOMPARE(console.text(), QStringLiteral("abcdef\n\nFinished.\n\n"));
+    QCOMPARE(console.text(), QStringLiteral("abc\ndef\n\nFinished.\n"));
     console.clear();
     console.append("xy");
     console.append("z");
-    QCOMPARE(console.text(), QStringLiteral("xzy"));
+    QCOMPARE(console.text(), QStringLiteral("xyz"));
+}
+
+void ConsoleRulesTest::trimmingKeepsTheNewestLinesWithinTheLimit()
+{
+    ConsoleText console;
+    for (int line = 0; line < 100; ++line)
+        console.append(QStringLiteral("line %1\n").arg(line, 3, 10, QChar('0')));
+    QVERIFY(!console.trimFront(1000));
+    const auto edit = console.trimFront(500);
+    QVERIFY(edit);
+    QCOMPARE(edit->position, 0);
+    // Down to three quarters of the limit, cut at a line start, with a line that says so.
+    QVERIFY(console.text().startsWith("[Earlier output was trimmed.]\nline "));
+    QVERIFY(console.text().size() <= 375 + 40);
+    QVERIFY(console.text().endsWith("line 099\n"));
+    // The prefix removal still sees the whole trimmed text.
+    console.append("/s: x\n");
+    console.removeAll("/s:");
+    QVERIFY(console.text().endsWith("line 099\n x\n"));
 }
 
 void ConsoleRulesTest::removalMatchesTheLiteralAlgorithm_data()
@@ -108,8 +129,7 @@ void ConsoleRulesTest::removalMatchesTheLiteralAlgorithmOnGeneratedConsoles()
         for (int step = 0; step < 30; ++step) {
             const QString chunk = randomText(random, "ab:/s", 12);
             console.append(chunk);
-            const qsizetype at = expected.isEmpty() ? 0 : expected.size() - 1;
-            expected.insert(at, chunk);
+            expected.append(chunk);
             if (random.bounded(3) != 0) {
                 console.removeAll(pattern);
                 expected = literalRemoval(expected, pattern);

@@ -55,6 +55,9 @@ private slots:
     void deleteKeyRemovesAndOtherKeysDoNothing_data();
     void deleteKeyRemovesAndOtherKeysDoNothing();
     void deleteKeyInTheTableReachesTheWindow();
+    void cursorStaysWhereTheRemovedRowsWere_data();
+    void cursorStaysWhereTheRemovedRowsWere();
+    void longNamesKeepTheirEndsAndTheTableGrowsWithTheWindow();
     void filesHandedOverByTheDesktopOnlyWriteHere();
 
 private:
@@ -278,6 +281,52 @@ void FileTableTest::deleteKeyRemovesAndOtherKeysDoNothing()
     QKeyEvent again(QEvent::KeyPress, key, Qt::NoModifier, text);
     m_window->window->keyDown(&again);
     QCOMPARE(m_platform->beeps, remaining == 1 ? 1 : 0);
+}
+
+void FileTableTest::cursorStaysWhereTheRemovedRowsWere_data()
+{
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("afterDown");
+    QTest::newRow("a block in the middle") << QList<int>{2, 3} << "/m/f4.wav"
+                                           << "/m/f5.wav";
+    QTest::newRow("two blocks") << QList<int>{1, 4} << "/m/f2.wav"
+                                << "/m/f3.wav";
+    QTest::newRow("the last rows") << QList<int>{4, 5} << "/m/f3.wav"
+                                   << "/m/f3.wav";
+}
+
+void FileTableTest::cursorStaysWhereTheRemovedRowsWere()
+{
+    QFETCH(QList<int>, selected);
+    QFETCH(QString, current);
+    QFETCH(QString, afterDown);
+    fill(6);
+    m_window->table()->setFocus();
+    select(selected);
+    // The Delete key as the desktop sends it, with its character.
+    QTest::sendKeyEvent(QTest::Click, m_window->table(), Qt::Key_Delete, QChar(127),
+                        Qt::NoModifier);
+    QCOMPARE(listed().size(), 6 - selected.size());
+    QCOMPARE(m_window->table()->currentIndex().data().toString(), current);
+    QTest::keyClick(m_window->table(), Qt::Key_Down);
+    QCOMPARE(m_window->table()->currentIndex().data().toString(), afterDown);
+}
+
+void FileTableTest::longNamesKeepTheirEndsAndTheTableGrowsWithTheWindow()
+{
+    QCOMPARE(m_window->table()->textElideMode(), Qt::ElideMiddle);
+    m_window->window->resize(900, 700);
+    QTest::qWait(50);
+    const int small = m_window->table()->height();
+    m_window->window->resize(900, 1400);
+    QTest::qWait(50);
+    const int tall = m_window->table()->height();
+    const int console = m_window->child<QPlainTextEdit>("textBox")->height();
+    // The extra height is shared between the table and the console.
+    QVERIFY2(tall > small + 200, qPrintable(QStringLiteral("%1 -> %2").arg(small).arg(tall)));
+    QVERIFY2(tall > console / 2,
+             qPrintable(QStringLiteral("%1, console %2").arg(tall).arg(console)));
 }
 
 void FileTableTest::deleteKeyInTheTableReachesTheWindow()

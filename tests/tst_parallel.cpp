@@ -223,7 +223,9 @@ void ParallelTest::cancelWithFourRunningLeavesNoPartialFile()
     QVERIFY(FakeSox::allFiles(out("")).isEmpty());
     for (int row = 0; row < 4; ++row)
         QCOMPARE(stateOfRow(row), State::Cancelled);
-    QCOMPARE(stateOfRow(5), State::None);
+    // Never started: marked too, with the reason.
+    QCOMPARE(stateOfRow(5), State::Cancelled);
+    QCOMPARE(tipOfRow(5), QStringLiteral("Cancelled before it started"));
     QVERIFY2(summary().startsWith("0 converted, 8 cancelled in "), qPrintable(summary()));
     QVERIFY(openFileDescriptors() < descriptors);
 }
@@ -374,8 +376,7 @@ void ParallelTest::missingSoxEndsAParallelBatchOnce()
     QCOMPARE(m_window->consoleText().count("Finished."), 1);
     QCOMPARE(m_platform->diagnostics.count("Done"), 1);
     QVERIFY(m_window->consoleText().contains("SoX must be installed"));
-    QVERIFY2(summary().contains("failed") && summary().startsWith("0 converted"),
-             qPrintable(summary()));
+    QVERIFY2(summary().startsWith("0 converted, 6 not started"), qPrintable(summary()));
 }
 
 QTEST_MAIN(ParallelTest)

@@ -157,7 +157,7 @@ void TaskWrapTest::verboseShowsChunksWithoutTheSoxPrefix()
     m_console->append(QStringLiteral(FAKE_SOX) + ": old\n");
     runToEnd("prefix");
     QCOMPARE(m_console->text(),
-             QStringLiteral(" old first  second\n" FAKE_SOX " INFO not a prefix\n\n"));
+             QStringLiteral(" old\n first  second\n" FAKE_SOX " INFO not a prefix\n"));
 }
 
 void TaskWrapTest::verboseOffShowsEverythingAtTheDrain()
@@ -186,8 +186,7 @@ void TaskWrapTest::megabyteWithVerboseOffNeverBlocksTheChild()
 void TaskWrapTest::characterSplitBetweenReadsShowsWhole()
 {
     runToEnd("split");
-    // "caf" first; the rest goes in front of its last character, by the append rule.
-    QCOMPARE(m_console->text(), QStringLiteral("ca\u00e9\nf"));
+    QCOMPARE(m_console->text(), QStringLiteral("caf\u00e9\n"));
 }
 
 void TaskWrapTest::stopWhileIdleDoesNothing()

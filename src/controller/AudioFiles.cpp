@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -21,11 +22,19 @@ namespace AudioFiles
 namespace
 {
 
-constexpr std::array<std::string_view, 48> extensionTable{
-    "8svx", "al",   "aiff", "aif",  "aiffc", "aifc", "au",     "avr", "cdr",  "cvs",  "cvsd", "dat",
-    "dvms", "flac", "gsm",  "hcom", "la",    "lpc",  "lu",     "mat", "mat4", "mat5", "maud", "mp3",
-    "mp4",  "m4a",  "nul",  "ogg",  "prc",   "raw",  "sb",     "sf",  "sl",   "sph",  "smp",  "snd",
-    "sndt", "sox",  "sw",   "txw",  "vms",   "voc",  "vorbis", "wav", "wve",  "ub",   "ul",   "uw"};
+// The original 48, then every type the installed sox reads (sox -h, with libsox-fmt-all) that
+// they lacked, and "oga", Ogg audio, which sox reads by its content.
+constexpr std::array<std::string_view, 100> extensionTable{
+    "8svx",   "al",   "aiff",    "aif",  "aiffc", "aifc",   "au",    "avr", "cdr",  "cvs",
+    "cvsd",   "dat",  "dvms",    "flac", "gsm",   "hcom",   "la",    "lpc", "lu",   "mat",
+    "mat4",   "mat5", "maud",    "mp3",  "mp4",   "m4a",    "nul",   "ogg", "prc",  "raw",
+    "sb",     "sf",   "sl",      "sph",  "smp",   "snd",    "sndt",  "sox", "sw",   "txw",
+    "vms",    "voc",  "vorbis",  "wav",  "wve",   "ub",     "ul",    "uw",  "amb",  "amr-nb",
+    "amr-wb", "anb",  "awb",     "caf",  "cdda",  "cvu",    "f32",   "f4",  "f64",  "f8",
+    "fap",    "fssd", "gsrt",    "htk",  "ima",   "ircam",  "lpc10", "mp2", "nist", "paf",
+    "pvf",    "s1",   "s16",     "s2",   "s24",   "s3",     "s32",   "s4",  "s8",   "sd2",
+    "sds",    "sln",  "sndfile", "sndr", "sou",   "u1",     "u16",   "u2",  "u24",  "u3",
+    "u32",    "u4",   "u8",      "vox",  "w64",   "wavpcm", "wv",    "xa",  "xi",   "oga"};
 
 bool isAudioExtension(std::string_view extension)
 {
@@ -111,8 +120,10 @@ private:
                 found.isFolder = true;
                 found.id = {info.st_dev, info.st_ino};
             }
-            if (!found.isFolder && !nativeNameIsAudio(name))
+            if (!found.isFolder && !nativeNameIsAudio(name)) {
+                noteCase(name);
                 continue;
+            }
             // Nothing can open a path this long, sox included.
             if (qsizetype(nativeFolder.size() + 1 + found.name.size()) >= PATH_MAX) {
                 note(m_report.tooLong,
@@ -123,6 +134,20 @@ private:
         }
         closedir(dir);
         return true;
+    }
+
+    void noteCase(const char *name)
+    {
+        const char *dot = std::strrchr(name, '.');
+        if (!dot || std::strlen(dot) > 9)
+            return;
+        char lower[10] = {};
+        for (size_t i = 0; dot[i] != '\0'; ++i)
+            lower[i] = char(std::tolower(static_cast<unsigned char>(dot[i])));
+        if (std::strcmp(lower, dot) == 0 || !isAudioExtension(std::string_view(lower + 1)))
+            return;
+        if (m_report.caseOnly++ == 0)
+            m_report.caseExample = QString::fromLatin1(dot);
     }
 
     void note(int &count, const QString &path)

@@ -25,6 +25,10 @@ struct WalkReport {
     int unreadable = 0;
     int tooLong = 0;
     QString example;
+    // Files passed over only for the letter case of their extension (".WAV"), and one such
+    // extension.
+    int caseOnly = 0;
+    QString caseExample;
 };
 
 // Walks a folder depth first in the order the file system lists it. For each entry whose name

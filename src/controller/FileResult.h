@@ -4,7 +4,15 @@
 
 // The result of an entry's last conversion, shown in its row of the file table.
 struct FileResult {
-    enum class State { None, Converting, Converted, Failed, Cancelled, ConvertedWithWarnings };
+    enum class State {
+        None,
+        Converting,
+        Converted,
+        Failed,
+        Cancelled,
+        ConvertedWithWarnings,
+        NotStarted
+    };
 
     State state = State::None;
     // The output path (and what sox warned about), or why the conversion failed.

@@ -2,6 +2,7 @@
 
 #include "AudioFiles.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace OutputNaming
@@ -22,14 +23,17 @@ QString outputFileFor(const QString &input, const QString &outputFolder,
 void avoidCollisions(QStringList &outputs, const std::function<bool(const QString &)> &exists)
 {
     QSet<QString> taken;
+    taken.reserve(outputs.size());
+    // Per wanted name, the next number to try: every lower one is taken already, so a thousand
+    // inputs of one name cost a thousand tries, not half a million.
+    QHash<QString, int> nextNumber;
     for (QString &output : outputs) {
-        if (exists(output) || taken.contains(output)) {
+        if (taken.contains(output) || exists(output)) {
+            int &n = nextNumber[output];
             QString candidate;
-            for (int n = 1;; ++n) {
-                candidate = NativePath::numbered(output, n);
-                if (!taken.contains(candidate) && !exists(candidate))
-                    break;
-            }
+            do
+                candidate = NativePath::numbered(output, ++n);
+            while (taken.contains(candidate) || exists(candidate));
             output = candidate;
         }
         taken.insert(output);

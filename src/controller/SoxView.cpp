@@ -176,40 +176,73 @@ void SoxView::addFilesToArray(const QStringList &paths)
     // as one insertion.
     QStringList found;
     QStringList playlists;
+    QStringList folders;
     AudioFiles::WalkReport missed;
     for (const QString &path : paths) {
         if (m_inputFiles.contains(path))
             continue;
         if (NativePath::isDirectory(path)) {
+            folders << path;
             const AudioFiles::WalkReport report =
                 AudioFiles::walkFolder(path, [&found](const QString &file) { found << file; });
             missed.unreadable += report.unreadable;
             missed.tooLong += report.tooLong;
+            missed.caseOnly += report.caseOnly;
             if (missed.example.isEmpty())
                 missed.example = report.example;
+            if (missed.caseExample.isEmpty())
+                missed.caseExample = report.caseExample;
         } else if (SoxInput::isPlaylistName(path)) {
             playlists << path;
         } else {
             found << path;
         }
     }
+    const qsizetype before = m_inputFiles.size();
     m_inputFiles.appendUnique(found);
     m_platform.diagnostic(QStringLiteral("Input files ") + describeList(m_inputFiles.entries()));
+    showStatus(addReport(int(m_inputFiles.size() - before), folders, playlists, missed));
+}
+
+QString SoxView::addReport(int added, const QStringList &folders, const QStringList &playlists,
+                           const AudioFiles::WalkReport &missed) const
+{
     QStringList notes;
+    const QString from = folders.size() == 1
+                             ? NativePath::display(folders.constFirst().section(
+                                   QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty))
+                             : tr("the folders");
+    if (!folders.isEmpty() && added == 0)
+        notes << tr("No audio files found in %1").arg(from);
+    else if (!folders.isEmpty())
+        notes << (added == 1 ? tr("Added 1 file from %1").arg(from)
+                             : tr("Added %1 files from %2").arg(added).arg(from));
+    else if (added > 0)
+        notes << (added == 1 ? tr("Added 1 file") : tr("Added %1 files").arg(added));
+    if (missed.caseOnly > 0)
+        notes << (missed.caseOnly == 1
+                      ? tr("1 file with the extension %1 was not added: extensions are matched "
+                           "in lower case")
+                            .arg(missed.caseExample)
+                      : tr("%1 files with extensions such as %2 were not added: extensions are "
+                           "matched in lower case")
+                            .arg(missed.caseOnly)
+                            .arg(missed.caseExample));
     if (!playlists.isEmpty())
         notes << playlistRefusal(playlists.constFirst(), int(playlists.size()));
+    QStringList unread;
     if (missed.unreadable > 0)
-        notes << (missed.unreadable == 1
-                      ? tr("1 folder could not be read")
-                      : tr("%1 folders could not be read").arg(missed.unreadable));
+        unread << (missed.unreadable == 1
+                       ? tr("1 folder could not be read")
+                       : tr("%1 folders could not be read").arg(missed.unreadable));
     if (missed.tooLong > 0)
-        notes << (missed.tooLong == 1
-                      ? tr("1 path too long to open was left out")
-                      : tr("%1 paths too long to open were left out").arg(missed.tooLong));
-    if (missed.unreadable + missed.tooLong > 0)
-        notes.last() += tr(", for example %1").arg(NativePath::display(missed.example));
-    if (!notes.isEmpty())
-        showStatus(notes.join(QStringLiteral("; ")));
+        unread << (missed.tooLong == 1
+                       ? tr("1 path too long to open was left out")
+                       : tr("%1 paths too long to open were left out").arg(missed.tooLong));
+    if (!unread.isEmpty())
+        notes << unread.join(QStringLiteral(", ")) +
+                     tr(", for example %1").arg(NativePath::display(missed.example));
+    return notes.join(QStringLiteral(". "));
 }
 
 QString SoxView::playlistRefusal(const QString &example, int count) const
@@ -223,7 +256,7 @@ QString SoxView::playlistRefusal(const QString &example, int count) const
 
 void SoxView::showStatus(const QString &message)
 {
-    if (m_outlets.statusBar)
+    if (m_outlets.statusBar && !message.isEmpty())
         m_outlets.statusBar->showMessage(message);
 }
 
@@ -298,6 +331,14 @@ void SoxView::removeFile()
         m_inputFiles.removeRows(rows.at(end), rows.at(i));
         i = end + 1;
     }
+    // The keyboard cursor goes to the entry that followed the first removed row, so that Down
+    // and Delete go on from there.
+    QTableView *table = m_outlets.inputTable;
+    if (m_inputFiles.isEmpty() || !table->model())
+        return;
+    const int row = std::min(rows.constLast(), int(m_inputFiles.size()) - 1);
+    table->selectionModel()->setCurrentIndex(table->model()->index(row, 0),
+                                             QItemSelectionModel::NoUpdate);
 }
 
 void SoxView::applicationOpenFiles(const QStringList &)
@@ -327,6 +368,7 @@ void SoxView::runSox()
         return;
     }
     changeButtonStates();
+    m_outlets.progressBar->setFormat(QStringLiteral("%p%"));
     m_batchClock.start();
     const QString workingFolder = QDir::currentPath();
     m_batchInputs.clear();
@@ -389,8 +431,11 @@ void SoxView::continueTask(int position, const BatchRun::JobEnd &end)
         setResult(position, {FileResult::State::Cancelled, end.detail});
         break;
     case TaskWrap::Outcome::Failed:
-    case TaskWrap::Outcome::NotStarted:
         setResult(position, {FileResult::State::Failed, end.detail});
+        m_dialogs.beep();
+        break;
+    case TaskWrap::Outcome::NotStarted:
+        setResult(position, {FileResult::State::NotStarted, end.detail});
         m_dialogs.beep();
         break;
     case TaskWrap::Outcome::None:
@@ -401,10 +446,20 @@ void SoxView::continueTask(int position, const BatchRun::JobEnd &end)
 
 void SoxView::finishTask()
 {
+    // Files never started are marked too, so that every row the summary counts says why.
+    const bool soxMissing = m_batch && m_batch->soxMissing();
+    for (qsizetype position = 0; position < m_batchStates.size(); ++position)
+        if (m_batchStates.at(position) == FileResult::State::None)
+            setResult(int(position), soxMissing ? FileResult{FileResult::State::NotStarted,
+                                                             tr("Not started: SoX was not found")}
+                                                : FileResult{FileResult::State::Cancelled,
+                                                             tr("Cancelled before it started")});
     m_platform.diagnostic(QStringLiteral("Done"));
     changeButtonStates();
     m_outlets.textBox->append(QStringLiteral("\nFinished.\n"));
     setProgress(0.0);
+    // The bar keeps its 0, and says that the batch is over rather than 0 %.
+    m_outlets.progressBar->setFormat(tr("Finished"));
     m_outlets.textBox->scrollToEnd();
     showSummary();
     emit batchFinished();
@@ -432,12 +487,15 @@ void SoxView::showSummary()
     const int converted =
         count(FileResult::State::Converted) + count(FileResult::State::ConvertedWithWarnings);
     const int failed = count(FileResult::State::Failed);
-    const int cancelled = int(m_batchStates.size()) - converted - failed;
+    const int notStarted = count(FileResult::State::NotStarted);
+    const int cancelled = int(m_batchStates.size()) - converted - failed - notStarted;
     QString summary = tr("%n converted", nullptr, converted);
     if (failed > 0)
         summary += tr(", %n failed", nullptr, failed);
     if (cancelled > 0)
         summary += tr(", %n cancelled", nullptr, cancelled);
+    if (notStarted > 0)
+        summary += tr(", %n not started", nullptr, notStarted);
     summary += tr(" in %1 s").arg(m_batchClock.elapsed() / 1000.0, 0, 'f', 1);
     m_outlets.statusBar->showMessage(summary);
 }

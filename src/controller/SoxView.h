@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioFiles.h"
 #include "InputFileList.h"
 #include "platform/Settings.h"
 #include "task/BatchRun.h"
@@ -135,6 +136,8 @@ protected:
 private:
     void setProgress(double value);
     QString playlistRefusal(const QString &example, int count) const;
+    QString addReport(int added, const QStringList &folders, const QStringList &playlists,
+                      const AudioFiles::WalkReport &missed) const;
     void showStatus(const QString &message);
     void settingSaved(bool saved);
     void setResult(int position, const FileResult &result);

@@ -14,7 +14,8 @@ public:
     virtual void log(const QString &line) = 0;
     // One line of diagnostics on standard output.
     virtual void diagnostic(const QString &line) = 0;
-    // Absolute path of the sox program to run; asked afresh for every conversion.
+    // Absolute path of the sox program to run, or empty when there is none; asked afresh for
+    // every conversion.
     virtual QString soxProgram() = 0;
 
     virtual QVariant setting(const QString &key) = 0;

@@ -26,8 +26,7 @@ QString SystemPlatform::soxProgram()
     const QFileInfo info(bundled);
     if (info.isFile() && info.isExecutable())
         return bundled;
-    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("sox"));
-    return onPath.isEmpty() ? bundled : onPath;
+    return QStandardPaths::findExecutable(QStringLiteral("sox"));
 }
 
 QVariant SystemPlatform::setting(const QString &key)

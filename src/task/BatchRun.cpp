@@ -190,8 +190,10 @@ void BatchRun::slotDone(Slot &slot, TaskWrap::Outcome outcome)
         Staging::remove(slot.staged);
     slot.staged.clear();
     // Without sox every other file would fail alike.
-    if (outcome == TaskWrap::Outcome::NotStarted)
+    if (outcome == TaskWrap::Outcome::NotStarted) {
+        m_soxMissing = true;
         stop();
+    }
     endJob(job, end);
 }
 

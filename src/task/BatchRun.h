@@ -61,6 +61,8 @@ public:
     int started() const { return m_next; }
     bool isRunning() const { return m_running; }
     bool isStopping() const { return m_stopping; }
+    // The batch stopped because sox could not be started.
+    bool soxMissing() const { return m_soxMissing; }
 
     void start();
     // Asks every child to stop and returns at once. Children still alive after one grace time
@@ -107,4 +109,5 @@ private:
     bool m_running = false;
     bool m_stopping = false;
     bool m_filling = false;
+    bool m_soxMissing = false;
 };

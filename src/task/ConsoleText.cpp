@@ -13,8 +13,10 @@ ConsoleText::Edit ConsoleText::clear()
 
 ConsoleText::Edit ConsoleText::append(const QString &addition)
 {
-    const qsizetype position = m_text.isEmpty() ? 0 : m_text.size() - 1;
-    m_text.insert(position, addition);
+    const qsizetype position = m_text.size();
+    m_text.append(addition);
+    // The text before the addition is unchanged; the removal looks back into it for an
+    // occurrence that ends in the addition.
     m_cleanLength = std::min(m_cleanLength, position);
     return {position, 0, addition};
 }

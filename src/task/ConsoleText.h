@@ -19,7 +19,7 @@ public:
     // Empties the console; returns the edit that does it.
     Edit clear();
 
-    // The append rule: into an empty console at 0, else in front of its last character.
+    // The append rule: at the end, so that every line sox wrote stays a line.
     Edit append(const QString &addition);
 
     // Removes every occurrence of pattern with the same result as searching the whole text from

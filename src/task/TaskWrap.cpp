@@ -154,11 +154,14 @@ void TaskWrap::taskErrorOccurred(QProcess::ProcessError error)
         return;
     m_taskValid = false;
     stopTimer();
-    const QString reason = m_task->errorString();
     const QString message =
-        tr("Could not start SoX at \"%1\": %2. SoX must be installed (Debian packages sox "
-           "and libsox-fmt-all).")
-            .arg(m_soxPath, reason);
+        m_soxPath.isEmpty()
+            ? tr("SoX was not found: it is neither beside this program nor on PATH. Install it, "
+                 "for example with \"sudo apt-get install sox libsox-fmt-all\" (Debian, Ubuntu) "
+                 "or \"sudo dnf install sox\" (Fedora).")
+            : tr("Could not start SoX at \"%1\": %2. SoX must be installed (Debian packages sox "
+                 "and libsox-fmt-all).")
+                  .arg(m_soxPath, m_task->errorString());
     m_outcome = Outcome::NotStarted;
     m_recentOutput = message;
     m_console.append(QLatin1Char('\n') + message + QLatin1Char('\n'));

@@ -45,7 +45,10 @@ public:
     // The last line of text the conversion printed, or why it could not start.
     QString lastLine() const;
     // The sox prefix of the current conversion: its program path followed by ":".
-    QString soxPrefix() const { return m_soxPath + QLatin1Char(':'); }
+    QString soxPrefix() const
+    {
+        return m_soxPath.isEmpty() ? QString() : m_soxPath + QLatin1Char(':');
+    }
     // The first line sox marked FAIL and the lines it marked WARN (the first few), each without
     // the program path in front.
     const QString &failLine() const { return m_failLine; }

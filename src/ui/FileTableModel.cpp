@@ -30,6 +30,7 @@ QIcon resultIcon(FileResult::State state)
     case FileResult::State::Failed:
         return failed;
     case FileResult::State::Cancelled:
+    case FileResult::State::NotStarted:
         return cancelled;
     case FileResult::State::ConvertedWithWarnings:
         return warned;
@@ -39,7 +40,37 @@ QIcon resultIcon(FileResult::State state)
     return {};
 }
 
-const QList<int> resultRoles{Qt::DecorationRole, Qt::ToolTipRole, FileTableModel::ResultStateRole};
+// What a screen reader says of a row's result: the same as its icon and tooltip.
+QString spokenResult(const FileResult &result)
+{
+    QString state;
+    switch (result.state) {
+    case FileResult::State::None:
+        return {};
+    case FileResult::State::Converting:
+        state = FileTableModel::tr("Converting");
+        break;
+    case FileResult::State::Converted:
+        state = FileTableModel::tr("Converted");
+        break;
+    case FileResult::State::ConvertedWithWarnings:
+        state = FileTableModel::tr("Converted with warnings");
+        break;
+    case FileResult::State::Failed:
+        state = FileTableModel::tr("Failed");
+        break;
+    case FileResult::State::Cancelled:
+    case FileResult::State::NotStarted:
+        // Their detail says it all.
+        return NativePath::display(result.detail);
+    }
+    return result.detail.isEmpty()
+               ? state
+               : state + QStringLiteral(": ") + NativePath::display(result.detail);
+}
+
+const QList<int> resultRoles{Qt::DecorationRole, Qt::ToolTipRole, FileTableModel::ResultStateRole,
+                             Qt::AccessibleDescriptionRole};
 
 } // namespace
 
@@ -125,6 +156,8 @@ QVariant FileTableModel::data(const QModelIndex &index, int role) const
                                            : QVariant(NativePath::display(result.detail));
         if (role == ResultStateRole)
             return int(result.state);
+        if (role == Qt::AccessibleDescriptionRole)
+            return spokenResult(result);
     }
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};

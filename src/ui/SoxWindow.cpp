@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "FileTableModel.h"
+#include "PopupAccessible.h"
 #include "controller/OptionWords.h"
 #include "controller/SoxView.h"
 #include "ui_SoxWindow.h"
@@ -29,6 +30,7 @@ void fillPopup(QComboBox *popup, const QList<OptionWords::Choice> &choices)
 SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::SoxWindow>())
 {
+    PopupAccessible::install();
     m_ui->setupUi(this);
     fillPopups();
     m_ui->inputTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

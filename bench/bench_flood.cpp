@@ -1,0 +1,111 @@
+// A child that prints 1 GB, with verbose off and on: the program's peak resident memory (goal:
+// under 100 MB) and the longest time the event loop was busy meanwhile (goal: under 100 ms).
+#include "BenchSupport.h"
+#include "controller/SoxView.h"
+#include "ui/SoxWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+namespace
+{
+
+constexpr double memoryGoalMb = 100.0;
+constexpr double stallGoalMs = 100.0;
+
+class FloodPlatform : public BenchPlatform
+{
+public:
+    QString script;
+    QString soxProgram() override { return script; }
+};
+
+// VmHWM: the most this process has ever held resident, in MB.
+double peakResidentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
+struct Figures {
+    double seconds = 0;
+    double longestStallMs = 0;
+};
+
+Figures flood(FloodPlatform &platform, const QString &folder, bool verbose)
+{
+    QDir().mkpath(folder);
+    platform.setSetting("path", folder);
+    SoxWindow window(platform, platform);
+    launchAndSettle(window);
+    window.soxView()->addFilesToArray({folder + QStringLiteral("/in.wav")});
+    window.findChild<QCheckBox *>("verboseSwitch")->setChecked(verbose);
+    auto *runButton = window.findChild<QPushButton *>("runButton");
+
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longest = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - lastTick);
+        lastTick = now;
+    });
+    clock.start();
+    ticker.start(10);
+    runButton->click();
+    waitForIdle(runButton);
+    return {clock.nsecsElapsed() / 1e9, longest / 1e6 - 10.0};
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    FloodPlatform platform;
+    platform.script = dir.filePath("flooding-sox");
+    QFile script(platform.script);
+    if (!script.open(QIODevice::WriteOnly))
+        return 1;
+    script.write("#!/bin/sh\n"
+                 "for last; do :; done\n"
+                 "yes 'a line of sox output that never ends, as a broken child might print' |"
+                 " head -c 1073741824\n"
+                 "printf done > \"$last\"\n");
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    const double before = peakResidentMb();
+    double worstStall = 0;
+    for (const bool verbose : {false, true}) {
+        const Figures figures =
+            flood(platform, dir.filePath(verbose ? "verbose" : "quiet"), verbose);
+        std::printf("1 GB of output, verbose %s: %.1f s, longest event-loop stall %.1f ms, "
+                    "peak resident %.1f MB\n",
+                    verbose ? "on" : "off", figures.seconds, figures.longestStallMs,
+                    peakResidentMb());
+        worstStall = std::max(worstStall, figures.longestStallMs);
+    }
+    const double peak = peakResidentMb();
+    std::printf("peak resident memory: %.1f MB before the floods, %.1f MB after (goal: under "
+                "%.0f MB); longest stall %.1f ms (goal: under %.0f ms)\n",
+                before, peak, memoryGoalMb, worstStall, stallGoalMs);
+    std::printf("ratio: %.3f\n", std::max(peak / memoryGoalMb, worstStall / stallGoalMs));
+    return 0;
+}
