@@ -73,7 +73,7 @@ void AccessibilityTest::everyControlHasAName()
             if (QAccessibleInterface *child = node->child(i))
                 pending << child;
     }
-    QCOMPARE(found.value(QAccessible::ComboBox), 7);
+    QCOMPARE(found.value(QAccessible::ComboBox), 10);
     QVERIFY(found.value(QAccessible::EditableText) >= 5); // 4 fields and the console
     QCOMPARE(found.value(QAccessible::CheckBox), 3);
     QVERIFY(found.value(QAccessible::Button) >= 6);

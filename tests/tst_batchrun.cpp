@@ -52,7 +52,7 @@ private:
     VerboseSwitch m_verbose;
     QList<double> m_progress;
     QList<int> m_started;
-    QList<QPair<int, Outcome>> m_ended;
+    QList<QPair<int, BatchRun::Result>> m_ended;
     int m_finished = 0;
 };
 
@@ -88,7 +88,7 @@ std::unique_ptr<BatchRun> BatchRunTest::makeRun(int files, int slotCount)
     connect(run.get(), &BatchRun::progressChanged, this, [this](double v) { m_progress << v; });
     connect(run.get(), &BatchRun::jobStarted, this, [this](int job) { m_started << job; });
     connect(run.get(), &BatchRun::jobEnded, this, [this](int job, const BatchRun::JobEnd &end) {
-        m_ended.append({job, end.outcome});
+        m_ended.append({job, end.result});
     });
     connect(run.get(), &BatchRun::finished, this, [this] { ++m_finished; });
     return run;
@@ -124,7 +124,7 @@ void BatchRunTest::progressSeriesIsTheSameForEveryNumberOfSlots()
     QCOMPARE(m_started.size(), files);
     QCOMPARE(m_ended.size(), files);
     for (const auto &end : std::as_const(m_ended))
-        QCOMPARE(end.second, Outcome::Succeeded);
+        QCOMPARE(end.second, BatchRun::Result::Converted);
     QCOMPARE(run->started(), files);
     QVERIFY(!run->isRunning());
 }
@@ -182,7 +182,7 @@ void BatchRunTest::cancelStartsNothingMoreAndRemovesWhatWasBeingWritten()
     QCOMPARE(m_started.size(), slotCount);
     QCOMPARE(m_ended.size(), slotCount);
     for (const auto &end : std::as_const(m_ended))
-        QCOMPARE(end.second, Outcome::Killed);
+        QCOMPARE(end.second, BatchRun::Result::Cancelled);
     QVERIFY(FakeSox::allFiles(m_dir->filePath("out")).isEmpty());
     QCOMPARE(m_progress, QList<double>{5.0});
     QCOMPARE(m_fake->runs(), slotCount);
@@ -196,7 +196,7 @@ void BatchRunTest::missingSoxStopsTheBatchAtTheFirstFailure()
     QVERIFY(QTest::qWaitFor([this] { return m_finished > 0; }, 20000));
     QTest::qWait(100);
     QCOMPARE(m_finished, 1);
-    QCOMPARE(m_ended, (QList<QPair<int, Outcome>>{{0, Outcome::NotStarted}}));
+    QCOMPARE(m_ended, (QList<QPair<int, BatchRun::Result>>{{0, BatchRun::Result::NotStarted}}));
     QCOMPARE(run->started(), 1);
 }
 
@@ -211,9 +211,9 @@ void BatchRunTest::playlistInputNeverReachesSox()
     run.start();
     QVERIFY(QTest::qWaitFor([&] { return !run.isRunning(); }, 20000));
     QCOMPARE(ends.size(), 2);
-    QCOMPARE(ends.at(0).outcome, Outcome::Failed);
+    QCOMPARE(ends.at(0).result, BatchRun::Result::Failed);
     QVERIFY2(ends.at(0).detail.contains("playlist"), qPrintable(ends.at(0).detail));
-    QCOMPARE(ends.at(1).outcome, Outcome::Succeeded);
+    QCOMPARE(ends.at(1).result, BatchRun::Result::Converted);
     QCOMPARE(m_fake->runs(), 1);
     QCOMPARE(m_fake->vectors().at(0).at(1), m_dir->filePath("in.wav"));
 }

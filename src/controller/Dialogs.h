@@ -19,5 +19,10 @@ public:
     virtual std::optional<QStringList> chooseFiles(QWidget *parent,
                                                    const QStringList &extensions) = 0;
     virtual void alert(QWidget *parent, const QString &message, const QString &informative) = 0;
+    // A question with two answers: true when the person chose accept, false for Cancel.
+    virtual bool confirm(QWidget *parent, const QString &message, const QString &informative,
+                         const QString &accept) = 0;
+    // Shows a folder in the desktop's file manager.
+    virtual void openFolder(const QString &folder) = 0;
     virtual void beep() = 0;
 };

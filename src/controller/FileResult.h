@@ -11,7 +11,8 @@ struct FileResult {
         Failed,
         Cancelled,
         ConvertedWithWarnings,
-        NotStarted
+        NotStarted,
+        Skipped
     };
 
     State state = State::None;

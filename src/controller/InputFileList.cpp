@@ -2,20 +2,24 @@
 
 #include <algorithm>
 
-void InputFileList::appendUnique(const QStringList &paths)
+void InputFileList::appendUnique(const QStringList &paths, const QStringList &roots)
 {
     QStringList fresh;
-    for (const QString &path : paths) {
+    QStringList freshRoots;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString &path = paths.at(i);
         if (m_counts.contains(path))
             continue;
         m_counts.insert(path, 1);
         fresh.append(path);
+        freshRoots.append(roots.value(i));
     }
     if (fresh.isEmpty())
         return;
     const auto first = int(m_entries.size());
     emit rowsAboutToBeInserted(first, first + int(fresh.size()) - 1);
     m_entries.append(fresh);
+    m_roots.append(freshRoots);
     m_ids.reserve(m_entries.size());
     for (qsizetype i = 0; i < fresh.size(); ++i)
         m_ids.append(m_nextId++);
@@ -27,6 +31,7 @@ void InputFileList::replace(qsizetype row, const QString &path)
 {
     forget(m_entries.at(row));
     m_entries[row] = path;
+    m_roots[row].clear();
     m_ids[row] = m_nextId++;
     m_results[row] = {};
     ++m_counts[path];
@@ -40,6 +45,7 @@ void InputFileList::removeRows(qsizetype first, qsizetype last)
         forget(m_entries.at(row));
     const qsizetype count = last - first + 1;
     m_entries.remove(first, count);
+    m_roots.remove(first, count);
     m_ids.remove(first, count);
     m_results.remove(first, count);
     emit rowsRemoved();

@@ -58,6 +58,90 @@ const QList<Choice> &channelChoices()
     return table;
 }
 
+const QList<Choice> &placementChoices()
+{
+    static const QList<Choice> table{
+        {QT_TRANSLATE_NOOP("OptionWords", "In the output folder"), QStringLiteral("output-folder")},
+        {QT_TRANSLATE_NOOP("OptionWords", "In the output folder, keeping the folder structure"),
+         QStringLiteral("keep-structure")},
+        {QT_TRANSLATE_NOOP("OptionWords", "Next to each input file"),
+         QStringLiteral("beside-input")}};
+    return table;
+}
+
+const QList<Choice> &whenTakenChoices()
+{
+    static const QList<Choice> table{
+        {QT_TRANSLATE_NOOP("OptionWords", "Rename the new file"), QStringLiteral("rename")},
+        {QT_TRANSLATE_NOOP("OptionWords", "Skip the file"), QStringLiteral("skip")},
+        {QT_TRANSLATE_NOOP("OptionWords", "Replace the existing file"), QStringLiteral("replace")}};
+    return table;
+}
+
+QList<Choice> qualityChoices(const QString &typeTitle)
+{
+    QList<Choice> choices{{QT_TRANSLATE_NOOP("OptionWords", "Default"), noOption}};
+    const QString type = typeTitle.startsWith(QLatin1Char('.')) ? typeTitle.mid(1) : typeTitle;
+    if (type == QLatin1String("mp3")) {
+        // Constant bit rates in kbit/s, then LAME's variable-bit-rate levels, given to sox as
+        // negative numbers (the fraction is the encoder's speed; 2 is its recommended one).
+        static const QList<Choice> mp3{
+            {QT_TRANSLATE_NOOP("OptionWords", "64 kbit/s"), QStringLiteral("64")},
+            {QT_TRANSLATE_NOOP("OptionWords", "96 kbit/s"), QStringLiteral("96")},
+            {QT_TRANSLATE_NOOP("OptionWords", "128 kbit/s"), QStringLiteral("128")},
+            {QT_TRANSLATE_NOOP("OptionWords", "160 kbit/s"), QStringLiteral("160")},
+            {QT_TRANSLATE_NOOP("OptionWords", "192 kbit/s"), QStringLiteral("192")},
+            {QT_TRANSLATE_NOOP("OptionWords", "256 kbit/s"), QStringLiteral("256")},
+            {QT_TRANSLATE_NOOP("OptionWords", "320 kbit/s"), QStringLiteral("320")},
+            {QT_TRANSLATE_NOOP("OptionWords", "Variable, best (V0)"), QStringLiteral("-0.2")},
+            {QT_TRANSLATE_NOOP("OptionWords", "Variable, high (V2)"), QStringLiteral("-2.2")},
+            {QT_TRANSLATE_NOOP("OptionWords", "Variable, medium (V4)"), QStringLiteral("-4.2")},
+            {QT_TRANSLATE_NOOP("OptionWords", "Variable, small (V6)"), QStringLiteral("-6.2")},
+            {QT_TRANSLATE_NOOP("OptionWords", "Variable, smallest (V9)"), QStringLiteral("-9.2")}};
+        choices << mp3;
+    } else if (type == QLatin1String("ogg")) {
+        static const QList<Choice> vorbis = [] {
+            QList<Choice> levels;
+            static const char *const labels[] = {
+                QT_TRANSLATE_NOOP("OptionWords", "Quality -1 (smallest)"),
+                QT_TRANSLATE_NOOP("OptionWords", "Quality 0"),
+                QT_TRANSLATE_NOOP("OptionWords", "Quality 1"),
+                QT_TRANSLATE_NOOP("OptionWords", "Quality 2"),
+                QT_TRANSLATE_NOOP("OptionWords", "Quality 3"),
+                QT_TRANSLATE_NOOP("OptionWords", "Quality 4"),
+                QT_TRANSLATE_NOOP("OptionWords", "Quality 5"),
+                QT_TRANSLATE_NOOP("OptionWords", "Quality 6"),
+                QT_TRANSLATE_NOOP("OptionWords", "Quality 7"),
+                QT_TRANSLATE_NOOP("OptionWords", "Quality 8"),
+                QT_TRANSLATE_NOOP("OptionWords", "Quality 9"),
+                QT_TRANSLATE_NOOP("OptionWords", "Quality 10 (best)")};
+            for (int level = -1; level <= 10; ++level)
+                levels.append({labels[level + 1], QString::number(level)});
+            return levels;
+        }();
+        choices << vorbis;
+    } else if (type == QLatin1String("flac")) {
+        static const QList<Choice> flac = [] {
+            QList<Choice> levels;
+            static const char *const labels[] = {
+                QT_TRANSLATE_NOOP("OptionWords", "Compression 0 (fastest)"),
+                QT_TRANSLATE_NOOP("OptionWords", "Compression 1"),
+                QT_TRANSLATE_NOOP("OptionWords", "Compression 2"),
+                QT_TRANSLATE_NOOP("OptionWords", "Compression 3"),
+                QT_TRANSLATE_NOOP("OptionWords", "Compression 4"),
+                QT_TRANSLATE_NOOP("OptionWords", "Compression 5"),
+                QT_TRANSLATE_NOOP("OptionWords", "Compression 6"),
+                QT_TRANSLATE_NOOP("OptionWords", "Compression 7"),
+                QT_TRANSLATE_NOOP("OptionWords", "Compression 8 (smallest)")};
+            for (int level = 0; level <= 8; ++level)
+                levels.append({labels[level], QString::number(level)});
+            return levels;
+        }();
+        choices << flac;
+    }
+    return choices;
+}
+
 QString encodingWord(int index)
 {
     return wordAt(encodingChoices(), index);
@@ -94,6 +178,8 @@ QStringList outputOptions(const OutputChoices &choices)
     if (choices.rateEnabled)
         words << QStringLiteral("-r") << choices.rate;
     appendUnlessMarker(words, QStringLiteral("-c"), choices.channels, noOption);
+    if (!choices.quality.isEmpty())
+        appendUnlessMarker(words, QStringLiteral("-C"), choices.quality, noOption);
     return words;
 }
 

@@ -23,6 +23,15 @@ const QList<Choice> &encodingChoices();
 const QList<Choice> &sizeChoices();
 const QList<Choice> &channelChoices();
 
+// Where outputs go, and what happens when an output's name is taken; their words are those of
+// OutputNaming's choices ("output-folder", "keep-structure", "beside-input"; "rename", "skip",
+// "replace").
+const QList<Choice> &placementChoices();
+const QList<Choice> &whenTakenChoices();
+// The quality items of an output type title (".mp3"): "Default" (the marker) first, then what
+// sox's -C takes for that type; "Default" alone for a type without one.
+QList<Choice> qualityChoices(const QString &typeTitle);
+
 // The word of the item at index, or the marker where there is none.
 QString encodingWord(int index);
 QString sizeWord(int index);
@@ -44,6 +53,7 @@ struct OutputChoices {
     bool rateEnabled = false;
     QString rate;
     QString channels;
+    QString quality; // noOption, or the word for -C
 };
 
 QStringList inputOptions(const InputChoices &choices);

@@ -20,24 +20,61 @@ QString outputFileFor(const QString &input, const QString &outputFolder,
     return outputFolder + stem + QLatin1Char('.') + outputTypeTitle.mid(1);
 }
 
+QString outputFolderFor(const QString &input, const QString &root, const QString &outputFolder,
+                        Placement placement)
+{
+    const qsizetype slash = input.lastIndexOf(QLatin1Char('/'));
+    switch (placement) {
+    case Placement::OutputFolder:
+        break;
+    case Placement::BesideInput:
+        return slash > 0 ? input.left(slash) : QStringLiteral("/");
+    case Placement::KeepStructure:
+        if (!root.isEmpty() && input.startsWith(root + QLatin1Char('/'))) {
+            const qsizetype below = root.size() + 1;
+            if (slash > below)
+                return outputFolder + QLatin1Char('/') + input.mid(below, slash - below);
+        }
+        break;
+    }
+    return outputFolder;
+}
+
+QList<Resolved> resolve(const QStringList &wanted, const QSet<QString> &inputs, WhenTaken policy,
+                        const std::function<bool(const QString &)> &exists)
+{
+    QSet<QString> taken = inputs;
+    taken.reserve(inputs.size() + wanted.size());
+    // Per wanted name, the last number tried: every lower one is taken already, so a thousand
+    // inputs of one name cost a thousand tries, not half a million.
+    QHash<QString, int> lastNumber;
+    const auto next = [&](const QString &name) {
+        int &n = lastNumber[name];
+        return NativePath::numbered(name, ++n);
+    };
+    QList<Resolved> resolved;
+    resolved.reserve(wanted.size());
+    for (const QString &name : wanted) {
+        Resolved entry{name};
+        entry.wasAnInput = inputs.contains(name);
+        while (taken.contains(entry.output) ||
+               (policy == WhenTaken::Rename && exists(entry.output)))
+            entry.output = next(name);
+        if (policy != WhenTaken::Rename && exists(entry.output)) {
+            entry.skip = policy == WhenTaken::Skip;
+            entry.replaces = policy == WhenTaken::Replace;
+        }
+        taken.insert(entry.output);
+        resolved.append(entry);
+    }
+    return resolved;
+}
+
 void avoidCollisions(QStringList &outputs, const std::function<bool(const QString &)> &exists)
 {
-    QSet<QString> taken;
-    taken.reserve(outputs.size());
-    // Per wanted name, the next number to try: every lower one is taken already, so a thousand
-    // inputs of one name cost a thousand tries, not half a million.
-    QHash<QString, int> nextNumber;
-    for (QString &output : outputs) {
-        if (taken.contains(output) || exists(output)) {
-            int &n = nextNumber[output];
-            QString candidate;
-            do
-                candidate = NativePath::numbered(output, ++n);
-            while (taken.contains(candidate) || exists(candidate));
-            output = candidate;
-        }
-        taken.insert(output);
-    }
+    const QList<Resolved> resolved = resolve(outputs, {}, WhenTaken::Rename, exists);
+    for (qsizetype i = 0; i < outputs.size(); ++i)
+        outputs[i] = resolved.at(i).output;
 }
 
 QString absoluteEntry(const QString &entry, const QString &workingFolder)

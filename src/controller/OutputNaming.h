@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -12,9 +14,41 @@ namespace OutputNaming
 QString outputFileFor(const QString &input, const QString &outputFolder,
                       const QString &outputTypeTitle);
 
-// Renames, in place, every output that names an existing file or one that an earlier entry
-// already took: "song.wav" becomes "song1.wav", else "song2.wav", and so on, so that a batch
-// never overwrites a file and no two inputs share an output.
+// Where outputs go.
+enum class Placement {
+    OutputFolder,  // all in the output folder
+    KeepStructure, // below the output folder as below the folder they were found in
+    BesideInput    // next to each input; the output folder is not used
+};
+
+// What happens when an output's name is taken by a file that exists already.
+enum class WhenTaken { Rename, Skip, Replace };
+
+// The folder an input's output goes to. root is the folder the input was found under (the
+// parent of a folder that was added), empty for a file added on its own.
+QString outputFolderFor(const QString &input, const QString &root, const QString &outputFolder,
+                        Placement placement);
+
+struct Resolved {
+    QString output;
+    // Skip: the output exists and the file is not converted.
+    bool skip = false;
+    // Replace: an existing file will be replaced once the conversion succeeded.
+    bool replaces = false;
+    // The output would have been one of the batch's inputs and was renamed.
+    bool wasAnInput = false;
+};
+
+// Applies the policy to the wanted outputs, in order. Names taken earlier in the batch, and the
+// batch's own inputs, are never used twice or written over, whatever the policy: such an output
+// gets "1", "2", … before its extension. Then an output that names an existing file is renamed
+// the same way (Rename), skipped (Skip) or marked to replace it (Replace). Every name costs about
+// the same whatever the others are: one counter per wanted name.
+QList<Resolved> resolve(const QStringList &wanted, const QSet<QString> &inputs, WhenTaken policy,
+                        const std::function<bool(const QString &)> &exists);
+
+// Rename in place with no inputs to protect: "song.wav" becomes "song1.wav", else "song2.wav",
+// and so on, so that a batch never overwrites a file and no two inputs share an output.
 void avoidCollisions(QStringList &outputs, const std::function<bool(const QString &)> &exists);
 
 // An entry that does not start with "/" is taken relative to the working folder, so that no

@@ -20,11 +20,13 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableView>
 #include <QUrl>
 #include <algorithm>
+#include <unistd.h>
 
 namespace
 {
@@ -66,6 +68,7 @@ void SoxView::applicationDidFinishLaunching()
     table->setDefaultDropAction(Qt::CopyAction);
     table->setDropIndicatorShown(false);
     m_outlets.channels->setCurrentIndex(0);
+    rememberChoices();
     if (QSpinBox *jobs = m_outlets.parallelJobs) {
         jobs->setRange(1, Settings::maxJobs());
         jobs->setValue(m_settings.jobs());
@@ -82,6 +85,85 @@ void SoxView::changeOutputPath()
     m_outputPath = *chosen;
     m_outlets.outputPathLine->setText(m_outputPath);
     settingSaved(m_settings.setOutputFolder(m_outputPath));
+}
+
+void SoxView::openOutputFolder()
+{
+    if (resolvePlacement() == OutputNaming::Placement::BesideInput && !m_inputFiles.isEmpty())
+        m_dialogs.openFolder(OutputNaming::outputFolderFor(
+            OutputNaming::absoluteEntry(m_inputFiles.at(0), QDir::currentPath()), {}, {},
+            OutputNaming::Placement::BesideInput));
+    else
+        m_dialogs.openFolder(m_outputPath);
+}
+
+void SoxView::rememberChoices()
+{
+    // Each choice comes back from its own key; a stored value the control does not offer
+    // leaves the control as it is.
+    const auto popup = [this](QComboBox *control, const QString &key, auto word) {
+        if (!control)
+            return;
+        const QString stored = m_settings.choice(key);
+        int index = stored.isEmpty() ? -1 : control->findData(stored);
+        if (index < 0 && !stored.isEmpty())
+            index = control->findText(stored);
+        if (stored == OptionWords::noInputType && control == m_outlets.fromFormat)
+            index = 0;
+        if (index >= 0)
+            control->setCurrentIndex(index);
+        connect(control, &QComboBox::currentIndexChanged, this,
+                [this, key, word] { settingSaved(m_settings.setChoice(key, word())); });
+    };
+    const auto field = [this](QLineEdit *control, const QString &key) {
+        const QString stored = m_settings.choice(key);
+        if (!stored.isEmpty())
+            control->setText(stored);
+        connect(control, &QLineEdit::textChanged, this, [this, key](const QString &text) {
+            settingSaved(m_settings.setChoice(key, text));
+        });
+    };
+    const auto rateSwitch = [this](QCheckBox *control, QLineEdit *rate, const QString &key) {
+        if (m_settings.choice(key) == QLatin1String("1")) {
+            control->setChecked(true);
+            rate->setEnabled(true);
+        }
+        // After the toggle: what is kept is whether the rate is taken.
+        connect(control, &QCheckBox::clicked, this, [this, rate, key] {
+            settingSaved(m_settings.setChoice(key, rate->isEnabled() ? QStringLiteral("1")
+                                                                     : QStringLiteral("0")));
+        });
+    };
+    popup(m_outlets.fromFormat, QStringLiteral("inputType"),
+          [this] { return resolveFromFormat(); });
+    popup(m_outlets.fromDataEncoding, QStringLiteral("inputEncoding"),
+          [this] { return resolveFromDataEncoding(); });
+    popup(m_outlets.fromDataSize, QStringLiteral("inputSize"),
+          [this] { return resolveFromDataSize(); });
+    popup(m_outlets.toFormat, QStringLiteral("outputType"), [this] { return resolveToFormat(); });
+    popup(m_outlets.toDataEncoding, QStringLiteral("outputEncoding"),
+          [this] { return resolveToDataEncoding(); });
+    popup(m_outlets.toDataSize, QStringLiteral("outputSize"),
+          [this] { return resolveToDataSize(); });
+    popup(m_outlets.channels, QStringLiteral("channels"), [this] { return resolveChannels(); });
+    popup(m_outlets.quality, QStringLiteral("quality"), [this] { return resolveQuality(); });
+    popup(m_outlets.placement, QStringLiteral("placement"),
+          [this] { return wordOf(m_outlets.placement); });
+    popup(m_outlets.whenTaken, QStringLiteral("whenTaken"),
+          [this] { return wordOf(m_outlets.whenTaken); });
+    field(m_outlets.volume, QStringLiteral("volume"));
+    field(m_outlets.fromSampleRate, QStringLiteral("inputRate"));
+    field(m_outlets.toSampleRate, QStringLiteral("outputRate"));
+    rateSwitch(m_outlets.fromSampleRateSwitch, m_outlets.fromSampleRate,
+               QStringLiteral("inputRateOn"));
+    rateSwitch(m_outlets.toSampleRateSwitch, m_outlets.toSampleRate,
+               QStringLiteral("outputRateOn"));
+    if (m_settings.choice(QStringLiteral("verbose")) == QLatin1String("1"))
+        m_outlets.verboseSwitch->setChecked(true);
+    connect(m_outlets.verboseSwitch, &QCheckBox::toggled, this, [this](bool on) {
+        settingSaved(m_settings.setChoice(QStringLiteral("verbose"),
+                                          on ? QStringLiteral("1") : QStringLiteral("0")));
+    });
 }
 
 void SoxView::settingSaved(bool saved)
@@ -129,6 +211,31 @@ QString SoxView::resolveChannels() const
     return wordOf(m_outlets.channels);
 }
 
+QString SoxView::resolveQuality() const
+{
+    return m_outlets.quality ? wordOf(m_outlets.quality) : OptionWords::noOption;
+}
+
+OutputNaming::Placement SoxView::resolvePlacement() const
+{
+    const QString word = m_outlets.placement ? wordOf(m_outlets.placement) : QString();
+    if (word == QLatin1String("keep-structure"))
+        return OutputNaming::Placement::KeepStructure;
+    if (word == QLatin1String("beside-input"))
+        return OutputNaming::Placement::BesideInput;
+    return OutputNaming::Placement::OutputFolder;
+}
+
+OutputNaming::WhenTaken SoxView::resolveWhenTaken() const
+{
+    const QString word = m_outlets.whenTaken ? wordOf(m_outlets.whenTaken) : QString();
+    if (word == QLatin1String("skip"))
+        return OutputNaming::WhenTaken::Skip;
+    if (word == QLatin1String("replace"))
+        return OutputNaming::WhenTaken::Replace;
+    return OutputNaming::WhenTaken::Rename;
+}
+
 void SoxView::toggleFromSampleRate()
 {
     m_outlets.fromSampleRate->setEnabled(!m_outlets.fromSampleRate->isEnabled());
@@ -154,7 +261,7 @@ void SoxView::fillOutputFormatOptions()
         m_platform.diagnostic(QStringLiteral("Adding"));
     m_outputFormatOptions = OptionWords::outputOptions(
         {resolveToFormat(), resolveToDataEncoding(), resolveToDataSize(), rateEnabled,
-         m_outlets.toSampleRate->text(), resolveChannels()});
+         m_outlets.toSampleRate->text(), resolveChannels(), resolveQuality()});
 }
 
 void SoxView::addFile()
@@ -175,6 +282,7 @@ void SoxView::addFilesToArray(const QStringList &paths)
     // Gathered first and added in one step, so that the table takes a walk of thousands of files
     // as one insertion.
     QStringList found;
+    QStringList roots;
     QStringList playlists;
     QStringList folders;
     AudioFiles::WalkReport missed;
@@ -183,8 +291,16 @@ void SoxView::addFilesToArray(const QStringList &paths)
             continue;
         if (NativePath::isDirectory(path)) {
             folders << path;
+            // The added folder's own name stays the first level of a mirrored tree.
+            QString folder = path;
+            while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+                folder.chop(1);
+            const QString root = folder.left(std::max<qsizetype>(folder.lastIndexOf('/'), 0));
             const AudioFiles::WalkReport report =
-                AudioFiles::walkFolder(path, [&found](const QString &file) { found << file; });
+                AudioFiles::walkFolder(path, [&](const QString &file) {
+                    found << file;
+                    roots << root;
+                });
             missed.unreadable += report.unreadable;
             missed.tooLong += report.tooLong;
             missed.caseOnly += report.caseOnly;
@@ -196,10 +312,11 @@ void SoxView::addFilesToArray(const QStringList &paths)
             playlists << path;
         } else {
             found << path;
+            roots << QString();
         }
     }
     const qsizetype before = m_inputFiles.size();
-    m_inputFiles.appendUnique(found);
+    m_inputFiles.appendUnique(found, roots);
     m_platform.diagnostic(QStringLiteral("Input files ") + describeList(m_inputFiles.entries()));
     showStatus(addReport(int(m_inputFiles.size() - before), folders, playlists, missed));
 }
@@ -367,15 +484,19 @@ void SoxView::runSox()
                         tr("You must specify a file to run SoX on."));
         return;
     }
+    if (!readyToRun())
+        return;
     changeButtonStates();
     m_outlets.progressBar->setFormat(QStringLiteral("%p%"));
     m_batchClock.start();
     const QString workingFolder = QDir::currentPath();
     m_batchInputs.clear();
     m_batchIds.clear();
+    m_batchRoots.clear();
     for (qsizetype row = 0; row < m_inputFiles.size(); ++row) {
         m_batchInputs << OutputNaming::absoluteEntry(m_inputFiles.at(row), workingFolder);
         m_batchIds << m_inputFiles.id(row);
+        m_batchRoots << m_inputFiles.root(row);
     }
     m_batchStates = QList<FileResult::State>(m_batchInputs.size(), FileResult::State::None);
     m_inputFiles.clearResults();
@@ -386,13 +507,26 @@ void SoxView::runSox()
     fillOutputFormatOptions();
     fillOutputFiles();
     checkOverwrite();
+    const auto replaced = std::count_if(m_resolved.cbegin(), m_resolved.cend(),
+                                        [](const OutputNaming::Resolved &r) { return r.replaces; });
+    if (replaced > 0 &&
+        !m_dialogs.confirm(m_outlets.window,
+                           replaced == 1 ? tr("Replace 1 existing file?")
+                                         : tr("Replace %1 existing files?").arg(replaced),
+                           tr("Each is replaced only once its new version has been written "
+                              "completely."),
+                           tr("Replace"))) {
+        changeButtonStates();
+        return;
+    }
     m_platform.diagnostic(QStringLiteral("Input Options ") + describeList(m_inputFormatOptions));
     m_platform.diagnostic(QStringLiteral("Output Options ") + describeList(m_outputFormatOptions));
 
     QList<BatchJob> jobs;
     jobs.reserve(m_batchInputs.size());
     for (qsizetype i = 0; i < m_batchInputs.size(); ++i)
-        jobs.append({m_batchInputs.at(i), m_outputFiles.at(i)});
+        jobs.append({m_batchInputs.at(i), m_outputFiles.at(i), m_resolved.at(i).skip,
+                     m_resolved.at(i).replaces});
     const int slotCount = m_outlets.parallelJobs ? m_outlets.parallelJobs->value() : 1;
     m_batch = std::make_unique<BatchRun>(
         m_platform, *m_outlets.textBox, *this, std::move(jobs),
@@ -416,10 +550,15 @@ void SoxView::cancelTask()
 
 void SoxView::continueTask(int position, const BatchRun::JobEnd &end)
 {
-    switch (end.outcome) {
-    case TaskWrap::Outcome::Succeeded:
+    switch (end.result) {
+    case BatchRun::Result::Converted:
         m_outputFiles[position] = end.output;
-        if (end.warnings.isEmpty())
+        if (m_resolved.value(position).wasAnInput)
+            setResult(
+                position,
+                {FileResult::State::Converted,
+                 tr("%1\nRenamed: the output would have replaced its input").arg(end.output)});
+        else if (end.warnings.isEmpty())
             setResult(position, {FileResult::State::Converted, end.output});
         else
             setResult(position, {FileResult::State::ConvertedWithWarnings,
@@ -427,19 +566,19 @@ void SoxView::continueTask(int position, const BatchRun::JobEnd &end)
                                      .arg(NativePath::display(end.output),
                                           end.warnings.join(QLatin1Char('\n')))});
         break;
-    case TaskWrap::Outcome::Killed:
+    case BatchRun::Result::Cancelled:
         setResult(position, {FileResult::State::Cancelled, end.detail});
         break;
-    case TaskWrap::Outcome::Failed:
+    case BatchRun::Result::Failed:
         setResult(position, {FileResult::State::Failed, end.detail});
         m_dialogs.beep();
         break;
-    case TaskWrap::Outcome::NotStarted:
+    case BatchRun::Result::NotStarted:
         setResult(position, {FileResult::State::NotStarted, end.detail});
         m_dialogs.beep();
         break;
-    case TaskWrap::Outcome::None:
-    case TaskWrap::Outcome::Running:
+    case BatchRun::Result::Skipped:
+        setResult(position, {FileResult::State::Skipped, end.detail});
         break;
     }
 }
@@ -488,10 +627,13 @@ void SoxView::showSummary()
         count(FileResult::State::Converted) + count(FileResult::State::ConvertedWithWarnings);
     const int failed = count(FileResult::State::Failed);
     const int notStarted = count(FileResult::State::NotStarted);
-    const int cancelled = int(m_batchStates.size()) - converted - failed - notStarted;
+    const int skipped = count(FileResult::State::Skipped);
+    const int cancelled = int(m_batchStates.size()) - converted - failed - notStarted - skipped;
     QString summary = tr("%n converted", nullptr, converted);
     if (failed > 0)
         summary += tr(", %n failed", nullptr, failed);
+    if (skipped > 0)
+        summary += tr(", %n skipped", nullptr, skipped);
     if (cancelled > 0)
         summary += tr(", %n cancelled", nullptr, cancelled);
     if (notStarted > 0)
@@ -516,13 +658,72 @@ void SoxView::changeButtonStates()
 void SoxView::fillOutputFiles()
 {
     m_outputFiles.clear();
-    for (const QString &input : std::as_const(m_batchInputs))
-        m_outputFiles << OutputNaming::outputFileFor(input, m_outputPath, resolveToFormat());
+    const OutputNaming::Placement placement = resolvePlacement();
+    for (qsizetype i = 0; i < m_batchInputs.size(); ++i) {
+        const QString &input = m_batchInputs.at(i);
+        m_outputFiles << OutputNaming::outputFileFor(
+            input,
+            OutputNaming::outputFolderFor(input, m_batchRoots.value(i), m_outputPath, placement),
+            resolveToFormat());
+    }
 }
 
 void SoxView::checkOverwrite()
 {
-    OutputNaming::avoidCollisions(m_outputFiles, NativePath::exists);
+    const QSet<QString> inputs(m_batchInputs.cbegin(), m_batchInputs.cend());
+    m_resolved =
+        OutputNaming::resolve(m_outputFiles, inputs, resolveWhenTaken(), NativePath::exists);
+    for (qsizetype i = 0; i < m_outputFiles.size(); ++i)
+        m_outputFiles[i] = m_resolved.at(i).output;
+}
+
+bool SoxView::readyToRun()
+{
+    // As sox reads them: a rate is a positive number, optionally followed by "k"; a volume is a
+    // number.
+    static const QRegularExpression rate(QStringLiteral("^(\\d+(\\.\\d*)?|\\.\\d+)k?$"));
+    const auto badRate = [](const QLineEdit *field) {
+        const QString text = field->text().trimmed();
+        return field->isEnabled() &&
+               (!rate.match(text).hasMatch() || QString(text).remove('k').toDouble() <= 0);
+    };
+    for (const QLineEdit *field : {m_outlets.fromSampleRate, m_outlets.toSampleRate}) {
+        if (badRate(field)) {
+            m_dialogs.alert(m_outlets.window,
+                            tr("%1: \u201c%2\u201d is not a sample rate")
+                                .arg(field->accessibleName(), field->text()),
+                            tr("Give a positive number of samples per second, such as 44100 or "
+                               "44.1k, or turn the sample rate off."));
+            return false;
+        }
+    }
+    bool number = false;
+    const QString volume = m_outlets.volume->text().trimmed();
+    if (!volume.isEmpty() && (volume.toDouble(&number), !number)) {
+        m_dialogs.alert(m_outlets.window,
+                        tr("%1: \u201c%2\u201d is not a number")
+                            .arg(m_outlets.volume->accessibleName(), m_outlets.volume->text()),
+                        tr("Give a factor such as 0.5 or 2, or leave the field empty."));
+        return false;
+    }
+    if (resolvePlacement() == OutputNaming::Placement::BesideInput)
+        return true;
+    const QString folder = NativePath::display(m_outputPath);
+    if (!NativePath::exists(m_outputPath)) {
+        if (!m_dialogs.confirm(m_outlets.window, tr("The output folder does not exist"),
+                               tr("Create %1?").arg(folder), tr("Create")))
+            return false;
+        QDir().mkpath(m_outputPath);
+    }
+    if (!NativePath::isDirectory(m_outputPath) ||
+        access(NativePath::encode(m_outputPath).constData(), W_OK | X_OK) != 0) {
+        m_dialogs.alert(m_outlets.window, tr("Cannot write to the output folder"),
+                        tr("%1 is not a folder this program may write to. Choose another "
+                           "output folder.")
+                            .arg(folder));
+        return false;
+    }
+    return true;
 }
 
 void SoxView::setProgress(double value)

@@ -2,6 +2,7 @@
 
 #include "AudioFiles.h"
 #include "InputFileList.h"
+#include "OutputNaming.h"
 #include "platform/Settings.h"
 #include "task/BatchRun.h"
 #include "task/TaskClient.h"
@@ -38,6 +39,9 @@ struct SoxOutlets {
     QComboBox *toDataSize = nullptr;
     QLineEdit *volume = nullptr;
     QComboBox *channels = nullptr;
+    QComboBox *quality = nullptr;
+    QComboBox *placement = nullptr;
+    QComboBox *whenTaken = nullptr;
     QLineEdit *fromSampleRate = nullptr;
     QLineEdit *toSampleRate = nullptr;
     QCheckBox *fromSampleRateSwitch = nullptr;
@@ -70,6 +74,9 @@ public:
     void applicationWillFinishLaunching();
     void applicationDidFinishLaunching();
     void changeOutputPath();
+    // Shows the output folder in the file manager; for "next to each input", the folder of the
+    // first input.
+    void openOutputFolder();
     const QString &outputPath() const { return m_outputPath; }
 
     // Format option mapping.
@@ -80,6 +87,9 @@ public:
     QString resolveFromDataSize() const;
     QString resolveToDataSize() const;
     QString resolveChannels() const;
+    QString resolveQuality() const;
+    OutputNaming::Placement resolvePlacement() const;
+    OutputNaming::WhenTaken resolveWhenTaken() const;
     void toggleFromSampleRate();
     void toggleToSampleRate();
     void fillInputFormatOptions();
@@ -135,6 +145,9 @@ protected:
 
 private:
     void setProgress(double value);
+    // The checks before anything starts: one alert or question instead of a failure per file.
+    bool readyToRun();
+    void rememberChoices();
     QString playlistRefusal(const QString &example, int count) const;
     QString addReport(int added, const QStringList &folders, const QStringList &playlists,
                       const AudioFiles::WalkReport &missed) const;
@@ -157,6 +170,8 @@ private:
     QStringList m_batchInputs;
     QList<quint64> m_batchIds;
     QList<FileResult::State> m_batchStates;
+    QStringList m_batchRoots;
+    QList<OutputNaming::Resolved> m_resolved;
     QString m_outputPath;
     double m_progress = 0.0;
     std::unique_ptr<BatchRun> m_batch;

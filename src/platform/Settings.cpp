@@ -51,3 +51,14 @@ int Settings::maxJobs()
 {
     return std::max(1, QThread::idealThreadCount());
 }
+
+QString Settings::choice(const QString &key) const
+{
+    const QVariant stored = m_platform.setting(key);
+    return stored.typeId() == QMetaType::QString ? stored.toString() : QString();
+}
+
+bool Settings::setChoice(const QString &key, const QString &value)
+{
+    return m_platform.setSetting(key, value);
+}

@@ -26,6 +26,12 @@ public:
     bool setJobs(int jobs);
     static int maxJobs();
 
+    // The remembered format choices, one key each ("inputType", "verbose", …); a stored value
+    // that does not fit its control leaves the control at its default.
+    // The stored text of a choice: empty when none is stored or it is not text.
+    QString choice(const QString &key) const;
+    bool setChoice(const QString &key, const QString &value);
+
 private:
     Platform &m_platform;
 };

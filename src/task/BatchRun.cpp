@@ -127,14 +127,23 @@ void BatchRun::startJob(Slot &slot)
     const int job = m_next++;
     const BatchJob &wanted = m_jobs.at(job);
     emit jobStarted(job);
+    if (wanted.skip) {
+        endJob(job, {Result::Skipped,
+                     tr("skipped: %1 exists").arg(NativePath::display(wanted.output)),
+                     {},
+                     wanted.output});
+        return;
+    }
     if (const QString refusal = SoxInput::refusal(wanted.input); !refusal.isEmpty()) {
-        endJob(job, {TaskWrap::Outcome::Failed, refusal, {}, {}});
+        endJob(job, {Result::Failed, refusal, {}, {}});
         return;
     }
     const QString folder = folderOf(wanted.output);
+    // A mirrored tree gets its folders as they are needed.
+    Staging::makeFolders(folder);
     const Staging::Created staged = Staging::create(folder);
     if (staged.path.isEmpty()) {
-        endJob(job, {TaskWrap::Outcome::Failed,
+        endJob(job, {Result::Failed,
                      tr("cannot write to %1: %2").arg(NativePath::display(folder), staged.error),
                      {},
                      {}});
@@ -176,17 +185,18 @@ void BatchRun::slotDone(Slot &slot, TaskWrap::Outcome outcome)
     if (slot.block)
         slot.block->flush(slot.wrap->soxPrefix());
     JobEnd end = judge(slot, job, outcome);
-    if (end.outcome == TaskWrap::Outcome::Succeeded) {
-        const Staging::Moved moved = Staging::moveIntoPlace(slot.staged, m_jobs.at(job).output);
+    if (end.result == Result::Converted) {
+        const BatchJob &wanted = m_jobs.at(job);
+        const Staging::Moved moved = wanted.replace
+                                         ? Staging::moveOver(slot.staged, wanted.output)
+                                         : Staging::moveIntoPlace(slot.staged, wanted.output);
         if (moved.path.isEmpty())
-            end = {TaskWrap::Outcome::Failed,
-                   tr("could not be moved into place: %1").arg(moved.error),
-                   {},
-                   {}};
+            end = {
+                Result::Failed, tr("could not be moved into place: %1").arg(moved.error), {}, {}};
         else
             end.output = moved.path;
     }
-    if (end.outcome != TaskWrap::Outcome::Succeeded)
+    if (end.result != Result::Converted)
         Staging::remove(slot.staged);
     slot.staged.clear();
     // Without sox every other file would fail alike.
@@ -202,15 +212,15 @@ BatchRun::JobEnd BatchRun::judge(const Slot &slot, int job, TaskWrap::Outcome ou
     const TaskWrap &wrap = *slot.wrap;
     switch (outcome) {
     case TaskWrap::Outcome::Killed:
-        return {outcome, tr("Cancelled"), {}, {}};
+        return {Result::Cancelled, tr("Cancelled"), {}, {}};
     case TaskWrap::Outcome::NotStarted:
-        return {outcome, wrap.lastLine(), {}, {}};
+        return {Result::NotStarted, wrap.lastLine(), {}, {}};
     case TaskWrap::Outcome::Succeeded:
     case TaskWrap::Outcome::Failed:
         break;
     case TaskWrap::Outcome::None:
     case TaskWrap::Outcome::Running:
-        return {TaskWrap::Outcome::Failed, {}, {}, {}};
+        return {Result::Failed, {}, {}, {}};
     }
     ConversionCheck::Facts facts;
     facts.exitStatus = wrap.exitStatus();
@@ -226,8 +236,8 @@ BatchRun::JobEnd BatchRun::judge(const Slot &slot, int job, TaskWrap::Outcome ou
     }
     const QString failure = ConversionCheck::failure(facts);
     if (!failure.isEmpty())
-        return {TaskWrap::Outcome::Failed, failure, {}, {}};
-    return {TaskWrap::Outcome::Succeeded, {}, wrap.warnings(), {}};
+        return {Result::Failed, failure, {}, {}};
+    return {Result::Converted, {}, wrap.warnings(), {}};
 }
 
 void BatchRun::endJob(int job, const JobEnd &end)

@@ -19,6 +19,10 @@ class TaskClient;
 struct BatchJob {
     QString input;
     QString output;
+    // The output exists and is kept: the file is not converted.
+    bool skip = false;
+    // An existing output is replaced once the conversion has succeeded.
+    bool replace = false;
 };
 
 // A batch of sox conversions with up to a fixed number of children at once; one at a time is
@@ -39,9 +43,12 @@ public:
         QStringList inputOptions;
         QStringList outputOptions;
     };
+    // How a job ended. Only Converted wrote anything.
+    enum class Result { Converted, Failed, Cancelled, NotStarted, Skipped };
+    Q_ENUM(Result)
+
     struct JobEnd {
-        // Succeeded: converted and checked. Failed, Killed, NotStarted: nothing was written.
-        TaskWrap::Outcome outcome = TaskWrap::Outcome::None;
+        Result result = Result::Failed;
         // Why it failed, was refused or could not start.
         QString detail;
         // What sox warned about while converting it.

@@ -86,6 +86,25 @@ Moved moveIntoPlace(const QString &staged, const QString &wanted)
     }
 }
 
+Moved moveOver(const QString &staged, const QString &wanted)
+{
+    if (std::rename(NativePath::encode(staged).constData(),
+                    NativePath::encode(wanted).constData()) != 0)
+        return {{}, errorText(errno)};
+    return {wanted, {}};
+}
+
+void makeFolders(const QString &folder)
+{
+    QByteArray path = NativePath::encode(folder);
+    for (qsizetype slash = path.indexOf('/', 1);; slash = path.indexOf('/', slash + 1)) {
+        const QByteArray part = slash < 0 ? path : path.left(slash);
+        ::mkdir(part.constData(), 0777);
+        if (slash < 0)
+            break;
+    }
+}
+
 void remove(const QString &path)
 {
     if (!path.isEmpty())

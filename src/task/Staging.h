@@ -28,6 +28,13 @@ struct Moved {
 // 1, 2, … before its extension. Never replaces an existing entry.
 Moved moveIntoPlace(const QString &staged, const QString &wanted);
 
+// Moves staged to wanted, replacing whatever is there, in one step: the old file stays whole
+// until the new one takes its name.
+Moved moveOver(const QString &staged, const QString &wanted);
+
+// Makes folder and the folders above it that are missing.
+void makeFolders(const QString &folder);
+
 void remove(const QString &path);
 
 } // namespace Staging

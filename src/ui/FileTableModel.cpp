@@ -22,6 +22,7 @@ QIcon resultIcon(FileResult::State state)
     static const QIcon cancelled =
         QApplication::style()->standardIcon(QStyle::SP_DialogCancelButton);
     static const QIcon warned = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    static const QIcon skipped = QApplication::style()->standardIcon(QStyle::SP_ArrowForward);
     switch (state) {
     case FileResult::State::Converting:
         return converting;
@@ -34,6 +35,8 @@ QIcon resultIcon(FileResult::State state)
         return cancelled;
     case FileResult::State::ConvertedWithWarnings:
         return warned;
+    case FileResult::State::Skipped:
+        return skipped;
     case FileResult::State::None:
         break;
     }
@@ -61,6 +64,7 @@ QString spokenResult(const FileResult &result)
         break;
     case FileResult::State::Cancelled:
     case FileResult::State::NotStarted:
+    case FileResult::State::Skipped:
         // Their detail says it all.
         return NativePath::display(result.detail);
     }

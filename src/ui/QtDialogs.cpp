@@ -1,8 +1,11 @@
 #include "QtDialogs.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
 
 std::optional<QString> QtDialogs::chooseFolder(QWidget *parent, const QString &title)
 {
@@ -37,6 +40,24 @@ void QtDialogs::alert(QWidget *parent, const QString &message, const QString &in
     box.setInformativeText(informative);
     box.addButton(QApplication::translate("QtDialogs", "OK"), QMessageBox::AcceptRole);
     box.exec();
+}
+
+bool QtDialogs::confirm(QWidget *parent, const QString &message, const QString &informative,
+                        const QString &accept)
+{
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::Question);
+    box.setText(message);
+    box.setInformativeText(informative);
+    QPushButton *yes = box.addButton(accept, QMessageBox::AcceptRole);
+    box.setDefaultButton(box.addButton(QMessageBox::Cancel));
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+void QtDialogs::openFolder(const QString &folder)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 void QtDialogs::beep()

@@ -9,5 +9,8 @@ public:
     std::optional<QString> chooseFolder(QWidget *parent, const QString &title) override;
     std::optional<QStringList> chooseFiles(QWidget *parent, const QStringList &extensions) override;
     void alert(QWidget *parent, const QString &message, const QString &informative) override;
+    bool confirm(QWidget *parent, const QString &message, const QString &informative,
+                 const QString &accept) override;
+    void openFolder(const QString &folder) override;
     void beep() override;
 };

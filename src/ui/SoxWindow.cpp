@@ -51,6 +51,9 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     outlets.toDataSize = m_ui->toDataSize;
     outlets.volume = m_ui->volume;
     outlets.channels = m_ui->channels;
+    outlets.quality = m_ui->quality;
+    outlets.placement = m_ui->placement;
+    outlets.whenTaken = m_ui->whenTaken;
     outlets.fromSampleRate = m_ui->fromSampleRate;
     outlets.toSampleRate = m_ui->toSampleRate;
     outlets.fromSampleRateSwitch = m_ui->fromSampleRateSwitch;
@@ -87,6 +90,19 @@ void SoxWindow::fillPopups()
     fillPopup(m_ui->fromDataSize, OptionWords::sizeChoices());
     fillPopup(m_ui->toDataSize, OptionWords::sizeChoices());
     fillPopup(m_ui->channels, OptionWords::channelChoices());
+    fillPopup(m_ui->placement, OptionWords::placementChoices());
+    fillPopup(m_ui->whenTaken, OptionWords::whenTakenChoices());
+    fillQuality();
+    connect(m_ui->toFormat, &QComboBox::currentTextChanged, this, &SoxWindow::fillQuality);
+}
+
+void SoxWindow::fillQuality()
+{
+    // Only what the chosen type offers; nothing to choose for a type without a quality.
+    const QList<OptionWords::Choice> choices =
+        OptionWords::qualityChoices(m_ui->toFormat->currentText());
+    fillPopup(m_ui->quality, choices);
+    m_ui->quality->setEnabled(choices.size() > 1);
 }
 
 void SoxWindow::connectActions()
@@ -104,6 +120,8 @@ void SoxWindow::connectActions()
     connect(m_ui->actionAddFiles, &QAction::triggered, view, &SoxView::addFile);
     connect(m_ui->actionAddFolder, &QAction::triggered, view, &SoxView::addFolder);
     connect(m_ui->actionChooseOutputFolder, &QAction::triggered, view, &SoxView::changeOutputPath);
+    connect(m_ui->actionOpenOutputFolder, &QAction::triggered, view, &SoxView::openOutputFolder);
+    connect(m_ui->openOutputButton, &QPushButton::clicked, view, &SoxView::openOutputFolder);
     connect(m_ui->actionRemove, &QAction::triggered, view, &SoxView::removeFile);
     connect(m_ui->actionRun, &QAction::triggered, view, &SoxView::runSox);
     connect(m_ui->actionCancel, &QAction::triggered, view, &SoxView::cancelTask);

@@ -37,6 +37,7 @@ protected:
 
 private:
     void fillPopups();
+    void fillQuality();
     void connectActions();
     void syncActions();
 

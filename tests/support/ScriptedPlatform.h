@@ -24,6 +24,10 @@ public:
     int fileDialogs = 0;
 
     QList<Alert> alerts;
+    // Answers for the next questions, in order; an exhausted script answers Cancel.
+    QList<bool> confirmAnswers;
+    QList<Alert> questions;
+    QStringList openedFolders;
     int beeps = 0;
     QStringList logLines;
     QStringList diagnostics;
@@ -35,6 +39,13 @@ public:
     std::optional<QString> chooseFolder(QWidget *parent, const QString &title) override;
     std::optional<QStringList> chooseFiles(QWidget *parent, const QStringList &extensions) override;
     void alert(QWidget *parent, const QString &message, const QString &informative) override;
+    bool confirm(QWidget *, const QString &message, const QString &informative,
+                 const QString &) override
+    {
+        questions << Alert{message, informative};
+        return !confirmAnswers.isEmpty() && confirmAnswers.takeFirst();
+    }
+    void openFolder(const QString &folder) override { openedFolders << folder; }
     void beep() override { ++beeps; }
     void log(const QString &line) override { logLines << line; }
     void diagnostic(const QString &line) override { diagnostics << line; }
