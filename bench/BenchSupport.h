@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QTimer>
+#include <algorithm>
 
 // The real platform, with the diagnostic lines formatted as usual but not printed, so that the
 // benchmark's own figures stay readable; no dialog is ever needed.
@@ -42,6 +44,41 @@ inline void launchAndSettle(SoxWindow &window)
     while (timer.elapsed() < 200)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
+
+// The longest time the event loop was busy while it runs: the gap between two ticks of a fast
+// timer, less the timer's own interval.
+class StallProbe
+{
+public:
+    explicit StallProbe(int intervalMs) : m_intervalMs(intervalMs)
+    {
+        m_ticker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] { tick(); });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_last = 0;
+        m_longest = 0;
+        m_ticker.start(m_intervalMs);
+    }
+    // Counts the time from the last tick up to now as busy, as after a blocking call.
+    void tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+    double elapsedMs() const { return m_clock.nsecsElapsed() / 1e6; }
+    double longestStallMs() const { return std::max(0.0, m_longest / 1e6 - m_intervalMs); }
+
+private:
+    int m_intervalMs;
+    QTimer m_ticker;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
 
 // Runs the event loop until the batch is over; false after ten minutes.
 inline bool waitForIdle(const QPushButton *runButton)

@@ -58,27 +58,15 @@ Figures measure(StubbornPlatform &platform, const QString &folder, int jobs)
            wait.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 
-    // A 1 ms timer: the gap between two of its ticks is how long the loop was busy.
-    QElapsedTimer clock;
-    qint64 lastTick = 0;
-    qint64 longest = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - lastTick);
-        lastTick = now;
-    });
-    ticker.start(1);
-    clock.start();
+    StallProbe probe(1);
+    probe.start();
     cancelButton->click();
     Figures figures;
-    figures.clickMs = clock.nsecsElapsed() / 1e6;
-    longest = std::max<qint64>(longest, clock.nsecsElapsed());
-    lastTick = clock.nsecsElapsed();
+    figures.clickMs = probe.elapsedMs();
+    probe.tick();
     waitForIdle(runButton);
-    figures.endMs = clock.nsecsElapsed() / 1e6;
-    figures.longestStallMs = longest / 1e6;
+    figures.endMs = probe.elapsedMs();
+    figures.longestStallMs = probe.longestStallMs();
     return figures;
 }
 

@@ -55,20 +55,11 @@ Figures flood(FloodPlatform &platform, const QString &folder, bool verbose)
     window.findChild<QCheckBox *>("verboseSwitch")->setChecked(verbose);
     auto *runButton = window.findChild<QPushButton *>("runButton");
 
-    QElapsedTimer clock;
-    qint64 lastTick = 0;
-    qint64 longest = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - lastTick);
-        lastTick = now;
-    });
-    clock.start();
-    ticker.start(10);
+    StallProbe probe(10);
+    probe.start();
     runButton->click();
     waitForIdle(runButton);
-    return {clock.nsecsElapsed() / 1e9, longest / 1e6 - 10.0};
+    return {probe.elapsedMs() / 1e3, probe.longestStallMs()};
 }
 
 } // namespace

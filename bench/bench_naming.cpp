@@ -79,9 +79,8 @@ int main(int argc, char *argv[])
     const struct {
         const char *name;
         WhenTaken policy;
-    } policies[] = {{"rename", WhenTaken::Rename},
-                    {"skip", WhenTaken::Skip},
-                    {"replace", WhenTaken::Replace}};
+    } policies[] = {
+        {"rename", WhenTaken::Rename}, {"skip", WhenTaken::Skip}, {"replace", WhenTaken::Replace}};
     for (const auto &placement : placements)
         for (const auto &policy : policies) {
             const double seconds =

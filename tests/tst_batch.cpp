@@ -541,9 +541,7 @@ void BatchTest::consoleKeepsEveryLineSoxWrote()
     }
     m_window->soxView->addFilesToArray(inputs);
     m_window->checkBox("verboseSwitch")->setChecked(verbose);
-    auto *control = m_window->child<QSpinBox>("parallelJobs");
-    control->setMaximum(std::max(control->maximum(), jobs));
-    control->setValue(jobs);
+    m_window->setJobs(jobs);
     QVERIFY(run());
     const QString text = m_window->consoleText();
     // Each of sox's messages starts a line of its own; none is glued to the one before.

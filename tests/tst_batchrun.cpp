@@ -2,6 +2,7 @@
 #include "FakeSox.h"
 #include "ScriptedPlatform.h"
 #include "TextConsole.h"
+#include "VerboseSwitch.h"
 #include "task/BatchRun.h"
 #include "task/TaskClient.h"
 
@@ -14,13 +15,6 @@ namespace
 {
 
 using Outcome = TaskWrap::Outcome;
-
-class VerboseSwitch : public TaskClient
-{
-public:
-    bool verbose = false;
-    bool isVerbose() const override { return verbose; }
-};
 
 } // namespace
 

@@ -53,20 +53,15 @@ private:
     QString out(const QString &name) const { return m_dir->filePath("out/" + name); }
     // The pool is tested with more slots than a small machine's cores, which is all the control
     // offers there.
-    void setJobs(int jobs)
-    {
-        QSpinBox *control = m_window->child<QSpinBox>("parallelJobs");
-        control->setMaximum(std::max(control->maximum(), jobs));
-        control->setValue(jobs);
-    }
+    void setJobs(int jobs) { m_window->setJobs(jobs); }
     void useFakeSox(const QString &mode)
     {
         m_fake.reset();
         m_fake = std::make_unique<FakeSox>(*m_platform, *m_dir, mode);
     }
     QStringList addFakeInputs(int count);
-    State stateOfRow(int row) const;
-    QString tipOfRow(int row) const;
+    State stateOfRow(int row) const { return m_window->stateOfRow(row); }
+    QString tipOfRow(int row) const { return m_window->tipOfRow(row); }
     QString summary() const { return m_window->child<QStatusBar>("statusbar")->currentMessage(); }
     int fakeRuns() const { return m_fake->runs(); }
     bool run() { return m_window->run(); }
@@ -102,17 +97,6 @@ QStringList ParallelTest::addFakeInputs(int count)
         inputs << in(QStringLiteral("f%1.wav").arg(i, 2, 10, QChar('0')));
     m_window->soxView->addFilesToArray(inputs);
     return inputs;
-}
-
-State ParallelTest::stateOfRow(int row) const
-{
-    const QModelIndex cell = m_window->table()->model()->index(row, 0);
-    return State(cell.data(FileTableModel::ResultStateRole).toInt());
-}
-
-QString ParallelTest::tipOfRow(int row) const
-{
-    return m_window->table()->model()->index(row, 0).data(Qt::ToolTipRole).toString();
 }
 
 void ParallelTest::jobsControlIsRememberedAndBoundedByTheCores()

@@ -65,18 +65,8 @@ private:
         QVERIFY2(index >= 0, qPrintable(word));
         control->setCurrentIndex(index);
     }
-    State stateOfRow(int row) const
-    {
-        return State(m_window->table()
-                         ->model()
-                         ->index(row, 0)
-                         .data(FileTableModel::ResultStateRole)
-                         .toInt());
-    }
-    QString tipOfRow(int row) const
-    {
-        return m_window->table()->model()->index(row, 0).data(Qt::ToolTipRole).toString();
-    }
+    State stateOfRow(int row) const { return m_window->stateOfRow(row); }
+    QString tipOfRow(int row) const { return m_window->tipOfRow(row); }
     QString status() const { return m_window->child<QStatusBar>("statusbar")->currentMessage(); }
     // Music/A/01.flac, Music/B/01.flac (the same name twice) and single.flac on its own.
     void addTree();

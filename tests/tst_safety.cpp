@@ -87,18 +87,8 @@ private:
         m_fake.reset();
         m_fake = std::make_unique<FakeSox>(*m_platform, *m_dir, mode);
     }
-    State stateOfRow(int row) const
-    {
-        return State(m_window->table()
-                         ->model()
-                         ->index(row, 0)
-                         .data(FileTableModel::ResultStateRole)
-                         .toInt());
-    }
-    QString tipOfRow(int row) const
-    {
-        return m_window->table()->model()->index(row, 0).data(Qt::ToolTipRole).toString();
-    }
+    State stateOfRow(int row) const { return m_window->stateOfRow(row); }
+    QString tipOfRow(int row) const { return m_window->tipOfRow(row); }
     QString status() const { return m_window->child<QStatusBar>("statusbar")->currentMessage(); }
     void selectToFormat(const QString &title)
     {
@@ -357,9 +347,7 @@ void SafetyTest::floodKeepsTheConsoleBounded()
     m_fake->set("FLOOD_BYTES", QByteArray::number(8 * 1024 * 1024));
     m_window->soxView->addFilesToArray({in("a.wav"), in("b.wav")});
     m_window->checkBox("verboseSwitch")->setChecked(verbose);
-    auto *control = m_window->child<QSpinBox>("parallelJobs");
-    control->setMaximum(std::max(control->maximum(), jobs));
-    control->setValue(jobs);
+    m_window->setJobs(jobs);
     QVERIFY(m_window->run(120000));
     const QString text = m_window->consoleText();
     // Two floods of 8 MB: the start and end of each, and what was left out.

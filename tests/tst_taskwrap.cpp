@@ -2,6 +2,7 @@
 #include "FakeSox.h"
 #include "ScriptedPlatform.h"
 #include "TextConsole.h"
+#include "VerboseSwitch.h"
 #include "task/TaskClient.h"
 #include "task/TaskWrap.h"
 
@@ -14,13 +15,6 @@ namespace
 {
 
 using Outcome = TaskWrap::Outcome;
-
-class VerboseSwitch : public TaskClient
-{
-public:
-    bool verbose = true;
-    bool isVerbose() const override { return verbose; }
-};
 
 int openFileDescriptors()
 {
@@ -71,6 +65,7 @@ void TaskWrapTest::init()
     m_fake = std::make_unique<FakeSox>(*m_platform, *m_dir);
     m_console = std::make_unique<TextConsole>();
     m_client = std::make_unique<VerboseSwitch>();
+    m_client->verbose = true;
     m_wrap = std::make_unique<TaskWrap>(*m_platform, *m_console);
     m_wrap->setSoxView(m_client.get());
     m_done.clear();

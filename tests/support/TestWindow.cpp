@@ -1,6 +1,9 @@
 #include "TestWindow.h"
 
+#include "ui/FileTableModel.h"
+
 #include <QEventLoop>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -36,4 +39,22 @@ bool TestWindow::run(int timeoutMs) const
 {
     button("runButton")->click();
     return waitForIdle(timeoutMs);
+}
+
+void TestWindow::setJobs(int jobs) const
+{
+    auto *control = child<QSpinBox>("parallelJobs");
+    control->setMaximum(std::max(control->maximum(), jobs));
+    control->setValue(jobs);
+}
+
+FileResult::State TestWindow::stateOfRow(int row) const
+{
+    return FileResult::State(
+        table()->model()->index(row, 0).data(FileTableModel::ResultStateRole).toInt());
+}
+
+QString TestWindow::tipOfRow(int row) const
+{
+    return table()->model()->index(row, 0).data(Qt::ToolTipRole).toString();
 }

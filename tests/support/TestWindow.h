@@ -34,6 +34,12 @@ public:
     bool waitForIdle(int timeoutMs = 60000) const;
     // Clicks Run and waits for the batch to end.
     bool run(int timeoutMs = 60000) const;
+    // Conversions at once; the control is opened past a small machine's core count, so that
+    // the engine can be tested with more slots than it has cores.
+    void setJobs(int jobs) const;
+    // A row's result as the table shows it: its state and its tooltip.
+    FileResult::State stateOfRow(int row) const;
+    QString tipOfRow(int row) const;
 
     std::unique_ptr<SoxWindow> window;
     SoxView *soxView = nullptr;
