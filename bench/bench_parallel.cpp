@@ -1,6 +1,7 @@
 // 200 generated 0.5 s stereo FLAC files to WAV with as many conversions at once as the machine
 // has cores, by the real controller, against `xargs -P N` running the same sox commands.
 #include "BenchSupport.h"
+#include "ParallelRuns.h"
 #include "controller/SoxView.h"
 #include "ui/SoxWindow.h"
 
@@ -20,63 +21,6 @@ namespace
 
 constexpr int files = 200;
 constexpr int rounds = 3;
-
-struct Run {
-    double seconds = 0;
-    QStringList inputWords;
-    QStringList outputWords;
-    QStringList outputs;
-};
-
-Run runProgram(BenchPlatform &platform, const QStringList &inputs, const QString &folder, int jobs)
-{
-    QDir().mkpath(folder);
-    platform.setSetting("path", folder);
-    SoxWindow window(platform, platform);
-    SoxView *view = window.soxView();
-    launchAndSettle(window);
-    auto *control = window.findChild<QSpinBox *>("parallelJobs");
-    control->setMaximum(std::max(control->maximum(), jobs));
-    control->setValue(jobs);
-    view->addFilesToArray(inputs);
-    auto *runButton = window.findChild<QPushButton *>("runButton");
-
-    QElapsedTimer timer;
-    timer.start();
-    runButton->click();
-    waitForIdle(runButton);
-    Run run;
-    run.seconds = timer.nsecsElapsed() / 1e9;
-    run.inputWords = view->inputFormatOptions();
-    run.outputWords = view->outputFormatOptions();
-    run.outputs = view->outputFiles();
-    return run;
-}
-
-double runXargs(const Run &like, const QStringList &inputs, const QString &from,
-                const QString &folder, int jobs)
-{
-    QDir().mkpath(folder);
-    QByteArray list;
-    qsizetype perCall = 0;
-    for (qsizetype i = 0; i < inputs.size(); ++i) {
-        QStringList words = like.inputWords;
-        words << "--no-glob" << inputs.at(i) << like.outputWords << "--no-glob"
-              << QString(like.outputs.at(i)).replace(from, folder);
-        perCall = words.size();
-        for (const QString &word : words)
-            list += word.toUtf8() + '\0';
-    }
-    QElapsedTimer timer;
-    timer.start();
-    QProcess xargs;
-    xargs.start("xargs",
-                {"-0", "-P", QString::number(jobs), "-n", QString::number(perCall), "sox"});
-    xargs.write(list);
-    xargs.closeWriteChannel();
-    xargs.waitForFinished(-1);
-    return timer.nsecsElapsed() / 1e9;
-}
 
 } // namespace
 

@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/resource.h>
 
 using SoxTools::makeTone;
 using SoxTools::soxi;
@@ -53,6 +54,7 @@ private slots:
     void consoleKeepsEveryLineSoxWrote();
     void repeatedNamesCostAboutTheSameAsUniqueOnes();
     void finishedBatchSaysSoOnTheBar();
+    void childrenRunNicerUnlessTurnedOff();
     void listChangedDuringABatchAppliesToTheNextOne();
 
 private:
@@ -579,6 +581,22 @@ void BatchTest::finishedBatchSaysSoOnTheBar()
     QCOMPARE(during, QStringLiteral("5%"));
     QCOMPARE(bar->value(), 0);
     QCOMPARE(bar->text(), QStringLiteral("Finished"));
+}
+
+void BatchTest::childrenRunNicerUnlessTurnedOff()
+{
+    useFakeSox("nice");
+    m_window->soxView->addFilesToArray({in("a.wav")});
+    m_window->checkBox("verboseSwitch")->setChecked(true);
+    const int own = getpriority(PRIO_PROCESS, 0);
+    QVERIFY(run());
+    QVERIFY2(m_window->consoleText().contains(
+                 QStringLiteral("niceness=%1").arg(own + Settings::childNiceIncrement)),
+             qPrintable(m_window->consoleText()));
+    m_platform->settings.insert(Settings::lowerChildPriorityKey, "0");
+    QVERIFY(run());
+    QVERIFY2(m_window->consoleText().contains(QStringLiteral("niceness=%1\n").arg(own)),
+             qPrintable(m_window->consoleText()));
 }
 
 void BatchTest::listChangedDuringABatchAppliesToTheNextOne()

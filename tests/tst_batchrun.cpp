@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/resource.h>
 
 namespace
 {
@@ -33,6 +34,9 @@ private slots:
     void cancelStartsNothingMoreAndRemovesWhatWasBeingWritten();
     void missingSoxStopsTheBatchAtTheFirstFailure();
     void playlistInputNeverReachesSox();
+    void soxIsLookedUpOncePerBatch();
+    void childrenRunAsNiceAsAsked_data();
+    void childrenRunAsNiceAsAsked();
     void argumentVectorOrder_data();
     void argumentVectorOrder();
 
@@ -210,6 +214,38 @@ void BatchRunTest::playlistInputNeverReachesSox()
     QCOMPARE(ends.at(1).result, BatchRun::Result::Converted);
     QCOMPARE(m_fake->runs(), 1);
     QCOMPARE(m_fake->vectors().at(0).at(1), m_dir->filePath("in.wav"));
+}
+
+void BatchRunTest::soxIsLookedUpOncePerBatch()
+{
+    auto run = makeRun(5, 2);
+    run->start();
+    QVERIFY(QTest::qWaitFor([this] { return m_finished > 0; }, 20000));
+    QCOMPARE(m_fake->runs(), 5);
+    QCOMPARE(m_platform->soxLookups, 1);
+}
+
+void BatchRunTest::childrenRunAsNiceAsAsked_data()
+{
+    QTest::addColumn<int>("increment");
+    QTest::newRow("as the window") << 0;
+    QTest::newRow("one step nicer") << 1;
+    QTest::newRow("five steps nicer") << 5;
+}
+
+void BatchRunTest::childrenRunAsNiceAsAsked()
+{
+    QFETCH(int, increment);
+    m_fake->setMode("nice");
+    m_verbose.verbose = true;
+    BatchRun run(*m_platform, m_console, m_verbose,
+                 {{m_dir->filePath("in.wav"), m_dir->filePath("out/in.wav")}},
+                 {{}, {"-t", ".wav"}, increment}, 1);
+    run.start();
+    QVERIFY(QTest::qWaitFor([&] { return !run.isRunning(); }, 20000));
+    const int own = getpriority(PRIO_PROCESS, 0);
+    QVERIFY2(m_console.text().contains(QStringLiteral("niceness=%1\n").arg(own + increment)),
+             qPrintable(m_console.text()));
 }
 
 void BatchRunTest::argumentVectorOrder_data()

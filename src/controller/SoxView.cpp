@@ -530,7 +530,9 @@ void SoxView::runSox()
     const int slotCount = m_outlets.parallelJobs ? m_outlets.parallelJobs->value() : 1;
     m_batch = std::make_unique<BatchRun>(
         m_platform, *m_outlets.textBox, *this, std::move(jobs),
-        BatchRun::Command{m_inputFormatOptions, m_outputFormatOptions}, slotCount);
+        BatchRun::Command{m_inputFormatOptions, m_outputFormatOptions,
+                          m_settings.lowerChildPriority() ? Settings::childNiceIncrement : 0},
+        slotCount);
     connect(m_batch.get(), &BatchRun::jobStarted, this, &SoxView::markConverting);
     connect(m_batch.get(), &BatchRun::jobEnded, this, &SoxView::continueTask);
     connect(m_batch.get(), &BatchRun::progressChanged, this, &SoxView::setProgress);

@@ -62,3 +62,9 @@ bool Settings::setChoice(const QString &key, const QString &value)
 {
     return m_platform.setSetting(key, value);
 }
+
+bool Settings::lowerChildPriority() const
+{
+    const QVariant stored = m_platform.setting(lowerChildPriorityKey);
+    return !stored.isValid() || (stored.toString() != QLatin1String("0") && stored.toBool());
+}

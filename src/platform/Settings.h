@@ -26,6 +26,13 @@ public:
     bool setJobs(int jobs);
     static int maxJobs();
 
+    // Whether sox children run at a slightly lower CPU priority than the window, so that it
+    // stays responsive while they fill the machine: on unless stored as "0" or false.
+    static inline const QString lowerChildPriorityKey = QStringLiteral("lowerChildPriority");
+    bool lowerChildPriority() const;
+    // The nice increment that lower priority means.
+    static constexpr int childNiceIncrement = 1;
+
     // The remembered format choices, one key each ("inputType", "verbose", …); a stored value
     // that does not fit its control leaves the control at its default.
     // The stored text of a choice: empty when none is stored or it is not text.

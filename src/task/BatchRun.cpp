@@ -7,6 +7,7 @@
 #include "Staging.h"
 #include "TaskClient.h"
 #include "platform/NativePath.h"
+#include "platform/Platform.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -66,9 +67,14 @@ BatchRun::BatchRun(Platform &platform, ConsoleSink &console, const TaskClient &c
       m_jobs(std::move(jobs)), m_command(std::move(command)),
       m_inputType(typeWord(m_command.inputOptions)), m_outputType(typeWord(m_command.outputOptions))
 {
+    // Looked up once for the whole batch: where sox lives and what the children inherit.
+    const TaskWrap::Launch launch{platform.soxProgram(), TaskWrap::childEnvironment(),
+                                  m_command.niceIncrement};
     const int count = std::max(1, slotCount);
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         m_slots.push_back(std::make_unique<Slot>(*this, count > 1));
+        m_slots.back()->wrap->setLaunch(launch);
+    }
     m_grace.setSingleShot(true);
     m_grace.setInterval(TaskWrap::terminateGraceMs);
     connect(&m_grace, &QTimer::timeout, this, &BatchRun::killRemaining);

@@ -42,6 +42,8 @@ public:
     struct Command {
         QStringList inputOptions;
         QStringList outputOptions;
+        // Children run this much nicer than the window (0: at the same priority).
+        int niceIncrement = 0;
     };
     // How a job ended. Only Converted wrote anything.
     enum class Result { Converted, Failed, Cancelled, NotStarted, Skipped };

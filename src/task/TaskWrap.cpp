@@ -6,6 +6,7 @@
 
 #include <QProcessEnvironment>
 #include <climits>
+#include <unistd.h>
 #include <utility>
 
 TaskWrap::TaskWrap(Platform &platform, ConsoleSink &console, QObject *parent)
@@ -27,16 +28,27 @@ TaskWrap::~TaskWrap()
     }
 }
 
+QProcessEnvironment TaskWrap::childEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("NSUnbufferedIO"), QStringLiteral("YES"));
+    return environment;
+}
+
 void TaskWrap::initializeTask()
 {
     releaseTask();
-    m_soxPath = m_platform.soxProgram();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("NSUnbufferedIO"), QStringLiteral("YES"));
+    m_soxPath = m_launch ? m_launch->program : m_platform.soxProgram();
 
     m_task = std::make_unique<QProcess>();
     m_task->setProgram(m_soxPath);
-    m_task->setProcessEnvironment(environment);
+    m_task->setProcessEnvironment(m_launch ? m_launch->environment : childEnvironment());
+    if (const int increment = m_launch ? m_launch->niceIncrement : 0; increment > 0) {
+        // In the child, before exec: the window keeps its priority while the children fill
+        // the machine.
+        m_task->setChildProcessModifier(
+            [increment] { [[maybe_unused]] const int niceness = ::nice(increment); });
+    }
     m_task->setProcessChannelMode(QProcess::MergedChannels);
     connect(m_task.get(), &QProcess::readyReadStandardOutput, this, &TaskWrap::taskDataAvailable);
 

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringDecoder>
 #include <QTimer>
 #include <memory>
@@ -29,6 +30,18 @@ public:
     ~TaskWrap() override;
 
     void setSoxView(const TaskClient *soxView) { m_soxView = soxView; }
+
+    // What every child of a batch starts with, looked up once for the batch: the program, its
+    // environment and how much lower than the window's its CPU priority is (a nice increment,
+    // 0 for the same). Without it, each conversion looks sox up afresh.
+    struct Launch {
+        QString program;
+        QProcessEnvironment environment;
+        int niceIncrement = 0;
+    };
+    void setLaunch(const Launch &launch) { m_launch = launch; }
+    // The environment every child gets: the program's own, with NSUnbufferedIO=YES.
+    static QProcessEnvironment childEnvironment();
 
     bool taskIsValid() const { return m_taskValid; }
     // Prepares a fresh child; does not start it.
@@ -80,6 +93,7 @@ private:
     ConsoleSink &m_console;
     const TaskClient *m_soxView = nullptr;
     std::unique_ptr<QProcess> m_task;
+    std::optional<Launch> m_launch;
     QTimer m_scroller;
     QStringDecoder m_decoder;
     QString m_soxPath;

@@ -1,0 +1,74 @@
+#pragma once
+
+// One batch through the real window and the same sox commands through `xargs -P`, for the
+// parallel benchmarks.
+#include "BenchSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+
+struct Run {
+    double seconds = 0;
+    QStringList inputWords;
+    QStringList outputWords;
+    QStringList outputs;
+    // Why the files that were not converted were not.
+    QStringList failures;
+};
+
+inline Run runProgram(BenchPlatform &platform, const QStringList &inputs, const QString &folder,
+                      int jobs)
+{
+    QDir().mkpath(folder);
+    platform.setSetting("path", folder);
+    SoxWindow window(platform, platform);
+    SoxView *view = window.soxView();
+    launchAndSettle(window);
+    auto *control = window.findChild<QSpinBox *>("parallelJobs");
+    control->setMaximum(std::max(control->maximum(), jobs));
+    control->setValue(jobs);
+    view->addFilesToArray(inputs);
+    auto *runButton = window.findChild<QPushButton *>("runButton");
+
+    QElapsedTimer timer;
+    timer.start();
+    runButton->click();
+    waitForIdle(runButton);
+    Run run;
+    run.seconds = timer.nsecsElapsed() / 1e9;
+    run.inputWords = view->inputFormatOptions();
+    run.outputWords = view->outputFormatOptions();
+    run.outputs = view->outputFiles();
+    for (qsizetype row = 0; row < view->inputList().size(); ++row)
+        if (view->inputList().result(row).state != FileResult::State::Converted)
+            run.failures << view->inputList().result(row).detail;
+    return run;
+}
+
+inline double runXargs(const Run &like, const QStringList &inputs, const QString &from,
+                       const QString &folder, int jobs)
+{
+    QDir().mkpath(folder);
+    QByteArray list;
+    qsizetype perCall = 0;
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        QStringList words = like.inputWords;
+        words << "--no-glob" << inputs.at(i) << like.outputWords << "--no-glob"
+              << QString(like.outputs.at(i)).replace(from, folder);
+        perCall = words.size();
+        for (const QString &word : words)
+            list += word.toUtf8() + '\0';
+    }
+    QElapsedTimer timer;
+    timer.start();
+    QProcess xargs;
+    xargs.start("xargs",
+                {"-0", "-P", QString::number(jobs), "-n", QString::number(perCall), "sox"});
+    xargs.write(list);
+    xargs.closeWriteChannel();
+    xargs.waitForFinished(-1);
+    return timer.nsecsElapsed() / 1e9;
+}
