@@ -1,6 +1,7 @@
 #include "AudioFiles.h"
 
 #include "platform/NativePath.h"
+#include "task/SoxInput.h"
 
 #include <algorithm>
 #include <array>
@@ -200,6 +201,40 @@ WalkReport walkFolder(const QString &folder, const std::function<void(const QStr
         return report;
     Walker(visit, report).walk(folder, native, {info.st_dev, info.st_ino});
     return report;
+}
+
+Collected collect(const QStringList &paths, const std::function<bool(const QString &)> &skip)
+{
+    Collected collected;
+    WalkReport &missed = collected.missed;
+    for (const QString &path : paths) {
+        if (skip(path))
+            continue;
+        if (NativePath::isDirectory(path)) {
+            collected.folders << path;
+            QString folder = path;
+            while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+                folder.chop(1);
+            const QString root = folder.left(std::max<qsizetype>(folder.lastIndexOf('/'), 0));
+            const WalkReport report = walkFolder(path, [&](const QString &file) {
+                collected.found << file;
+                collected.roots << root;
+            });
+            missed.unreadable += report.unreadable;
+            missed.tooLong += report.tooLong;
+            missed.caseOnly += report.caseOnly;
+            if (missed.example.isEmpty())
+                missed.example = report.example;
+            if (missed.caseExample.isEmpty())
+                missed.caseExample = report.caseExample;
+        } else if (SoxInput::isPlaylistName(path)) {
+            collected.playlists << path;
+        } else {
+            collected.found << path;
+            collected.roots << QString();
+        }
+    }
+    return collected;
 }
 
 } // namespace AudioFiles

@@ -38,4 +38,17 @@ struct WalkReport {
 // contributes nothing and is counted in the report.
 WalkReport walkFolder(const QString &folder, const std::function<void(const QString &)> &visit);
 
+// What an add brings in: files given on their own, and the audio files found in given folders,
+// each with the folder it was found under (the parent of the added folder, so that the added
+// folder's own name stays the first level of a mirrored tree). Playlists are refused.
+struct Collected {
+    QStringList found;
+    QStringList roots;
+    QStringList folders;
+    QStringList playlists;
+    WalkReport missed;
+};
+// skip: paths to leave alone (those listed already).
+Collected collect(const QStringList &paths, const std::function<bool(const QString &)> &skip);
+
 } // namespace AudioFiles

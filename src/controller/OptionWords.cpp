@@ -1,5 +1,6 @@
 #include "OptionWords.h"
 
+#include <QRegularExpression>
 #include <QtGlobal>
 
 namespace OptionWords
@@ -140,6 +141,26 @@ QList<Choice> qualityChoices(const QString &typeTitle)
         choices << flac;
     }
     return choices;
+}
+
+const QStringList &outputTypeTitles()
+{
+    static const QStringList titles{QStringLiteral(".wav"), QStringLiteral(".aiff"), QStringLiteral(".aifc"), QStringLiteral(".flac"), QStringLiteral(".ogg"), QStringLiteral(".mp3"), QStringLiteral(".au"), QStringLiteral(".caf"), QStringLiteral(".voc"), QStringLiteral(".8svx"), QStringLiteral(".w64"), QStringLiteral(".sph"), QStringLiteral(".wv")};
+    return titles;
+}
+
+bool isSampleRate(const QString &text)
+{
+    static const QRegularExpression rate(QStringLiteral("^(\\d+(\\.\\d*)?|\\.\\d+)k?$"));
+    const QString trimmed = text.trimmed();
+    return rate.match(trimmed).hasMatch() && QString(trimmed).remove(QLatin1Char('k')).toDouble() > 0;
+}
+
+bool isVolume(const QString &text)
+{
+    bool number = false;
+    text.trimmed().toDouble(&number);
+    return number;
 }
 
 QString encodingWord(int index)

@@ -32,6 +32,15 @@ const QList<Choice> &whenTakenChoices();
 // sox's -C takes for that type; "Default" alone for a type without one.
 QList<Choice> qualityChoices(const QString &typeTitle);
 
+// The output types offered, as their titles: "." and the type word ("-t .wav" is how sox gets
+// them). The first is the default.
+const QStringList &outputTypeTitles();
+
+// As sox reads them: a sample rate is a positive number, optionally followed by "k"; a volume
+// is a number.
+bool isSampleRate(const QString &text);
+bool isVolume(const QString &text);
+
 // The word of the item at index, or the marker where there is none.
 QString encodingWord(int index);
 QString sizeWord(int index);

@@ -40,6 +40,19 @@ QString outputFolderFor(const QString &input, const QString &root, const QString
     return outputFolder;
 }
 
+QStringList wantedOutputs(const QStringList &inputs, const QStringList &roots,
+                          const QString &outputFolder, Placement placement,
+                          const QString &outputTypeTitle)
+{
+    QStringList outputs;
+    outputs.reserve(inputs.size());
+    for (qsizetype i = 0; i < inputs.size(); ++i)
+        outputs << outputFileFor(
+            inputs.at(i), outputFolderFor(inputs.at(i), roots.value(i), outputFolder, placement),
+            outputTypeTitle);
+    return outputs;
+}
+
 QList<Resolved> resolve(const QStringList &wanted, const QSet<QString> &inputs, WhenTaken policy,
                         const std::function<bool(const QString &)> &exists)
 {

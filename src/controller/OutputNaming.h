@@ -29,6 +29,11 @@ enum class WhenTaken { Rename, Skip, Replace };
 QString outputFolderFor(const QString &input, const QString &root, const QString &outputFolder,
                         Placement placement);
 
+// The wanted output of every input, before any name is made unique.
+QStringList wantedOutputs(const QStringList &inputs, const QStringList &roots,
+                          const QString &outputFolder, Placement placement,
+                          const QString &outputTypeTitle);
+
 struct Resolved {
     QString output;
     // Skip: the output exists and the file is not converted.

@@ -20,7 +20,6 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableView>
@@ -281,44 +280,13 @@ void SoxView::addFilesToArray(const QStringList &paths)
 {
     // Gathered first and added in one step, so that the table takes a walk of thousands of files
     // as one insertion.
-    QStringList found;
-    QStringList roots;
-    QStringList playlists;
-    QStringList folders;
-    AudioFiles::WalkReport missed;
-    for (const QString &path : paths) {
-        if (m_inputFiles.contains(path))
-            continue;
-        if (NativePath::isDirectory(path)) {
-            folders << path;
-            // The added folder's own name stays the first level of a mirrored tree.
-            QString folder = path;
-            while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
-                folder.chop(1);
-            const QString root = folder.left(std::max<qsizetype>(folder.lastIndexOf('/'), 0));
-            const AudioFiles::WalkReport report =
-                AudioFiles::walkFolder(path, [&](const QString &file) {
-                    found << file;
-                    roots << root;
-                });
-            missed.unreadable += report.unreadable;
-            missed.tooLong += report.tooLong;
-            missed.caseOnly += report.caseOnly;
-            if (missed.example.isEmpty())
-                missed.example = report.example;
-            if (missed.caseExample.isEmpty())
-                missed.caseExample = report.caseExample;
-        } else if (SoxInput::isPlaylistName(path)) {
-            playlists << path;
-        } else {
-            found << path;
-            roots << QString();
-        }
-    }
+    const AudioFiles::Collected collected = AudioFiles::collect(
+        paths, [this](const QString &path) { return m_inputFiles.contains(path); });
     const qsizetype before = m_inputFiles.size();
-    m_inputFiles.appendUnique(found, roots);
+    m_inputFiles.appendUnique(collected.found, collected.roots);
     m_platform.diagnostic(QStringLiteral("Input files ") + describeList(m_inputFiles.entries()));
-    showStatus(addReport(int(m_inputFiles.size() - before), folders, playlists, missed));
+    showStatus(addReport(int(m_inputFiles.size() - before), collected.folders,
+                         collected.playlists, collected.missed));
 }
 
 QString SoxView::addReport(int added, const QStringList &folders, const QStringList &playlists,
@@ -659,15 +627,8 @@ void SoxView::changeButtonStates()
 
 void SoxView::fillOutputFiles()
 {
-    m_outputFiles.clear();
-    const OutputNaming::Placement placement = resolvePlacement();
-    for (qsizetype i = 0; i < m_batchInputs.size(); ++i) {
-        const QString &input = m_batchInputs.at(i);
-        m_outputFiles << OutputNaming::outputFileFor(
-            input,
-            OutputNaming::outputFolderFor(input, m_batchRoots.value(i), m_outputPath, placement),
-            resolveToFormat());
-    }
+    m_outputFiles = OutputNaming::wantedOutputs(m_batchInputs, m_batchRoots, m_outputPath,
+                                                resolvePlacement(), resolveToFormat());
 }
 
 void SoxView::checkOverwrite()
@@ -681,13 +642,8 @@ void SoxView::checkOverwrite()
 
 bool SoxView::readyToRun()
 {
-    // As sox reads them: a rate is a positive number, optionally followed by "k"; a volume is a
-    // number.
-    static const QRegularExpression rate(QStringLiteral("^(\\d+(\\.\\d*)?|\\.\\d+)k?$"));
     const auto badRate = [](const QLineEdit *field) {
-        const QString text = field->text().trimmed();
-        return field->isEnabled() &&
-               (!rate.match(text).hasMatch() || QString(text).remove('k').toDouble() <= 0);
+        return field->isEnabled() && !OptionWords::isSampleRate(field->text());
     };
     for (const QLineEdit *field : {m_outlets.fromSampleRate, m_outlets.toSampleRate}) {
         if (badRate(field)) {
@@ -699,9 +655,8 @@ bool SoxView::readyToRun()
             return false;
         }
     }
-    bool number = false;
     const QString volume = m_outlets.volume->text().trimmed();
-    if (!volume.isEmpty() && (volume.toDouble(&number), !number)) {
+    if (!volume.isEmpty() && !OptionWords::isVolume(volume)) {
         m_dialogs.alert(m_outlets.window,
                         tr("%1: \u201c%2\u201d is not a number")
                             .arg(m_outlets.volume->accessibleName(), m_outlets.volume->text()),

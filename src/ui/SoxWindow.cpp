@@ -85,6 +85,7 @@ SoxWindow::~SoxWindow()
 
 void SoxWindow::fillPopups()
 {
+    m_ui->toFormat->addItems(OptionWords::outputTypeTitles());
     fillPopup(m_ui->fromDataEncoding, OptionWords::encodingChoices());
     fillPopup(m_ui->toDataEncoding, OptionWords::encodingChoices());
     fillPopup(m_ui->fromDataSize, OptionWords::sizeChoices());
