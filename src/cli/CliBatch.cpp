@@ -1,0 +1,262 @@
+#include "CliBatch.h"
+
+#include "controller/AudioFiles.h"
+#include "controller/OutputNaming.h"
+#include "platform/NativePath.h"
+#include "platform/Platform.h"
+#include "task/ConsoleSink.h"
+#include "task/Staging.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace
+{
+
+int interruptSockets[2] = {-1, -1};
+
+void onInterrupt(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(interruptSockets[0], &byte, 1);
+}
+
+// sox's own reports, shown only with --verbose, on standard error so that standard output
+// keeps one line per file.
+class ReportConsole : public ConsoleSink
+{
+public:
+    explicit ReportConsole(bool shown) : m_shown(shown) {}
+    void clear() override {}
+    void append(const QString &addition) override
+    {
+        if (m_shown)
+            std::fputs(addition.toLocal8Bit().constData(), stderr);
+    }
+    void removeAll(const QString &) override {}
+    void useConsoleFont() override {}
+    void scrollToEnd() override {}
+
+private:
+    bool m_shown;
+};
+
+QString shown(const QString &path)
+{
+    return NativePath::display(path);
+}
+
+void print(FILE *stream, const QString &text)
+{
+    std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+CliBatch::CliBatch(Platform &platform, CliOptions options, QObject *parent)
+    : QObject(parent), m_platform(platform), m_options(std::move(options)),
+      m_console(std::make_unique<ReportConsole>(m_options.verbose)),
+      m_terminal(!m_options.json && isatty(STDOUT_FILENO))
+{
+}
+
+CliBatch::~CliBatch() = default;
+
+void CliBatch::start()
+{
+    // Absolute first, so that a folder given as "Music" has a root to mirror below.
+    QStringList given;
+    for (const QString &input : m_options.inputs)
+        given << OutputNaming::absoluteEntry(input, QDir::currentPath());
+    const AudioFiles::Collected collected =
+        AudioFiles::collect(given, [](const QString &) { return false; });
+    for (const QString &playlist : collected.playlists)
+        print(stderr,
+              tr("not added: %1 is a playlist; playlists are not converted").arg(shown(playlist)));
+    if (collected.missed.unreadable + collected.missed.tooLong > 0)
+        print(stderr, tr("%1 folders could not be read and %2 paths were too long, for example %3")
+                          .arg(collected.missed.unreadable)
+                          .arg(collected.missed.tooLong)
+                          .arg(shown(collected.missed.example)));
+    const QStringList &inputs = collected.found;
+    const QString folder =
+        m_options.outputFolder.isEmpty()
+            ? QString()
+            : OutputNaming::absoluteEntry(m_options.outputFolder, QDir::currentPath());
+    const QStringList wanted = OutputNaming::wantedOutputs(
+        inputs, collected.roots, folder, m_options.placement, m_options.outputTypeTitle);
+    const QList<OutputNaming::Resolved> resolved =
+        OutputNaming::resolve(wanted, QSet<QString>(inputs.cbegin(), inputs.cend()),
+                              m_options.whenTaken, NativePath::exists);
+    for (qsizetype i = 0; i < inputs.size(); ++i)
+        m_jobs.append(
+            {inputs.at(i), resolved.at(i).output, resolved.at(i).skip, resolved.at(i).replaces});
+
+    if (m_options.dryRun) {
+        for (qsizetype i = 0; i < m_jobs.size(); ++i) {
+            const BatchJob &job = m_jobs.at(i);
+            const QString what = job.skip      ? tr("skip: %1 exists").arg(shown(job.output))
+                                 : job.replace ? tr("replace %1").arg(shown(job.output))
+                                               : shown(job.output);
+            print(stdout, shown(job.input) + QStringLiteral(" -> ") + what);
+        }
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        return;
+    }
+    if (m_options.placement != OutputNaming::Placement::BesideInput) {
+        Staging::makeFolders(folder);
+        if (!NativePath::isDirectory(folder) ||
+            access(NativePath::encode(folder).constData(), W_OK | X_OK) != 0) {
+            print(
+                stderr,
+                tr("batch-converter-cli: cannot write to the output folder %1").arg(shown(folder)));
+            QMetaObject::invokeMethod(
+                qApp, [] { QCoreApplication::exit(2); }, Qt::QueuedConnection);
+            return;
+        }
+    }
+
+    // Ctrl+C stops every child and ends the batch the way Cancel does.
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, interruptSockets) == 0) {
+        m_interrupt = new QSocketNotifier(interruptSockets[1], QSocketNotifier::Read, this);
+        connect(m_interrupt, &QSocketNotifier::activated, this, &CliBatch::interrupted);
+        struct sigaction action = {};
+        action.sa_handler = &onInterrupt;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+            sigaction(signal, &action, nullptr);
+    }
+    m_clock.start();
+    m_batch = std::make_unique<BatchRun>(
+        m_platform, *m_console, *this, m_jobs,
+        BatchRun::Command{m_options.inputOptions, m_options.outputOptions, 0}, m_options.jobs);
+    connect(m_batch.get(), &BatchRun::jobStarted, this, &CliBatch::jobStarted);
+    connect(m_batch.get(), &BatchRun::jobEnded, this, &CliBatch::jobEnded);
+    connect(m_batch.get(), &BatchRun::finished, this, &CliBatch::finished);
+    m_batch->start();
+}
+
+void CliBatch::interrupted()
+{
+    char byte;
+    [[maybe_unused]] const auto got = ::read(interruptSockets[1], &byte, 1);
+    m_interrupted = true;
+    if (m_batch)
+        m_batch->cancel();
+}
+
+void CliBatch::jobStarted(int job)
+{
+    m_startedAt.insert(job, m_clock.elapsed());
+}
+
+void CliBatch::jobEnded(int job, const BatchRun::JobEnd &end)
+{
+    const BatchJob &wanted = m_jobs.at(job);
+    QString state;
+    switch (end.result) {
+    case BatchRun::Result::Converted:
+        ++m_converted;
+        state = QStringLiteral("converted");
+        break;
+    case BatchRun::Result::Skipped:
+        ++m_skipped;
+        state = QStringLiteral("skipped");
+        break;
+    case BatchRun::Result::Cancelled:
+        ++m_cancelled;
+        state = QStringLiteral("cancelled");
+        break;
+    case BatchRun::Result::Failed:
+    case BatchRun::Result::NotStarted:
+        ++m_failed;
+        state = QStringLiteral("failed");
+        break;
+    }
+    const QString output = end.output.isEmpty() ? wanted.output : end.output;
+    const double seconds = (m_clock.elapsed() - m_startedAt.value(job)) / 1000.0;
+    if (m_options.json) {
+        const QJsonObject object{{QStringLiteral("input"), shown(wanted.input)},
+                                 {QStringLiteral("output"), shown(output)},
+                                 {QStringLiteral("state"), state},
+                                 {QStringLiteral("reason"), end.detail},
+                                 {QStringLiteral("seconds"), seconds}};
+        print(stdout, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+        return;
+    }
+    if (end.result == BatchRun::Result::Converted && !m_terminal)
+        line(tr("converted: %1 -> %2").arg(shown(wanted.input), shown(output)));
+    else if (end.result == BatchRun::Result::Skipped && !m_terminal)
+        line(tr("skipped: %1: %2").arg(shown(wanted.input), end.detail));
+    else if (end.result == BatchRun::Result::Failed || end.result == BatchRun::Result::NotStarted)
+        line(tr("failed: %1: %2").arg(shown(wanted.input), end.detail));
+    drawProgress();
+}
+
+void CliBatch::line(const QString &text)
+{
+    // Above the progress line, which is drawn again after it.
+    if (m_terminal)
+        std::fputs("\r\033[K", stdout);
+    print(stdout, text);
+}
+
+void CliBatch::drawProgress()
+{
+    if (!m_terminal)
+        return;
+    const int done = m_converted + m_failed + m_skipped + m_cancelled;
+    const qsizetype total = m_jobs.size();
+    QString left;
+    if (done > 0 && done < total) {
+        const qint64 seconds = m_clock.elapsed() * (total - done) / done / 1000;
+        left = tr(", about %1:%2 left").arg(seconds / 60).arg(seconds % 60, 2, 10, QChar('0'));
+    }
+    const QString text = tr("%1 of %2 done, %3 failed, %4 skipped%5")
+                             .arg(done)
+                             .arg(total)
+                             .arg(m_failed)
+                             .arg(m_skipped)
+                             .arg(left);
+    std::fputs(("\r\033[K" + text).toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+}
+
+void CliBatch::finished()
+{
+    const QString summary =
+        tr("%1 converted, %2 failed, %3 skipped%4 in %5 s")
+            .arg(m_converted)
+            .arg(m_failed)
+            .arg(m_skipped)
+            .arg(m_interrupted || m_cancelled > 0
+                     ? tr(", %1 not converted (interrupted)")
+                           .arg(m_jobs.size() - m_converted - m_failed - m_skipped)
+                     : QString())
+            .arg(m_clock.elapsed() / 1000.0, 0, 'f', 1);
+    if (m_options.json) {
+        const QJsonObject object{
+            {QStringLiteral("summary"),
+             QJsonObject{{QStringLiteral("converted"), m_converted},
+                         {QStringLiteral("failed"), m_failed},
+                         {QStringLiteral("skipped"), m_skipped},
+                         {QStringLiteral("interrupted"), m_interrupted},
+                         {QStringLiteral("seconds"), m_clock.elapsed() / 1000.0}}}};
+        print(stdout, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+    } else {
+        line(summary);
+    }
+    const int status = m_interrupted ? 130 : m_failed > 0 ? 1 : 0;
+    QMetaObject::invokeMethod(
+        qApp, [status] { QCoreApplication::exit(status); }, Qt::QueuedConnection);
+}

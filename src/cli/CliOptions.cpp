@@ -1,0 +1,192 @@
+#include "CliOptions.h"
+
+#include "controller/OptionWords.h"
+#include "platform/Settings.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+namespace
+{
+
+// The word of a table whose items are the given words, or an error naming the option.
+bool pick(const QList<OptionWords::Choice> &table, const QString &word, const QString &option,
+          QString &error)
+{
+    for (const OptionWords::Choice &choice : table)
+        if (choice.word == word && word != OptionWords::noOption)
+            return true;
+    QStringList offered;
+    for (const OptionWords::Choice &choice : table)
+        if (choice.word != OptionWords::noOption)
+            offered << choice.word;
+    error = QCoreApplication::translate("CliOptions", "--%1 takes one of: %2")
+                .arg(option, offered.join(QStringLiteral(", ")));
+    return false;
+}
+
+QString typeWord(const QString &value)
+{
+    return value.startsWith(QLatin1Char('.')) ? value.mid(1) : value;
+}
+
+} // namespace
+
+ParsedOptions parseOptions(const QCoreApplication &app)
+{
+    const auto tr = [](const char *text) {
+        return QCoreApplication::translate("CliOptions", text);
+    };
+    QStringList types;
+    for (const QString &title : OptionWords::outputTypeTitles())
+        types << title.mid(1);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        tr("Converts audio files and folders (walked for audio files at any depth) with SoX, "
+           "by the same rules as the Batch Converter window.\nOutput types: %1")
+            .arg(types.join(QStringLiteral(" "))));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("INPUT"), tr("Audio files and folders."),
+                                 QStringLiteral("INPUT..."));
+    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
+                                    tr("The output folder (made if missing)."),
+                                    QStringLiteral("FOLDER"));
+    const QCommandLineOption type(QStringLiteral("type"), tr("Output type (default: wav)."),
+                                  QStringLiteral("TYPE"), QStringLiteral("wav"));
+    const QCommandLineOption encoding(QStringLiteral("encoding"), tr("Output encoding."),
+                                      QStringLiteral("ENCODING"));
+    const QCommandLineOption bits(QStringLiteral("bits"), tr("Output sample size."),
+                                  QStringLiteral("BITS"));
+    const QCommandLineOption rate(QStringLiteral("rate"), tr("Output sample rate."),
+                                  QStringLiteral("RATE"));
+    const QCommandLineOption inputType(QStringLiteral("input-type"), tr("Input type."),
+                                       QStringLiteral("TYPE"));
+    const QCommandLineOption inputEncoding(QStringLiteral("input-encoding"), tr("Input encoding."),
+                                           QStringLiteral("ENCODING"));
+    const QCommandLineOption inputBits(QStringLiteral("input-bits"), tr("Input sample size."),
+                                       QStringLiteral("BITS"));
+    const QCommandLineOption inputRate(QStringLiteral("input-rate"), tr("Input sample rate."),
+                                       QStringLiteral("RATE"));
+    const QCommandLineOption volume(QStringLiteral("volume"), tr("Volume factor."),
+                                    QStringLiteral("FACTOR"));
+    const QCommandLineOption channels(QStringLiteral("channels"), tr("Channels: 1, 2 or 4."),
+                                      QStringLiteral("N"));
+    const QCommandLineOption quality(QStringLiteral("quality"),
+                                     tr("Quality for the type (MP3 kbit/s, Ogg -1 to 10, FLAC 0 "
+                                        "to 8)."),
+                                     QStringLiteral("Q"));
+    const QCommandLineOption keep(QStringLiteral("keep-structure"),
+                                  tr("Keep the folder structure below the output folder."));
+    const QCommandLineOption beside(QStringLiteral("beside-input"),
+                                    tr("Write each output next to its input."));
+    const QCommandLineOption existing(QStringLiteral("existing"),
+                                      tr("When an output name is taken: rename, skip or replace."),
+                                      QStringLiteral("POLICY"), QStringLiteral("rename"));
+    const QCommandLineOption noTags(QStringLiteral("no-tags"), tr("Copy no tags."));
+    const QCommandLineOption jobs(QStringLiteral("jobs"),
+                                  tr("Conversions at once (default: all cores)."),
+                                  QStringLiteral("N"), QString::number(Settings::maxJobs()));
+    const QCommandLineOption verbose(QStringLiteral("verbose"), tr("SoX's report of each file."));
+    const QCommandLineOption dryRun(QStringLiteral("dry-run"),
+                                    tr("Print what would be done; convert nothing."));
+    const QCommandLineOption json(QStringLiteral("json"),
+                                  tr("One JSON object per file, and a summary."));
+    parser.addOptions({output,    type,      encoding, bits,     rate,    inputType, inputEncoding,
+                       inputBits, inputRate, volume,   channels, quality, keep,      beside,
+                       existing,  noTags,    jobs,     verbose,  dryRun,  json});
+    ParsedOptions parsed;
+    if (!parser.parse(app.arguments())) {
+        parsed.error = parser.errorText();
+        return parsed;
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
+
+    CliOptions options;
+    options.inputs = parser.positionalArguments();
+    options.outputFolder = parser.value(output);
+    if (options.inputs.isEmpty()) {
+        parsed.error = tr("no INPUT given");
+        return parsed;
+    }
+    if (options.outputFolder.isEmpty() && !parser.isSet(beside)) {
+        parsed.error = tr("no output folder given (-o FOLDER)");
+        return parsed;
+    }
+    QString &error = parsed.error;
+    const QString outputType = typeWord(parser.value(type));
+    if (!types.contains(outputType)) {
+        error = tr("--type takes one of: %1").arg(types.join(QStringLiteral(", ")));
+        return parsed;
+    }
+    options.outputTypeTitle = QLatin1Char('.') + outputType;
+    const auto word = [&](const QCommandLineOption &option, const QList<OptionWords::Choice> &table,
+                          QString &into) {
+        into = OptionWords::noOption;
+        if (!parser.isSet(option))
+            return true;
+        into = parser.value(option);
+        return pick(table, into, option.names().constFirst(), error);
+    };
+    OptionWords::InputChoices in;
+    in.type =
+        parser.isSet(inputType) ? typeWord(parser.value(inputType)) : OptionWords::noInputType;
+    OptionWords::OutputChoices out;
+    out.type = options.outputTypeTitle;
+    if (!word(inputEncoding, OptionWords::encodingChoices(), in.encoding) ||
+        !word(inputBits, OptionWords::sizeChoices(), in.size) ||
+        !word(encoding, OptionWords::encodingChoices(), out.encoding) ||
+        !word(bits, OptionWords::sizeChoices(), out.size) ||
+        !word(channels, OptionWords::channelChoices(), out.channels) ||
+        !word(quality, OptionWords::qualityChoices(options.outputTypeTitle), out.quality))
+        return parsed;
+    in.volume = parser.value(volume);
+    if (!in.volume.isEmpty() && !OptionWords::isVolume(in.volume)) {
+        error = tr("--volume takes a number");
+        return parsed;
+    }
+    for (const auto &[option, enabled, value] : {std::tuple{&inputRate, &in.rateEnabled, &in.rate},
+                                                 std::tuple{&rate, &out.rateEnabled, &out.rate}}) {
+        *enabled = parser.isSet(*option);
+        *value = parser.value(*option);
+        if (*enabled && !OptionWords::isSampleRate(*value)) {
+            error = tr("--%1 takes a positive number, optionally followed by k")
+                        .arg(option->names().constFirst());
+            return parsed;
+        }
+    }
+    options.inputOptions = OptionWords::inputOptions(in);
+    options.outputOptions = OptionWords::outputOptions(out);
+    if (parser.isSet(keep) && parser.isSet(beside)) {
+        error = tr("--keep-structure and --beside-input exclude each other");
+        return parsed;
+    }
+    options.placement = parser.isSet(keep)     ? OutputNaming::Placement::KeepStructure
+                        : parser.isSet(beside) ? OutputNaming::Placement::BesideInput
+                                               : OutputNaming::Placement::OutputFolder;
+    const QString policy = parser.value(existing);
+    if (policy == QLatin1String("rename"))
+        options.whenTaken = OutputNaming::WhenTaken::Rename;
+    else if (policy == QLatin1String("skip"))
+        options.whenTaken = OutputNaming::WhenTaken::Skip;
+    else if (policy == QLatin1String("replace"))
+        options.whenTaken = OutputNaming::WhenTaken::Replace;
+    else {
+        error = tr("--existing takes rename, skip or replace");
+        return parsed;
+    }
+    bool number = false;
+    options.jobs = parser.value(jobs).toInt(&number);
+    if (!number || options.jobs < 1) {
+        error = tr("--jobs takes a positive number");
+        return parsed;
+    }
+    options.verbose = parser.isSet(verbose);
+    options.dryRun = parser.isSet(dryRun);
+    options.json = parser.isSet(json);
+    parsed.options = options;
+    return parsed;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "controller/OutputNaming.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QCoreApplication;
+
+// What the command line asked for, in the same words as the window's controls.
+struct CliOptions {
+    QStringList inputs;
+    QString outputFolder;
+    QStringList inputOptions;
+    QStringList outputOptions;
+    QString outputTypeTitle;
+    OutputNaming::Placement placement = OutputNaming::Placement::OutputFolder;
+    OutputNaming::WhenTaken whenTaken = OutputNaming::WhenTaken::Rename;
+    int jobs = 1;
+    bool verbose = false;
+    bool dryRun = false;
+    bool json = false;
+};
+
+// Reads the arguments; on bad usage, nothing and the reason (for a usage line and exit 2).
+// --help and --version print and exit 0 themselves.
+struct ParsedOptions {
+    std::optional<CliOptions> options;
+    QString error;
+};
+ParsedOptions parseOptions(const QCoreApplication &app);

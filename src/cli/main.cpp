@@ -1,0 +1,42 @@
+#include "CliBatch.h"
+#include "CliOptions.h"
+#include "platform/SystemPlatform.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <syslog.h>
+
+namespace
+{
+
+// The real machine without the window's diagnostic lines on standard output, which belongs to
+// the per-file lines here; the log goes to syslog alone, the reason of a failure being on its
+// line already.
+class CliPlatform : public SystemPlatform
+{
+public:
+    void diagnostic(const QString &) override {}
+    void log(const QString &line) override { syslog(LOG_ERR, "%s", line.toUtf8().constData()); }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("batch-converter"));
+    QCoreApplication::setApplicationName(QStringLiteral("batch-converter-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(BATCH_CONVERTER_VERSION));
+    const ParsedOptions parsed = parseOptions(app);
+    if (!parsed.options) {
+        std::fprintf(stderr,
+                     "batch-converter-cli: %s\nUsage: batch-converter-cli [options] INPUT... -o "
+                     "OUTPUT_FOLDER (see --help)\n",
+                     parsed.error.toLocal8Bit().constData());
+        return 2;
+    }
+    CliPlatform platform;
+    CliBatch batch(platform, *parsed.options);
+    batch.start();
+    return app.exec();
+}
