@@ -53,6 +53,7 @@ private slots:
     void badRateOrVolumeIsOneAlertNamingTheField_data();
     void badRateOrVolumeIsOneAlertNamingTheField();
     void openOutputFolderShowsIt();
+    void doubleClickOnAResultOpensItsFolder();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -384,6 +385,30 @@ void PlacementTest::openOutputFolderShowsIt()
     m_window->button("openOutputButton")->click();
     m_window->child<QAction>("actionOpenOutputFolder")->trigger();
     QCOMPARE(m_platform->openedFolders, (QStringList{path("out"), path("out")}));
+}
+
+void PlacementTest::doubleClickOnAResultOpensItsFolder()
+{
+    addTree();
+    choose("placement", "keep-structure");
+    QVERIFY(m_window->run());
+    QTest::qWait(2 * SoxView::refreshIntervalMs);
+    QTableView *table = m_window->table();
+    const int row = m_window->soxView->inputFiles().indexOf(path("Music/B/01.flac"));
+    const QRect cell = table->visualRect(table->model()->index(row, 0));
+    // On the icon: the output's folder opens, and no editor.
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.topLeft() + QPoint(6, 6));
+    QCOMPARE(m_platform->openedFolders, QStringList{path("out/Music/B")});
+    const auto editing = [table] {
+        for (const QLineEdit *editor : table->viewport()->findChildren<QLineEdit *>())
+            if (editor->isVisible())
+                return true;
+        return false;
+    };
+    QVERIFY(!editing());
+    // On the path: no folder opens; the double-click is the table's, for editing.
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(m_platform->openedFolders.size(), 1);
 }
 
 QTEST_MAIN(PlacementTest)

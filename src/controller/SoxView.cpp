@@ -96,6 +96,20 @@ void SoxView::openOutputFolder()
         m_dialogs.openFolder(m_outputPath);
 }
 
+bool SoxView::openResultFolder(int row)
+{
+    if (row < 0 || row >= m_inputFiles.size())
+        return false;
+    const FileResult &result = m_inputFiles.result(row);
+    if (result.state != FileResult::State::Converted &&
+        result.state != FileResult::State::ConvertedWithWarnings)
+        return false;
+    // The detail starts with the output's path.
+    const QString output = result.detail.section(QLatin1Char('\n'), 0, 0);
+    m_dialogs.openFolder(output.left(std::max<qsizetype>(output.lastIndexOf('/'), 1)));
+    return true;
+}
+
 void SoxView::rememberChoices()
 {
     // Each choice comes back from its own key; a stored value the control does not offer
@@ -285,8 +299,8 @@ void SoxView::addFilesToArray(const QStringList &paths)
     const qsizetype before = m_inputFiles.size();
     m_inputFiles.appendUnique(collected.found, collected.roots);
     m_platform.diagnostic(QStringLiteral("Input files ") + describeList(m_inputFiles.entries()));
-    showStatus(addReport(int(m_inputFiles.size() - before), collected.folders,
-                         collected.playlists, collected.missed));
+    showStatus(addReport(int(m_inputFiles.size() - before), collected.folders, collected.playlists,
+                         collected.missed));
 }
 
 QString SoxView::addReport(int added, const QStringList &folders, const QStringList &playlists,

@@ -77,6 +77,8 @@ public:
     // Shows the output folder in the file manager; for "next to each input", the folder of the
     // first input.
     void openOutputFolder();
+    // Shows the folder that holds a converted row's output; false for a row without one.
+    bool openResultFolder(int row);
     const QString &outputPath() const { return m_outputPath; }
 
     // Format option mapping.

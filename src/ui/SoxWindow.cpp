@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyle>
 #include <utility>
 
 namespace
@@ -35,6 +37,7 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     fillPopups();
     m_ui->inputTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_ui->inputTable->installEventFilter(this);
+    m_ui->inputTable->viewport()->installEventFilter(this);
     m_console = std::make_unique<Console>(m_ui->textBox);
     m_soxView = new SoxView(platform, dialogs, this);
     m_tableModel = new FileTableModel(*m_soxView, this);
@@ -175,5 +178,17 @@ bool SoxWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_ui->inputTable && event->type() == QEvent::KeyPress &&
         keyDown(static_cast<QKeyEvent *>(event)))
         return true;
+    // A double-click on a row's result icon opens the folder of its output; elsewhere in the
+    // row it edits the path as always.
+    if (watched == m_ui->inputTable->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        const QModelIndex index = m_ui->inputTable->indexAt(at);
+        const QRect cell = m_ui->inputTable->visualRect(index);
+        const int icon = m_ui->inputTable->style()->pixelMetric(QStyle::PM_SmallIconSize) +
+                         2 * m_ui->inputTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin);
+        if (index.isValid() && at.x() < cell.left() + icon &&
+            m_soxView->openResultFolder(index.row()))
+            return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
