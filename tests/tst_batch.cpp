@@ -4,7 +4,6 @@
 #include "SoxTools.h"
 #include "TestWindow.h"
 #include "controller/OutputNaming.h"
-#include "task/Staging.h"
 
 #include <QDir>
 #include <QFile>
@@ -224,8 +223,8 @@ void BatchTest::argumentVectorKeepsItsOrder()
     QCOMPARE(vectors.size(), 2);
     // The output word is a staging name beside the output, moved to its name at the end.
     for (QStringList &vector : vectors) {
-        QVERIFY2(Staging::isStagingName(vector.last()) &&
-                     vector.last().startsWith(out(".batch-converter-")),
+        QVERIFY2(vector.last().startsWith(out(".batch-converter-")) &&
+                     vector.last().endsWith(".part"),
                  qPrintable(vector.last()));
         vector.removeLast();
     }

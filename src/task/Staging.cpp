@@ -66,12 +66,6 @@ Created create(const QString &folder)
     return {NativePath::decode(pattern), {}};
 }
 
-bool isStagingName(const QString &name)
-{
-    const QString last = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
-    return last.startsWith(prefix) && last.endsWith(suffix);
-}
-
 Moved moveIntoPlace(const QString &staged, const QString &wanted)
 {
     const QByteArray from = NativePath::encode(staged);

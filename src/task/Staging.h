@@ -16,9 +16,6 @@ struct Created {
 // A new, empty, exclusively created file ".batch-converter-XXXXXX.part" in folder.
 Created create(const QString &folder);
 
-// True for the names create() makes, so that a walk or a person can tell them.
-bool isStagingName(const QString &name);
-
 struct Moved {
     QString path;  // the name it now has; empty on failure
     QString error; // why it could not be moved
