@@ -1,5 +1,6 @@
 #include "CliBatch.h"
 
+#include "controller/AddReport.h"
 #include "controller/AudioFiles.h"
 #include "controller/OutputNaming.h"
 #include "platform/NativePath.h"
@@ -78,14 +79,10 @@ void CliBatch::start()
         given << OutputNaming::absoluteEntry(input, QDir::currentPath());
     const AudioFiles::Collected collected =
         AudioFiles::collect(given, [](const QString &) { return false; });
-    for (const QString &playlist : collected.playlists)
-        print(stderr,
-              tr("not added: %1 is a playlist; playlists are not converted").arg(shown(playlist)));
-    if (collected.missed.unreadable + collected.missed.tooLong > 0)
-        print(stderr, tr("%1 folders could not be read and %2 paths were too long, for example %3")
-                          .arg(collected.missed.unreadable)
-                          .arg(collected.missed.tooLong)
-                          .arg(shown(collected.missed.example)));
+    // What the window's status bar would say of this add, on standard error.
+    if (const QString report = AddReport::text(int(collected.found.size()), collected);
+        !report.isEmpty())
+        print(stderr, report);
     const QStringList &inputs = collected.found;
     const QString folder =
         m_options.outputFolder.isEmpty()

@@ -145,7 +145,12 @@ QList<Choice> qualityChoices(const QString &typeTitle)
 
 const QStringList &outputTypeTitles()
 {
-    static const QStringList titles{QStringLiteral(".wav"), QStringLiteral(".aiff"), QStringLiteral(".aifc"), QStringLiteral(".flac"), QStringLiteral(".ogg"), QStringLiteral(".mp3"), QStringLiteral(".au"), QStringLiteral(".caf"), QStringLiteral(".voc"), QStringLiteral(".8svx"), QStringLiteral(".w64"), QStringLiteral(".sph"), QStringLiteral(".wv")};
+    static const QStringList titles{
+        QStringLiteral(".wav"),  QStringLiteral(".aiff"), QStringLiteral(".aifc"),
+        QStringLiteral(".flac"), QStringLiteral(".ogg"),  QStringLiteral(".mp3"),
+        QStringLiteral(".au"),   QStringLiteral(".caf"),  QStringLiteral(".voc"),
+        QStringLiteral(".8svx"), QStringLiteral(".w64"),  QStringLiteral(".sph"),
+        QStringLiteral(".wv")};
     return titles;
 }
 
@@ -153,7 +158,8 @@ bool isSampleRate(const QString &text)
 {
     static const QRegularExpression rate(QStringLiteral("^(\\d+(\\.\\d*)?|\\.\\d+)k?$"));
     const QString trimmed = text.trimmed();
-    return rate.match(trimmed).hasMatch() && QString(trimmed).remove(QLatin1Char('k')).toDouble() > 0;
+    return rate.match(trimmed).hasMatch() &&
+           QString(trimmed).remove(QLatin1Char('k')).toDouble() > 0;
 }
 
 bool isVolume(const QString &text)

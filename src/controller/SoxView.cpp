@@ -1,5 +1,6 @@
 #include "SoxView.h"
 
+#include "AddReport.h"
 #include "AudioFiles.h"
 #include "Dialogs.h"
 #include "ListText.h"
@@ -299,58 +300,7 @@ void SoxView::addFilesToArray(const QStringList &paths)
     const qsizetype before = m_inputFiles.size();
     m_inputFiles.appendUnique(collected.found, collected.roots);
     m_platform.diagnostic(QStringLiteral("Input files ") + describeList(m_inputFiles.entries()));
-    showStatus(addReport(int(m_inputFiles.size() - before), collected.folders, collected.playlists,
-                         collected.missed));
-}
-
-QString SoxView::addReport(int added, const QStringList &folders, const QStringList &playlists,
-                           const AudioFiles::WalkReport &missed) const
-{
-    QStringList notes;
-    const QString from = folders.size() == 1
-                             ? NativePath::display(folders.constFirst().section(
-                                   QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty))
-                             : tr("the folders");
-    if (!folders.isEmpty() && added == 0)
-        notes << tr("No audio files found in %1").arg(from);
-    else if (!folders.isEmpty())
-        notes << (added == 1 ? tr("Added 1 file from %1").arg(from)
-                             : tr("Added %1 files from %2").arg(added).arg(from));
-    else if (added > 0)
-        notes << (added == 1 ? tr("Added 1 file") : tr("Added %1 files").arg(added));
-    if (missed.caseOnly > 0)
-        notes << (missed.caseOnly == 1
-                      ? tr("1 file with the extension %1 was not added: extensions are matched "
-                           "in lower case")
-                            .arg(missed.caseExample)
-                      : tr("%1 files with extensions such as %2 were not added: extensions are "
-                           "matched in lower case")
-                            .arg(missed.caseOnly)
-                            .arg(missed.caseExample));
-    if (!playlists.isEmpty())
-        notes << playlistRefusal(playlists.constFirst(), int(playlists.size()));
-    QStringList unread;
-    if (missed.unreadable > 0)
-        unread << (missed.unreadable == 1
-                       ? tr("1 folder could not be read")
-                       : tr("%1 folders could not be read").arg(missed.unreadable));
-    if (missed.tooLong > 0)
-        unread << (missed.tooLong == 1
-                       ? tr("1 path too long to open was left out")
-                       : tr("%1 paths too long to open were left out").arg(missed.tooLong));
-    if (!unread.isEmpty())
-        notes << unread.join(QStringLiteral(", ")) +
-                     tr(", for example %1").arg(NativePath::display(missed.example));
-    return notes.join(QStringLiteral(". "));
-}
-
-QString SoxView::playlistRefusal(const QString &example, int count) const
-{
-    const QString shown = NativePath::display(example);
-    return count == 1 ? tr("Not added: %1 is a playlist; playlists are not converted").arg(shown)
-                      : tr("Not added: %1 playlists, for example %2; playlists are not converted")
-                            .arg(count)
-                            .arg(shown);
+    showStatus(AddReport::text(int(m_inputFiles.size() - before), collected));
 }
 
 void SoxView::showStatus(const QString &message)
@@ -404,7 +354,7 @@ void SoxView::setObjectValue(const QString &value, const QString &column, int ro
     if (column != filesColumn || row < 0 || row >= m_inputFiles.size())
         return;
     if (SoxInput::isPlaylistName(value)) {
-        showStatus(playlistRefusal(value, 1));
+        showStatus(AddReport::playlistRefusal(value, 1));
         return;
     }
     m_inputFiles.replace(row, value);

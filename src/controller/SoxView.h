@@ -150,9 +150,6 @@ private:
     // The checks before anything starts: one alert or question instead of a failure per file.
     bool readyToRun();
     void rememberChoices();
-    QString playlistRefusal(const QString &example, int count) const;
-    QString addReport(int added, const QStringList &folders, const QStringList &playlists,
-                      const AudioFiles::WalkReport &missed) const;
     void showStatus(const QString &message);
     void settingSaved(bool saved);
     void setResult(int position, const FileResult &result);
