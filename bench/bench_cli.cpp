@@ -1,6 +1,8 @@
 // batch-converter-cli on 2,000 generated 0.5 s FLAC files to WAV with one conversion per core,
 // against `xargs -P N` running the same sox commands, taking turns, medians of 5; and its
 // start-up on an empty input list.
+#include "BenchTools.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,12 +19,6 @@ namespace
 
 constexpr int files = 2000;
 constexpr int rounds = 5;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
 
 double timed(const QString &program, const QStringList &arguments, const QByteArray &input = {})
 {
@@ -58,16 +54,7 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     QDir().mkpath(dir.filePath("in"));
     QDir().mkpath(dir.filePath("empty"));
-    QByteArray make;
-    QStringList inputs;
-    for (int i = 0; i < files; ++i) {
-        inputs << dir.filePath(QStringLiteral("in/take %1.flac").arg(i, 4, 10, QChar('0')));
-        for (const QString &word :
-             QStringList{"-n", "-r", "44100", "-c", "2", inputs.last(), "synth", "0.5", "sine",
-                         QString::number(300 + i % 500)})
-            make += word.toUtf8() + '\0';
-    }
-    timed("xargs", {"-0", "-P", QString::number(cores), "-n", "10", "sox"}, make);
+    const QStringList inputs = makeTones(dir.filePath("in"), files, cores);
 
     std::vector<double> ours, theirs, startup;
     for (int round = 0; round < rounds; ++round) {

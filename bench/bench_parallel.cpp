@@ -1,6 +1,7 @@
 // 200 generated 0.5 s stereo FLAC files to WAV with as many conversions at once as the machine
 // has cores, by the real controller, against `xargs -P N` running the same sox commands.
 #include "BenchSupport.h"
+#include "BenchTools.h"
 #include "ParallelRuns.h"
 #include "controller/SoxView.h"
 #include "ui/SoxWindow.h"
@@ -31,12 +32,7 @@ int main(int argc, char *argv[])
     const int cores = std::max(1, QThread::idealThreadCount());
     QTemporaryDir dir;
     QDir().mkpath(dir.filePath("in"));
-    QStringList inputs;
-    for (int i = 0; i < files; ++i) {
-        inputs << dir.filePath(QStringLiteral("in/take %1.flac").arg(i, 3, 10, QChar('0')));
-        QProcess::execute("sox", {"-n", "-r", "44100", "-c", "2", inputs.last(), "synth", "0.5",
-                                  "sine", QString::number(300 + i)});
-    }
+    const QStringList inputs = makeTones(dir.filePath("in"), files, cores);
 
     BenchPlatform platform;
     double oursBest = 1e9, xargsBest = 1e9, serialBest = 1e9;

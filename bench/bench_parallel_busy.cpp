@@ -2,6 +2,7 @@
 // against `xargs -P N` running the same sox commands, while the machine is kept busy by as many
 // CPU-bound processes as it has cores. The two sides take turns; medians of 5.
 #include "BenchSupport.h"
+#include "BenchTools.h"
 #include "ParallelRuns.h"
 
 #include <QApplication>
@@ -18,12 +19,6 @@ namespace
 
 constexpr int files = 2000;
 constexpr int rounds = 5;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
 
 // CPU-bound processes, one per core, for as long as it lives.
 class Load
@@ -59,23 +54,8 @@ int main(int argc, char *argv[])
     const int cores = std::max(1, QThread::idealThreadCount());
     QTemporaryDir dir;
     QDir().mkpath(dir.filePath("in"));
-    QStringList inputs;
-    {
-        // Made N at a time, before any load; arguments NUL-separated, no shell.
-        QByteArray list;
-        for (int i = 0; i < files; ++i) {
-            inputs << dir.filePath(QStringLiteral("in/take %1.flac").arg(i, 4, 10, QChar('0')));
-            for (const QString &word :
-                 QStringList{"-n", "-r", "44100", "-c", "2", inputs.last(), "synth", "0.5", "sine",
-                             QString::number(300 + i % 500)})
-                list += word.toUtf8() + '\0';
-        }
-        QProcess make;
-        make.start("xargs", {"-0", "-P", QString::number(cores), "-n", "10", "sox"});
-        make.write(list);
-        make.closeWriteChannel();
-        make.waitForFinished(-1);
-    }
+    // Made N at a time, before any load.
+    const QStringList inputs = makeTones(dir.filePath("in"), files, cores);
 
     BenchPlatform platform;
     // --same-priority: the children at the window's priority, for comparison.

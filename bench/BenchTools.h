@@ -1,0 +1,36 @@
+#pragma once
+
+// Helpers of the benchmarks that need no window.
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <vector>
+
+inline double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+// count 0.5 s stereo FLAC tones named "take NNNN.flac" in folder, made `parallel` at a time by
+// sox through xargs, without a shell; returns their paths.
+inline QStringList makeTones(const QString &folder, int count, int parallel)
+{
+    QStringList paths;
+    QByteArray words;
+    for (int i = 0; i < count; ++i) {
+        paths << QStringLiteral("%1/take %2.flac").arg(folder).arg(i, 4, 10, QChar('0'));
+        for (const QString &word :
+             QStringList{"-n", "-r", "44100", "-c", "2", paths.last(), "synth", "0.5", "sine",
+                         QString::number(300 + i % 500)})
+            words += word.toUtf8() + '\0';
+    }
+    QProcess make;
+    make.start("xargs", {"-0", "-P", QString::number(parallel), "-n", "10", "sox"});
+    make.write(words);
+    make.closeWriteChannel();
+    make.waitForFinished(-1);
+    return paths;
+}
