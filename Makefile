@@ -1,20 +1,42 @@
-# Two entry points: `make run` and `make test`. Both install what is missing first.
+# Two entry points: `make run` and `make test`. Both install what is missing first: `make run`
+# only what running needs, `make test` what the tests need too.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
-PACKAGES = cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev sox libsox-fmt-all libsox-dev \
-           xvfb xauth x11-utils fonts-dejavu-core
+# What running needs, and what the tests need on top (Debian and Ubuntu names; the Fedora names
+# are printed where apt is not there to install them).
+RUN_PACKAGES = cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev sox \
+               libsox-fmt-all libsox-dev
+TEST_PACKAGES = xvfb xauth x11-utils fonts-dejavu-core
+FEDORA_RUN_PACKAGES = cmake gcc-c++ make pkgconf-pkg-config qt6-qtbase-devel sox sox-devel
+FEDORA_TEST_PACKAGES = xorg-x11-server-Xvfb xorg-x11-xauth xorg-x11-utils dejavu-sans-fonts
 
-.PHONY: run test build setup clean bench
+.PHONY: run test build setup setup-test clean bench
 
-setup:
-	@missing=""; for p in $(PACKAGES); do \
+# Installs whatever of $(1) is missing with apt-get, as root or through sudo; where neither
+# works, says what to install and stops.
+define install_missing
+	@missing=""; for p in $(1); do \
 	    dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
+	    advice="Install these packages, then run make again. Debian/Ubuntu:$$missing. Fedora: $(2)"; \
+	    if ! command -v apt-get >/dev/null 2>&1; then \
+	        echo "make: apt-get is not here to install what is missing. $$advice"; exit 1; \
+	    fi; \
+	    if [ "$$(id -u)" -eq 0 ]; then SUDO=""; \
+	    elif command -v sudo >/dev/null 2>&1; then SUDO="sudo"; \
+	    else echo "make: neither root nor sudo, so nothing can be installed. $$advice"; exit 1; fi; \
 	    echo "Installing:$$missing"; \
-	    if [ "$$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi; \
-	    $$SUDO apt-get update && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y $$missing; \
+	    { $$SUDO apt-get update && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y $$missing; } || \
+	        { echo "make: the installation failed. $$advice"; exit 1; }; \
 	fi
+endef
+
+setup:
+	$(call install_missing,$(RUN_PACKAGES),$(FEDORA_RUN_PACKAGES))
+
+setup-test: setup
+	$(call install_missing,$(TEST_PACKAGES),$(FEDORA_TEST_PACKAGES))
 
 $(BUILD_DIR)/CMakeCache.txt: | setup
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -31,7 +53,7 @@ run: build
 	$(BUILD_DIR)/batch-converter
 
 # The project's own checks build with warnings as errors.
-test: setup $(BUILD_DIR)/CMakeCache.txt
+test: setup-test $(BUILD_DIR)/CMakeCache.txt
 	cmake -S . -B $(BUILD_DIR) -DWARNINGS_AS_ERRORS=ON
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300

@@ -1,3 +1,4 @@
+#include "controller/OutputNaming.h"
 #include "controller/SoxView.h"
 #include "platform/SystemPlatform.h"
 #include "ui/QtDialogs.h"
@@ -5,6 +6,7 @@
 #include "ui/SoxWindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <cstdio>
 #include <cstdlib>
 
@@ -32,5 +34,13 @@ int main(int argc, char *argv[])
     soxView->applicationWillFinishLaunching();
     window.show();
     soxView->applicationDidFinishLaunching();
+    // Files and folders handed over by a file manager's "Open With" (%F) or a shell, added as
+    // Add Files… and Add Folder… add them. Each launch is a window of its own: two batches
+    // into one folder never write over each other's files.
+    QStringList paths;
+    for (const QString &argument : app.arguments().mid(1))
+        paths << OutputNaming::absoluteEntry(argument, QDir::currentPath());
+    if (!paths.isEmpty())
+        soxView->addFilesToArray(paths);
     return app.exec();
 }

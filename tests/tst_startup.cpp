@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -28,6 +29,7 @@ private slots:
     void newControllerHoldsNothing();
     void realSettingsStoreReadsBackWhatWasWritten();
     void soxBesideTheProgramWinsOverTheOneOnPath();
+    void pathsOnTheCommandLineAreAddedAtStart();
 };
 
 void StartupTest::firstStartShowsTheAbsoluteHomeFolder()
@@ -166,6 +168,38 @@ void StartupTest::soxBesideTheProgramWinsOverTheOneOnPath()
     QCOMPARE(platform.soxProgram(), beside);
     QFile::remove(beside);
     QCOMPARE(platform.soxProgram(), QStandardPaths::findExecutable("sox"));
+}
+
+void StartupTest::pathsOnTheCommandLineAreAddedAtStart()
+{
+    QTemporaryDir dir;
+    for (const char *name : {"one.wav", "two.flac", "album/three.ogg", "album/notes.txt"}) {
+        QDir().mkpath(QFileInfo(dir.filePath(name)).path());
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("HOME", dir.path());
+    environment.insert("XDG_CONFIG_HOME", dir.filePath(".config"));
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(dir.path());
+    // As a file manager passes them: absolute, and a relative one from a shell.
+    program.start(BATCH_CONVERTER, {dir.filePath("one.wav"), "two.flac", dir.filePath("album")});
+    QString listed;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            listed += QString::fromUtf8(program.readAllStandardOutput());
+            return listed.contains("Input files (");
+        },
+        20000));
+    program.terminate();
+    QVERIFY(program.waitForFinished(10000));
+    const QString line = listed.mid(listed.indexOf("Input files (")).section('\n', 0, 0);
+    QCOMPARE(line, QStringLiteral("Input files (\"%1\", \"%2\", \"%3\")")
+                       .arg(dir.filePath("one.wav"), dir.filePath("two.flac"),
+                            dir.filePath("album/three.ogg")));
 }
 
 QTEST_MAIN(StartupTest)
