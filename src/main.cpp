@@ -7,8 +7,38 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QList>
+#include <utility>
 #include <cstdio>
 #include <cstdlib>
+
+namespace
+{
+
+QtMessageHandler qtHandler = nullptr;
+// What Qt says while it looks for a platform plugin, kept until it is known whether one loads.
+QList<std::pair<QtMsgType, QString>> heldMessages;
+
+// Qt aborts with a page of advice when no platform plugin for the session's display loads; the
+// person gets one line and a plain failure instead.
+void startupMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg && message.contains(QLatin1String("platform plugin"))) {
+        std::fprintf(stderr,
+                     "batch-converter: no Qt platform plugin for this display could be loaded "
+                     "(X11 needs the xcb plugin, from qt6-base; Wayland needs qt6-wayland).\n");
+        std::_Exit(1);
+    }
+    if (type != QtFatalMsg && context.category &&
+        QByteArray(context.category).startsWith("qt.qpa")) {
+        heldMessages.append({type, message});
+        return;
+    }
+    if (qtHandler)
+        qtHandler(type, context, message);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -18,7 +48,13 @@ int main(int argc, char *argv[])
                              "are unset). Start it from a desktop session.\n");
         return 1;
     }
+    qtHandler = qInstallMessageHandler(startupMessage);
     QApplication app(argc, argv);
+    qInstallMessageHandler(qtHandler);
+    // A plugin loaded after all: what was said on the way is still worth seeing.
+    for (const auto &[type, message] : std::as_const(heldMessages))
+        qt_message_output(type, QMessageLogContext(), message);
+    heldMessages.clear();
     QApplication::setOrganizationName(QStringLiteral("batch-converter"));
     QApplication::setApplicationName(QStringLiteral("batch-converter"));
     QApplication::setApplicationDisplayName(QStringLiteral("Batch Converter"));

@@ -30,6 +30,7 @@ private slots:
     void realSettingsStoreReadsBackWhatWasWritten();
     void soxBesideTheProgramWinsOverTheOneOnPath();
     void pathsOnTheCommandLineAreAddedAtStart();
+    void noLoadablePlatformIsOneClearLine();
 };
 
 void StartupTest::firstStartShowsTheAbsoluteHomeFolder()
@@ -200,6 +201,26 @@ void StartupTest::pathsOnTheCommandLineAreAddedAtStart()
     QCOMPARE(line, QStringLiteral("Input files (\"%1\", \"%2\", \"%3\")")
                        .arg(dir.filePath("one.wav"), dir.filePath("two.flac"),
                             dir.filePath("album/three.ogg")));
+}
+
+void StartupTest::noLoadablePlatformIsOneClearLine()
+{
+    // As with only WAYLAND_DISPLAY set and no Wayland plugin: no plugin for the display loads.
+    QTemporaryDir dir;
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "no-such-platform");
+    environment.insert("HOME", dir.path());
+    program.setProcessEnvironment(environment);
+    program.start(BATCH_CONVERTER, {});
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    const QStringList lines = QString::fromUtf8(program.readAllStandardError())
+                                  .split('\n', Qt::SkipEmptyParts)
+                                  .filter("batch-converter:");
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains("no Qt platform plugin"), qPrintable(lines.first()));
 }
 
 QTEST_MAIN(StartupTest)
