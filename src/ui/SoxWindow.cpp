@@ -82,7 +82,10 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
 
 SoxWindow::~SoxWindow()
 {
-    // The batch may still hold children; end them before the console they write to goes away.
+    // The table lets go of the model, and the model of the controller, before the controller
+    // goes; the batch may still hold children, ended before the console they write to goes.
+    m_ui->inputTable->setModel(nullptr);
+    delete m_tableModel;
     delete m_soxView;
 }
 
