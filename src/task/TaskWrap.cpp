@@ -120,20 +120,28 @@ void TaskWrap::scanLines(QByteArrayView bytes)
 {
     constexpr qsizetype longestLineKept = 4096;
     constexpr qsizetype warningsKept = 10;
+    const auto check = [this](QByteArrayView line) {
+        if (m_failLine.isEmpty() && line.startsWith(m_failPrefix))
+            m_failLine = QString::fromUtf8(line.sliced(m_failPrefix.size())).trimmed();
+        else if (m_warnings.size() < warningsKept && line.startsWith(m_warnPrefix))
+            m_warnings << QString::fromUtf8(line.sliced(m_warnPrefix.size())).trimmed();
+    };
     qsizetype start = 0;
     while (start <= bytes.size()) {
         const qsizetype end = bytes.indexOf('\n', start);
         const QByteArrayView piece = bytes.sliced(start, (end < 0 ? bytes.size() : end) - start);
-        if (m_lineCarry.size() < longestLineKept)
-            m_lineCarry +=
-                piece.first(std::min(piece.size(), longestLineKept - m_lineCarry.size()));
-        if (end < 0)
-            break;
-        if (m_failLine.isEmpty() && m_lineCarry.startsWith(m_failPrefix))
-            m_failLine = QString::fromUtf8(m_lineCarry.mid(m_failPrefix.size())).trimmed();
-        else if (m_warnings.size() < warningsKept && m_lineCarry.startsWith(m_warnPrefix))
-            m_warnings << QString::fromUtf8(m_lineCarry.mid(m_warnPrefix.size())).trimmed();
-        m_lineCarry.clear();
+        if (end >= 0 && m_lineCarry.isEmpty()) {
+            // A whole line within this chunk, as nearly all are: looked at where it lies.
+            check(piece.first(std::min(piece.size(), longestLineKept)));
+        } else {
+            if (m_lineCarry.size() < longestLineKept)
+                m_lineCarry +=
+                    piece.first(std::min(piece.size(), longestLineKept - m_lineCarry.size()));
+            if (end < 0)
+                break;
+            check(m_lineCarry);
+            m_lineCarry.clear();
+        }
         start = end + 1;
     }
 }
