@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
@@ -30,6 +31,27 @@ public:
 
     qsizetype diagnosticBytes = 0;
     QStringList logLines;
+};
+
+// The real platform with a shell script of the benchmark's own standing in for sox, for what
+// real sox cannot be made to do (ignore SIGTERM, print without end).
+class ScriptSoxPlatform : public BenchPlatform
+{
+public:
+    ScriptSoxPlatform(const QString &path, const QByteArray &script) : m_path(path)
+    {
+        QFile file(path);
+        m_ready = file.open(QIODevice::WriteOnly) && file.write(script) == script.size();
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ExeOwner);
+    }
+    bool isReady() const { return m_ready; }
+    QString soxProgram() override { return m_path; }
+
+private:
+    QString m_path;
+    bool m_ready = false;
 };
 
 // Launches the window as the program does and lets it paint for the first time, as it has long

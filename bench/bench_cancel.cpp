@@ -21,21 +21,13 @@ namespace
 
 constexpr double goalMs = 50.0;
 
-// A sox that ignores SIGTERM, marks itself started and waits to be killed.
-class StubbornPlatform : public BenchPlatform
-{
-public:
-    QString script;
-    QString soxProgram() override { return script; }
-};
-
 struct Figures {
     double clickMs = 0;
     double longestStallMs = 0;
     double endMs = 0;
 };
 
-Figures measure(StubbornPlatform &platform, const QString &folder, int jobs)
+Figures measure(ScriptSoxPlatform &platform, const QString &folder, int jobs)
 {
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
@@ -77,18 +69,13 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    StubbornPlatform platform;
-    platform.script = dir.filePath("stubborn-sox");
-    QFile script(platform.script);
-    if (!script.open(QIODevice::WriteOnly))
+    ScriptSoxPlatform platform(dir.filePath("stubborn-sox"), "#!/bin/sh\n"
+                                                             "trap '' TERM\n"
+                                                             "for last; do :; done\n"
+                                                             "touch \"$last.started\"\n"
+                                                             "exec sleep 60\n");
+    if (!platform.isReady())
         return 1;
-    script.write("#!/bin/sh\n"
-                 "trap '' TERM\n"
-                 "for last; do :; done\n"
-                 "touch \"$last.started\"\n"
-                 "exec sleep 60\n");
-    script.close();
-    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     double worst = 0;
     for (const int jobs : {1, 4}) {

@@ -21,13 +21,6 @@ namespace
 constexpr double memoryGoalMb = 100.0;
 constexpr double stallGoalMs = 100.0;
 
-class FloodPlatform : public BenchPlatform
-{
-public:
-    QString script;
-    QString soxProgram() override { return script; }
-};
-
 // VmHWM: the most this process has ever held resident, in MB.
 double peakResidentMb()
 {
@@ -45,7 +38,7 @@ struct Figures {
     double longestStallMs = 0;
 };
 
-Figures flood(FloodPlatform &platform, const QString &folder, bool verbose)
+Figures flood(ScriptSoxPlatform &platform, const QString &folder, bool verbose)
 {
     QDir().mkpath(folder);
     platform.setSetting("path", folder);
@@ -69,18 +62,15 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    FloodPlatform platform;
-    platform.script = dir.filePath("flooding-sox");
-    QFile script(platform.script);
-    if (!script.open(QIODevice::WriteOnly))
+    ScriptSoxPlatform platform(
+        dir.filePath("flooding-sox"),
+        "#!/bin/sh\n"
+        "for last; do :; done\n"
+        "yes 'a line of sox output that never ends, as a broken child might print' |"
+        " head -c 1073741824\n"
+        "printf done > \"$last\"\n");
+    if (!platform.isReady())
         return 1;
-    script.write("#!/bin/sh\n"
-                 "for last; do :; done\n"
-                 "yes 'a line of sox output that never ends, as a broken child might print' |"
-                 " head -c 1073741824\n"
-                 "printf done > \"$last\"\n");
-    script.close();
-    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     const double before = peakResidentMb();
     double worstStall = 0;
