@@ -5,11 +5,12 @@ JOBS ?= $(shell nproc)
 # What running needs, and what the tests need on top (Debian and Ubuntu names; the Fedora names
 # are printed where apt is not there to install them).
 RUN_PACKAGES = cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-wayland libgl-dev \
-               sox libsox-fmt-all libsox-dev
-TEST_PACKAGES = xvfb xauth x11-utils fonts-dejavu-core
+               sox libsox-fmt-all libsox-dev libtag1-dev
+TEST_PACKAGES = xvfb xauth x11-utils fonts-dejavu-core libimage-exiftool-perl python3-mutagen
 FEDORA_RUN_PACKAGES = cmake gcc-c++ make pkgconf-pkg-config qt6-qtbase-devel qt6-qtwayland sox \
-                      sox-devel
-FEDORA_TEST_PACKAGES = xorg-x11-server-Xvfb xorg-x11-xauth xorg-x11-utils dejavu-sans-fonts
+                      sox-devel taglib-devel
+FEDORA_TEST_PACKAGES = xorg-x11-server-Xvfb xorg-x11-xauth xorg-x11-utils dejavu-sans-fonts \
+                       perl-Image-ExifTool python3-mutagen
 
 .PHONY: run test build setup setup-test clean bench
 

@@ -136,7 +136,8 @@ void CliBatch::start()
     m_clock.start();
     m_batch = std::make_unique<BatchRun>(
         m_platform, *m_console, *this, m_jobs,
-        BatchRun::Command{m_options.inputOptions, m_options.outputOptions, 0}, m_options.jobs);
+        BatchRun::Command{m_options.inputOptions, m_options.outputOptions, 0, m_options.keepTags},
+        m_options.jobs);
     connect(m_batch.get(), &BatchRun::jobStarted, this, &CliBatch::jobStarted);
     connect(m_batch.get(), &BatchRun::jobEnded, this, &CliBatch::jobEnded);
     connect(m_batch.get(), &BatchRun::finished, this, &CliBatch::finished);

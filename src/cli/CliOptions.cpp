@@ -83,7 +83,7 @@ ParsedOptions parseOptions(const QCoreApplication &app)
     const QCommandLineOption existing(QStringLiteral("existing"),
                                       tr("When an output name is taken: rename, skip or replace."),
                                       QStringLiteral("POLICY"), QStringLiteral("rename"));
-    const QCommandLineOption noTags(QStringLiteral("no-tags"), tr("Copy no tags."));
+    const QCommandLineOption noTags(QStringLiteral("no-tags"), tr("Do not copy tags and pictures to the outputs."));
     const QCommandLineOption jobs(QStringLiteral("jobs"),
                                   tr("Conversions at once (default: all cores)."),
                                   QStringLiteral("N"), QString::number(Settings::maxJobs()));
@@ -108,6 +108,7 @@ ParsedOptions parseOptions(const QCoreApplication &app)
     CliOptions options;
     options.inputs = parser.positionalArguments();
     options.outputFolder = parser.value(output);
+    options.keepTags = !parser.isSet(noTags);
     if (options.inputs.isEmpty()) {
         parsed.error = tr("no INPUT given");
         return parsed;

@@ -19,6 +19,7 @@ struct CliOptions {
     OutputNaming::WhenTaken whenTaken = OutputNaming::WhenTaken::Rename;
     int jobs = 1;
     bool verbose = false;
+    bool keepTags = true;
     bool dryRun = false;
     bool json = false;
 };

@@ -174,6 +174,11 @@ void SoxView::rememberChoices()
                QStringLiteral("outputRateOn"));
     if (m_settings.choice(QStringLiteral("verbose")) == QLatin1String("1"))
         m_outlets.verboseSwitch->setChecked(true);
+    if (QCheckBox *keepTags = m_outlets.keepTagsSwitch) {
+        keepTags->setChecked(m_settings.keepTags());
+        connect(keepTags, &QCheckBox::toggled, this,
+                [this](bool on) { settingSaved(m_settings.setKeepTags(on)); });
+    }
     connect(m_outlets.verboseSwitch, &QCheckBox::toggled, this, [this](bool on) {
         settingSaved(m_settings.setChoice(QStringLiteral("verbose"),
                                           on ? QStringLiteral("1") : QStringLiteral("0")));
@@ -463,7 +468,8 @@ void SoxView::runSox()
     m_batch = std::make_unique<BatchRun>(
         m_platform, *m_outlets.textBox, *this, std::move(jobs),
         BatchRun::Command{m_inputFormatOptions, m_outputFormatOptions,
-                          m_settings.lowerChildPriority() ? Settings::childNiceIncrement : 0},
+                          m_settings.lowerChildPriority() ? Settings::childNiceIncrement : 0,
+                          m_outlets.keepTagsSwitch && m_outlets.keepTagsSwitch->isChecked()},
         slotCount);
     connect(m_batch.get(), &BatchRun::jobStarted, this, &SoxView::markConverting);
     connect(m_batch.get(), &BatchRun::jobEnded, this, &SoxView::continueTask);

@@ -49,6 +49,7 @@ struct SoxOutlets {
     QPushButton *runButton = nullptr;
     QPushButton *cancelButton = nullptr;
     QCheckBox *verboseSwitch = nullptr;
+    QCheckBox *keepTagsSwitch = nullptr;
     QProgressBar *progressBar = nullptr;
     QLineEdit *outputPathLine = nullptr;
     QPushButton *changeOutputButton = nullptr;

@@ -63,6 +63,17 @@ bool Settings::setChoice(const QString &key, const QString &value)
     return m_platform.setSetting(key, value);
 }
 
+bool Settings::keepTags() const
+{
+    const QVariant stored = m_platform.setting(keepTagsKey);
+    return !stored.isValid() || (stored.toString() != QLatin1String("0") && stored.toBool());
+}
+
+bool Settings::setKeepTags(bool keep)
+{
+    return m_platform.setSetting(keepTagsKey, keep);
+}
+
 bool Settings::lowerChildPriority() const
 {
     const QVariant stored = m_platform.setting(lowerChildPriorityKey);

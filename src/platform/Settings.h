@@ -33,6 +33,11 @@ public:
     // The nice increment that lower priority means.
     static constexpr int childNiceIncrement = 1;
 
+    // Whether each output gets its input's tags and pictures: on unless stored off.
+    static inline const QString keepTagsKey = QStringLiteral("keepTags");
+    bool keepTags() const;
+    bool setKeepTags(bool keep);
+
     // The remembered format choices, one key each ("inputType", "verbose", …); a stored value
     // that does not fit its control leaves the control at its default.
     // The stored text of a choice: empty when none is stored or it is not text.

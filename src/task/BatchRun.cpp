@@ -5,12 +5,16 @@
 #include "ConversionCheck.h"
 #include "SoxInput.h"
 #include "Staging.h"
+#include "TagCopy.h"
 #include "TaskClient.h"
 #include "platform/NativePath.h"
 #include "platform/Platform.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+#include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +45,16 @@ bool holdsData(const QString &path)
     struct stat info;
     return stat(NativePath::encode(path).constData(), &info) == 0 && S_ISREG(info.st_mode) &&
            info.st_size > 0;
+}
+
+// A job's end that wrote nothing.
+BatchRun::JobEnd endOf(BatchRun::Result result, const QString &detail, const QString &output = {})
+{
+    BatchRun::JobEnd end;
+    end.result = result;
+    end.detail = detail;
+    end.output = output;
+    return end;
 }
 
 } // namespace
@@ -84,6 +98,9 @@ BatchRun::~BatchRun()
 {
     // Torn down mid-batch: the children are killed with their wrappers, and what they were
     // writing goes with them.
+    m_tagPool.waitForDone();
+    for (const QString &staged : std::as_const(m_tagging))
+        Staging::remove(staged);
     for (const auto &slot : m_slots) {
         if (slot->job < 0)
             continue;
@@ -134,14 +151,13 @@ void BatchRun::startJob(Slot &slot)
     const BatchJob &wanted = m_jobs.at(job);
     emit jobStarted(job);
     if (wanted.skip) {
-        endJob(job, {Result::Skipped,
-                     tr("skipped: %1 exists").arg(NativePath::display(wanted.output)),
-                     {},
-                     wanted.output});
+        endJob(job, endOf(Result::Skipped,
+                          tr("skipped: %1 exists").arg(NativePath::display(wanted.output)),
+                          wanted.output));
         return;
     }
     if (const QString refusal = SoxInput::refusal(wanted.input); !refusal.isEmpty()) {
-        endJob(job, {Result::Failed, refusal, {}, {}});
+        endJob(job, endOf(Result::Failed, refusal));
         return;
     }
     const QString folder = folderOf(wanted.output);
@@ -149,10 +165,9 @@ void BatchRun::startJob(Slot &slot)
     Staging::makeFolders(folder);
     const Staging::Created staged = Staging::create(folder);
     if (staged.path.isEmpty()) {
-        endJob(job, {Result::Failed,
-                     tr("cannot write to %1: %2").arg(NativePath::display(folder), staged.error),
-                     {},
-                     {}});
+        endJob(job,
+               endOf(Result::Failed,
+                     tr("cannot write to %1: %2").arg(NativePath::display(folder), staged.error)));
         return;
     }
     slot.job = job;
@@ -187,29 +202,58 @@ void BatchRun::slotDone(Slot &slot, TaskWrap::Outcome outcome)
     const int job = std::exchange(slot.job, -1);
     if (job < 0)
         return;
-    --m_active;
     if (slot.block)
         slot.block->flush(slot.wrap->soxPrefix());
     JobEnd end = judge(slot, job, outcome);
-    if (end.result == Result::Converted) {
-        const BatchJob &wanted = m_jobs.at(job);
-        const Staging::Moved moved = wanted.replace
-                                         ? Staging::moveOver(slot.staged, wanted.output)
-                                         : Staging::moveIntoPlace(slot.staged, wanted.output);
-        if (moved.path.isEmpty())
-            end = {
-                Result::Failed, tr("could not be moved into place: %1").arg(moved.error), {}, {}};
-        else
-            end.output = moved.path;
-    }
-    if (end.result != Result::Converted)
-        Staging::remove(slot.staged);
-    slot.staged.clear();
+    const QString staged = std::exchange(slot.staged, {});
     // Without sox every other file would fail alike.
     if (outcome == TaskWrap::Outcome::NotStarted) {
         m_soxMissing = true;
         stop();
     }
+    if (end.result == Result::Converted && m_command.keepTags && TagCopy::holdsTags(m_outputType))
+        copyTagsThenPlace(job, staged, std::move(end));
+    else
+        place(job, staged, std::move(end));
+}
+
+void BatchRun::copyTagsThenPlace(int job, const QString &staged, JobEnd end)
+{
+    m_tagging << staged;
+    auto *watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this,
+            [this, watcher, job, staged, end = std::move(end)]() mutable {
+                watcher->deleteLater();
+                m_tagging.removeOne(staged);
+                if (const QString problem = watcher->result(); !problem.isEmpty())
+                    end.warnings << tr("tags not copied: %1").arg(problem);
+                // The header must tell the same length as before: a tag written over the audio
+                // would not go unnoticed.
+                const std::optional<double> after = AudioLength::seconds(staged, m_outputType);
+                if (end.seconds && (!after || std::abs(*after - *end.seconds) > 0.001))
+                    end = endOf(Result::Failed, tr("copying the tags damaged the output"));
+                place(job, staged, std::move(end));
+            });
+    watcher->setFuture(
+        QtConcurrent::run(&m_tagPool, [input = m_jobs.at(job).input, staged, type = m_outputType] {
+            return TagCopy::copy(input, staged, type);
+        }));
+}
+
+void BatchRun::place(int job, const QString &staged, JobEnd end)
+{
+    --m_active;
+    if (end.result == Result::Converted) {
+        const BatchJob &wanted = m_jobs.at(job);
+        const Staging::Moved moved = wanted.replace ? Staging::moveOver(staged, wanted.output)
+                                                    : Staging::moveIntoPlace(staged, wanted.output);
+        if (moved.path.isEmpty())
+            end = endOf(Result::Failed, tr("could not be moved into place: %1").arg(moved.error));
+        else
+            end.output = moved.path;
+    }
+    if (end.result != Result::Converted)
+        Staging::remove(staged);
     endJob(job, end);
 }
 
@@ -218,15 +262,15 @@ BatchRun::JobEnd BatchRun::judge(const Slot &slot, int job, TaskWrap::Outcome ou
     const TaskWrap &wrap = *slot.wrap;
     switch (outcome) {
     case TaskWrap::Outcome::Killed:
-        return {Result::Cancelled, tr("Cancelled"), {}, {}};
+        return endOf(Result::Cancelled, tr("Cancelled"));
     case TaskWrap::Outcome::NotStarted:
-        return {Result::NotStarted, wrap.lastLine(), {}, {}};
+        return endOf(Result::NotStarted, wrap.lastLine());
     case TaskWrap::Outcome::Succeeded:
     case TaskWrap::Outcome::Failed:
         break;
     case TaskWrap::Outcome::None:
     case TaskWrap::Outcome::Running:
-        return {Result::Failed, {}, {}, {}};
+        return endOf(Result::Failed, {});
     }
     ConversionCheck::Facts facts;
     facts.exitStatus = wrap.exitStatus();
@@ -242,8 +286,11 @@ BatchRun::JobEnd BatchRun::judge(const Slot &slot, int job, TaskWrap::Outcome ou
     }
     const QString failure = ConversionCheck::failure(facts);
     if (!failure.isEmpty())
-        return {Result::Failed, failure, {}, {}};
-    return {Result::Converted, {}, wrap.warnings(), {}};
+        return endOf(Result::Failed, failure);
+    JobEnd converted = endOf(Result::Converted, {});
+    converted.warnings = wrap.warnings();
+    converted.seconds = facts.outputSeconds;
+    return converted;
 }
 
 void BatchRun::endJob(int job, const JobEnd &end)

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <memory>
 #include <optional>
@@ -34,6 +35,8 @@ struct BatchJob {
 // sox writes each output under a staging name beside its place; only a conversion that exited
 // 0, reported no failure and wrote an output as long as its input is moved to its name (or the
 // next free one), and nothing is ever written over. Inputs that sox must not see are refused.
+// Tags are copied onto the staged output in a worker thread, so that a long rewrite of a big
+// file never stalls the window, and the output moves to its name only after that.
 class BatchRun : public QObject
 {
     Q_OBJECT
@@ -44,6 +47,8 @@ public:
         QStringList outputOptions;
         // Children run this much nicer than the window (0: at the same priority).
         int niceIncrement = 0;
+        // The input's tags and pictures are copied to each output that can hold them.
+        bool keepTags = false;
     };
     // How a job ended. Only Converted wrote anything.
     enum class Result { Converted, Failed, Cancelled, NotStarted, Skipped };
@@ -58,6 +63,8 @@ public:
         // Where the output went; it may differ from the job's output when that name was taken
         // meanwhile.
         QString output;
+        // How long the output's audio is, where its header tells.
+        std::optional<double> seconds;
     };
 
     BatchRun(Platform &platform, ConsoleSink &console, const TaskClient &client,
@@ -94,6 +101,9 @@ private:
     void startJob(Slot &slot);
     void slotDone(Slot &slot, TaskWrap::Outcome outcome);
     JobEnd judge(const Slot &slot, int job, TaskWrap::Outcome outcome) const;
+    void copyTagsThenPlace(int job, const QString &staged, JobEnd end);
+    // Moves a converted output to its name, or removes what was staged, and ends the job.
+    void place(int job, const QString &staged, JobEnd end);
     void endJob(int job, const JobEnd &end);
     // A path sox gets as UTF-8: the path itself, or a link of safe bytes to it.
     QString soxPath(const QString &path);
@@ -112,8 +122,12 @@ private:
     std::optional<QTemporaryDir> m_links;
     int m_linkCount = 0;
     QTimer m_grace;
+    QThreadPool m_tagPool;
+    // Staged outputs whose tags are being written.
+    QStringList m_tagging;
     int m_next = 0;
     int m_ended = 0;
+    // Jobs started and not yet ended: converting, or having their tags copied.
     int m_active = 0;
     bool m_running = false;
     bool m_stopping = false;

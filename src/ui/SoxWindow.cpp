@@ -64,6 +64,7 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     outlets.runButton = m_ui->runButton;
     outlets.cancelButton = m_ui->cancelButton;
     outlets.verboseSwitch = m_ui->verboseSwitch;
+    outlets.keepTagsSwitch = m_ui->keepTagsSwitch;
     outlets.progressBar = m_ui->progressBar;
     outlets.outputPathLine = m_ui->outputPathLine;
     outlets.changeOutputButton = m_ui->changeOutputButton;

@@ -2,6 +2,7 @@
 
 #include "controller/Dialogs.h"
 #include "platform/Platform.h"
+#include "platform/Settings.h"
 
 #include <QList>
 #include <QMap>
@@ -33,7 +34,9 @@ public:
     QStringList diagnostics;
     QString soxPath = QStringLiteral("/usr/bin/sox");
     int soxLookups = 0;
-    QMap<QString, QVariant> settings;
+    // Tags off: most tests convert with the fake sox, whose files hold neither audio nor tags.
+    // The tests of tags turn them on.
+    QMap<QString, QVariant> settings{{Settings::keepTagsKey, false}};
     bool settingsWritable = true;
 
     std::optional<QString> chooseFolder(QWidget *parent, const QString &title) override;

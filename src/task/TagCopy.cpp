@@ -1,0 +1,221 @@
+#include "TagCopy.h"
+
+#include "platform/NativePath.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <aifffile.h>
+#include <attachedpictureframe.h>
+#include <fileref.h>
+#include <flacfile.h>
+#include <flacpicture.h>
+#include <id3v2framefactory.h>
+#include <id3v2tag.h>
+#include <memory>
+#include <mpegfile.h>
+#include <mutex>
+#include <tpropertymap.h>
+#include <vector>
+#include <vorbisfile.h>
+#include <wavfile.h>
+#include <wavpackfile.h>
+#include <xiphcomment.h>
+
+namespace
+{
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("TagCopy", text);
+}
+
+const TagLib::String lengthKey("LENGTH");
+
+QString bareType(const QString &type)
+{
+    return (type.startsWith(QLatin1Char('.')) ? type.mid(1) : type).toLower();
+}
+
+// A picture apart from the container it came from; FLAC's picture block holds everything any of
+// the containers keeps about one.
+using Pictures = std::vector<std::unique_ptr<TagLib::FLAC::Picture>>;
+
+std::unique_ptr<TagLib::FLAC::Picture> copyOf(const TagLib::FLAC::Picture &picture)
+{
+    auto copied = std::make_unique<TagLib::FLAC::Picture>();
+    copied->setType(picture.type());
+    copied->setMimeType(picture.mimeType());
+    copied->setDescription(picture.description());
+    copied->setWidth(picture.width());
+    copied->setHeight(picture.height());
+    copied->setColorDepth(picture.colorDepth());
+    copied->setNumColors(picture.numColors());
+    copied->setData(picture.data());
+    return copied;
+}
+
+void readId3Pictures(TagLib::ID3v2::Tag *tag, Pictures &pictures)
+{
+    if (!tag)
+        return;
+    for (TagLib::ID3v2::Frame *frame : tag->frameList("APIC")) {
+        const auto *apic = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame *>(frame);
+        if (!apic)
+            continue;
+        auto picture = std::make_unique<TagLib::FLAC::Picture>();
+        // The two lists of picture kinds are the same list.
+        picture->setType(TagLib::FLAC::Picture::Type(apic->type()));
+        picture->setMimeType(apic->mimeType());
+        picture->setDescription(apic->description());
+        picture->setData(apic->picture());
+        pictures.push_back(std::move(picture));
+    }
+}
+
+void readXiphPictures(TagLib::Ogg::XiphComment *comment, Pictures &pictures)
+{
+    if (comment)
+        for (const TagLib::FLAC::Picture *picture : comment->pictureList())
+            pictures.push_back(copyOf(*picture));
+}
+
+Pictures readPictures(TagLib::File *file)
+{
+    Pictures pictures;
+    if (auto *flac = dynamic_cast<TagLib::FLAC::File *>(file)) {
+        for (const TagLib::FLAC::Picture *picture : flac->pictureList())
+            pictures.push_back(copyOf(*picture));
+    } else if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file)) {
+        readId3Pictures(mpeg->ID3v2Tag(), pictures);
+    } else if (auto *aiff = dynamic_cast<TagLib::RIFF::AIFF::File *>(file)) {
+        readId3Pictures(aiff->tag(), pictures);
+    } else if (auto *wav = dynamic_cast<TagLib::RIFF::WAV::File *>(file)) {
+        readId3Pictures(wav->ID3v2Tag(), pictures);
+    } else {
+        readXiphPictures(dynamic_cast<TagLib::Ogg::XiphComment *>(file->tag()), pictures);
+    }
+    return pictures;
+}
+
+void writeId3Pictures(TagLib::ID3v2::Tag *tag, const Pictures &pictures)
+{
+    tag->removeFrames("APIC");
+    for (const auto &picture : pictures) {
+        auto *frame = new TagLib::ID3v2::AttachedPictureFrame;
+        frame->setTextEncoding(TagLib::String::UTF8);
+        frame->setType(TagLib::ID3v2::AttachedPictureFrame::Type(picture->type()));
+        frame->setMimeType(picture->mimeType());
+        frame->setDescription(picture->description());
+        frame->setPicture(picture->data());
+        tag->addFrame(frame);
+    }
+}
+
+// An output of the given type opened for its tags; null for a type that holds none.
+std::unique_ptr<TagLib::File> openOutput(const QByteArray &path, const QString &type)
+{
+    const char *name = path.constData();
+    if (type == QLatin1String("mp3"))
+        return std::make_unique<TagLib::MPEG::File>(name, false);
+    if (type == QLatin1String("flac"))
+        return std::make_unique<TagLib::FLAC::File>(name, false);
+    if (type == QLatin1String("ogg") || type == QLatin1String("vorbis"))
+        return std::make_unique<TagLib::Ogg::Vorbis::File>(name, false);
+    if (type == QLatin1String("wav"))
+        return std::make_unique<TagLib::RIFF::WAV::File>(name, false);
+    if (type == QLatin1String("aiff") || type == QLatin1String("aif") ||
+        type == QLatin1String("aifc") || type == QLatin1String("aiffc"))
+        return std::make_unique<TagLib::RIFF::AIFF::File>(name, false);
+    if (type == QLatin1String("wv"))
+        return std::make_unique<TagLib::WavPack::File>(name, false);
+    return nullptr;
+}
+
+void writePictures(TagLib::File *file, const Pictures &pictures)
+{
+    if (auto *flac = dynamic_cast<TagLib::FLAC::File *>(file)) {
+        flac->removePictures();
+        for (const auto &picture : pictures)
+            flac->addPicture(copyOf(*picture).release());
+    } else if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file)) {
+        writeId3Pictures(mpeg->ID3v2Tag(true), pictures);
+    } else if (auto *aiff = dynamic_cast<TagLib::RIFF::AIFF::File *>(file)) {
+        writeId3Pictures(aiff->tag(), pictures);
+    } else if (auto *vorbis = dynamic_cast<TagLib::Ogg::Vorbis::File *>(file)) {
+        vorbis->tag()->removeAllPictures();
+        for (const auto &picture : pictures)
+            vorbis->tag()->addPicture(copyOf(*picture).release());
+    }
+    // WAV and WavPack players do not look for pictures; none are written there.
+}
+
+bool save(TagLib::File *file)
+{
+    if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file))
+        return mpeg->save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, TagLib::ID3v2::v4);
+    if (auto *wav = dynamic_cast<TagLib::RIFF::WAV::File *>(file))
+        return wav->save(TagLib::RIFF::WAV::File::AllTags, TagLib::File::StripOthers,
+                         TagLib::ID3v2::v4);
+    if (auto *aiff = dynamic_cast<TagLib::RIFF::AIFF::File *>(file))
+        return aiff->save(TagLib::ID3v2::v4);
+    return file->save();
+}
+
+bool typeTagLibReads(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return TagLib::FileRef::defaultFileExtensions().contains(
+        TagLib::String(suffix.toUtf8().constData(), TagLib::String::UTF8));
+}
+
+} // namespace
+
+namespace TagCopy
+{
+
+bool holdsTags(const QString &outputType)
+{
+    static const QStringList types{QStringLiteral("mp3"),   QStringLiteral("flac"),
+                                   QStringLiteral("ogg"),   QStringLiteral("vorbis"),
+                                   QStringLiteral("wav"),   QStringLiteral("aiff"),
+                                   QStringLiteral("aif"),   QStringLiteral("aifc"),
+                                   QStringLiteral("aiffc"), QStringLiteral("wv")};
+    return types.contains(bareType(outputType));
+}
+
+QString copy(const QString &input, const QString &output, const QString &outputType)
+{
+    // Text frames that TagLib makes are UTF-8, not Latin-1 that cannot hold every title.
+    static std::once_flag utf8;
+    std::call_once(utf8, [] {
+        TagLib::ID3v2::FrameFactory::instance()->setDefaultTextEncoding(TagLib::String::UTF8);
+    });
+
+    const QString type = bareType(outputType);
+    if (!holdsTags(type))
+        return {};
+    const TagLib::FileRef source(NativePath::encode(input).constData(), false);
+    if (source.isNull() || !source.file()->isValid())
+        return typeTagLibReads(input) ? tr("its tags could not be read") : QString();
+    const TagLib::PropertyMap properties = source.file()->properties();
+    const Pictures pictures = readPictures(source.file());
+    if (properties.isEmpty() && pictures.empty())
+        return {};
+
+    const std::unique_ptr<TagLib::File> target = openOutput(NativePath::encode(output), type);
+    if (!target || !target->isValid())
+        return tr("the output could not be opened for its tags");
+    // The length sox noted in the output (ID3's TLEN) is the output's own, and what libsox reads
+    // an MP3's length from; a length the input carried is no business of the output's.
+    TagLib::PropertyMap merged = properties;
+    merged.erase(lengthKey);
+    if (const TagLib::PropertyMap written = target->properties(); written.contains(lengthKey))
+        merged.insert(lengthKey, written[lengthKey]);
+    target->setProperties(merged);
+    writePictures(target.get(), pictures);
+    if (!save(target.get()))
+        return tr("the tags could not be written to the output");
+    return {};
+}
+
+} // namespace TagCopy

@@ -1,0 +1,68 @@
+#!/usr/bin/python3
+# An independent reader and writer of tags for the tests: mutagen, not TagLib.
+#   tags.py write FILE PICTURE   sets the test's tags (ID3v2.3 in UTF-16 for MP3) and a cover
+#   tags.py read FILE            prints what it finds as one JSON object
+import base64
+import json
+import sys
+
+import mutagen
+from mutagen.flac import Picture
+from mutagen.id3 import APIC, ID3, TALB, TCON, TDRC, TIT2, TPE1, TRCK
+
+TAGS = {"title": "Tëst Title 日本", "artist": "Ärtist", "album": "Album", "tracknumber": "3",
+        "date": "2021", "genre": "Jazz"}
+ID3_FRAMES = {"title": "TIT2", "artist": "TPE1", "album": "TALB", "tracknumber": "TRCK",
+              "date": "TDRC", "genre": "TCON"}
+
+
+def write(path, picture_path):
+    data = open(picture_path, "rb").read()
+    audio = mutagen.File(path)
+    if isinstance(audio.tags, ID3) or audio.tags is None and path.endswith(".mp3"):
+        tags = ID3()
+        for key, frame in ((TIT2, "title"), (TPE1, "artist"), (TALB, "album"),
+                           (TRCK, "tracknumber"), (TDRC, "date"), (TCON, "genre")):
+            tags.add(key(encoding=1, text=TAGS[frame]))
+        tags.add(APIC(encoding=1, mime="image/png", type=3, desc="cover", data=data))
+        tags.save(path, v2_version=3)
+        return
+    audio.delete()
+    for key, value in TAGS.items():
+        audio[key] = value
+    picture = Picture()
+    picture.type, picture.mime, picture.desc, picture.data = 3, "image/png", "cover", data
+    if hasattr(audio, "add_picture"):
+        audio.add_picture(picture)
+    else:
+        audio["metadata_block_picture"] = base64.b64encode(picture.write()).decode("ascii")
+    audio.save()
+
+
+def read(path):
+    audio = mutagen.File(path)
+    found = {"pictures": [], "id3": None, "encodings": []}
+    tags = audio.tags
+    if isinstance(tags, ID3):
+        found["id3"] = tags.version[1]
+        for key, frame in ID3_FRAMES.items():
+            if frame in tags:
+                found[key] = str(tags[frame].text[0])
+                found["encodings"].append(int(tags[frame].encoding))
+        found["pictures"] = [len(p.data) for p in tags.getall("APIC")]
+    elif tags is not None:
+        for key in TAGS:
+            if key in tags:
+                found[key] = tags[key][0]
+        if hasattr(audio, "pictures"):
+            found["pictures"] = [len(p.data) for p in audio.pictures]
+        for block in tags.get("metadata_block_picture", []):
+            found["pictures"].append(len(Picture(base64.b64decode(block)).data))
+    print(json.dumps(found))
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "write":
+        write(sys.argv[2], sys.argv[3])
+    else:
+        read(sys.argv[2])

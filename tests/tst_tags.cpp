@@ -1,0 +1,174 @@
+// Tags and cover pictures reach the outputs in each container's own form, read back by a reader
+// other than the one that wrote them (mutagen), and never change the audio.
+#include "FakeSox.h"
+#include "SoxTools.h"
+#include "TestWindow.h"
+#include "task/TagCopy.h"
+
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace
+{
+
+const QString tagTool = QStringLiteral(TAG_TOOL);
+const QString title = QStringLiteral("Tëst Title 日本");
+
+QJsonObject readTags(const QString &path)
+{
+    QProcess process;
+    process.start(tagTool, {QStringLiteral("read"), path});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+}
+
+// A tagged input with a cover: a tone in the type of its extension, tagged by mutagen.
+bool makeTaggedInput(const QTemporaryDir &dir, const QString &name)
+{
+    const QString picture = dir.filePath(QStringLiteral("cover.png"));
+    QImage cover(16, 16, QImage::Format_RGB32);
+    cover.fill(Qt::blue);
+    return cover.save(picture) &&
+           SoxTools::makeTone(dir.filePath(name), {"-r", "44100", "-c", "2"}, 1.0) &&
+           QProcess::execute(tagTool, {QStringLiteral("write"), dir.filePath(name), picture}) == 0;
+}
+
+// What sox's stat effect says of the decoded audio: every figure of its samples.
+QString statOf(const QString &path)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("sox"), {QStringLiteral("--no-glob"), path, QStringLiteral("-n"),
+                                          QStringLiteral("stat")});
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAll());
+}
+
+} // namespace
+
+class TagsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tagsAndPicturesReachTheOutput_data();
+    void tagsAndPicturesReachTheOutput();
+    void keepTagsOffLeavesWhatSoxWrote();
+    void anOutputWhoseTagsCannotBeWrittenStillConverts();
+};
+
+void TagsTest::tagsAndPicturesReachTheOutput_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("picture");
+    QTest::newRow("FLAC to MP3") << "song.flac"
+                                 << ".mp3" << true;
+    QTest::newRow("FLAC to Ogg") << "song.flac"
+                                 << ".ogg" << true;
+    QTest::newRow("FLAC to WAV") << "song.flac"
+                                 << ".wav" << false;
+    QTest::newRow("FLAC to AIFF") << "song.flac"
+                                  << ".aiff" << true;
+    QTest::newRow("MP3 to FLAC") << "song.mp3"
+                                 << ".flac" << true;
+}
+
+void TagsTest::tagsAndPicturesReachTheOutput()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, type);
+    QFETCH(bool, picture);
+    QTemporaryDir dir;
+    QVERIFY(makeTaggedInput(dir, input));
+    QDir().mkpath(dir.filePath("plain"));
+    QDir().mkpath(dir.filePath("tagged"));
+    const QString name = "song" + type;
+    for (const bool keep : {false, true}) {
+        ScriptedPlatform platform;
+        platform.settings.insert("path", dir.filePath(keep ? "tagged" : "plain"));
+        platform.settings.insert(Settings::keepTagsKey, keep);
+        TestWindow window(platform);
+        window.soxView->addFilesToArray({dir.filePath(input)});
+        window.combo("toFormat")->setCurrentText(type);
+        QVERIFY(window.run());
+        QCOMPARE(window.stateOfRow(0), FileResult::State::Converted);
+    }
+    const QString plain = dir.filePath("plain/" + name);
+    const QString tagged = dir.filePath("tagged/" + name);
+
+    const QJsonObject tags = readTags(tagged);
+    QCOMPARE(tags.value("title").toString(), title);
+    QCOMPARE(tags.value("artist").toString(), QStringLiteral("Ärtist"));
+    QCOMPARE(tags.value("album").toString(), QStringLiteral("Album"));
+    QCOMPARE(tags.value("tracknumber").toString(), QStringLiteral("3"));
+    QCOMPARE(tags.value("date").toString(), QStringLiteral("2021"));
+    QCOMPARE(tags.value("genre").toString(), QStringLiteral("Jazz"));
+    QCOMPARE(tags.value("pictures").toArray().size(), picture ? 1 : 0);
+    if (!tags.value("id3").isNull()) {
+        QCOMPARE(tags.value("id3").toInt(), 4);
+        for (const QJsonValue encoding : tags.value("encodings").toArray())
+            QCOMPARE(encoding.toInt(), 3); // UTF-8
+    }
+
+    // Tagging what sox wrote leaves its audio as it was: the same length in the header and the
+    // same samples. (Two sox runs may differ by their dither, so one output is tagged again.)
+    const QString retagged = dir.filePath("retagged" + type);
+    QVERIFY(QFile::copy(plain, retagged));
+    QCOMPARE(TagCopy::copy(dir.filePath(input), retagged, type), QString());
+    QCOMPARE(readTags(retagged).value("title").toString(), title);
+    for (const char flag : {'D', 's', 'r', 'c', 'b'})
+        QCOMPARE(SoxTools::soxi(retagged, flag), SoxTools::soxi(plain, flag));
+    QCOMPARE(statOf(retagged), statOf(plain));
+}
+
+void TagsTest::keepTagsOffLeavesWhatSoxWrote()
+{
+    QTemporaryDir dir;
+    QVERIFY(makeTaggedInput(dir, "song.flac"));
+    QDir().mkpath(dir.filePath("out"));
+    ScriptedPlatform platform;
+    platform.settings.insert("path", dir.filePath("out"));
+    platform.settings.remove(Settings::keepTagsKey);
+    {
+        TestWindow window(platform);
+        // On by default; turning it off is remembered.
+        QVERIFY(window.checkBox("keepTagsSwitch")->isChecked());
+        window.checkBox("keepTagsSwitch")->click();
+        window.soxView->addFilesToArray({dir.filePath("song.flac")});
+        window.combo("toFormat")->setCurrentText(".ogg");
+        QVERIFY(window.run());
+        QCOMPARE(window.stateOfRow(0), FileResult::State::Converted);
+    }
+    // sox carries no pictures.
+    QCOMPARE(readTags(dir.filePath("out/song.ogg")).value("pictures").toArray().size(), 0);
+    TestWindow next(platform);
+    QVERIFY(!next.checkBox("keepTagsSwitch")->isChecked());
+}
+
+void TagsTest::anOutputWhoseTagsCannotBeWrittenStillConverts()
+{
+    QTemporaryDir dir;
+    QVERIFY(makeTaggedInput(dir, "song.flac"));
+    ScriptedPlatform platform;
+    QDir().mkpath(dir.filePath("out"));
+    platform.settings.insert("path", dir.filePath("out"));
+    platform.settings.insert(Settings::keepTagsKey, true);
+    // The fake writes bytes that are no FLAC, where no tag can go.
+    FakeSox fake(platform, dir);
+    TestWindow window(platform);
+    window.soxView->addFilesToArray({dir.filePath("song.flac")});
+    window.combo("toFormat")->setCurrentText(".flac");
+    QVERIFY(window.run());
+    QCOMPARE(window.stateOfRow(0), FileResult::State::ConvertedWithWarnings);
+    QVERIFY2(window.tipOfRow(0).contains("tags not copied: "), qPrintable(window.tipOfRow(0)));
+}
+
+QTEST_MAIN(TagsTest)
+#include "tst_tags.moc"
