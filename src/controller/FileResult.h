@@ -18,4 +18,6 @@ struct FileResult {
     State state = State::None;
     // The output path (and what sox warned about), or why the conversion failed.
     QString detail;
+    // How far a converting file is, in percent; negative when not known.
+    int percent = -1;
 };

@@ -50,6 +50,8 @@ SoxView::SoxView(Platform &platform, Dialogs &dialogs, QObject *parent)
     m_progressRefresh.setInterval(refreshIntervalMs);
     connect(&m_progressRefresh, &QTimer::timeout, this,
             [this] { m_outlets.progressBar->setValue(qRound(m_progress)); });
+    m_statusRefresh.setInterval(statusIntervalMs);
+    connect(&m_statusRefresh, &QTimer::timeout, this, &SoxView::showBatchStatus);
 }
 
 SoxView::~SoxView() = default;
@@ -472,10 +474,20 @@ void SoxView::runSox()
                           m_outlets.keepTagsSwitch && m_outlets.keepTagsSwitch->isChecked()},
         slotCount);
     connect(m_batch.get(), &BatchRun::jobStarted, this, &SoxView::markConverting);
+    connect(m_batch.get(), &BatchRun::jobProgress, this, &SoxView::showProgress);
     connect(m_batch.get(), &BatchRun::jobEnded, this, &SoxView::continueTask);
     connect(m_batch.get(), &BatchRun::progressChanged, this, &SoxView::setProgress);
     connect(m_batch.get(), &BatchRun::finished, this, &SoxView::finishTask);
+    m_timeLeft = TimeLeft(m_batchInputs.size());
+    m_endedCount = 0;
     m_batch->start();
+    // Read while the first files convert: the estimate waits for them, the batch does not.
+    if (isRunning()) {
+        m_durations = std::make_unique<InputDurations>(m_batchInputs);
+        connect(m_durations.get(), &InputDurations::read, this,
+                [this](const QList<double> &seconds) { m_timeLeft.setDurations(seconds); });
+        m_statusRefresh.start();
+    }
 }
 
 void SoxView::cancelTask()
@@ -490,6 +502,9 @@ void SoxView::cancelTask()
 
 void SoxView::continueTask(int position, const BatchRun::JobEnd &end)
 {
+    ++m_endedCount;
+    m_timeLeft.setEnded(position, end.result == BatchRun::Result::Converted ||
+                                      end.result == BatchRun::Result::Failed);
     switch (end.result) {
     case BatchRun::Result::Converted:
         m_outputFiles[position] = end.output;
@@ -534,6 +549,8 @@ void SoxView::finishTask()
                                                 : FileResult{FileResult::State::Cancelled,
                                                              tr("Cancelled before it started")});
     m_platform.diagnostic(QStringLiteral("Done"));
+    m_statusRefresh.stop();
+    m_durations.reset();
     changeButtonStates();
     m_outlets.textBox->append(QStringLiteral("\nFinished.\n"));
     setProgress(0.0);
@@ -556,6 +573,24 @@ void SoxView::markConverting(int position)
 {
     setResult(position, {FileResult::State::Converting,
                          tr("Converting to %1").arg(m_outputFiles.at(position))});
+}
+
+void SoxView::showProgress(int position, double fraction)
+{
+    m_timeLeft.setProgress(position, fraction);
+    setResult(position,
+              {FileResult::State::Converting,
+               tr("Converting to %1").arg(m_outputFiles.at(position)), int(fraction * 100)});
+}
+
+void SoxView::showBatchStatus()
+{
+    if (!m_outlets.statusBar || !isRunning())
+        return;
+    QString status = tr("%1 of %n files", nullptr, int(m_batchInputs.size())).arg(m_endedCount);
+    if (const auto left = m_timeLeft.secondsLeft(m_batchClock.elapsed() / 1000.0))
+        status += QStringLiteral(" · ") + TimeLeft::describe(*left);
+    m_outlets.statusBar->showMessage(status);
 }
 
 void SoxView::showSummary()

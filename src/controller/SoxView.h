@@ -3,8 +3,10 @@
 #include "AudioFiles.h"
 #include "InputFileList.h"
 #include "OutputNaming.h"
+#include "TimeLeft.h"
 #include "platform/Settings.h"
 #include "task/BatchRun.h"
+#include "task/InputDurations.h"
 #include "task/TaskClient.h"
 
 #include <QElapsedTimer>
@@ -138,6 +140,8 @@ public:
 
     // Rows and the progress bar repaint at most this often while a batch runs.
     static constexpr int refreshIntervalMs = 50;
+    // The status bar's count and time left follow the batch this often.
+    static constexpr int statusIntervalMs = 1000;
 
 signals:
     void progressChanged(double value);
@@ -155,6 +159,9 @@ private:
     void settingSaved(bool saved);
     void setResult(int position, const FileResult &result);
     void markConverting(int position);
+    void showProgress(int position, double fraction);
+    // "3 of 20 files · about 2 min left" while a batch runs.
+    void showBatchStatus();
     void showSummary();
 
     Platform &m_platform;
@@ -179,4 +186,8 @@ private:
     // The bar follows the progress at most every refresh interval, and at once at start and end.
     QTimer m_progressRefresh;
     bool m_toldSettingsUnsaved = false;
+    TimeLeft m_timeLeft;
+    std::unique_ptr<InputDurations> m_durations;
+    int m_endedCount = 0;
+    QTimer m_statusRefresh;
 };

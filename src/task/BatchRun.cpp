@@ -3,6 +3,7 @@
 #include "AudioLength.h"
 #include "BlockConsole.h"
 #include "ConversionCheck.h"
+#include "ReadProgress.h"
 #include "SoxInput.h"
 #include "Staging.h"
 #include "TagCopy.h"
@@ -73,6 +74,8 @@ struct BatchRun::Slot {
     std::unique_ptr<TaskWrap> wrap;
     int job = -1;
     QString staged;
+    std::optional<ReadProgress> reading;
+    int shownPercent = -1;
 };
 
 BatchRun::BatchRun(Platform &platform, ConsoleSink &console, const TaskClient &client,
@@ -92,6 +95,8 @@ BatchRun::BatchRun(Platform &platform, ConsoleSink &console, const TaskClient &c
     m_grace.setSingleShot(true);
     m_grace.setInterval(TaskWrap::terminateGraceMs);
     connect(&m_grace, &QTimer::timeout, this, &BatchRun::killRemaining);
+    m_progressPoll.setInterval(progressIntervalMs);
+    connect(&m_progressPoll, &QTimer::timeout, this, &BatchRun::pollProgress);
 }
 
 BatchRun::~BatchRun()
@@ -127,6 +132,7 @@ void BatchRun::start()
         return;
     m_running = true;
     emit progressChanged(5.0);
+    m_progressPoll.start();
     fill();
 }
 
@@ -172,6 +178,8 @@ void BatchRun::startJob(Slot &slot)
     }
     slot.job = job;
     slot.staged = staged.path;
+    slot.reading.reset();
+    slot.shownPercent = -1;
     ++m_active;
     const QStringList arguments = argumentVector(m_client.isVerbose(), m_command,
                                                  {soxPath(wanted.input), soxPath(staged.path)});
@@ -329,11 +337,34 @@ void BatchRun::killRemaining()
             slot->wrap->killTask();
 }
 
+void BatchRun::pollProgress()
+{
+    for (const auto &slot : m_slots) {
+        if (slot->job < 0)
+            continue;
+        if (!slot->reading) {
+            const qint64 pid = slot->wrap->processId();
+            if (pid <= 0)
+                continue;
+            slot->reading.emplace(pid, NativePath::encode(m_jobs.at(slot->job).input));
+        }
+        const std::optional<double> fraction = slot->reading->fraction();
+        if (!fraction)
+            continue;
+        const int percent = int(*fraction * 100);
+        if (percent == slot->shownPercent)
+            continue;
+        slot->shownPercent = percent;
+        emit jobProgress(slot->job, *fraction);
+    }
+}
+
 void BatchRun::finish()
 {
     if (!m_running)
         return;
     m_running = false;
     m_grace.stop();
+    m_progressPoll.stop();
     emit finished();
 }

@@ -88,8 +88,14 @@ public:
     // The words sox gets for one conversion, in their fixed order.
     static QStringList argumentVector(bool verbose, const Command &command, const BatchJob &job);
 
+    // How often converting jobs are asked how far they are.
+    static constexpr int progressIntervalMs = 250;
+
 signals:
     void jobStarted(int job);
+    // How far a converting job has read its input, 0 to 1; a few times a second, and only
+    // when it moved by a percent.
+    void jobProgress(int job, double fraction);
     void jobEnded(int job, const BatchRun::JobEnd &end);
     // 5 as the batch starts, then 100 × ended ÷ count after every conversion but the last.
     void progressChanged(double value);
@@ -109,6 +115,7 @@ private:
     QString soxPath(const QString &path);
     void stop();
     void killRemaining();
+    void pollProgress();
     void finish();
 
     Platform &m_platform;
@@ -122,6 +129,7 @@ private:
     std::optional<QTemporaryDir> m_links;
     int m_linkCount = 0;
     QTimer m_grace;
+    QTimer m_progressPoll;
     QThreadPool m_tagPool;
     // Staged outputs whose tags are being written.
     QStringList m_tagging;

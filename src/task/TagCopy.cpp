@@ -24,11 +24,6 @@
 namespace
 {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("TagCopy", text);
-}
-
 const TagLib::String lengthKey("LENGTH");
 
 QString bareType(const QString &type)
@@ -196,7 +191,9 @@ QString copy(const QString &input, const QString &output, const QString &outputT
         return {};
     const TagLib::FileRef source(NativePath::encode(input).constData(), false);
     if (source.isNull() || !source.file()->isValid())
-        return typeTagLibReads(input) ? tr("its tags could not be read") : QString();
+        return typeTagLibReads(input)
+                   ? QCoreApplication::translate("TagCopy", "its tags could not be read")
+                   : QString();
     const TagLib::PropertyMap properties = source.file()->properties();
     const Pictures pictures = readPictures(source.file());
     if (properties.isEmpty() && pictures.empty())
@@ -204,7 +201,8 @@ QString copy(const QString &input, const QString &output, const QString &outputT
 
     const std::unique_ptr<TagLib::File> target = openOutput(NativePath::encode(output), type);
     if (!target || !target->isValid())
-        return tr("the output could not be opened for its tags");
+        return QCoreApplication::translate("TagCopy",
+                                           "the output could not be opened for its tags");
     // The length sox noted in the output (ID3's TLEN) is the output's own, and what libsox reads
     // an MP3's length from; a length the input carried is no business of the output's.
     TagLib::PropertyMap merged = properties;
@@ -214,7 +212,8 @@ QString copy(const QString &input, const QString &output, const QString &outputT
     target->setProperties(merged);
     writePictures(target.get(), pictures);
     if (!save(target.get()))
-        return tr("the tags could not be written to the output");
+        return QCoreApplication::translate("TagCopy",
+                                           "the tags could not be written to the output");
     return {};
 }
 

@@ -54,6 +54,8 @@ public:
     void killTask();
 
     Outcome outcome() const { return m_outcome; }
+    // The running child's process id; 0 when none runs.
+    qint64 processId() const { return m_task ? m_task->processId() : 0; }
     int exitStatus() const { return m_exitStatus; }
     // The last line of text the conversion printed, or why it could not start.
     QString lastLine() const;

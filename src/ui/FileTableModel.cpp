@@ -51,7 +51,8 @@ QString spokenResult(const FileResult &result)
     case FileResult::State::None:
         return {};
     case FileResult::State::Converting:
-        state = FileTableModel::tr("Converting");
+        state = result.percent >= 0 ? FileTableModel::tr("Converting, %1%").arg(result.percent)
+                                    : FileTableModel::tr("Converting");
         break;
     case FileResult::State::Converted:
         state = FileTableModel::tr("Converted");
@@ -73,8 +74,8 @@ QString spokenResult(const FileResult &result)
                : state + QStringLiteral(": ") + NativePath::display(result.detail);
 }
 
-const QList<int> resultRoles{Qt::DecorationRole, Qt::ToolTipRole, FileTableModel::ResultStateRole,
-                             Qt::AccessibleDescriptionRole};
+const QList<int> resultRoles{Qt::DisplayRole, Qt::DecorationRole, Qt::ToolTipRole,
+                             FileTableModel::ResultStateRole, Qt::AccessibleDescriptionRole};
 
 } // namespace
 
@@ -168,8 +169,13 @@ QVariant FileTableModel::data(const QModelIndex &index, int role) const
     const QString value = m_soxView.objectValueForTableColumn(column, index.row());
     if (value.isNull())
         return {};
+    if (role == Qt::EditRole)
+        return value;
     // A name that is not valid UTF-8 is shown with U+FFFD; editing keeps its bytes.
-    return role == Qt::DisplayRole ? QVariant(NativePath::display(value)) : QVariant(value);
+    const FileResult &result = m_soxView.resultForRow(index.row());
+    if (result.state == FileResult::State::Converting && result.percent >= 0)
+        return tr("%1 — %2%").arg(NativePath::display(value)).arg(result.percent);
+    return NativePath::display(value);
 }
 
 bool FileTableModel::setData(const QModelIndex &index, const QVariant &value, int role)

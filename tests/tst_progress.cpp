@@ -1,0 +1,185 @@
+// How far each file is and how long the batch has left: the estimate weighs files by their audio,
+// rows show their percentage, and the status bar the count and the time left.
+#include "FakeSox.h"
+#include "SoxTools.h"
+#include "TestWindow.h"
+#include "controller/TimeLeft.h"
+#include "task/InputDurations.h"
+#include "task/ReadProgress.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+class ProgressTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void theEstimateWeighsFilesByTheirAudio_data();
+    void theEstimateWeighsFilesByTheirAudio();
+    void theTimeLeftReadsAsAPersonSaysIt_data();
+    void theTimeLeftReadsAsAPersonSaysIt();
+    void durationsComeFromTheHeaders();
+    void howFarSoxHasReadAgreesWithItsOwnReport();
+    void aSlowFileShowsHowFarItIsAndTheBatchItsTimeLeft();
+};
+
+void ProgressTest::theEstimateWeighsFilesByTheirAudio_data()
+{
+    QTest::addColumn<QList<double>>("seconds");
+    QTest::addColumn<int>("longOne");
+    const QList<double> longFirst{600, 30, 30, 30, 30, 30};
+    const QList<double> longLast{30, 30, 30, 30, 30, 600};
+    const QList<double> longAmid{30, 30, 600, 30, 30, 30};
+    QTest::newRow("long one first") << longFirst << 0;
+    QTest::newRow("long one last") << longLast << 5;
+    QTest::newRow("long one amid short ones") << longAmid << 2;
+}
+
+// One file after the other at a fixed speed (10 s of audio a second); when the long one is half
+// done, the estimate is held against the truth.
+void ProgressTest::theEstimateWeighsFilesByTheirAudio()
+{
+    QFETCH(QList<double>, seconds);
+    QFETCH(int, longOne);
+    constexpr double speed = 10.0;
+    TimeLeft estimate(seconds.size());
+    estimate.setDurations(seconds);
+    double clock = 0;
+    for (int job = 0; job < longOne; ++job) {
+        clock += seconds.at(job) / speed;
+        estimate.setEnded(job, true);
+    }
+    clock += seconds.at(longOne) / speed / 2;
+    estimate.setProgress(longOne, 0.5);
+    double truth = seconds.at(longOne) / speed / 2;
+    for (int job = longOne + 1; job < seconds.size(); ++job)
+        truth += seconds.at(job) / speed;
+
+    const std::optional<double> left = estimate.secondsLeft(clock);
+    QVERIFY(left);
+    QVERIFY2(qAbs(*left - truth) <= 0.25 * truth,
+             qPrintable(QString("%1 s estimated, %2 s true").arg(*left).arg(truth)));
+}
+
+void ProgressTest::theTimeLeftReadsAsAPersonSaysIt_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a few seconds") << 2.0 << "about 5 s left";
+    QTest::newRow("to five seconds") << 41.0 << "about 45 s left";
+    QTest::newRow("just under a minute") << 58.0 << "about 1 min left";
+    QTest::newRow("minutes, rounded up") << 150.0 << "about 3 min left";
+    QTest::newRow("hours") << 3900.0 << "about 1 h 5 min left";
+}
+
+void ProgressTest::theTimeLeftReadsAsAPersonSaysIt()
+{
+    QFETCH(double, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(TimeLeft::describe(seconds), text);
+}
+
+void ProgressTest::durationsComeFromTheHeaders()
+{
+    QTemporaryDir dir;
+    const QString flac = dir.filePath("a.flac");
+    const QString mp3 = dir.filePath("b.mp3");
+    QVERIFY(SoxTools::makeTone(flac, {}, 2.5));
+    QVERIFY(SoxTools::makeTone(mp3, {}, 1.0));
+    QFile junk(dir.filePath("c.wav"));
+    QVERIFY(junk.open(QIODevice::WriteOnly) && junk.write("not audio") > 0);
+    junk.close();
+
+    InputDurations durations({flac, mp3, junk.fileName()});
+    QSignalSpy read(&durations, &InputDurations::read);
+    QVERIFY(read.wait(10000));
+    const auto seconds = read.at(0).at(0).value<QList<double>>();
+    QCOMPARE(seconds.size(), 3);
+    QVERIFY(qAbs(seconds.at(0) - 2.5) < 0.05);
+    QVERIFY(qAbs(seconds.at(1) - 1.0) < 0.1);
+    QVERIFY(seconds.at(2) < 0);
+}
+
+// sox's own progress report (-S) against what the kernel says of its input descriptor, read at
+// the same moments of one real conversion.
+void ProgressTest::howFarSoxHasReadAgreesWithItsOwnReport()
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath("long.flac");
+    QVERIFY(SoxTools::makeTone(input, {"-r", "44100", "-c", "2"}, 60));
+    QProcess sox;
+    sox.setProcessChannelMode(QProcess::MergedChannels);
+    sox.start("sox", {"-S", "--no-glob", input, dir.filePath("long.mp3")});
+    QVERIFY(sox.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    ReadProgress reading(sox.processId(), QFile::encodeName(input));
+    static const QRegularExpression report(QStringLiteral("In:(\\d+(\\.\\d+)?)%"));
+    QByteArray printed;
+    int compared = 0;
+    while (sox.state() == QProcess::Running) {
+        QTest::qWait(100);
+        printed += sox.readAll();
+        const std::optional<double> fraction = reading.fraction();
+        // The last report sox printed so far, as it printed it.
+        const qsizetype from = printed.lastIndexOf("In:");
+        if (!fraction || from < 0)
+            continue;
+        const QRegularExpressionMatch match = report.match(QString::fromLatin1(printed.mid(from)));
+        const double reported = match.hasMatch() ? match.captured(1).toDouble() : -1;
+        if (reported < 10 || reported > 90)
+            continue;
+        // sox reports every tenth of a second or so, and the test looks every tenth: the two
+        // agree within what a third of a second of converting covers.
+        const double percentPerSecond = reported / (clock.elapsed() / 1000.0);
+        QVERIFY2(qAbs(*fraction * 100 - reported) < std::max(2.0, percentPerSecond / 3),
+                 qPrintable(QString("read %1%, sox says %2% after %3 ms")
+                                .arg(*fraction * 100)
+                                .arg(reported)
+                                .arg(clock.elapsed())));
+        ++compared;
+    }
+    QVERIFY2(compared > 0, "the conversion ended before it could be compared");
+}
+
+void ProgressTest::aSlowFileShowsHowFarItIsAndTheBatchItsTimeLeft()
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath("slow.wav");
+    QFile file(input);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(40 * 4096, 'x'));
+    file.close();
+    ScriptedPlatform platform;
+    platform.settings.insert("path", dir.path() + "/out");
+    QDir().mkpath(dir.filePath("out"));
+    FakeSox fake(platform, dir, "paced");
+    fake.set("PACE", "0.1");
+    TestWindow window(platform);
+    window.soxView->addFilesToArray({input});
+    window.button("runButton")->click();
+
+    const QModelIndex row = window.table()->model()->index(0, 0);
+    // The row reads "<path> — N%" part way through.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        row.data().toString().contains(QRegularExpression(" \u2014 [1-9]\\d?%$")), 10000);
+    QVERIFY(row.data(Qt::AccessibleDescriptionRole).toString().startsWith("Converting, "));
+    const QStatusBar *status = window.child<QStatusBar>("statusbar");
+    QVERIFY(status);
+    QTRY_VERIFY_WITH_TIMEOUT(status->currentMessage().startsWith("0 of 1 file"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(status->currentMessage().contains(" left"), 5000);
+    QVERIFY(window.waitForIdle());
+    QCOMPARE(window.stateOfRow(0), FileResult::State::Converted);
+    QCOMPARE(row.data().toString(), input);
+    // Progress is read beside sox, never from what it prints.
+    QVERIFY(!window.consoleText().contains('%'));
+}
+
+QTEST_MAIN(ProgressTest)
+#include "tst_progress.moc"
