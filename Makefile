@@ -6,11 +6,12 @@ JOBS ?= $(shell nproc)
 # are printed where apt is not there to install them).
 RUN_PACKAGES = cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-wayland libgl-dev \
                sox libsox-fmt-all libsox-dev libtag1-dev
-TEST_PACKAGES = xvfb xauth x11-utils fonts-dejavu-core libimage-exiftool-perl python3-mutagen
+TEST_PACKAGES = xvfb xauth x11-utils fonts-dejavu-core libimage-exiftool-perl python3-mutagen \
+                dbus-daemon
 FEDORA_RUN_PACKAGES = cmake gcc-c++ make pkgconf-pkg-config qt6-qtbase-devel qt6-qtwayland sox \
                       sox-devel taglib-devel
 FEDORA_TEST_PACKAGES = xorg-x11-server-Xvfb xorg-x11-xauth xorg-x11-utils dejavu-sans-fonts \
-                       perl-Image-ExifTool python3-mutagen
+                       perl-Image-ExifTool python3-mutagen dbus-daemon
 
 .PHONY: run test build setup setup-test clean bench
 

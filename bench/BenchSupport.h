@@ -28,6 +28,7 @@ public:
     }
     void openFolder(const QString &) override {}
     void beep() override {}
+    void notifyFinished(QWidget *, const QString &) override {}
 
     qsizetype diagnosticBytes = 0;
     QStringList logLines;

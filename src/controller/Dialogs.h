@@ -25,4 +25,7 @@ public:
     // Shows a folder in the desktop's file manager.
     virtual void openFolder(const QString &folder) = 0;
     virtual void beep() = 0;
+    // Tells the person that a batch ended, where the window is not in front: a desktop
+    // notification saying what the status bar says.
+    virtual void notifyFinished(QWidget *window, const QString &summary) = 0;
 };

@@ -595,8 +595,14 @@ void SoxView::showBatchStatus()
 
 void SoxView::showSummary()
 {
-    if (!m_outlets.statusBar)
-        return;
+    const QString summary = summaryText();
+    if (m_outlets.statusBar)
+        m_outlets.statusBar->showMessage(summary);
+    m_dialogs.notifyFinished(m_outlets.window, summary);
+}
+
+QString SoxView::summaryText() const
+{
     const auto count = [this](FileResult::State state) { return int(m_batchStates.count(state)); };
     const int converted =
         count(FileResult::State::Converted) + count(FileResult::State::ConvertedWithWarnings);
@@ -614,7 +620,7 @@ void SoxView::showSummary()
     if (notStarted > 0)
         summary += tr(", %n not started", nullptr, notStarted);
     summary += tr(" in %1 s").arg(m_batchClock.elapsed() / 1000.0, 0, 'f', 1);
-    m_outlets.statusBar->showMessage(summary);
+    return summary;
 }
 
 bool SoxView::isVerbose() const

@@ -163,6 +163,8 @@ private:
     // "3 of 20 files · about 2 min left" while a batch runs.
     void showBatchStatus();
     void showSummary();
+    // "198 converted, 2 failed in 12.3 s".
+    QString summaryText() const;
 
     Platform &m_platform;
     Dialogs &m_dialogs;

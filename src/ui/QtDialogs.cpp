@@ -1,5 +1,7 @@
 #include "QtDialogs.h"
 
+#include "DesktopNotice.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -63,4 +65,9 @@ void QtDialogs::openFolder(const QString &folder)
 void QtDialogs::beep()
 {
     QApplication::beep();
+}
+
+void QtDialogs::notifyFinished(QWidget *window, const QString &summary)
+{
+    DesktopNotice::show(window, QApplication::translate("QtDialogs", "Batch finished"), summary);
 }

@@ -2,7 +2,7 @@
 
 #include "controller/Dialogs.h"
 
-// The real dialogs: QFileDialog, QMessageBox and the desktop's beep.
+// The real dialogs: QFileDialog, QMessageBox, the desktop's beep and its notifications.
 class QtDialogs : public Dialogs
 {
 public:
@@ -13,4 +13,5 @@ public:
                  const QString &accept) override;
     void openFolder(const QString &folder) override;
     void beep() override;
+    void notifyFinished(QWidget *window, const QString &summary) override;
 };

@@ -30,6 +30,7 @@ public:
     QList<Alert> questions;
     QStringList openedFolders;
     int beeps = 0;
+    QStringList notices;
     QStringList logLines;
     QStringList diagnostics;
     QString soxPath = QStringLiteral("/usr/bin/sox");
@@ -50,6 +51,7 @@ public:
     }
     void openFolder(const QString &folder) override { openedFolders << folder; }
     void beep() override { ++beeps; }
+    void notifyFinished(QWidget *, const QString &summary) override { notices << summary; }
     void log(const QString &line) override { logLines << line; }
     void diagnostic(const QString &line) override { diagnostics << line; }
     QString soxProgram() override
