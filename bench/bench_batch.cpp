@@ -2,6 +2,7 @@
 // shell loop running the same sox commands one after another.
 #include "BenchSupport.h"
 #include "controller/SoxView.h"
+#include "platform/Settings.h"
 #include "ui/SoxWindow.h"
 
 #include <QApplication>
@@ -45,6 +46,9 @@ int main(int argc, char *argv[])
     }
 
     BenchPlatform platform;
+    // Tags are copied unless asked otherwise, to tell what copying them costs.
+    const bool keepTags = !QCoreApplication::arguments().contains("--no-tags");
+    platform.setSetting(Settings::keepTagsKey, keepTags);
     double oursBest = 1e9, loopBest = 1e9;
     for (int round = 0; round < rounds; ++round) {
         const QString ours = dir.filePath(QStringLiteral("ours%1").arg(round));
@@ -92,7 +96,8 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
-    std::printf("files: %d FLAC, 0.5 s stereo, to WAV, verbose on\n", files);
+    std::printf("files: %d FLAC, 0.5 s stereo, to WAV, verbose on, tags %s\n", files,
+                keepTags ? "copied" : "not copied");
     std::printf("program: %.3f s (best of %d), %.1f ms per file\n", oursBest, rounds,
                 oursBest / files * 1000);
     std::printf("shell loop: %.3f s (best of %d), %.1f ms per file\n", loopBest, rounds,

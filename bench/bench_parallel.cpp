@@ -4,6 +4,7 @@
 #include "BenchTools.h"
 #include "ParallelRuns.h"
 #include "controller/SoxView.h"
+#include "platform/Settings.h"
 #include "ui/SoxWindow.h"
 
 #include <QApplication>
@@ -35,6 +36,9 @@ int main(int argc, char *argv[])
     const QStringList inputs = makeTones(dir.filePath("in"), files, cores);
 
     BenchPlatform platform;
+    // Tags are copied unless asked otherwise, to tell what copying them costs.
+    const bool keepTags = !QCoreApplication::arguments().contains("--no-tags");
+    platform.setSetting(Settings::keepTagsKey, keepTags);
     double oursBest = 1e9, xargsBest = 1e9, serialBest = 1e9;
     for (int round = 0; round < rounds; ++round) {
         const QString ours = dir.filePath(QStringLiteral("ours%1").arg(round));
@@ -57,7 +61,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "conversions failed: %s\n", qPrintable(platform.logLines.first()));
         return 1;
     }
-    std::printf("files: %d FLAC, 0.5 s stereo, to WAV; N = %d logical cores\n", files, cores);
+    std::printf("files: %d FLAC, 0.5 s stereo, to WAV; N = %d logical cores; tags %s\n", files,
+                cores, keepTags ? "copied" : "not copied");
     std::printf("program, N = %d: %.3f s (best of %d)\n", cores, oursBest, rounds);
     std::printf("program, N = 1: %.3f s, speed-up %.2fx\n", serialBest, serialBest / oursBest);
     std::printf("xargs -P %d: %.3f s (best of %d)\n", cores, xargsBest, rounds);

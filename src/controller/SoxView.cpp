@@ -483,9 +483,11 @@ void SoxView::runSox()
     m_batch->start();
     // Read while the first files convert: the estimate waits for them, the batch does not.
     if (isRunning()) {
-        m_durations = std::make_unique<InputDurations>(m_batchInputs);
-        connect(m_durations.get(), &InputDurations::read, this,
-                [this](const QList<double> &seconds) { m_timeLeft.setDurations(seconds); });
+        if (m_settings.timeLeft()) {
+            m_durations = std::make_unique<InputDurations>(m_batchInputs);
+            connect(m_durations.get(), &InputDurations::read, this,
+                    [this](const QList<double> &seconds) { m_timeLeft.setDurations(seconds); });
+        }
         m_statusRefresh.start();
     }
 }

@@ -63,10 +63,20 @@ bool Settings::setChoice(const QString &key, const QString &value)
     return m_platform.setSetting(key, value);
 }
 
+bool Settings::isOn(const QString &key) const
+{
+    const QVariant stored = m_platform.setting(key);
+    return !stored.isValid() || (stored.toString() != QLatin1String("0") && stored.toBool());
+}
+
 bool Settings::keepTags() const
 {
-    const QVariant stored = m_platform.setting(keepTagsKey);
-    return !stored.isValid() || (stored.toString() != QLatin1String("0") && stored.toBool());
+    return isOn(keepTagsKey);
+}
+
+bool Settings::timeLeft() const
+{
+    return isOn(timeLeftKey);
 }
 
 bool Settings::setKeepTags(bool keep)
@@ -76,6 +86,5 @@ bool Settings::setKeepTags(bool keep)
 
 bool Settings::lowerChildPriority() const
 {
-    const QVariant stored = m_platform.setting(lowerChildPriorityKey);
-    return !stored.isValid() || (stored.toString() != QLatin1String("0") && stored.toBool());
+    return isOn(lowerChildPriorityKey);
 }

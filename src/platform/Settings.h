@@ -38,6 +38,11 @@ public:
     bool keepTags() const;
     bool setKeepTags(bool keep);
 
+    // Whether a batch reads the lengths of its inputs, to weigh its time left by them: on unless
+    // stored off (reading thousands of headers on a slow share costs time of its own).
+    static inline const QString timeLeftKey = QStringLiteral("timeLeft");
+    bool timeLeft() const;
+
     // The remembered format choices, one key each ("inputType", "verbose", …); a stored value
     // that does not fit its control leaves the control at its default.
     // The stored text of a choice: empty when none is stored or it is not text.
@@ -45,5 +50,8 @@ public:
     bool setChoice(const QString &key, const QString &value);
 
 private:
+    // A switch that is on unless stored as "0" or false.
+    bool isOn(const QString &key) const;
+
     Platform &m_platform;
 };
