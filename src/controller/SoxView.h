@@ -141,7 +141,7 @@ public:
     // Rows and the progress bar repaint at most this often while a batch runs.
     static constexpr int refreshIntervalMs = 50;
     // The status bar's count and time left follow the batch this often.
-    static constexpr int statusIntervalMs = 1000;
+    static constexpr int statusIntervalMs = 500;
 
 signals:
     void progressChanged(double value);
