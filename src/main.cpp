@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QList>
 #include <utility>
 #include <cstdio>
@@ -58,6 +59,12 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("batch-converter"));
     QApplication::setApplicationName(QStringLiteral("batch-converter"));
     QApplication::setApplicationDisplayName(QStringLiteral("Batch Converter"));
+    // The installed entry's name, by which Wayland and the desktop match the window to it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.batchconverter.BatchConverter"));
+    // The installed theme's icon where there is one, else the copy built in.
+    QApplication::setWindowIcon(QIcon::fromTheme(
+        QStringLiteral("org.batchconverter.BatchConverter"),
+        QIcon(QStringLiteral(":/icons/org.batchconverter.BatchConverter.svg"))));
 
     SystemPlatform platform;
     QtDialogs dialogs;

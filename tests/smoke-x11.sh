@@ -1,6 +1,6 @@
 #!/bin/bash
 # Starts the real program under Xvfb, waits for its main window to appear on the X server,
-# then ends it with SIGTERM and expects a clean exit.
+# checks that it carries the program's icon, then ends it with SIGTERM and expects a clean exit.
 set -u
 program="$1"
 exec xvfb-run -a -s "-screen 0 1024x900x24" bash -c '
@@ -21,6 +21,13 @@ exec xvfb-run -a -s "-screen 0 1024x900x24" bash -c '
         exit 1
     fi
     echo "main window appeared"
+    window=$(xwininfo -root -tree | grep "\"Batch Converter\".*batch-converter" | awk "{print \$1}" | head -1)
+    if ! xprop -id "$window" _NET_WM_ICON | grep -q "_NET_WM_ICON(CARDINAL)"; then
+        echo "the window shows no icon (_NET_WM_ICON is not set)"
+        kill -KILL "$pid"
+        exit 1
+    fi
+    echo "the window shows its icon"
     kill -TERM "$pid"
     wait "$pid"
     status=$?

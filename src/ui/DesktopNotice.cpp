@@ -19,11 +19,11 @@ void show(const QWidget *window, const QString &title, const QString &body)
         return;
     QDBusMessage call =
         QDBusMessage::createMethodCall(service, path, service, QStringLiteral("Notify"));
-    const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("batch-converter")}};
+    const QVariantMap hints{{QStringLiteral("desktop-entry"), QGuiApplication::desktopFileName()}};
     // Application, no notice to replace, icon, title, body, no actions, hints, the server's
     // own time-out.
     call << QGuiApplication::applicationDisplayName() << uint(0)
-         << QStringLiteral("batch-converter") << title << body << QStringList() << hints << int(-1);
+         << QStringLiteral("org.batchconverter.BatchConverter") << title << body << QStringList() << hints << int(-1);
     bus.asyncCall(call);
 }
 

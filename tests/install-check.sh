@@ -1,0 +1,21 @@
+#!/bin/bash
+# Installs the build into a temporary prefix and checks that the programs, the menu entry, the
+# icon and the metainfo are in place, and that the entry and the metainfo pass their validators.
+set -eu
+build="$1"
+id=org.batchconverter.BatchConverter
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" > /dev/null
+status=0
+for file in bin/batch-converter bin/batch-converter-cli share/applications/$id.desktop \
+            share/icons/hicolor/scalable/apps/$id.svg share/metainfo/$id.metainfo.xml; do
+    if [ -e "$prefix/$file" ]; then echo "installed: $file"; else echo "missing: $file"; status=1; fi
+done
+[ -x "$prefix/bin/batch-converter" ] || { echo "not executable: bin/batch-converter"; status=1; }
+desktop-file-validate "$prefix/share/applications/$id.desktop" || status=1
+appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" || status=1
+# The entry names the program and the icon that were installed.
+grep -qx "Exec=batch-converter %F" "$prefix/share/applications/$id.desktop" || status=1
+grep -qx "Icon=$id" "$prefix/share/applications/$id.desktop" || status=1
+exit $status
