@@ -3,15 +3,19 @@
 #include "platform/SystemPlatform.h"
 #include "ui/QtDialogs.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 class StartupTest : public QObject
@@ -31,6 +35,8 @@ private slots:
     void soxBesideTheProgramWinsOverTheOneOnPath();
     void pathsOnTheCommandLineAreAddedAtStart();
     void noLoadablePlatformIsOneClearLine();
+    void aboutTellsTheVersionsAndHowABatchWorks_data();
+    void aboutTellsTheVersionsAndHowABatchWorks();
 };
 
 void StartupTest::firstStartShowsTheAbsoluteHomeFolder()
@@ -221,6 +227,41 @@ void StartupTest::noLoadablePlatformIsOneClearLine()
                                   .filter("batch-converter:");
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.first().contains("no Qt platform plugin"), qPrintable(lines.first()));
+}
+
+void StartupTest::aboutTellsTheVersionsAndHowABatchWorks_data()
+{
+    QTest::addColumn<QString>("sox");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("installed sox") << "/usr/bin/sox"
+                                   << "SoX: SoX v14";
+    QTest::newRow("no sox found") << ""
+                                  << "SoX: not found";
+    QTest::newRow("sox that does not start") << "/nonexistent/sox"
+                                             << "SoX: not found";
+}
+
+void StartupTest::aboutTellsTheVersionsAndHowABatchWorks()
+{
+    QFETCH(QString, sox);
+    QFETCH(QString, says);
+    ScriptedPlatform platform;
+    platform.soxPath = sox;
+    TestWindow window(platform);
+    window.window->findChild<QAction *>("actionAbout")->trigger();
+    auto *about = window.window->findChild<QMessageBox *>();
+    QVERIFY(about);
+    QVERIFY(about->isVisible());
+    const auto plain = [about] {
+        QTextDocument document;
+        document.setHtml(about->text());
+        return document.toPlainText();
+    };
+    // The box is there at once; the version fills in when sox has answered.
+    QTRY_VERIFY2(plain().contains(says), qPrintable(plain()));
+    QVERIFY(plain().contains(QRegularExpression("^Batch Converter \\d+\\.\\d+")));
+    QVERIFY(plain().contains("Licence: "));
+    QVERIFY(plain().contains("Nothing is ever written over"));
 }
 
 QTEST_MAIN(StartupTest)

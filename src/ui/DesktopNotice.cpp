@@ -23,7 +23,8 @@ void show(const QWidget *window, const QString &title, const QString &body)
     // Application, no notice to replace, icon, title, body, no actions, hints, the server's
     // own time-out.
     call << QGuiApplication::applicationDisplayName() << uint(0)
-         << QStringLiteral("org.batchconverter.BatchConverter") << title << body << QStringList() << hints << int(-1);
+         << QStringLiteral("org.batchconverter.BatchConverter") << title << body << QStringList()
+         << hints << int(-1);
     bus.asyncCall(call);
 }
 

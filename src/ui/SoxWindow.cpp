@@ -1,10 +1,12 @@
 #include "SoxWindow.h"
 
+#include "AboutBox.h"
 #include "Console.h"
 #include "FileTableModel.h"
 #include "PopupAccessible.h"
 #include "controller/OptionWords.h"
 #include "controller/SoxView.h"
+#include "platform/Platform.h"
 #include "ui_SoxWindow.h"
 
 #include <QCloseEvent>
@@ -30,7 +32,7 @@ void fillPopup(QComboBox *popup, const QList<OptionWords::Choice> &choices)
 } // namespace
 
 SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
-    : QMainWindow(parent), m_ui(std::make_unique<Ui::SoxWindow>())
+    : QMainWindow(parent), m_ui(std::make_unique<Ui::SoxWindow>()), m_platform(platform)
 {
     PopupAccessible::install();
     m_ui->setupUi(this);
@@ -134,6 +136,11 @@ void SoxWindow::connectActions()
     connect(m_ui->actionRun, &QAction::triggered, view, &SoxView::runSox);
     connect(m_ui->actionCancel, &QAction::triggered, view, &SoxView::cancelTask);
     connect(m_ui->actionQuit, &QAction::triggered, this, &QWidget::close);
+    connect(m_ui->actionAbout, &QAction::triggered, this, [this] {
+        auto *about = new AboutBox(m_platform.soxProgram(), this);
+        about->setAttribute(Qt::WA_DeleteOnClose);
+        about->open();
+    });
     syncActions();
 }
 

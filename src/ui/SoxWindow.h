@@ -46,4 +46,5 @@ private:
     SoxView *m_soxView = nullptr;
     FileTableModel *m_tableModel = nullptr;
     bool m_closeWhenIdle = false;
+    Platform &m_platform;
 };

@@ -1,0 +1,45 @@
+#include "AboutBox.h"
+
+#include <QRegularExpression>
+
+AboutBox::AboutBox(const QString &soxProgram, QWidget *parent) : QMessageBox(parent)
+{
+    setWindowTitle(tr("About Batch Converter"));
+    setIconPixmap(windowIcon().pixmap(64, 64));
+    setTextFormat(Qt::RichText);
+    setStandardButtons(QMessageBox::Close);
+    if (soxProgram.isEmpty()) {
+        setText(textFor(tr("not found")));
+        return;
+    }
+    setText(textFor(tr("looking\u2026")));
+    connect(&m_sox, &QProcess::finished, this, [this] {
+        // "sox:      SoX v14.4.2" → "SoX v14.4.2".
+        static const QRegularExpression version(QStringLiteral("SoX v\\S+"));
+        const QRegularExpressionMatch match =
+            version.match(QString::fromLocal8Bit(m_sox.readAllStandardOutput()));
+        setText(textFor(match.hasMatch() ? match.captured() : tr("unknown")));
+    });
+    connect(&m_sox, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            setText(textFor(tr("not found")));
+    });
+    m_sox.start(soxProgram, {QStringLiteral("--version")});
+}
+
+QString AboutBox::textFor(const QString &soxVersion)
+{
+    return tr("<h3>Batch Converter %1</h3>"
+              "<p>SoX: %2</p>"
+              "<p>Licence: not chosen yet by the authors; until they choose one, none is "
+              "granted.</p>"
+              "<p><b>How a batch works.</b> Each file is converted by a sox process of its own, "
+              "as many at once as Parallel conversions says. Outputs go to the output folder "
+              "(or beside each input, or into a copy of the folder tree), named after the input "
+              "with the new type's extension. Nothing is ever written over: a taken name gets "
+              "the next number, is skipped, or is replaced only once its new file is whole, as "
+              "\u201cWhen the output name is taken\u201d says. A file counts as converted only "
+              "when sox succeeded and its output is as long as its input. With Keep tags, the "
+              "input's tags and cover pictures are copied to the output.</p>")
+        .arg(QStringLiteral(BATCH_CONVERTER_VERSION), soxVersion.toHtmlEscaped());
+}
