@@ -1,6 +1,7 @@
 #include "controller/OutputNaming.h"
 #include "controller/SoxView.h"
 #include "platform/SystemPlatform.h"
+#include "platform/Translations.h"
 #include "ui/QtDialogs.h"
 #include "ui/QuitOnSignal.h"
 #include "ui/SoxWindow.h"
@@ -9,9 +10,9 @@
 #include <QDir>
 #include <QIcon>
 #include <QList>
-#include <utility>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace
 {
@@ -58,13 +59,15 @@ int main(int argc, char *argv[])
     heldMessages.clear();
     QApplication::setOrganizationName(QStringLiteral("batch-converter"));
     QApplication::setApplicationName(QStringLiteral("batch-converter"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Batch Converter"));
+    Translations::install(app);
+    QApplication::setApplicationDisplayName(
+        QApplication::translate("SoxWindow", "Batch Converter"));
     // The installed entry's name, by which Wayland and the desktop match the window to it.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.batchconverter.BatchConverter"));
     // The installed theme's icon where there is one, else the copy built in.
-    QApplication::setWindowIcon(QIcon::fromTheme(
-        QStringLiteral("org.batchconverter.BatchConverter"),
-        QIcon(QStringLiteral(":/icons/org.batchconverter.BatchConverter.svg"))));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("org.batchconverter.BatchConverter"),
+                         QIcon(QStringLiteral(":/icons/org.batchconverter.BatchConverter.svg"))));
 
     SystemPlatform platform;
     QtDialogs dialogs;

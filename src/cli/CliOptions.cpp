@@ -9,6 +9,11 @@
 namespace
 {
 
+// The command line's texts, in the translation context of its own.
+struct CliText {
+    Q_DECLARE_TR_FUNCTIONS(CliOptions)
+};
+
 // The word of a table whose items are the given words, or an error naming the option.
 bool pick(const QList<OptionWords::Choice> &table, const QString &word, const QString &option,
           QString &error)
@@ -20,8 +25,7 @@ bool pick(const QList<OptionWords::Choice> &table, const QString &word, const QS
     for (const OptionWords::Choice &choice : table)
         if (choice.word != OptionWords::noOption)
             offered << choice.word;
-    error = QCoreApplication::translate("CliOptions", "--%1 takes one of: %2")
-                .arg(option, offered.join(QStringLiteral(", ")));
+    error = CliText::tr("--%1 takes one of: %2").arg(option, offered.join(QStringLiteral(", ")));
     return false;
 }
 
@@ -34,64 +38,69 @@ QString typeWord(const QString &value)
 
 ParsedOptions parseOptions(const QCoreApplication &app)
 {
-    const auto tr = [](const char *text) {
-        return QCoreApplication::translate("CliOptions", text);
-    };
     QStringList types;
     for (const QString &title : OptionWords::outputTypeTitles())
         types << title.mid(1);
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        tr("Converts audio files and folders (walked for audio files at any depth) with SoX, "
-           "by the same rules as the Batch Converter window.\nOutput types: %1")
+        CliText::tr(
+            "Converts audio files and folders (walked for audio files at any depth) with SoX, "
+            "by the same rules as the Batch Converter window.\nOutput types: %1")
             .arg(types.join(QStringLiteral(" "))));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("INPUT"), tr("Audio files and folders."),
+    parser.addPositionalArgument(QStringLiteral("INPUT"), CliText::tr("Audio files and folders."),
                                  QStringLiteral("INPUT..."));
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
-                                    tr("The output folder (made if missing)."),
+                                    CliText::tr("The output folder (made if missing)."),
                                     QStringLiteral("FOLDER"));
-    const QCommandLineOption type(QStringLiteral("type"), tr("Output type (default: wav)."),
+    const QCommandLineOption type(QStringLiteral("type"),
+                                  CliText::tr("Output type (default: wav)."),
                                   QStringLiteral("TYPE"), QStringLiteral("wav"));
-    const QCommandLineOption encoding(QStringLiteral("encoding"), tr("Output encoding."),
+    const QCommandLineOption encoding(QStringLiteral("encoding"), CliText::tr("Output encoding."),
                                       QStringLiteral("ENCODING"));
-    const QCommandLineOption bits(QStringLiteral("bits"), tr("Output sample size."),
+    const QCommandLineOption bits(QStringLiteral("bits"), CliText::tr("Output sample size."),
                                   QStringLiteral("BITS"));
-    const QCommandLineOption rate(QStringLiteral("rate"), tr("Output sample rate."),
+    const QCommandLineOption rate(QStringLiteral("rate"), CliText::tr("Output sample rate."),
                                   QStringLiteral("RATE"));
-    const QCommandLineOption inputType(QStringLiteral("input-type"), tr("Input type."),
+    const QCommandLineOption inputType(QStringLiteral("input-type"), CliText::tr("Input type."),
                                        QStringLiteral("TYPE"));
-    const QCommandLineOption inputEncoding(QStringLiteral("input-encoding"), tr("Input encoding."),
+    const QCommandLineOption inputEncoding(QStringLiteral("input-encoding"),
+                                           CliText::tr("Input encoding."),
                                            QStringLiteral("ENCODING"));
-    const QCommandLineOption inputBits(QStringLiteral("input-bits"), tr("Input sample size."),
-                                       QStringLiteral("BITS"));
-    const QCommandLineOption inputRate(QStringLiteral("input-rate"), tr("Input sample rate."),
-                                       QStringLiteral("RATE"));
-    const QCommandLineOption volume(QStringLiteral("volume"), tr("Volume factor."),
+    const QCommandLineOption inputBits(QStringLiteral("input-bits"),
+                                       CliText::tr("Input sample size."), QStringLiteral("BITS"));
+    const QCommandLineOption inputRate(QStringLiteral("input-rate"),
+                                       CliText::tr("Input sample rate."), QStringLiteral("RATE"));
+    const QCommandLineOption volume(QStringLiteral("volume"), CliText::tr("Volume factor."),
                                     QStringLiteral("FACTOR"));
-    const QCommandLineOption channels(QStringLiteral("channels"), tr("Channels: 1, 2 or 4."),
-                                      QStringLiteral("N"));
-    const QCommandLineOption quality(QStringLiteral("quality"),
-                                     tr("Quality for the type (MP3 kbit/s, Ogg -1 to 10, FLAC 0 "
-                                        "to 8)."),
-                                     QStringLiteral("Q"));
-    const QCommandLineOption keep(QStringLiteral("keep-structure"),
-                                  tr("Keep the folder structure below the output folder."));
+    const QCommandLineOption channels(QStringLiteral("channels"),
+                                      CliText::tr("Channels: 1, 2 or 4."), QStringLiteral("N"));
+    const QCommandLineOption quality(
+        QStringLiteral("quality"),
+        CliText::tr("Quality for the type (MP3 kbit/s, Ogg -1 to 10, FLAC 0 "
+                    "to 8)."),
+        QStringLiteral("Q"));
+    const QCommandLineOption keep(
+        QStringLiteral("keep-structure"),
+        CliText::tr("Keep the folder structure below the output folder."));
     const QCommandLineOption beside(QStringLiteral("beside-input"),
-                                    tr("Write each output next to its input."));
-    const QCommandLineOption existing(QStringLiteral("existing"),
-                                      tr("When an output name is taken: rename, skip or replace."),
-                                      QStringLiteral("POLICY"), QStringLiteral("rename"));
-    const QCommandLineOption noTags(QStringLiteral("no-tags"), tr("Do not copy tags and pictures to the outputs."));
+                                    CliText::tr("Write each output next to its input."));
+    const QCommandLineOption existing(
+        QStringLiteral("existing"),
+        CliText::tr("When an output name is taken: rename, skip or replace."),
+        QStringLiteral("POLICY"), QStringLiteral("rename"));
+    const QCommandLineOption noTags(QStringLiteral("no-tags"),
+                                    CliText::tr("Do not copy tags and pictures to the outputs."));
     const QCommandLineOption jobs(QStringLiteral("jobs"),
-                                  tr("Conversions at once (default: all cores)."),
+                                  CliText::tr("Conversions at once (default: all cores)."),
                                   QStringLiteral("N"), QString::number(Settings::maxJobs()));
-    const QCommandLineOption verbose(QStringLiteral("verbose"), tr("SoX's report of each file."));
+    const QCommandLineOption verbose(QStringLiteral("verbose"),
+                                     CliText::tr("SoX's report of each file."));
     const QCommandLineOption dryRun(QStringLiteral("dry-run"),
-                                    tr("Print what would be done; convert nothing."));
+                                    CliText::tr("Print what would be done; convert nothing."));
     const QCommandLineOption json(QStringLiteral("json"),
-                                  tr("One JSON object per file, and a summary."));
+                                  CliText::tr("One JSON object per file, and a summary."));
     parser.addOptions({output,    type,      encoding, bits,     rate,    inputType, inputEncoding,
                        inputBits, inputRate, volume,   channels, quality, keep,      beside,
                        existing,  noTags,    jobs,     verbose,  dryRun,  json});
@@ -110,17 +119,17 @@ ParsedOptions parseOptions(const QCoreApplication &app)
     options.outputFolder = parser.value(output);
     options.keepTags = !parser.isSet(noTags);
     if (options.inputs.isEmpty()) {
-        parsed.error = tr("no INPUT given");
+        parsed.error = CliText::tr("no INPUT given");
         return parsed;
     }
     if (options.outputFolder.isEmpty() && !parser.isSet(beside)) {
-        parsed.error = tr("no output folder given (-o FOLDER)");
+        parsed.error = CliText::tr("no output folder given (-o FOLDER)");
         return parsed;
     }
     QString &error = parsed.error;
     const QString outputType = typeWord(parser.value(type));
     if (!types.contains(outputType)) {
-        error = tr("--type takes one of: %1").arg(types.join(QStringLiteral(", ")));
+        error = CliText::tr("--type takes one of: %1").arg(types.join(QStringLiteral(", ")));
         return parsed;
     }
     options.outputTypeTitle = QLatin1Char('.') + outputType;
@@ -146,7 +155,7 @@ ParsedOptions parseOptions(const QCoreApplication &app)
         return parsed;
     in.volume = parser.value(volume);
     if (!in.volume.isEmpty() && !OptionWords::isVolume(in.volume)) {
-        error = tr("--volume takes a number");
+        error = CliText::tr("--volume takes a number");
         return parsed;
     }
     for (const auto &[option, enabled, value] : {std::tuple{&inputRate, &in.rateEnabled, &in.rate},
@@ -154,7 +163,7 @@ ParsedOptions parseOptions(const QCoreApplication &app)
         *enabled = parser.isSet(*option);
         *value = parser.value(*option);
         if (*enabled && !OptionWords::isSampleRate(*value)) {
-            error = tr("--%1 takes a positive number, optionally followed by k")
+            error = CliText::tr("--%1 takes a positive number, optionally followed by k")
                         .arg(option->names().constFirst());
             return parsed;
         }
@@ -162,7 +171,7 @@ ParsedOptions parseOptions(const QCoreApplication &app)
     options.inputOptions = OptionWords::inputOptions(in);
     options.outputOptions = OptionWords::outputOptions(out);
     if (parser.isSet(keep) && parser.isSet(beside)) {
-        error = tr("--keep-structure and --beside-input exclude each other");
+        error = CliText::tr("--keep-structure and --beside-input exclude each other");
         return parsed;
     }
     options.placement = parser.isSet(keep)     ? OutputNaming::Placement::KeepStructure
@@ -176,13 +185,13 @@ ParsedOptions parseOptions(const QCoreApplication &app)
     else if (policy == QLatin1String("replace"))
         options.whenTaken = OutputNaming::WhenTaken::Replace;
     else {
-        error = tr("--existing takes rename, skip or replace");
+        error = CliText::tr("--existing takes rename, skip or replace");
         return parsed;
     }
     bool number = false;
     options.jobs = parser.value(jobs).toInt(&number);
     if (!number || options.jobs < 1) {
-        error = tr("--jobs takes a positive number");
+        error = CliText::tr("--jobs takes a positive number");
         return parsed;
     }
     options.verbose = parser.isSet(verbose);

@@ -1,6 +1,7 @@
 #include "CliBatch.h"
 #include "CliOptions.h"
 #include "platform/SystemPlatform.h"
+#include "platform/Translations.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -26,13 +27,15 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("batch-converter"));
     QCoreApplication::setApplicationName(QStringLiteral("batch-converter-cli"));
+    Translations::install(app);
     QCoreApplication::setApplicationVersion(QStringLiteral(BATCH_CONVERTER_VERSION));
     const ParsedOptions parsed = parseOptions(app);
     if (!parsed.options) {
-        std::fprintf(stderr,
-                     "batch-converter-cli: %s\nUsage: batch-converter-cli [options] INPUT... -o "
-                     "OUTPUT_FOLDER (see --help)\n",
-                     parsed.error.toLocal8Bit().constData());
+        const QString usage = QCoreApplication::translate(
+            "CliOptions",
+            "Usage: batch-converter-cli [options] INPUT... -o OUTPUT_FOLDER (see --help)");
+        std::fprintf(stderr, "batch-converter-cli: %s\n%s\n",
+                     parsed.error.toLocal8Bit().constData(), usage.toLocal8Bit().constData());
         return 2;
     }
     CliPlatform platform;

@@ -554,7 +554,7 @@ void SoxView::finishTask()
     m_statusRefresh.stop();
     m_durations.reset();
     changeButtonStates();
-    m_outlets.textBox->append(QStringLiteral("\nFinished.\n"));
+    m_outlets.textBox->append(QLatin1Char('\n') + tr("Finished.") + QLatin1Char('\n'));
     setProgress(0.0);
     // The bar keeps its 0, and says that the batch is over rather than 0 %.
     m_outlets.progressBar->setFormat(tr("Finished"));

@@ -1,0 +1,40 @@
+#!/bin/bash
+# The translation template holds every text of the sources, and the German catalogue translates
+# every one: lupdate over the sources must find nothing new, nothing gone and nothing unfinished.
+set -u
+lupdate="$1"
+top="$2"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+for ts in "$top"/translations/*.ts; do
+    failed=0
+    copy="$work/$(basename "$ts")"
+    cp "$ts" "$copy"
+    report=$(cd "$top" && "$lupdate" -no-obsolete -locations none src resources -ts "$copy" 2>&1)
+    found=$(sed -n 's/.*Found \([0-9]*\) source text(s) (\([0-9]*\) new and \([0-9]*\) already existing).*/\1 \2 \3/p' <<< "$report")
+    read -r total new existing <<< "$found"
+    before=$(grep -c "<source>" "$ts")
+    if [ -z "$found" ]; then
+        echo "$ts: lupdate said: $report"; status=1; continue
+    fi
+    if [ "$new" -ne 0 ]; then
+        echo "$ts: $new source texts are not in the template; run lupdate (see README):"
+        diff <(grep -o "<source>.*</source>" "$ts") <(grep -o "<source>.*</source>" "$copy") | grep '^>'
+        failed=1
+    fi
+    if [ "$before" -ne "$existing" ]; then
+        echo "$ts: $((before - existing)) texts are no longer in the sources; run lupdate"
+        failed=1
+    fi
+    unfinished=$(grep -c 'type="unfinished"' "$ts")
+    if [ "$unfinished" -ne 0 ]; then
+        echo "$ts: $unfinished texts are not translated"; failed=1
+    fi
+    if [ "$failed" -eq 0 ]; then
+        echo "$ts: $total texts, all in the template and translated"
+    else
+        status=1
+    fi
+done
+exit $status

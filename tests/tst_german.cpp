@@ -1,0 +1,66 @@
+// With a German locale the program speaks German: the window's labels, the controller's
+// messages and the system's fixed texts. Run by CTest with LANG=de_DE.UTF-8.
+#include "FakeSox.h"
+#include "TestWindow.h"
+#include "platform/Translations.h"
+
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+class GermanTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void theWindowIsLabelledInGerman();
+    void messagesAndFixedTextsAreGerman();
+};
+
+void GermanTest::initTestCase()
+{
+    QVERIFY2(QLocale().language() == QLocale::German, "run with LANG=de_DE.UTF-8");
+    Translations::install(*QCoreApplication::instance());
+}
+
+void GermanTest::theWindowIsLabelledInGerman()
+{
+    ScriptedPlatform platform;
+    TestWindow window(platform);
+    QCOMPARE(window.button("runButton")->text(), QStringLiteral("&Starten"));
+    QCOMPARE(window.button("cancelButton")->text(), QStringLiteral("Abbrechen"));
+    QCOMPARE(window.checkBox("keepTagsSwitch")->text(), QStringLiteral("Tags &behalten"));
+    QCOMPARE(window.table()->model()->headerData(0, Qt::Horizontal).toString(),
+             QStringLiteral("Dateien"));
+    QCOMPARE(window.combo("placement")->itemText(0), QStringLiteral("Im Ausgabeordner"));
+    QCOMPARE(window.combo("channels")->itemText(0), QStringLiteral("Unverändert"));
+    QCOMPARE(window.window->findChild<QMenu *>("menuHelp")->title(), QStringLiteral("&Hilfe"));
+    // Type words are sox's, and stay as they are.
+    QCOMPARE(window.combo("fromFormat")->itemText(1), QStringLiteral("wav"));
+}
+
+void GermanTest::messagesAndFixedTextsAreGerman()
+{
+    QTemporaryDir dir;
+    ScriptedPlatform platform;
+    platform.settings.insert("path", dir.path());
+    TestWindow window(platform);
+    window.button("runButton")->click();
+    QCOMPARE(platform.alerts.size(), 1);
+    QCOMPARE(platform.alerts.at(0).message, QStringLiteral("Eingabedatei benötigt"));
+
+    FakeSox fake(platform, dir);
+    QFile input(dir.filePath("in.wav"));
+    QVERIFY(input.open(QIODevice::WriteOnly) && input.write("x") == 1);
+    input.close();
+    window.soxView->addFilesToArray({input.fileName()});
+    QVERIFY(window.run());
+    QVERIFY(window.consoleText().endsWith(QStringLiteral("\nFertig.\n")));
+    QCOMPARE(window.child<QProgressBar>("progressBar")->format(), QStringLiteral("Fertig"));
+    QVERIFY(platform.notices.value(0).startsWith(QStringLiteral("1 umgewandelt in ")));
+}
+
+QTEST_MAIN(GermanTest)
+#include "tst_german.moc"

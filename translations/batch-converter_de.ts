@@ -1,0 +1,1133 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>AboutBox</name>
+    <message>
+        <source>About Batch Converter</source>
+        <translation>Über Batch Converter</translation>
+    </message>
+    <message>
+        <source>not found</source>
+        <translation>nicht gefunden</translation>
+    </message>
+    <message>
+        <source>looking…</source>
+        <translation>wird gesucht …</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>unbekannt</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Batch Converter %1&lt;/h3&gt;&lt;p&gt;SoX: %2&lt;/p&gt;&lt;p&gt;Licence: not chosen yet by the authors; until they choose one, none is granted.&lt;/p&gt;&lt;p&gt;&lt;b&gt;How a batch works.&lt;/b&gt; Each file is converted by a sox process of its own, as many at once as Parallel conversions says. Outputs go to the output folder (or beside each input, or into a copy of the folder tree), named after the input with the new type&apos;s extension. Nothing is ever written over: a taken name gets the next number, is skipped, or is replaced only once its new file is whole, as “When the output name is taken” says. A file counts as converted only when sox succeeded and its output is as long as its input. With Keep tags, the input&apos;s tags and cover pictures are copied to the output.&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;Batch Converter %1&lt;/h3&gt;&lt;p&gt;SoX: %2&lt;/p&gt;&lt;p&gt;Lizenz: von den Autoren noch nicht gewählt; bis dahin wird keine gewährt.&lt;/p&gt;&lt;p&gt;&lt;b&gt;So läuft ein Stapel.&lt;/b&gt; Jede Datei wird von einem eigenen sox-Prozess umgewandelt, so viele gleichzeitig, wie „Parallele Umwandlungen“ sagt. Die Ausgaben landen im Ausgabeordner (oder neben jeder Eingabe, oder in einer Kopie der Ordnerstruktur) und heißen wie die Eingabe, mit der Endung des neuen Typs. Nichts wird je überschrieben: Ein vergebener Name bekommt die nächste Nummer, wird übersprungen oder erst ersetzt, wenn die neue Datei vollständig ist – wie „Wenn der Ausgabename vergeben ist“ sagt. Eine Datei gilt erst als umgewandelt, wenn sox erfolgreich war und die Ausgabe so lang ist wie die Eingabe. Mit „Tags behalten“ werden Tags und Cover der Eingabe in die Ausgabe übernommen.&lt;/p&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>AddReport</name>
+    <message>
+        <source>Not added: %1 is a playlist; playlists are not converted</source>
+        <translation>Nicht hinzugefügt: %1 ist eine Wiedergabeliste; Wiedergabelisten werden nicht umgewandelt</translation>
+    </message>
+    <message>
+        <source>Not added: %1 playlists, for example %2; playlists are not converted</source>
+        <translation>Nicht hinzugefügt: %1 Wiedergabelisten, zum Beispiel %2; Wiedergabelisten werden nicht umgewandelt</translation>
+    </message>
+    <message>
+        <source>the folders</source>
+        <translation>den Ordnern</translation>
+    </message>
+    <message>
+        <source>No audio files found in %1</source>
+        <translation>Keine Audiodateien in %1 gefunden</translation>
+    </message>
+    <message>
+        <source>Added 1 file from %1</source>
+        <translation>1 Datei aus %1 hinzugefügt</translation>
+    </message>
+    <message>
+        <source>Added %1 files from %2</source>
+        <translation>%1 Dateien aus %2 hinzugefügt</translation>
+    </message>
+    <message>
+        <source>Added 1 file</source>
+        <translation>1 Datei hinzugefügt</translation>
+    </message>
+    <message>
+        <source>Added %1 files</source>
+        <translation>%1 Dateien hinzugefügt</translation>
+    </message>
+    <message>
+        <source>1 file with the extension %1 was not added: extensions are matched in lower case</source>
+        <translation>1 Datei mit der Endung %1 wurde nicht hinzugefügt: Endungen werden in Kleinbuchstaben verglichen</translation>
+    </message>
+    <message>
+        <source>%1 files with extensions such as %2 were not added: extensions are matched in lower case</source>
+        <translation>%1 Dateien mit Endungen wie %2 wurden nicht hinzugefügt: Endungen werden in Kleinbuchstaben verglichen</translation>
+    </message>
+    <message>
+        <source>1 folder could not be read</source>
+        <translation>1 Ordner konnte nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>%1 folders could not be read</source>
+        <translation>%1 Ordner konnten nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>1 path too long to open was left out</source>
+        <translation>1 Pfad, zu lang zum Öffnen, wurde ausgelassen</translation>
+    </message>
+    <message>
+        <source>%1 paths too long to open were left out</source>
+        <translation>%1 Pfade, zu lang zum Öffnen, wurden ausgelassen</translation>
+    </message>
+    <message>
+        <source>, for example %1</source>
+        <translation>, zum Beispiel %1</translation>
+    </message>
+</context>
+<context>
+    <name>BatchRun</name>
+    <message>
+        <source>skipped: %1 exists</source>
+        <translation>übersprungen: %1 existiert</translation>
+    </message>
+    <message>
+        <source>cannot write to %1: %2</source>
+        <translation>%1 ist nicht beschreibbar: %2</translation>
+    </message>
+    <message>
+        <source>tags not copied: %1</source>
+        <translation>Tags nicht übernommen: %1</translation>
+    </message>
+    <message>
+        <source>copying the tags damaged the output</source>
+        <translation>das Übernehmen der Tags hat die Ausgabe beschädigt</translation>
+    </message>
+    <message>
+        <source>could not be moved into place: %1</source>
+        <translation>konnte nicht an ihren Platz verschoben werden: %1</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Abgebrochen</translation>
+    </message>
+</context>
+<context>
+    <name>CliBatch</name>
+    <message>
+        <source>skip: %1 exists</source>
+        <translation>überspringen: %1 existiert</translation>
+    </message>
+    <message>
+        <source>replace %1</source>
+        <translation>%1 ersetzen</translation>
+    </message>
+    <message>
+        <source>batch-converter-cli: cannot write to the output folder %1</source>
+        <translation>batch-converter-cli: in den Ausgabeordner %1 kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>converted: %1 -&gt; %2</source>
+        <translation>umgewandelt: %1 -&gt; %2</translation>
+    </message>
+    <message>
+        <source>skipped: %1: %2</source>
+        <translation>übersprungen: %1: %2</translation>
+    </message>
+    <message>
+        <source>failed: %1: %2</source>
+        <translation>fehlgeschlagen: %1: %2</translation>
+    </message>
+    <message>
+        <source>, about %1:%2 left</source>
+        <translation>, noch etwa %1:%2</translation>
+    </message>
+    <message>
+        <source>%1 of %2 done, %3 failed, %4 skipped%5</source>
+        <translation>%1 von %2 fertig, %3 fehlgeschlagen, %4 übersprungen%5</translation>
+    </message>
+    <message>
+        <source>%1 converted, %2 failed, %3 skipped%4 in %5 s</source>
+        <translation>%1 umgewandelt, %2 fehlgeschlagen, %3 übersprungen%4 in %5 s</translation>
+    </message>
+    <message>
+        <source>, %1 not converted (interrupted)</source>
+        <translation>, %1 nicht umgewandelt (unterbrochen)</translation>
+    </message>
+</context>
+<context>
+    <name>CliOptions</name>
+    <message>
+        <source>--%1 takes one of: %2</source>
+        <translation>--%1 nimmt einen dieser Werte: %2</translation>
+    </message>
+    <message>
+        <source>Converts audio files and folders (walked for audio files at any depth) with SoX, by the same rules as the Batch Converter window.
+Output types: %1</source>
+        <translation>Wandelt Audiodateien und Ordner (in jeder Tiefe nach Audiodateien durchsucht) mit SoX um, nach denselben Regeln wie das Fenster von Batch Converter.
+Ausgabetypen: %1</translation>
+    </message>
+    <message>
+        <source>Audio files and folders.</source>
+        <translation>Audiodateien und Ordner.</translation>
+    </message>
+    <message>
+        <source>The output folder (made if missing).</source>
+        <translation>Der Ausgabeordner (wird angelegt, wenn er fehlt).</translation>
+    </message>
+    <message>
+        <source>Output type (default: wav).</source>
+        <translation>Ausgabetyp (Vorgabe: wav).</translation>
+    </message>
+    <message>
+        <source>Output encoding.</source>
+        <translation>Kodierung der Ausgabe.</translation>
+    </message>
+    <message>
+        <source>Output sample size.</source>
+        <translation>Samplegröße der Ausgabe.</translation>
+    </message>
+    <message>
+        <source>Output sample rate.</source>
+        <translation>Abtastrate der Ausgabe.</translation>
+    </message>
+    <message>
+        <source>Input type.</source>
+        <translation>Eingabetyp.</translation>
+    </message>
+    <message>
+        <source>Input encoding.</source>
+        <translation>Kodierung der Eingabe.</translation>
+    </message>
+    <message>
+        <source>Input sample size.</source>
+        <translation>Samplegröße der Eingabe.</translation>
+    </message>
+    <message>
+        <source>Input sample rate.</source>
+        <translation>Abtastrate der Eingabe.</translation>
+    </message>
+    <message>
+        <source>Volume factor.</source>
+        <translation>Lautstärkefaktor.</translation>
+    </message>
+    <message>
+        <source>Channels: 1, 2 or 4.</source>
+        <translation>Kanäle: 1, 2 oder 4.</translation>
+    </message>
+    <message>
+        <source>Quality for the type (MP3 kbit/s, Ogg -1 to 10, FLAC 0 to 8).</source>
+        <translation>Qualität für den Typ (MP3 kbit/s, Ogg -1 bis 10, FLAC 0 bis 8).</translation>
+    </message>
+    <message>
+        <source>Keep the folder structure below the output folder.</source>
+        <translation>Die Ordnerstruktur unterhalb des Ausgabeordners beibehalten.</translation>
+    </message>
+    <message>
+        <source>Write each output next to its input.</source>
+        <translation>Jede Ausgabe neben ihre Eingabe schreiben.</translation>
+    </message>
+    <message>
+        <source>When an output name is taken: rename, skip or replace.</source>
+        <translation>Wenn ein Ausgabename vergeben ist: rename (umbenennen), skip (überspringen) oder replace (ersetzen).</translation>
+    </message>
+    <message>
+        <source>Do not copy tags and pictures to the outputs.</source>
+        <translation>Tags und Bilder nicht in die Ausgaben übernehmen.</translation>
+    </message>
+    <message>
+        <source>Conversions at once (default: all cores).</source>
+        <translation>Gleichzeitige Umwandlungen (Vorgabe: alle Kerne).</translation>
+    </message>
+    <message>
+        <source>SoX&apos;s report of each file.</source>
+        <translation>Der Bericht von SoX zu jeder Datei.</translation>
+    </message>
+    <message>
+        <source>Print what would be done; convert nothing.</source>
+        <translation>Ausgeben, was getan würde; nichts umwandeln.</translation>
+    </message>
+    <message>
+        <source>One JSON object per file, and a summary.</source>
+        <translation>Ein JSON-Objekt je Datei und eine Zusammenfassung.</translation>
+    </message>
+    <message>
+        <source>no INPUT given</source>
+        <translation>keine EINGABE angegeben</translation>
+    </message>
+    <message>
+        <source>no output folder given (-o FOLDER)</source>
+        <translation>kein Ausgabeordner angegeben (-o ORDNER)</translation>
+    </message>
+    <message>
+        <source>--type takes one of: %1</source>
+        <translation>--type nimmt einen dieser Werte: %1</translation>
+    </message>
+    <message>
+        <source>--volume takes a number</source>
+        <translation>--volume nimmt eine Zahl</translation>
+    </message>
+    <message>
+        <source>--%1 takes a positive number, optionally followed by k</source>
+        <translation>--%1 nimmt eine positive Zahl, wahlweise gefolgt von k</translation>
+    </message>
+    <message>
+        <source>--keep-structure and --beside-input exclude each other</source>
+        <translation>--keep-structure und --beside-input schließen einander aus</translation>
+    </message>
+    <message>
+        <source>--existing takes rename, skip or replace</source>
+        <translation>--existing nimmt rename, skip oder replace</translation>
+    </message>
+    <message>
+        <source>--jobs takes a positive number</source>
+        <translation>--jobs nimmt eine positive Zahl</translation>
+    </message>
+    <message>
+        <source>Usage: batch-converter-cli [options] INPUT... -o OUTPUT_FOLDER (see --help)</source>
+        <translation>Aufruf: batch-converter-cli [Optionen] INPUT... -o AUSGABEORDNER (siehe --help)</translation>
+    </message>
+</context>
+<context>
+    <name>ConsoleText</name>
+    <message>
+        <source>[Earlier output was trimmed.]</source>
+        <translation>[Ältere Ausgaben wurden gekürzt.]</translation>
+    </message>
+</context>
+<context>
+    <name>ConversionCheck</name>
+    <message>
+        <source>SoX exited with status %1</source>
+        <translation>SoX endete mit Status %1</translation>
+    </message>
+    <message>
+        <source>SoX exited with status %1: %2</source>
+        <translation>SoX endete mit Status %1: %2</translation>
+    </message>
+    <message>
+        <source>disk full: %1</source>
+        <translation>Datenträger voll: %1</translation>
+    </message>
+    <message>
+        <source>SoX reported a failure: %1</source>
+        <translation>SoX meldete einen Fehler: %1</translation>
+    </message>
+    <message>
+        <source>the output file was not written</source>
+        <translation>die Ausgabedatei wurde nicht geschrieben</translation>
+    </message>
+    <message>
+        <source>output is %1 s of %2 s</source>
+        <translation>die Ausgabe ist %1 s von %2 s lang</translation>
+    </message>
+</context>
+<context>
+    <name>FileTableModel</name>
+    <message>
+        <source>Converting, %1%</source>
+        <translation>Wird umgewandelt, %1 %</translation>
+    </message>
+    <message>
+        <source>Converting</source>
+        <translation>Wird umgewandelt</translation>
+    </message>
+    <message>
+        <source>Converted</source>
+        <translation>Umgewandelt</translation>
+    </message>
+    <message>
+        <source>Converted with warnings</source>
+        <translation>Mit Warnungen umgewandelt</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>%1 — %2%</source>
+        <translation>%1 — %2 %</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Dateien</translation>
+    </message>
+</context>
+<context>
+    <name>OptionWords</name>
+    <message>
+        <source>Default</source>
+        <translation>Vorgabe</translation>
+    </message>
+    <message>
+        <source>Signed integer</source>
+        <translation>Ganzzahl mit Vorzeichen</translation>
+    </message>
+    <message>
+        <source>Unsigned integer</source>
+        <translation>Ganzzahl ohne Vorzeichen</translation>
+    </message>
+    <message>
+        <source>µ-law</source>
+        <translation>µ-law</translation>
+    </message>
+    <message>
+        <source>A-law</source>
+        <translation>A-law</translation>
+    </message>
+    <message>
+        <source>MS ADPCM</source>
+        <translation>MS ADPCM</translation>
+    </message>
+    <message>
+        <source>IMA ADPCM</source>
+        <translation>IMA ADPCM</translation>
+    </message>
+    <message>
+        <source>GSM full rate</source>
+        <translation>GSM Full Rate</translation>
+    </message>
+    <message>
+        <source>Floating point</source>
+        <translation>Gleitkomma</translation>
+    </message>
+    <message>
+        <source>8-bit</source>
+        <translation>8 Bit</translation>
+    </message>
+    <message>
+        <source>16-bit</source>
+        <translation>16 Bit</translation>
+    </message>
+    <message>
+        <source>32-bit</source>
+        <translation>32 Bit</translation>
+    </message>
+    <message>
+        <source>64-bit</source>
+        <translation>64 Bit</translation>
+    </message>
+    <message>
+        <source>Unchanged</source>
+        <translation>Unverändert</translation>
+    </message>
+    <message>
+        <source>Mono</source>
+        <translation>Mono</translation>
+    </message>
+    <message>
+        <source>Stereo</source>
+        <translation>Stereo</translation>
+    </message>
+    <message>
+        <source>Four channels</source>
+        <translation>Vier Kanäle</translation>
+    </message>
+    <message>
+        <source>In the output folder</source>
+        <translation>Im Ausgabeordner</translation>
+    </message>
+    <message>
+        <source>In the output folder, keeping the folder structure</source>
+        <translation>Im Ausgabeordner, mit der Ordnerstruktur</translation>
+    </message>
+    <message>
+        <source>Next to each input file</source>
+        <translation>Neben jeder Eingabedatei</translation>
+    </message>
+    <message>
+        <source>Rename the new file</source>
+        <translation>Die neue Datei umbenennen</translation>
+    </message>
+    <message>
+        <source>Skip the file</source>
+        <translation>Die Datei überspringen</translation>
+    </message>
+    <message>
+        <source>Replace the existing file</source>
+        <translation>Die vorhandene Datei ersetzen</translation>
+    </message>
+    <message>
+        <source>64 kbit/s</source>
+        <translation>64 kbit/s</translation>
+    </message>
+    <message>
+        <source>96 kbit/s</source>
+        <translation>96 kbit/s</translation>
+    </message>
+    <message>
+        <source>128 kbit/s</source>
+        <translation>128 kbit/s</translation>
+    </message>
+    <message>
+        <source>160 kbit/s</source>
+        <translation>160 kbit/s</translation>
+    </message>
+    <message>
+        <source>192 kbit/s</source>
+        <translation>192 kbit/s</translation>
+    </message>
+    <message>
+        <source>256 kbit/s</source>
+        <translation>256 kbit/s</translation>
+    </message>
+    <message>
+        <source>320 kbit/s</source>
+        <translation>320 kbit/s</translation>
+    </message>
+    <message>
+        <source>Variable, best (V0)</source>
+        <translation>Variabel, beste (V0)</translation>
+    </message>
+    <message>
+        <source>Variable, high (V2)</source>
+        <translation>Variabel, hoch (V2)</translation>
+    </message>
+    <message>
+        <source>Variable, medium (V4)</source>
+        <translation>Variabel, mittel (V4)</translation>
+    </message>
+    <message>
+        <source>Variable, small (V6)</source>
+        <translation>Variabel, klein (V6)</translation>
+    </message>
+    <message>
+        <source>Variable, smallest (V9)</source>
+        <translation>Variabel, am kleinsten (V9)</translation>
+    </message>
+    <message>
+        <source>Quality -1 (smallest)</source>
+        <translation>Qualität -1 (am kleinsten)</translation>
+    </message>
+    <message>
+        <source>Quality 0</source>
+        <translation>Qualität 0</translation>
+    </message>
+    <message>
+        <source>Quality 1</source>
+        <translation>Qualität 1</translation>
+    </message>
+    <message>
+        <source>Quality 2</source>
+        <translation>Qualität 2</translation>
+    </message>
+    <message>
+        <source>Quality 3</source>
+        <translation>Qualität 3</translation>
+    </message>
+    <message>
+        <source>Quality 4</source>
+        <translation>Qualität 4</translation>
+    </message>
+    <message>
+        <source>Quality 5</source>
+        <translation>Qualität 5</translation>
+    </message>
+    <message>
+        <source>Quality 6</source>
+        <translation>Qualität 6</translation>
+    </message>
+    <message>
+        <source>Quality 7</source>
+        <translation>Qualität 7</translation>
+    </message>
+    <message>
+        <source>Quality 8</source>
+        <translation>Qualität 8</translation>
+    </message>
+    <message>
+        <source>Quality 9</source>
+        <translation>Qualität 9</translation>
+    </message>
+    <message>
+        <source>Quality 10 (best)</source>
+        <translation>Qualität 10 (beste)</translation>
+    </message>
+    <message>
+        <source>Compression 0 (fastest)</source>
+        <translation>Kompression 0 (am schnellsten)</translation>
+    </message>
+    <message>
+        <source>Compression 1</source>
+        <translation>Kompression 1</translation>
+    </message>
+    <message>
+        <source>Compression 2</source>
+        <translation>Kompression 2</translation>
+    </message>
+    <message>
+        <source>Compression 3</source>
+        <translation>Kompression 3</translation>
+    </message>
+    <message>
+        <source>Compression 4</source>
+        <translation>Kompression 4</translation>
+    </message>
+    <message>
+        <source>Compression 5</source>
+        <translation>Kompression 5</translation>
+    </message>
+    <message>
+        <source>Compression 6</source>
+        <translation>Kompression 6</translation>
+    </message>
+    <message>
+        <source>Compression 7</source>
+        <translation>Kompression 7</translation>
+    </message>
+    <message>
+        <source>Compression 8 (smallest)</source>
+        <translation>Kompression 8 (am kleinsten)</translation>
+    </message>
+</context>
+<context>
+    <name>QtDialogs</name>
+    <message>
+        <source>Add Files</source>
+        <translation>Dateien hinzufügen</translation>
+    </message>
+    <message>
+        <source>Audio files (%1)</source>
+        <translation>Audiodateien (%1)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Batch finished</source>
+        <translation>Stapel fertig</translation>
+    </message>
+</context>
+<context>
+    <name>SoxInput</name>
+    <message>
+        <source>a playlist, which is not converted</source>
+        <translation>eine Wiedergabeliste, die nicht umgewandelt wird</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>keine normale Datei</translation>
+    </message>
+</context>
+<context>
+    <name>SoxView</name>
+    <message>
+        <source>Choose Output Folder</source>
+        <translation>Ausgabeordner wählen</translation>
+    </message>
+    <message>
+        <source>Your choices could not be saved: the settings file cannot be written.</source>
+        <translation>Ihre Auswahl konnte nicht gespeichert werden: Die Einstellungsdatei ist nicht beschreibbar.</translation>
+    </message>
+    <message>
+        <source>Add Folder</source>
+        <translation>Ordner hinzufügen</translation>
+    </message>
+    <message>
+        <source>Input File Needed</source>
+        <translation>Eingabedatei benötigt</translation>
+    </message>
+    <message>
+        <source>You must specify a file to run SoX on.</source>
+        <translation>Geben Sie eine Datei an, auf die SoX angewendet werden soll.</translation>
+    </message>
+    <message>
+        <source>Replace 1 existing file?</source>
+        <translation>1 vorhandene Datei ersetzen?</translation>
+    </message>
+    <message>
+        <source>Replace %1 existing files?</source>
+        <translation>%1 vorhandene Dateien ersetzen?</translation>
+    </message>
+    <message>
+        <source>Each is replaced only once its new version has been written completely.</source>
+        <translation>Jede wird erst ersetzt, wenn ihre neue Fassung vollständig geschrieben ist.</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Ersetzen</translation>
+    </message>
+    <message>
+        <source>%1
+Renamed: the output would have replaced its input</source>
+        <translation>%1
+Umbenannt: Die Ausgabe hätte ihre Eingabe ersetzt</translation>
+    </message>
+    <message>
+        <source>%1
+Converted with warnings:
+%2</source>
+        <translation>%1
+Mit Warnungen umgewandelt:
+%2</translation>
+    </message>
+    <message>
+        <source>Not started: SoX was not found</source>
+        <translation>Nicht begonnen: SoX wurde nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Cancelled before it started</source>
+        <translation>Abgebrochen, bevor sie begann</translation>
+    </message>
+    <message>
+        <source>Finished.</source>
+        <translation>Fertig.</translation>
+    </message>
+    <message>
+        <source>Finished</source>
+        <translation>Fertig</translation>
+    </message>
+    <message>
+        <source>Converting to %1</source>
+        <translation>Wird umgewandelt nach %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n files</source>
+        <translation>
+            <numerusform>%1 von %n Datei</numerusform>
+            <numerusform>%1 von %n Dateien</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n converted</source>
+        <translation>
+            <numerusform>%n umgewandelt</numerusform>
+            <numerusform>%n umgewandelt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n failed</source>
+        <translation>
+            <numerusform>, %n fehlgeschlagen</numerusform>
+            <numerusform>, %n fehlgeschlagen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n skipped</source>
+        <translation>
+            <numerusform>, %n übersprungen</numerusform>
+            <numerusform>, %n übersprungen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n cancelled</source>
+        <translation>
+            <numerusform>, %n abgebrochen</numerusform>
+            <numerusform>, %n abgebrochen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n not started</source>
+        <translation>
+            <numerusform>, %n nicht begonnen</numerusform>
+            <numerusform>, %n nicht begonnen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source> in %1 s</source>
+        <translation> in %1 s</translation>
+    </message>
+    <message>
+        <source>%1: “%2” is not a sample rate</source>
+        <translation>%1: „%2“ ist keine Abtastrate</translation>
+    </message>
+    <message>
+        <source>Give a positive number of samples per second, such as 44100 or 44.1k, or turn the sample rate off.</source>
+        <translation>Geben Sie eine positive Zahl von Samples je Sekunde an, etwa 44100 oder 44.1k, oder schalten Sie die Abtastrate aus.</translation>
+    </message>
+    <message>
+        <source>%1: “%2” is not a number</source>
+        <translation>%1: „%2“ ist keine Zahl</translation>
+    </message>
+    <message>
+        <source>Give a factor such as 0.5 or 2, or leave the field empty.</source>
+        <translation>Geben Sie einen Faktor wie 0.5 oder 2 an, oder lassen Sie das Feld leer.</translation>
+    </message>
+    <message>
+        <source>The output folder does not exist</source>
+        <translation>Der Ausgabeordner existiert nicht</translation>
+    </message>
+    <message>
+        <source>Create %1?</source>
+        <translation>%1 anlegen?</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Anlegen</translation>
+    </message>
+    <message>
+        <source>Cannot write to the output folder</source>
+        <translation>In den Ausgabeordner kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder this program may write to. Choose another output folder.</source>
+        <translation>%1 ist kein Ordner, in den dieses Programm schreiben darf. Wählen Sie einen anderen Ausgabeordner.</translation>
+    </message>
+</context>
+<context>
+    <name>SoxWindow</name>
+    <message>
+        <source>Batch Converter</source>
+        <translation>Batch Converter</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Dateien</translation>
+    </message>
+    <message>
+        <source>Files to convert</source>
+        <translation>Umzuwandelnde Dateien</translation>
+    </message>
+    <message>
+        <source>Add Files…</source>
+        <translation>Dateien hinzufügen …</translation>
+    </message>
+    <message>
+        <source>Add Files</source>
+        <translation>Dateien hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add Folder…</source>
+        <translation>Ordner hinzufügen …</translation>
+    </message>
+    <message>
+        <source>Add Folder</source>
+        <translation>Ordner hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Input format</source>
+        <translation>Eingabeformat</translation>
+    </message>
+    <message>
+        <source>&amp;Type:</source>
+        <translation>&amp;Typ:</translation>
+    </message>
+    <message>
+        <source>Input type</source>
+        <translation>Eingabetyp</translation>
+    </message>
+    <message>
+        <source>The type of the input files; Automatic lets SoX tell from the file</source>
+        <translation>Der Typ der Eingabedateien; bei „Automatisch“ erkennt SoX ihn an der Datei</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>Automatisch</translation>
+    </message>
+    <message>
+        <source>&amp;Encoding:</source>
+        <translation>&amp;Kodierung:</translation>
+    </message>
+    <message>
+        <source>Input encoding</source>
+        <translation>Kodierung der Eingabe</translation>
+    </message>
+    <message>
+        <source>Sample si&amp;ze:</source>
+        <translation>Sample&amp;größe:</translation>
+    </message>
+    <message>
+        <source>Input sample size</source>
+        <translation>Samplegröße der Eingabe</translation>
+    </message>
+    <message>
+        <source>Sa&amp;mple rate:</source>
+        <translation>Abtast&amp;rate:</translation>
+    </message>
+    <message>
+        <source>Set input sample rate</source>
+        <translation>Abtastrate der Eingabe festlegen</translation>
+    </message>
+    <message>
+        <source>Input sample rate</source>
+        <translation>Abtastrate der Eingabe</translation>
+    </message>
+    <message>
+        <source>Hz, e.g. 44100</source>
+        <translation>Hz, z. B. 44100</translation>
+    </message>
+    <message>
+        <source>&amp;Volume:</source>
+        <translation>&amp;Lautstärke:</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Lautstärke</translation>
+    </message>
+    <message>
+        <source>factor, e.g. 0.5</source>
+        <translation>Faktor, z. B. 0.5</translation>
+    </message>
+    <message>
+        <source>Output format</source>
+        <translation>Ausgabeformat</translation>
+    </message>
+    <message>
+        <source>T&amp;ype:</source>
+        <translation>T&amp;yp:</translation>
+    </message>
+    <message>
+        <source>Output type</source>
+        <translation>Ausgabetyp</translation>
+    </message>
+    <message>
+        <source>E&amp;ncoding:</source>
+        <translation>Ko&amp;dierung:</translation>
+    </message>
+    <message>
+        <source>Output encoding</source>
+        <translation>Kodierung der Ausgabe</translation>
+    </message>
+    <message>
+        <source>Sample s&amp;ize:</source>
+        <translation>Samplegr&amp;öße:</translation>
+    </message>
+    <message>
+        <source>Output sample size</source>
+        <translation>Samplegröße der Ausgabe</translation>
+    </message>
+    <message>
+        <source>Sample r&amp;ate:</source>
+        <translation>Abtastrat&amp;e:</translation>
+    </message>
+    <message>
+        <source>Set output sample rate</source>
+        <translation>Abtastrate der Ausgabe festlegen</translation>
+    </message>
+    <message>
+        <source>Output sample rate</source>
+        <translation>Abtastrate der Ausgabe</translation>
+    </message>
+    <message>
+        <source>Hz, e.g. 48000</source>
+        <translation>Hz, z. B. 48000</translation>
+    </message>
+    <message>
+        <source>&amp;Channels:</source>
+        <translation>Ka&amp;näle:</translation>
+    </message>
+    <message>
+        <source>Channels</source>
+        <translation>Kanäle</translation>
+    </message>
+    <message>
+        <source>&amp;Quality:</source>
+        <translation>&amp;Qualität:</translation>
+    </message>
+    <message>
+        <source>Quality</source>
+        <translation>Qualität</translation>
+    </message>
+    <message>
+        <source>Bit rate, quality or compression level, for the types that have one</source>
+        <translation>Bitrate, Qualität oder Kompressionsstufe, für die Typen, die eine haben</translation>
+    </message>
+    <message>
+        <source>&amp;Output folder:</source>
+        <translation>&amp;Ausgabeordner:</translation>
+    </message>
+    <message>
+        <source>Output folder</source>
+        <translation>Ausgabeordner</translation>
+    </message>
+    <message>
+        <source>Choose…</source>
+        <translation>Wählen …</translation>
+    </message>
+    <message>
+        <source>Choose output folder</source>
+        <translation>Ausgabeordner wählen</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>Open output folder</source>
+        <translation>Ausgabeordner öffnen</translation>
+    </message>
+    <message>
+        <source>Where outputs go</source>
+        <translation>Wohin die Ausgaben kommen</translation>
+    </message>
+    <message>
+        <source>When the output name is taken</source>
+        <translation>Wenn der Ausgabename vergeben ist</translation>
+    </message>
+    <message>
+        <source>&amp;Verbose output</source>
+        <translation>A&amp;usführliche Ausgabe</translation>
+    </message>
+    <message>
+        <source>Verbose output</source>
+        <translation>Ausführliche Ausgabe</translation>
+    </message>
+    <message>
+        <source>&amp;Keep tags</source>
+        <translation>Tags &amp;behalten</translation>
+    </message>
+    <message>
+        <source>Keep tags</source>
+        <translation>Tags behalten</translation>
+    </message>
+    <message>
+        <source>Copy each input&apos;s tags and cover pictures to its output</source>
+        <translation>Tags und Cover jeder Eingabe in ihre Ausgabe übernehmen</translation>
+    </message>
+    <message>
+        <source>&amp;Parallel conversions:</source>
+        <translation>&amp;Parallele Umwandlungen:</translation>
+    </message>
+    <message>
+        <source>Parallel conversions</source>
+        <translation>Parallele Umwandlungen</translation>
+    </message>
+    <message>
+        <source>How many files SoX converts at the same time</source>
+        <translation>Wie viele Dateien SoX gleichzeitig umwandelt</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Fortschritt</translation>
+    </message>
+    <message>
+        <source>&amp;Run</source>
+        <translation>&amp;Starten</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <translation>Starten</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Console</source>
+        <translation>Konsole</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>Bearbe&amp;iten</translation>
+    </message>
+    <message>
+        <source>&amp;Batch</source>
+        <translation>S&amp;tapel</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>&amp;About Batch Converter</source>
+        <translation>Ü&amp;ber Batch Converter</translation>
+    </message>
+    <message>
+        <source>&amp;Add Files…</source>
+        <translation>Dateien &amp;hinzufügen …</translation>
+    </message>
+    <message>
+        <source>Add F&amp;older…</source>
+        <translation>&amp;Ordner hinzufügen …</translation>
+    </message>
+    <message>
+        <source>&amp;Choose Output Folder…</source>
+        <translation>Ausgabeordner &amp;wählen …</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>&amp;Entfernen</translation>
+    </message>
+    <message>
+        <source>&amp;Open Output Folder</source>
+        <translation>Ausgabeordner ö&amp;ffnen</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>TagCopy</name>
+    <message>
+        <source>its tags could not be read</source>
+        <translation>ihre Tags konnten nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>the output could not be opened for its tags</source>
+        <translation>die Ausgabe konnte für ihre Tags nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>the tags could not be written to the output</source>
+        <translation>die Tags konnten nicht in die Ausgabe geschrieben werden</translation>
+    </message>
+</context>
+<context>
+    <name>TaskWrap</name>
+    <message>
+        <source>SoX was not found: it is neither beside this program nor on PATH. Install it, for example with &quot;sudo apt-get install sox libsox-fmt-all&quot; (Debian, Ubuntu) or &quot;sudo dnf install sox&quot; (Fedora).</source>
+        <translation>SoX wurde nicht gefunden: Es liegt weder neben diesem Programm noch im PATH. Installieren Sie es, zum Beispiel mit „sudo apt-get install sox libsox-fmt-all“ (Debian, Ubuntu) oder „sudo dnf install sox“ (Fedora).</translation>
+    </message>
+    <message>
+        <source>Could not start SoX at &quot;%1&quot;: %2. SoX must be installed (Debian packages sox and libsox-fmt-all).</source>
+        <translation>SoX unter „%1“ konnte nicht gestartet werden: %2. SoX muss installiert sein (Debian-Pakete sox und libsox-fmt-all).</translation>
+    </message>
+    <message numerus="yes">
+        <source>
+[… %n bytes of output left out …]
+</source>
+        <translation>
+            <numerusform>
+[… %n Byte der Ausgabe ausgelassen …]
+</numerusform>
+            <numerusform>
+[… %n Byte der Ausgabe ausgelassen …]
+</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>TimeLeft</name>
+    <message>
+        <source>about 1 min left</source>
+        <translation>noch etwa 1 min</translation>
+    </message>
+    <message numerus="yes">
+        <source>about %n s left</source>
+        <translation>
+            <numerusform>noch etwa %n s</numerusform>
+            <numerusform>noch etwa %n s</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>about %n min left</source>
+        <translation>
+            <numerusform>noch etwa %n min</numerusform>
+            <numerusform>noch etwa %n min</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>about %1 h %2 min left</source>
+        <translation>noch etwa %1 h %2 min</translation>
+    </message>
+</context>
+</TS>
