@@ -16,7 +16,7 @@ FEDORA_TEST_PACKAGES = xorg-x11-server-Xvfb xorg-x11-xauth xorg-x11-utils dejavu
                        perl-Image-ExifTool python3-mutagen dbus-daemon desktop-file-utils \
                        appstream
 
-.PHONY: run test build setup setup-test clean bench
+.PHONY: run test build setup setup-test clean bench install test-clang
 
 # Installs whatever of $(1) is missing with apt-get, as root or through sudo; where neither
 # works, says what to install and stops.
@@ -66,6 +66,18 @@ test: setup-test $(BUILD_DIR)/CMakeCache.txt
 
 bench: build
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
+
+# The programs, the menu entry, the icon and the metainfo under PREFIX (as root for /usr/local).
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# The same checks built by clang, which warns about other things than g++.
+test-clang: setup-test
+	$(call install_missing,clang,clang)
+	CXX=clang++ cmake -S . -B $(BUILD_DIR)-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARNINGS_AS_ERRORS=ON
+	cmake --build $(BUILD_DIR)-clang -j $(JOBS)
+	cd $(BUILD_DIR)-clang && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
 
 clean:
 	rm -rf $(BUILD_DIR)
