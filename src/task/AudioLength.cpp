@@ -8,14 +8,20 @@
 namespace AudioLength
 {
 
-std::optional<double> seconds(const QString &path, const QString &type)
+void prepare()
 {
     static std::once_flag initialised;
     std::call_once(initialised, [] {
         sox_init();
         // libsox would print its complaints about odd files on our standard error.
         sox_get_globals()->verbosity = 0;
+        sox_format_init();
     });
+}
+
+std::optional<double> seconds(const QString &path, const QString &type)
+{
+    prepare();
     const QByteArray typeWord = (type.startsWith(QLatin1Char('.')) ? type.mid(1) : type).toUtf8();
     sox_format_t *format = sox_open_read(NativePath::encode(path).constData(), nullptr, nullptr,
                                          typeWord.isEmpty() ? nullptr : typeWord.constData());

@@ -8,6 +8,10 @@
 namespace AudioLength
 {
 
+// Loads libsox's format handlers, which its first use would otherwise do (tens of
+// milliseconds); once per process.
+void prepare();
+
 // Seconds, or nothing when libsox cannot tell (an unknown length, a headerless file, an
 // unreadable one). type is a sox type word ("wav", ".flac") or empty to go by the file.
 std::optional<double> seconds(const QString &path, const QString &type = {});

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFutureWatcher>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 #include <sys/stat.h>
@@ -46,6 +47,19 @@ bool holdsData(const QString &path)
     struct stat info;
     return stat(NativePath::encode(path).constData(), &info) == 0 && S_ISREG(info.st_mode) &&
            info.st_size > 0;
+}
+
+// Where outputs are checked: one thread for every batch of the program, so that libsox, which
+// is not made for threads, is only ever used by one.
+QThreadPool &checkPool()
+{
+    // Never destroyed: it serves until the process ends, past the application object.
+    static QThreadPool *pool = [] {
+        auto *threads = new QThreadPool;
+        threads->setMaxThreadCount(1);
+        return threads;
+    }();
+    return *pool;
 }
 
 // A job's end that wrote nothing.
@@ -103,8 +117,8 @@ BatchRun::~BatchRun()
 {
     // Torn down mid-batch: the children are killed with their wrappers, and what they were
     // writing goes with them.
-    m_tagPool.waitForDone();
-    for (const QString &staged : std::as_const(m_tagging))
+    checkPool().waitForDone();
+    for (const QString &staged : std::as_const(m_checking))
         Staging::remove(staged);
     for (const auto &slot : m_slots) {
         if (slot->job < 0)
@@ -131,6 +145,8 @@ void BatchRun::start()
     if (m_running || m_next > 0)
         return;
     m_running = true;
+    // While the first children run, not when the first of them ends.
+    checkPool().start(&AudioLength::prepare);
     emit progressChanged(5.0);
     m_progressPoll.start();
     fill();
@@ -212,40 +228,74 @@ void BatchRun::slotDone(Slot &slot, TaskWrap::Outcome outcome)
         return;
     if (slot.block)
         slot.block->flush(slot.wrap->soxPrefix());
-    JobEnd end = judge(slot, job, outcome);
     const QString staged = std::exchange(slot.staged, {});
     // Without sox every other file would fail alike.
     if (outcome == TaskWrap::Outcome::NotStarted) {
         m_soxMissing = true;
         stop();
     }
-    if (end.result == Result::Converted && m_command.keepTags && TagCopy::holdsTags(m_outputType))
-        copyTagsThenPlace(job, staged, std::move(end));
+    const TaskWrap &wrap = *slot.wrap;
+    ConversionCheck::Facts facts;
+    facts.exitStatus = wrap.exitStatus();
+    facts.failLine = wrap.failLine();
+    facts.lastLine = wrap.lastLine();
+    if (outcome == TaskWrap::Outcome::Succeeded && facts.failLine.isEmpty())
+        checkThenPlace(job, staged, facts, wrap.warnings());
     else
-        place(job, staged, std::move(end));
+        place(job, staged, judge(wrap, outcome, facts));
 }
 
-void BatchRun::copyTagsThenPlace(int job, const QString &staged, JobEnd end)
+void BatchRun::checkThenPlace(int job, const QString &staged, const ConversionCheck::Facts &facts,
+                              const QStringList &warnings)
 {
-    m_tagging << staged;
-    auto *watcher = new QFutureWatcher<QString>(this);
-    connect(watcher, &QFutureWatcher<QString>::finished, this,
-            [this, watcher, job, staged, end = std::move(end)]() mutable {
+    m_checking << staged;
+    auto *watcher = new QFutureWatcher<OutputCheck>(this);
+    connect(watcher, &QFutureWatcher<OutputCheck>::finished, this,
+            [this, watcher, job, staged, warnings] {
                 watcher->deleteLater();
-                m_tagging.removeOne(staged);
-                if (const QString problem = watcher->result(); !problem.isEmpty())
-                    end.warnings << tr("tags not copied: %1").arg(problem);
-                // The header must tell the same length as before: a tag written over the audio
-                // would not go unnoticed.
-                const std::optional<double> after = AudioLength::seconds(staged, m_outputType);
-                if (end.seconds && (!after || std::abs(*after - *end.seconds) > 0.001))
-                    end = endOf(Result::Failed, tr("copying the tags damaged the output"));
+                m_checking.removeOne(staged);
+                const OutputCheck checked = watcher->result();
+                JobEnd end;
+                if (!checked.failure.isEmpty()) {
+                    end = endOf(Result::Failed, checked.failure);
+                } else {
+                    end = endOf(Result::Converted, {});
+                    end.warnings = warnings;
+                    end.seconds = checked.seconds;
+                    if (!checked.tagProblem.isEmpty())
+                        end.warnings << tr("tags not copied: %1").arg(checked.tagProblem);
+                }
                 place(job, staged, std::move(end));
             });
-    watcher->setFuture(
-        QtConcurrent::run(&m_tagPool, [input = m_jobs.at(job).input, staged, type = m_outputType] {
-            return TagCopy::copy(input, staged, type);
-        }));
+    watcher->setFuture(QtConcurrent::run(
+        &checkPool(), &BatchRun::checkOutput, m_jobs.at(job).input, staged, m_inputType,
+        m_outputType, m_command.keepTags && TagCopy::holdsTags(m_outputType), facts));
+    // The slot is free: the next conversion starts while this one is being checked.
+    fill();
+}
+
+BatchRun::OutputCheck BatchRun::checkOutput(const QString &input, const QString &staged,
+                                            const QString &inputType, const QString &outputType,
+                                            bool copyTags, ConversionCheck::Facts facts)
+{
+    OutputCheck checked;
+    facts.outputExists = holdsData(staged);
+    if (facts.outputExists) {
+        facts.outputSeconds = AudioLength::seconds(staged, outputType);
+        if (facts.outputSeconds)
+            facts.inputSeconds = AudioLength::seconds(input, inputType);
+    }
+    checked.failure = ConversionCheck::failure(facts);
+    checked.seconds = facts.outputSeconds;
+    if (!checked.failure.isEmpty() || !copyTags)
+        return checked;
+    checked.tagProblem = TagCopy::copy(input, staged, outputType);
+    // The header must tell the same length as before: a tag written over the audio would not go
+    // unnoticed.
+    const std::optional<double> after = AudioLength::seconds(staged, outputType);
+    if (checked.seconds && (!after || std::abs(*after - *checked.seconds) > 0.001))
+        checked.failure = tr("copying the tags damaged the output");
+    return checked;
 }
 
 void BatchRun::place(int job, const QString &staged, JobEnd end)
@@ -265,9 +315,9 @@ void BatchRun::place(int job, const QString &staged, JobEnd end)
     endJob(job, end);
 }
 
-BatchRun::JobEnd BatchRun::judge(const Slot &slot, int job, TaskWrap::Outcome outcome) const
+BatchRun::JobEnd BatchRun::judge(const TaskWrap &wrap, TaskWrap::Outcome outcome,
+                                 const ConversionCheck::Facts &facts)
 {
-    const TaskWrap &wrap = *slot.wrap;
     switch (outcome) {
     case TaskWrap::Outcome::Killed:
         return endOf(Result::Cancelled, tr("Cancelled"));
@@ -280,25 +330,7 @@ BatchRun::JobEnd BatchRun::judge(const Slot &slot, int job, TaskWrap::Outcome ou
     case TaskWrap::Outcome::Running:
         return endOf(Result::Failed, {});
     }
-    ConversionCheck::Facts facts;
-    facts.exitStatus = wrap.exitStatus();
-    facts.failLine = wrap.failLine();
-    facts.lastLine = wrap.lastLine();
-    if (outcome == TaskWrap::Outcome::Succeeded && facts.failLine.isEmpty()) {
-        facts.outputExists = holdsData(slot.staged);
-        if (facts.outputExists) {
-            facts.outputSeconds = AudioLength::seconds(slot.staged, m_outputType);
-            if (facts.outputSeconds)
-                facts.inputSeconds = AudioLength::seconds(m_jobs.at(job).input, m_inputType);
-        }
-    }
-    const QString failure = ConversionCheck::failure(facts);
-    if (!failure.isEmpty())
-        return endOf(Result::Failed, failure);
-    JobEnd converted = endOf(Result::Converted, {});
-    converted.warnings = wrap.warnings();
-    converted.seconds = facts.outputSeconds;
-    return converted;
+    return endOf(Result::Failed, ConversionCheck::failure(facts));
 }
 
 void BatchRun::endJob(int job, const JobEnd &end)

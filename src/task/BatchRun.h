@@ -1,12 +1,12 @@
 #pragma once
 
+#include "ConversionCheck.h"
 #include "TaskWrap.h"
 
 #include <QList>
 #include <QObject>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QTimer>
 #include <memory>
 #include <optional>
@@ -35,8 +35,8 @@ struct BatchJob {
 // sox writes each output under a staging name beside its place; only a conversion that exited
 // 0, reported no failure and wrote an output as long as its input is moved to its name (or the
 // next free one), and nothing is ever written over. Inputs that sox must not see are refused.
-// Tags are copied onto the staged output in a worker thread, so that a long rewrite of a big
-// file never stalls the window, and the output moves to its name only after that.
+// The staged output is checked and given its tags in a worker thread, so that neither reading
+// headers nor a long rewrite of a big file stalls the window; it moves to its name after that.
 class BatchRun : public QObject
 {
     Q_OBJECT
@@ -106,8 +106,22 @@ private:
     void fill();
     void startJob(Slot &slot);
     void slotDone(Slot &slot, TaskWrap::Outcome outcome);
-    JobEnd judge(const Slot &slot, int job, TaskWrap::Outcome outcome) const;
-    void copyTagsThenPlace(int job, const QString &staged, JobEnd end);
+    // The end of a conversion that did not finish well: no look at its output is needed.
+    static JobEnd judge(const TaskWrap &wrap, TaskWrap::Outcome outcome,
+                        const ConversionCheck::Facts &facts);
+    // What the worker found of an output sox says it wrote.
+    struct OutputCheck {
+        QString failure;
+        std::optional<double> seconds;
+        QString tagProblem;
+    };
+    // Reads both headers, compares the lengths and copies the tags, away from the window's
+    // thread; then the output is placed.
+    void checkThenPlace(int job, const QString &staged, const ConversionCheck::Facts &facts,
+                        const QStringList &warnings);
+    static OutputCheck checkOutput(const QString &input, const QString &staged,
+                                   const QString &inputType, const QString &outputType,
+                                   bool copyTags, ConversionCheck::Facts facts);
     // Moves a converted output to its name, or removes what was staged, and ends the job.
     void place(int job, const QString &staged, JobEnd end);
     void endJob(int job, const JobEnd &end);
@@ -130,12 +144,11 @@ private:
     int m_linkCount = 0;
     QTimer m_grace;
     QTimer m_progressPoll;
-    QThreadPool m_tagPool;
-    // Staged outputs whose tags are being written.
-    QStringList m_tagging;
+    // Staged outputs being checked.
+    QStringList m_checking;
     int m_next = 0;
     int m_ended = 0;
-    // Jobs started and not yet ended: converting, or having their tags copied.
+    // Jobs started and not yet ended: converting, or their output being checked.
     int m_active = 0;
     bool m_running = false;
     bool m_stopping = false;
