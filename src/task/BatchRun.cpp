@@ -270,8 +270,6 @@ void BatchRun::checkThenPlace(int job, const QString &staged, const ConversionCh
     watcher->setFuture(QtConcurrent::run(
         &checkPool(), &BatchRun::checkOutput, m_jobs.at(job).input, staged, m_inputType,
         m_outputType, m_command.keepTags && TagCopy::holdsTags(m_outputType), facts));
-    // The slot is free: the next conversion starts while this one is being checked.
-    fill();
 }
 
 BatchRun::OutputCheck BatchRun::checkOutput(const QString &input, const QString &staged,
