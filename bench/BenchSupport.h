@@ -103,12 +103,19 @@ private:
     qint64 m_longest = 0;
 };
 
-// Runs the event loop until the batch is over; false after ten minutes.
+// Runs the event loop, asleep between events as the program's own loop is, until the batch is
+// over; false after ten minutes. (processEvents with a time limit never sleeps: a loop of it
+// would spin and take a core from the children being measured.)
 inline bool waitForIdle(const QPushButton *runButton)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!runButton->isEnabled() && timer.elapsed() < 600000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (runButton->isEnabled())
+        return true;
+    const auto *window = qobject_cast<const SoxWindow *>(runButton->window());
+    if (!window)
+        return false;
+    QEventLoop loop;
+    QObject::connect(window->soxView(), &SoxView::batchFinished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    loop.exec();
     return runButton->isEnabled();
 }

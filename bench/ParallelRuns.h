@@ -9,9 +9,12 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
+#include <ctime>
 
 struct Run {
     double seconds = 0;
+    // CPU time of the window's thread during the batch.
+    double windowCpuSeconds = 0;
     QStringList inputWords;
     QStringList outputWords;
     QStringList outputs;
@@ -33,12 +36,19 @@ inline Run runProgram(BenchPlatform &platform, const QStringList &inputs, const 
     view->addFilesToArray(inputs);
     auto *runButton = window.findChild<QPushButton *>("runButton");
 
+    const auto threadCpu = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + now.tv_nsec / 1e9;
+    };
     QElapsedTimer timer;
+    const double cpuBefore = threadCpu();
     timer.start();
     runButton->click();
     waitForIdle(runButton);
     Run run;
     run.seconds = timer.nsecsElapsed() / 1e9;
+    run.windowCpuSeconds = threadCpu() - cpuBefore;
     run.inputWords = view->inputFormatOptions();
     run.outputWords = view->outputFormatOptions();
     run.outputs = view->outputFiles();

@@ -39,11 +39,12 @@ int main(int argc, char *argv[])
     // Tags are copied unless asked otherwise, to tell what copying them costs.
     const bool keepTags = !QCoreApplication::arguments().contains("--no-tags");
     platform.setSetting(Settings::keepTagsKey, keepTags);
-    double oursBest = 1e9, xargsBest = 1e9, serialBest = 1e9;
+    double oursBest = 1e9, xargsBest = 1e9, serialBest = 1e9, windowCpu = 1e9;
     for (int round = 0; round < rounds; ++round) {
         const QString ours = dir.filePath(QStringLiteral("ours%1").arg(round));
         const Run run = runProgram(platform, inputs, ours, cores);
         oursBest = std::min(oursBest, run.seconds);
+        windowCpu = std::min(windowCpu, run.windowCpuSeconds);
         xargsBest = std::min(
             xargsBest,
             runXargs(run, inputs, ours, dir.filePath(QStringLiteral("xargs%1").arg(round)), cores));
@@ -66,6 +67,8 @@ int main(int argc, char *argv[])
     std::printf("program, N = %d: %.3f s (best of %d)\n", cores, oursBest, rounds);
     std::printf("program, N = 1: %.3f s, speed-up %.2fx\n", serialBest, serialBest / oursBest);
     std::printf("xargs -P %d: %.3f s (best of %d)\n", cores, xargsBest, rounds);
+    std::printf("window thread, N = %d: %.2f ms of CPU per file\n", cores,
+                windowCpu / files * 1000);
     std::printf("ratio: %.2f\n", oursBest / xargsBest);
     return 0;
 }
