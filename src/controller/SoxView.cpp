@@ -473,13 +473,13 @@ void SoxView::runSox()
                           m_settings.lowerChildPriority() ? Settings::childNiceIncrement : 0,
                           m_outlets.keepTagsSwitch && m_outlets.keepTagsSwitch->isChecked()},
         slotCount);
-    connect(m_batch.get(), &BatchRun::jobStarted, this, &SoxView::markConverting);
+    connect(m_batch.get(), &BatchRun::jobStarted, this,
+            [this](int position) { markConverting(position); });
     connect(m_batch.get(), &BatchRun::jobProgress, this, &SoxView::showProgress);
     connect(m_batch.get(), &BatchRun::jobEnded, this, &SoxView::continueTask);
     connect(m_batch.get(), &BatchRun::progressChanged, this, &SoxView::setProgress);
     connect(m_batch.get(), &BatchRun::finished, this, &SoxView::finishTask);
     m_timeLeft = TimeLeft(m_batchInputs.size());
-    m_endedCount = 0;
     m_batch->start();
     // Read while the first files convert: the estimate waits for them, the batch does not.
     if (isRunning()) {
@@ -504,7 +504,6 @@ void SoxView::cancelTask()
 
 void SoxView::continueTask(int position, const BatchRun::JobEnd &end)
 {
-    ++m_endedCount;
     m_timeLeft.setEnded(position, end.result == BatchRun::Result::Converted ||
                                       end.result == BatchRun::Result::Failed);
     switch (end.result) {
@@ -571,25 +570,23 @@ void SoxView::setResult(int position, const FileResult &result)
         m_inputFiles.setResult(row, result);
 }
 
-void SoxView::markConverting(int position)
+void SoxView::markConverting(int position, int percent)
 {
     setResult(position, {FileResult::State::Converting,
-                         tr("Converting to %1").arg(m_outputFiles.at(position))});
+                         tr("Converting to %1").arg(m_outputFiles.at(position)), percent});
 }
 
 void SoxView::showProgress(int position, double fraction)
 {
     m_timeLeft.setProgress(position, fraction);
-    setResult(position,
-              {FileResult::State::Converting,
-               tr("Converting to %1").arg(m_outputFiles.at(position)), int(fraction * 100)});
+    markConverting(position, int(fraction * 100));
 }
 
 void SoxView::showBatchStatus()
 {
     if (!m_outlets.statusBar || !isRunning())
         return;
-    QString status = tr("%1 of %n files", nullptr, int(m_batchInputs.size())).arg(m_endedCount);
+    QString status = tr("%1 of %n files", nullptr, int(m_batchInputs.size())).arg(m_batch->ended());
     if (const auto left = m_timeLeft.secondsLeft(m_batchClock.elapsed() / 1000.0))
         status += QStringLiteral(" · ") + TimeLeft::describe(*left);
     m_outlets.statusBar->showMessage(status);

@@ -158,7 +158,8 @@ private:
     void showStatus(const QString &message);
     void settingSaved(bool saved);
     void setResult(int position, const FileResult &result);
-    void markConverting(int position);
+    // percent: how far it is, negative while not known.
+    void markConverting(int position, int percent = -1);
     void showProgress(int position, double fraction);
     // "3 of 20 files · about 2 min left" while a batch runs.
     void showBatchStatus();
@@ -190,6 +191,5 @@ private:
     bool m_toldSettingsUnsaved = false;
     TimeLeft m_timeLeft;
     std::unique_ptr<InputDurations> m_durations;
-    int m_endedCount = 0;
     QTimer m_statusRefresh;
 };

@@ -75,6 +75,8 @@ public:
     const BatchJob &job(int index) const { return m_jobs.at(index); }
     // Conversions started so far.
     int started() const { return m_next; }
+    // Jobs that have ended, whatever their result.
+    int ended() const { return m_ended; }
     bool isRunning() const { return m_running; }
     bool isStopping() const { return m_stopping; }
     // The batch stopped because sox could not be started.
