@@ -10,11 +10,24 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <ctime>
+#include <sys/resource.h>
+
+// CPU time, user and system, of this process's threads or of its reaped children.
+inline double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 struct Run {
     double seconds = 0;
-    // CPU time of the window's thread during the batch.
+    // CPU time of the window's thread, of all the program's threads and of the children during
+    // the batch.
     double windowCpuSeconds = 0;
+    double programCpuSeconds = 0;
+    double childCpuSeconds = 0;
     QStringList inputWords;
     QStringList outputWords;
     QStringList outputs;
@@ -43,12 +56,16 @@ inline Run runProgram(BenchPlatform &platform, const QStringList &inputs, const 
     };
     QElapsedTimer timer;
     const double cpuBefore = threadCpu();
+    const double programBefore = cpuSeconds(RUSAGE_SELF);
+    const double childrenBefore = cpuSeconds(RUSAGE_CHILDREN);
     timer.start();
     runButton->click();
     waitForIdle(runButton);
     Run run;
     run.seconds = timer.nsecsElapsed() / 1e9;
     run.windowCpuSeconds = threadCpu() - cpuBefore;
+    run.programCpuSeconds = cpuSeconds(RUSAGE_SELF) - programBefore;
+    run.childCpuSeconds = cpuSeconds(RUSAGE_CHILDREN) - childrenBefore;
     run.inputWords = view->inputFormatOptions();
     run.outputWords = view->outputFormatOptions();
     run.outputs = view->outputFiles();

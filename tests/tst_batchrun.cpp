@@ -30,6 +30,8 @@ private slots:
     void progressSeriesIsTheSameForEveryNumberOfSlots_data();
     void progressSeriesIsTheSameForEveryNumberOfSlots();
     void oneSlotShowsOutputLiveAndSeveralShowWholeBlocks();
+    void aSlotTakesItsNextJobWhileTheLastOutputIsChecked_data();
+    void aSlotTakesItsNextJobWhileTheLastOutputIsChecked();
     void cancelStartsNothingMoreAndRemovesWhatWasBeingWritten_data();
     void cancelStartsNothingMoreAndRemovesWhatWasBeingWritten();
     void missingSoxStopsTheBatchAtTheFirstFailure();
@@ -51,6 +53,8 @@ private:
     QList<double> m_progress;
     QList<int> m_started;
     QList<QPair<int, BatchRun::Result>> m_ended;
+    // How many jobs had started as each one's end was reported.
+    QList<int> m_startedAtEnd;
     int m_finished = 0;
 };
 
@@ -65,6 +69,7 @@ void BatchRunTest::init()
     m_progress.clear();
     m_started.clear();
     m_ended.clear();
+    m_startedAtEnd.clear();
     m_finished = 0;
 }
 
@@ -87,6 +92,7 @@ std::unique_ptr<BatchRun> BatchRunTest::makeRun(int files, int slotCount)
     connect(run.get(), &BatchRun::jobStarted, this, [this](int job) { m_started << job; });
     connect(run.get(), &BatchRun::jobEnded, this, [this](int job, const BatchRun::JobEnd &end) {
         m_ended.append({job, end.result});
+        m_startedAtEnd << int(m_started.size());
     });
     connect(run.get(), &BatchRun::finished, this, [this] { ++m_finished; });
     return run;
@@ -142,6 +148,7 @@ void BatchRunTest::oneSlotShowsOutputLiveAndSeveralShowWholeBlocks()
     }
     m_console.clear();
     m_ended.clear();
+    m_startedAtEnd.clear();
     m_finished = 0;
     auto run = makeRun(3, 3);
     run->start();
@@ -154,6 +161,30 @@ void BatchRunTest::oneSlotShowsOutputLiveAndSeveralShowWholeBlocks()
     QVERIFY(first > text.indexOf("arg:" + m_dir->filePath("in2.wav")));
     QVERIFY(text.indexOf("slow one started") > first);
     QVERIFY(!text.contains(FAKE_SOX ":"));
+}
+
+void BatchRunTest::aSlotTakesItsNextJobWhileTheLastOutputIsChecked_data()
+{
+    QTest::addColumn<int>("slotCount");
+    QTest::addColumn<int>("startedAtFirstEnd");
+    // One slot: the next job waits for the last one's end, check included. Two: the slot whose
+    // child exited first has already taken the third job when the first end is reported.
+    QTest::newRow("one slot") << 1 << 1;
+    QTest::newRow("two slots") << 2 << 3;
+}
+
+void BatchRunTest::aSlotTakesItsNextJobWhileTheLastOutputIsChecked()
+{
+    QFETCH(int, slotCount);
+    QFETCH(int, startedAtFirstEnd);
+    m_fake->setMode("args");
+    auto run = makeRun(4, slotCount);
+    run->start();
+    QVERIFY(QTest::qWaitFor([this] { return m_finished > 0; }, 20000));
+    QCOMPARE(m_startedAtEnd.first(), startedAtFirstEnd);
+    QCOMPARE(m_ended.size(), 4);
+    for (const auto &end : std::as_const(m_ended))
+        QCOMPARE(end.second, BatchRun::Result::Converted);
 }
 
 void BatchRunTest::cancelStartsNothingMoreAndRemovesWhatWasBeingWritten_data()

@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <csignal>
 
 namespace
 {
@@ -41,6 +43,9 @@ private slots:
     void stopWhileIdleDoesNothing();
     void terminateReturnsAtOnceAndEndsAsKilled();
     void childIgnoringTerminateEndsOnlyWhenKilled();
+    void stopAskedAsTheChildStartsStillEndsIt_data();
+    void stopAskedAsTheChildStartsStillEndsIt();
+    void wrapperGoneWithItsChildRunningLeavesNoProcess();
     void missingSoxIsReportedOnceWithAClearMessage();
     void soxIsLookedUpForEveryConversion();
     void failedConversionsKeepNoPipes();
@@ -224,6 +229,39 @@ void TaskWrapTest::childIgnoringTerminateEndsOnlyWhenKilled()
     QVERIFY(timer.elapsed() < 100);
     QVERIFY(QTest::qWaitFor([this] { return !m_done.isEmpty(); }, 5000));
     QCOMPARE(m_done, QList<Outcome>{Outcome::Killed});
+}
+
+void TaskWrapTest::stopAskedAsTheChildStartsStillEndsIt_data()
+{
+    QTest::addColumn<bool>("kill");
+    QTest::newRow("terminate") << false;
+    QTest::newRow("kill") << true;
+}
+
+void TaskWrapTest::stopAskedAsTheChildStartsStillEndsIt()
+{
+    // Asked in the same breath as the start, before the child can have been started: the stop
+    // must not be lost, or the child would sleep its 30 s.
+    QFETCH(bool, kill);
+    start("slow", {"in", "/dev/null"});
+    if (kill)
+        m_wrap->killTask();
+    else
+        m_wrap->terminateTask();
+    QVERIFY(QTest::qWaitFor([this] { return !m_done.isEmpty(); }, 10000));
+    QTest::qWait(50);
+    QCOMPARE(m_done, QList<Outcome>{Outcome::Killed});
+}
+
+void TaskWrapTest::wrapperGoneWithItsChildRunningLeavesNoProcess()
+{
+    start("slow", {"in", "/dev/null"});
+    QVERIFY(QTest::qWaitFor([this] { return m_wrap->processId() > 0; }, 10000));
+    const auto pid = pid_t(m_wrap->processId());
+    m_wrap.reset();
+    // Killed and reaped: not even a zombie is left under that id.
+    QCOMPARE(::kill(pid, 0), -1);
+    QCOMPARE(errno, ESRCH);
 }
 
 void TaskWrapTest::missingSoxIsReportedOnceWithAClearMessage()

@@ -159,8 +159,16 @@ void BatchRun::fill()
     if (m_filling)
         return;
     m_filling = true;
+    // A slot whose child has exited takes its next job while its output is checked, but only
+    // while fewer outputs than slots wait for their check: the checks cannot fall behind for
+    // good, and with one slot a job starts only once the last has ended, so that whatever is
+    // changed as one ends reaches the next.
+    const auto mayStart = [this] {
+        return !m_stopping && m_next < m_jobs.size() &&
+               m_checking.size() < qsizetype(m_slots.size());
+    };
     for (const auto &slot : m_slots)
-        while (slot->job < 0 && !m_stopping && m_next < m_jobs.size())
+        while (slot->job < 0 && mayStart())
             startJob(*slot);
     m_filling = false;
     if (m_active == 0 && (m_stopping || m_next >= m_jobs.size()))
@@ -270,6 +278,7 @@ void BatchRun::checkThenPlace(int job, const QString &staged, const ConversionCh
     watcher->setFuture(QtConcurrent::run(
         &checkPool(), &BatchRun::checkOutput, m_jobs.at(job).input, staged, m_inputType,
         m_outputType, m_command.keepTags && TagCopy::holdsTags(m_outputType), facts));
+    fill();
 }
 
 BatchRun::OutputCheck BatchRun::checkOutput(const QString &input, const QString &staged,
@@ -397,4 +406,8 @@ void BatchRun::finish()
     m_grace.stop();
     m_progressPoll.stop();
     emit finished();
+    // Each slot holds a thread for its children; they go once the job that ended last has been
+    // told, since this may run inside a slot's own report.
+    QMetaObject::invokeMethod(
+        this, [this] { m_slots.clear(); }, Qt::QueuedConnection);
 }

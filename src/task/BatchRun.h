@@ -37,6 +37,8 @@ struct BatchJob {
 // next free one), and nothing is ever written over. Inputs that sox must not see are refused.
 // The staged output is checked and given its tags in a worker thread, so that neither reading
 // headers nor a long rewrite of a big file stalls the window; it moves to its name after that.
+// Meanwhile the slot takes its next job, as long as fewer outputs than slots wait for their
+// check; with one slot, then, each job starts only once the last has ended.
 class BatchRun : public QObject
 {
     Q_OBJECT
