@@ -1,5 +1,7 @@
-// 200 generated 0.5 s stereo FLAC files to WAV with as many conversions at once as the machine
-// has cores, by the real controller, against `xargs -P N` running the same sox commands.
+// 1,000 generated 0.5 s stereo FLAC files to WAV with as many conversions at once as the machine
+// has cores, by the real controller, against `xargs -P N` running the same sox commands. The two
+// take turns, medians of 5, so that a busy moment of the machine falls on both alike; the first
+// 200 files are also run one at a time, for the speed-up.
 #include "BenchSupport.h"
 #include "BenchTools.h"
 #include "ParallelRuns.h"
@@ -17,12 +19,14 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace
 {
 
-constexpr int files = 200;
-constexpr int rounds = 3;
+constexpr int files = 1000;
+constexpr int serialFiles = 200;
+constexpr int rounds = 5;
 
 } // namespace
 
@@ -39,45 +43,49 @@ int main(int argc, char *argv[])
     // Tags are copied unless asked otherwise, to tell what copying them costs.
     const bool keepTags = !QCoreApplication::arguments().contains("--no-tags");
     platform.setSetting(Settings::keepTagsKey, keepTags);
-    double oursBest = 1e9, xargsBest = 1e9, serialBest = 1e9, windowCpu = 1e9, programCpu = 1e9,
-           childCpu = 1e9, xargsChildCpu = 1e9;
+    std::vector<double> ours, others, paired, windowCpu, programCpu, childCpu, xargsChildCpu;
     for (int round = 0; round < rounds; ++round) {
-        const QString ours = dir.filePath(QStringLiteral("ours%1").arg(round));
-        const Run run = runProgram(platform, inputs, ours, cores);
-        oursBest = std::min(oursBest, run.seconds);
-        windowCpu = std::min(windowCpu, run.windowCpuSeconds);
-        programCpu = std::min(programCpu, run.programCpuSeconds);
-        childCpu = std::min(childCpu, run.childCpuSeconds);
+        const QString mine = dir.filePath(QStringLiteral("ours%1").arg(round));
+        const QString theirs = dir.filePath(QStringLiteral("xargs%1").arg(round));
+        const Run run = runProgram(platform, inputs, mine, cores);
         const double xargsChildrenBefore = cpuSeconds(RUSAGE_CHILDREN);
-        xargsBest = std::min(
-            xargsBest,
-            runXargs(run, inputs, ours, dir.filePath(QStringLiteral("xargs%1").arg(round)), cores));
-        xargsChildCpu = std::min(xargsChildCpu, cpuSeconds(RUSAGE_CHILDREN) - xargsChildrenBefore);
-        serialBest =
-            std::min(serialBest, runProgram(platform, inputs,
-                                            dir.filePath(QStringLiteral("serial%1").arg(round)), 1)
-                                     .seconds);
-        for (const QString &folder : {ours, dir.filePath(QStringLiteral("xargs%1").arg(round))})
+        const double xargsSeconds = runXargs(run, inputs, mine, theirs, cores);
+        xargsChildCpu.push_back(cpuSeconds(RUSAGE_CHILDREN) - xargsChildrenBefore);
+        ours.push_back(run.seconds);
+        others.push_back(xargsSeconds);
+        paired.push_back(run.seconds / xargsSeconds);
+        windowCpu.push_back(run.windowCpuSeconds);
+        programCpu.push_back(run.programCpuSeconds);
+        childCpu.push_back(run.childCpuSeconds);
+        for (const QString &folder : {mine, theirs}) {
             if (QDir(folder).entryList(QDir::Files).size() != files) {
                 std::fprintf(stderr, "missing conversions in %s\n", qPrintable(folder));
                 return 1;
             }
+            QDir(folder).removeRecursively();
+        }
     }
+    const double serial =
+        runProgram(platform, inputs.first(serialFiles), dir.filePath("serial"), 1).seconds;
     if (!platform.logLines.isEmpty()) {
         std::fprintf(stderr, "conversions failed: %s\n", qPrintable(platform.logLines.first()));
         return 1;
     }
+    const auto perFile = [](const std::vector<double> &seconds) {
+        return median(seconds) / files * 1000;
+    };
     std::printf("files: %d FLAC, 0.5 s stereo, to WAV; N = %d logical cores; tags %s\n", files,
                 cores, keepTags ? "copied" : "not copied");
-    std::printf("program, N = %d: %.3f s (best of %d)\n", cores, oursBest, rounds);
-    std::printf("program, N = 1: %.3f s, speed-up %.2fx\n", serialBest, serialBest / oursBest);
-    std::printf("xargs -P %d: %.3f s (best of %d)\n", cores, xargsBest, rounds);
-    std::printf(
-        "window thread, N = %d: %.2f ms of CPU per file; all the program's threads %.2f ms\n",
-        cores, windowCpu / files * 1000, programCpu / files * 1000);
+    std::printf("program, N = %d: %.3f s (median of %d)\n", cores, median(ours), rounds);
+    std::printf("xargs -P %d: %.3f s (median of %d)\n", cores, median(others), rounds);
+    std::printf("program, N = 1: %.2f ms per file, speed-up %.2fx\n", serial / serialFiles * 1000,
+                serial / serialFiles / (median(ours) / files));
+    std::printf("CPU per file: window thread %.2f ms, all the program's threads %.2f ms\n",
+                perFile(windowCpu), perFile(programCpu));
     std::printf("children's CPU per file: %.2f ms under the program, %.2f ms under xargs (xargs "
                 "itself included)\n",
-                childCpu / files * 1000, xargsChildCpu / files * 1000);
-    std::printf("ratio: %.2f\n", oursBest / xargsBest);
+                perFile(childCpu), perFile(xargsChildCpu));
+    std::printf("paired: median %.2f\n", median(paired));
+    std::printf("ratio: %.2f\n", median(ours) / median(others));
     return 0;
 }
