@@ -345,8 +345,8 @@ void ParallelTest::aResultUpdatesOnlyItsOwnRow()
         touched << row;
     }
     QCOMPARE(touched.size(), 30);
-    QTest::qWait(50);
-    QVERIFY(openFileDescriptors() <= descriptors + 2);
+    // What the children and their threads held is let go soon after the end; a leak never is.
+    QVERIFY(QTest::qWaitFor([&] { return openFileDescriptors() <= descriptors + 2; }, 5000));
 }
 
 void ParallelTest::missingSoxEndsAParallelBatchOnce()
