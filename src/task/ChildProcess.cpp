@@ -115,22 +115,21 @@ void ChildProcess::start(const Spec &spec)
 
 void ChildProcess::terminate()
 {
-    QMetaObject::invokeMethod(
-        &m_home,
-        [this] {
-            if (m_worker->process)
-                m_worker->process->terminate();
-        },
-        Qt::QueuedConnection);
+    stop(&QProcess::terminate);
 }
 
 void ChildProcess::kill()
 {
+    stop(&QProcess::kill);
+}
+
+void ChildProcess::stop(void (QProcess::*how)())
+{
     QMetaObject::invokeMethod(
         &m_home,
-        [this] {
+        [this, how] {
             if (m_worker->process)
-                m_worker->process->kill();
+                (m_worker->process.get()->*how)();
         },
         Qt::QueuedConnection);
 }

@@ -45,6 +45,8 @@ signals:
 
 private:
     struct Worker;
+    // Signals the child, if one runs by the time the child's thread gets to it.
+    void stop(void (QProcess::*how)());
     QThread m_thread;
     // Lives in m_thread: what is done there is done in its name.
     QObject m_home;
