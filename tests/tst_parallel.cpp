@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace
@@ -328,6 +329,12 @@ void ParallelTest::aResultUpdatesOnlyItsOwnRow()
     useFakeSox("args");
     addFakeInputs(30);
     setJobs(4);
+    // Worker threads hold a descriptor each while they live: the shared pool's go as soon as
+    // they are idle, and a first batch starts the rest, so that what is counted is what a
+    // second batch leaves behind.
+    QThreadPool::globalInstance()->setExpiryTimeout(0);
+    QVERIFY(run());
+    QTest::qWait(2 * SoxView::refreshIntervalMs);
     QAbstractItemModel *model = m_window->table()->model();
     QSignalSpy resets(model, &QAbstractItemModel::modelReset);
     QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
@@ -347,6 +354,7 @@ void ParallelTest::aResultUpdatesOnlyItsOwnRow()
     QCOMPARE(touched.size(), 30);
     // What the children and their threads held is let go soon after the end; a leak never is.
     QVERIFY(QTest::qWaitFor([&] { return openFileDescriptors() <= descriptors + 2; }, 5000));
+    QThreadPool::globalInstance()->setExpiryTimeout(30000);
 }
 
 void ParallelTest::missingSoxEndsAParallelBatchOnce()
