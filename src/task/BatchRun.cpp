@@ -406,4 +406,8 @@ void BatchRun::finish()
     m_grace.stop();
     m_progressPoll.stop();
     emit finished();
+    // Each slot holds a thread for its children; they go once the job that ended last has been
+    // told, since this may run inside a slot's own report.
+    QMetaObject::invokeMethod(
+        this, [this] { m_slots.clear(); }, Qt::QueuedConnection);
 }

@@ -6,7 +6,6 @@
 
 #include <QProcessEnvironment>
 #include <climits>
-#include <unistd.h>
 #include <utility>
 
 TaskWrap::TaskWrap(Platform &platform, ConsoleSink &console, QObject *parent)
@@ -14,44 +13,21 @@ TaskWrap::TaskWrap(Platform &platform, ConsoleSink &console, QObject *parent)
 {
     m_scroller.setInterval(200);
     connect(&m_scroller, &QTimer::timeout, this, &TaskWrap::scroll);
+    connect(&m_child, &ChildProcess::output, this, &TaskWrap::taskDataAvailable);
+    connect(&m_child, &ChildProcess::finished, this, &TaskWrap::taskCompleted);
+    connect(&m_child, &ChildProcess::failedToStart, this, &TaskWrap::taskFailedToStart);
 }
 
-TaskWrap::~TaskWrap()
-{
-    if (!m_task)
-        return;
-    m_task->disconnect(this);
-    if (m_task->state() != QProcess::NotRunning) {
-        // Only at teardown with a child still alive: it is killed, and the wait only reaps it.
-        m_task->kill();
-        m_task->waitForFinished(1000);
-    }
-}
-
-QProcessEnvironment TaskWrap::childEnvironment()
+QStringList TaskWrap::childEnvironment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("NSUnbufferedIO"), QStringLiteral("YES"));
-    return environment;
+    return environment.toStringList();
 }
 
 void TaskWrap::initializeTask()
 {
-    releaseTask();
     m_soxPath = m_launch ? m_launch->program : m_platform.soxProgram();
-
-    m_task = std::make_unique<QProcess>();
-    m_task->setProgram(m_soxPath);
-    m_task->setProcessEnvironment(m_launch ? m_launch->environment : childEnvironment());
-    if (const int increment = m_launch ? m_launch->niceIncrement : 0; increment > 0) {
-        // In the child, before exec: the window keeps its priority while the children fill
-        // the machine.
-        m_task->setChildProcessModifier(
-            [increment] { [[maybe_unused]] const int niceness = ::nice(increment); });
-    }
-    m_task->setProcessChannelMode(QProcess::MergedChannels);
-    connect(m_task.get(), &QProcess::readyReadStandardOutput, this, &TaskWrap::taskDataAvailable);
-
     m_decoder = QStringDecoder(QStringDecoder::Utf8);
     m_live = true;
     m_headBytes = 0;
@@ -73,21 +49,21 @@ void TaskWrap::initializeTask()
 
 void TaskWrap::runTask(const QStringList &arguments)
 {
-    connect(m_task.get(), &QProcess::finished, this, &TaskWrap::taskCompleted);
-    connect(m_task.get(), &QProcess::errorOccurred, this, &TaskWrap::taskErrorOccurred);
-    m_task->setArguments(arguments);
     m_timerValid = true;
     m_scroller.start();
-    m_task->start(QIODevice::ReadWrite);
+    m_child.start({m_soxPath, arguments, m_launch ? m_launch->environment : childEnvironment(),
+                   m_launch ? m_launch->niceIncrement : 0});
 }
 
-void TaskWrap::taskDataAvailable()
+void TaskWrap::taskDataAvailable(const QByteArray &bytes)
 {
+    if (!m_taskValid)
+        return;
     // Once a chunk arrives while verbose is off, the rest of this conversion's output waits for
     // its end, even if verbose is turned on again.
     if (m_live && (!m_soxView || !m_soxView->isVerbose()))
         m_live = false;
-    take(m_task->readAll());
+    take(bytes);
 }
 
 void TaskWrap::take(const QByteArray &bytes)
@@ -153,6 +129,8 @@ void TaskWrap::scroll()
 
 void TaskWrap::taskCompleted(int exitCode, QProcess::ExitStatus exitStatus)
 {
+    if (!m_taskValid)
+        return;
     m_taskValid = false;
     stopTimer();
     // A child ended by a signal has failed; report it the way a shell does.
@@ -168,9 +146,9 @@ void TaskWrap::taskCompleted(int exitCode, QProcess::ExitStatus exitStatus)
     emit done(m_outcome);
 }
 
-void TaskWrap::taskErrorOccurred(QProcess::ProcessError error)
+void TaskWrap::taskFailedToStart(const QString &errorString)
 {
-    if (error != QProcess::FailedToStart || !m_taskValid)
+    if (!m_taskValid)
         return;
     m_taskValid = false;
     stopTimer();
@@ -181,35 +159,31 @@ void TaskWrap::taskErrorOccurred(QProcess::ProcessError error)
                  "or \"sudo dnf install sox\" (Fedora).")
             : tr("Could not start SoX at \"%1\": %2. SoX must be installed (Debian packages sox "
                  "and libsox-fmt-all).")
-                  .arg(m_soxPath, m_task->errorString());
+                  .arg(m_soxPath, errorString);
     m_outcome = Outcome::NotStarted;
     m_recentOutput = message;
     m_console.append(QLatin1Char('\n') + message + QLatin1Char('\n'));
     m_console.scrollToEnd();
     m_platform.log(message);
-    releaseTask();
-    // Reported once control is back in the event loop: this may be reached from inside
-    // runTask, and whoever called it must not be re-entered.
-    QMetaObject::invokeMethod(
-        this, [this] { emit done(Outcome::NotStarted); }, Qt::QueuedConnection);
+    emit done(Outcome::NotStarted);
 }
 
 void TaskWrap::terminateTask()
 {
-    if (!m_taskValid || !m_task)
+    if (!m_taskValid)
         return;
     m_stopRequested = true;
     stopTimer();
-    m_task->terminate();
+    m_child.terminate();
 }
 
 void TaskWrap::killTask()
 {
-    if (!m_taskValid || !m_task)
+    if (!m_taskValid)
         return;
     m_stopRequested = true;
     stopTimer();
-    m_task->kill();
+    m_child.kill();
 }
 
 QString TaskWrap::lastLine() const
@@ -226,7 +200,6 @@ void TaskWrap::cleanupTask(std::optional<int> status)
     m_platform.diagnostic(QStringLiteral("Cleanup task"));
     // The drain: what is left, and what was held back, shown whatever the verbose switch says.
     m_live = false;
-    take(m_task->readAll());
     showOutput(std::exchange(m_quietHead, {}));
     if (m_tail.size() > outputBudget) {
         m_leftOut += m_tail.size() - outputBudget;
@@ -243,8 +216,6 @@ void TaskWrap::cleanupTask(std::optional<int> status)
         m_tail.remove(0, first);
     }
     showOutput(std::exchange(m_tail, {}));
-    // A failed conversion's process is let go too; only the report differs.
-    releaseTask();
     if (status && *status != 0) {
         m_platform.log(QStringLiteral("Error: Task exited with code %1").arg(*status));
         return;
@@ -277,14 +248,4 @@ void TaskWrap::stopTimer()
         m_scroller.stop();
         m_timerValid = false;
     }
-}
-
-void TaskWrap::releaseTask()
-{
-    if (!m_task)
-        return;
-    m_task->disconnect(this);
-    // The process may be the sender of the signal being handled: let it go once control is back
-    // in the event loop.
-    m_task.release()->deleteLater();
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ChildProcess.h"
+
 #include <QObject>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QStringDecoder>
 #include <QTimer>
-#include <memory>
 #include <optional>
 
 class ConsoleSink;
@@ -14,7 +14,8 @@ class TaskClient;
 
 // Runs sox as a child process, one conversion at a time, and shows what it prints in the
 // console. Standard output and error arrive merged; standard input is a pipe never written.
-// Every conversion ends in exactly one done(), whatever its outcome; nothing here ever waits.
+// Every conversion ends in exactly one done(), whatever its outcome; nothing here ever waits,
+// not even for a child to start: that happens in a thread of its own.
 // The output is always read, so the child never waits on a full pipe, and at most the first and
 // the last outputBudget bytes of a conversion are kept, with a line saying what was left out.
 class TaskWrap : public QObject
@@ -27,7 +28,6 @@ public:
     Q_ENUM(Outcome)
 
     TaskWrap(Platform &platform, ConsoleSink &console, QObject *parent = nullptr);
-    ~TaskWrap() override;
 
     void setSoxView(const TaskClient *soxView) { m_soxView = soxView; }
 
@@ -36,12 +36,13 @@ public:
     // 0 for the same). Without it, each conversion looks sox up afresh.
     struct Launch {
         QString program;
-        QProcessEnvironment environment;
+        QStringList environment;
         int niceIncrement = 0;
     };
     void setLaunch(const Launch &launch) { m_launch = launch; }
-    // The environment every child gets: the program's own, with NSUnbufferedIO=YES.
-    static QProcessEnvironment childEnvironment();
+    // The environment every child gets, as NAME=value entries: the program's own, with
+    // NSUnbufferedIO=YES.
+    static QStringList childEnvironment();
 
     bool taskIsValid() const { return m_taskValid; }
     // Prepares a fresh child; does not start it.
@@ -54,8 +55,8 @@ public:
     void killTask();
 
     Outcome outcome() const { return m_outcome; }
-    // The running child's process id; 0 when none runs.
-    qint64 processId() const { return m_task ? m_task->processId() : 0; }
+    // The running child's process id; 0 when none runs or it has not started yet.
+    qint64 processId() const { return m_taskValid ? m_child.processId() : 0; }
     int exitStatus() const { return m_exitStatus; }
     // The last line of text the conversion printed, or why it could not start.
     QString lastLine() const;
@@ -79,22 +80,21 @@ signals:
     void done(TaskWrap::Outcome outcome);
 
 private:
-    void taskDataAvailable();
+    void taskDataAvailable(const QByteArray &bytes);
     void scroll();
     void taskCompleted(int exitCode, QProcess::ExitStatus exitStatus);
-    void taskErrorOccurred(QProcess::ProcessError error);
+    void taskFailedToStart(const QString &errorString);
     void cleanupTask(std::optional<int> status);
     void take(const QByteArray &bytes);
     void scanLines(QByteArrayView bytes);
     void showOutput(const QByteArray &bytes);
     void showText(const QString &text);
     void stopTimer();
-    void releaseTask();
 
     Platform &m_platform;
     ConsoleSink &m_console;
     const TaskClient *m_soxView = nullptr;
-    std::unique_ptr<QProcess> m_task;
+    ChildProcess m_child;
     std::optional<Launch> m_launch;
     QTimer m_scroller;
     QStringDecoder m_decoder;

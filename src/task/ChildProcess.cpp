@@ -1,0 +1,135 @@
+#include "ChildProcess.h"
+
+#include <unistd.h>
+
+// The part that lives in the child's thread.
+struct ChildProcess::Worker {
+    explicit Worker(ChildProcess &to) : owner(to) {}
+
+    // Hands a call to the owner's thread; it is dropped with the owner if that goes first.
+    template <typename Call> void post(Call call)
+    {
+        QMetaObject::invokeMethod(&owner, std::move(call), Qt::QueuedConnection);
+    }
+
+    void start(const Spec &spec)
+    {
+        drop();
+        process = std::make_unique<QProcess>();
+        QProcess *child = process.get();
+        child->setProgram(spec.program);
+        child->setArguments(spec.arguments);
+        child->setEnvironment(spec.environment);
+        child->setProcessChannelMode(QProcess::MergedChannels);
+        if (const int increment = spec.niceIncrement; increment > 0) {
+            // In the child, before exec: this program keeps its priority while the children
+            // fill the machine.
+            child->setChildProcessModifier(
+                [increment] { [[maybe_unused]] const int niceness = ::nice(increment); });
+        }
+        ChildProcess *to = &owner;
+        QObject::connect(child, &QProcess::started, child, [this, child, to] {
+            post([to, id = child->processId()] { to->m_processId = id; });
+        });
+        QObject::connect(child, &QProcess::readyReadStandardOutput, child,
+                         [this, child] { forward(child->readAll()); });
+        QObject::connect(child, &QProcess::finished, child,
+                         [this, child, to](int exitCode, QProcess::ExitStatus exitStatus) {
+                             forward(child->readAll());
+                             post([to, exitCode, exitStatus] {
+                                 to->m_processId = 0;
+                                 emit to->finished(exitCode, exitStatus);
+                             });
+                             release();
+                         });
+        QObject::connect(child, &QProcess::errorOccurred, child,
+                         [this, child, to](QProcess::ProcessError error) {
+                             if (error != QProcess::FailedToStart)
+                                 return;
+                             post([to, message = child->errorString()] {
+                                 to->m_processId = 0;
+                                 emit to->failedToStart(message);
+                             });
+                             release();
+                         });
+        child->start(QIODevice::ReadWrite);
+    }
+
+    void forward(const QByteArray &bytes)
+    {
+        if (!bytes.isEmpty())
+            post([to = &owner, bytes] { emit to->output(bytes); });
+    }
+
+    // The process may be the sender of the signal being handled: it goes once control is back
+    // in this thread's loop.
+    void release()
+    {
+        if (process) {
+            process->disconnect();
+            process.release()->deleteLater();
+        }
+    }
+
+    // A child still alive is killed and reaped, and nothing more is heard of it.
+    void drop()
+    {
+        if (process) {
+            process->disconnect();
+            process.reset();
+        }
+    }
+
+    ChildProcess &owner;
+    std::unique_ptr<QProcess> process;
+};
+
+ChildProcess::ChildProcess(QObject *parent)
+    : QObject(parent), m_worker(std::make_unique<Worker>(*this))
+{
+    m_thread.setObjectName(QStringLiteral("child"));
+    m_home.moveToThread(&m_thread);
+    m_thread.start();
+}
+
+ChildProcess::~ChildProcess()
+{
+    // Whatever was asked before is done first; a child still alive is killed and reaped (only
+    // at teardown), and the thread ends itself.
+    QMetaObject::invokeMethod(
+        &m_home,
+        [this] {
+            m_worker->drop();
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
+    m_thread.wait();
+}
+
+void ChildProcess::start(const Spec &spec)
+{
+    m_processId = 0;
+    QMetaObject::invokeMethod(
+        &m_home, [this, spec] { m_worker->start(spec); }, Qt::QueuedConnection);
+}
+
+void ChildProcess::terminate()
+{
+    stop(&QProcess::terminate);
+}
+
+void ChildProcess::kill()
+{
+    stop(&QProcess::kill);
+}
+
+void ChildProcess::stop(void (QProcess::*how)())
+{
+    QMetaObject::invokeMethod(
+        &m_home,
+        [this, how] {
+            if (m_worker->process)
+                (m_worker->process.get()->*how)();
+        },
+        Qt::QueuedConnection);
+}

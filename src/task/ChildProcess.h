@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QProcess>
+#include <QStringList>
+#include <QThread>
+#include <memory>
+
+// One child process at a time, run from a thread of its own. Starting a child holds the thread
+// that starts it until the child has exec'd (1–3 ms in a busy program); here that thread is never
+// the window's, and every slot of a batch has its own, so starts overlap instead of queueing.
+// What the child prints and how it ends arrive as signals in the owner's thread, in order:
+// started or failedToStart, output any number of times, then finished. Nothing here waits,
+// except the destructor for a child that is still alive, which it kills.
+class ChildProcess : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Spec {
+        QString program;
+        QStringList arguments;
+        // As NAME=value entries. Not a QProcessEnvironment: that caches each value's other
+        // encoding on first read, unlocked, so one shared between threads that start children
+        // at once is corrupted. A plain list is only read; each start builds its own from it.
+        QStringList environment;
+        // How much nicer than this program the child runs, set in the child before exec.
+        int niceIncrement = 0;
+    };
+
+    explicit ChildProcess(QObject *parent = nullptr);
+    ~ChildProcess() override;
+
+    // Starts a child with standard output and error merged and standard input a pipe never
+    // written. Only once the last one has finished or failed to start.
+    void start(const Spec &spec);
+    // Asks the child to stop (SIGTERM) or ends it (SIGKILL); nothing when none runs.
+    void terminate();
+    void kill();
+    // The child's process id once it has started; 0 before and after.
+    qint64 processId() const { return m_processId; }
+
+signals:
+    void output(const QByteArray &bytes);
+    void finished(int exitCode, QProcess::ExitStatus exitStatus);
+    void failedToStart(const QString &errorString);
+
+private:
+    struct Worker;
+    // Signals the child, if one runs by the time the child's thread gets to it.
+    void stop(void (QProcess::*how)());
+    QThread m_thread;
+    // Lives in m_thread: what is done there is done in its name.
+    QObject m_home;
+    // Touched only from m_thread.
+    std::unique_ptr<Worker> m_worker;
+    qint64 m_processId = 0;
+};
