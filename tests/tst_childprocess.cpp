@@ -1,9 +1,13 @@
 // Children started from threads of their own, many at once, as a batch starts them.
 #include "task/ChildProcess.h"
 
+#include <QFile>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
+#include <cerrno>
+#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -13,6 +17,8 @@ class ChildProcessTest : public QObject
 
 private slots:
     void childrenStartedAtOnceEachGetTheWholeEnvironment();
+    void childPrintingFasterThanItsOwnerReadsWaitsForIt_data();
+    void childPrintingFasterThanItsOwnerReadsWaitsForIt();
 };
 
 void ChildProcessTest::childrenStartedAtOnceEachGetTheWholeEnvironment()
@@ -51,6 +57,52 @@ void ChildProcessTest::childrenStartedAtOnceEachGetTheWholeEnvironment()
             }
             bytes.clear();
         }
+    }
+}
+
+void ChildProcessTest::childPrintingFasterThanItsOwnerReadsWaitsForIt_data()
+{
+    QTest::addColumn<bool>("ownerStays");
+    QTest::newRow("owner takes it all") << true;
+    QTest::newRow("owner goes while the child waits") << false;
+}
+
+void ChildProcessTest::childPrintingFasterThanItsOwnerReadsWaitsForIt()
+{
+    // While the owner's thread is busy, what the child prints must not pile up in memory: the
+    // child waits on its full pipe, as it would for a slow reader.
+    QFETCH(bool, ownerStays);
+    const QString head = QStandardPaths::findExecutable(QStringLiteral("head"));
+    QVERIFY(!head.isEmpty());
+    auto process = std::make_unique<ChildProcess>();
+    qint64 received = 0;
+    bool finished = false;
+    connect(process.get(), &ChildProcess::output, this,
+            [&received](const QByteArray &bytes) { received += bytes.size(); });
+    connect(process.get(), &ChildProcess::finished, this, [&finished] { finished = true; });
+    constexpr qint64 printed = 100'000'000;
+    process->start({head,
+                    {QStringLiteral("-c"), QString::number(printed), QStringLiteral("/dev/zero")},
+                    QProcessEnvironment::systemEnvironment().toStringList(),
+                    0});
+    QVERIFY(QTest::qWaitFor([&] { return process->processId() > 0; }, 5000));
+    const auto pid = pid_t(process->processId());
+    QThread::msleep(500);
+    QFile counters(QStringLiteral("/proc/%1/io").arg(pid));
+    QVERIFY2(counters.open(QIODevice::ReadOnly), "the child ended while nobody read it");
+    const QByteArray text = counters.readAll();
+    const qsizetype at = text.indexOf("wchar: ");
+    QVERIFY(at >= 0);
+    const qint64 written = text.mid(at + 7, text.indexOf('\n', at) - at - 7).toLongLong();
+    QVERIFY2(written < 16'000'000, QByteArray::number(written).constData());
+    if (ownerStays) {
+        QVERIFY(QTest::qWaitFor([&] { return finished; }, 60000));
+        QCOMPARE(received, printed);
+    } else {
+        // Output posted and never taken must not keep the child's thread from ending it.
+        process.reset();
+        QCOMPARE(::kill(pid, 0), -1);
+        QCOMPARE(errno, ESRCH);
     }
 }
 

@@ -57,8 +57,24 @@ struct ChildProcess::Worker {
 
     void forward(const QByteArray &bytes)
     {
-        if (!bytes.isEmpty())
-            post([to = &owner, bytes] { emit to->output(bytes); });
+        if (bytes.isEmpty())
+            return;
+        {
+            const std::lock_guard lock(owner.m_flowMutex);
+            owner.m_inFlight += bytes.size();
+        }
+        post([to = &owner, bytes] {
+            {
+                const std::lock_guard taken(to->m_flowMutex);
+                to->m_inFlight -= bytes.size();
+            }
+            to->m_flowTaken.notify_one();
+            emit to->output(bytes);
+        });
+        // Not reading meanwhile is what makes the child wait once its pipe is full.
+        std::unique_lock lock(owner.m_flowMutex);
+        owner.m_flowTaken.wait(
+            lock, [this] { return owner.m_inFlight <= outputInFlight || owner.m_closing; });
     }
 
     // The process may be the sender of the signal being handled: it goes once control is back
@@ -94,6 +110,12 @@ ChildProcess::ChildProcess(QObject *parent)
 
 ChildProcess::~ChildProcess()
 {
+    // Output posted and never to be taken must not hold the child's thread.
+    {
+        const std::lock_guard lock(m_flowMutex);
+        m_closing = true;
+    }
+    m_flowTaken.notify_one();
     // Whatever was asked before is done first; a child still alive is killed and reaped (only
     // at teardown), and the thread ends itself.
     QMetaObject::invokeMethod(

@@ -4,14 +4,18 @@
 #include <QProcess>
 #include <QStringList>
 #include <QThread>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 // One child process at a time, run from a thread of its own. Starting a child holds the thread
 // that starts it until the child has exec'd (1–3 ms in a busy program); here that thread is never
 // the window's, and every slot of a batch has its own, so starts overlap instead of queueing.
 // What the child prints and how it ends arrive as signals in the owner's thread, in order:
 // started or failedToStart, output any number of times, then finished. Nothing here waits,
-// except the destructor for a child that is still alive, which it kills.
+// except the destructor for a child that is still alive, which it kills. At most
+// outputInFlight bytes of output wait for the owner's thread; beyond that the child's thread
+// stops reading, and a child that prints faster than the owner takes it waits on its pipe.
 class ChildProcess : public QObject
 {
     Q_OBJECT
@@ -40,6 +44,8 @@ public:
     // The child's process id once it has started; 0 before and after.
     qint64 processId() const { return m_processId; }
 
+    static constexpr qsizetype outputInFlight = 1 << 20;
+
 signals:
     void output(const QByteArray &bytes);
     void finished(int exitCode, QProcess::ExitStatus exitStatus);
@@ -55,4 +61,9 @@ private:
     // Touched only from m_thread.
     std::unique_ptr<Worker> m_worker;
     qint64 m_processId = 0;
+    // Output posted to the owner's thread and not yet taken; shared by both threads.
+    std::mutex m_flowMutex;
+    std::condition_variable m_flowTaken;
+    qsizetype m_inFlight = 0;
+    bool m_closing = false;
 };
