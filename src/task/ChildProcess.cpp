@@ -1,5 +1,6 @@
 #include "ChildProcess.h"
 
+#include <QProcessEnvironment>
 #include <unistd.h>
 
 // The part that lives in the child's thread.
@@ -19,7 +20,17 @@ struct ChildProcess::Worker {
         QProcess *child = process.get();
         child->setProgram(spec.program);
         child->setArguments(spec.arguments);
-        child->setEnvironment(spec.environment);
+        // Built once per list, in this thread, and only ever read in it.
+        if (spec.environment != environmentFrom) {
+            environmentFrom = spec.environment;
+            environment = QProcessEnvironment();
+            for (const QString &entry : spec.environment) {
+                const qsizetype equals = entry.indexOf(QLatin1Char('='), 1);
+                if (equals > 0)
+                    environment.insert(entry.left(equals), entry.mid(equals + 1));
+            }
+        }
+        child->setProcessEnvironment(environment);
         child->setProcessChannelMode(QProcess::MergedChannels);
         if (const int increment = spec.niceIncrement; increment > 0) {
             // In the child, before exec: this program keeps its priority while the children
@@ -98,6 +109,8 @@ struct ChildProcess::Worker {
 
     ChildProcess &owner;
     std::unique_ptr<QProcess> process;
+    QStringList environmentFrom;
+    QProcessEnvironment environment;
 };
 
 ChildProcess::ChildProcess(QObject *parent)
