@@ -26,7 +26,8 @@ public:
         QStringList arguments;
         // As NAME=value entries. Not a QProcessEnvironment: that caches each value's other
         // encoding on first read, unlocked, so one shared between threads that start children
-        // at once is corrupted. A plain list is only read; each start builds its own from it.
+        // at once is corrupted. A plain list is only read; each child's thread builds its own
+        // from it.
         QStringList environment;
         // How much nicer than this program the child runs, set in the child before exec.
         int niceIncrement = 0;

@@ -16,8 +16,9 @@ class TaskClient;
 // console. Standard output and error arrive merged; standard input is a pipe never written.
 // Every conversion ends in exactly one done(), whatever its outcome; nothing here ever waits,
 // not even for a child to start: that happens in a thread of its own.
-// The output is always read, so the child never waits on a full pipe, and at most the first and
-// the last outputBudget bytes of a conversion are kept, with a line saying what was left out.
+// The output is always read, so the child waits on its pipe only while the window is a
+// megabyte behind it, and at most the first and the last outputBudget bytes of a conversion are
+// kept, with a line saying what was left out.
 class TaskWrap : public QObject
 {
     Q_OBJECT
