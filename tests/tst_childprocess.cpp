@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ChildProcessTest : public QObject
@@ -19,6 +20,7 @@ private slots:
     void childrenStartedAtOnceEachGetTheWholeEnvironment();
     void childPrintingFasterThanItsOwnerReadsWaitsForIt_data();
     void childPrintingFasterThanItsOwnerReadsWaitsForIt();
+    void floodingChildIsStillEndedByAKill();
 };
 
 void ChildProcessTest::childrenStartedAtOnceEachGetTheWholeEnvironment()
@@ -104,6 +106,31 @@ void ChildProcessTest::childPrintingFasterThanItsOwnerReadsWaitsForIt()
         QCOMPARE(::kill(pid, 0), -1);
         QCOMPARE(errno, ESRCH);
     }
+}
+
+void ChildProcessTest::floodingChildIsStillEndedByAKill()
+{
+    // The child's thread waits while output is in flight; a kill asked meanwhile must still get
+    // through, long before the child could have printed everything.
+    const QString head = QStandardPaths::findExecutable(QStringLiteral("head"));
+    QVERIFY(!head.isEmpty());
+    ChildProcess process;
+    qint64 received = 0;
+    std::optional<QProcess::ExitStatus> ended;
+    connect(&process, &ChildProcess::output, this,
+            [&received](const QByteArray &bytes) { received += bytes.size(); });
+    connect(&process, &ChildProcess::finished, this,
+            [&ended](int, QProcess::ExitStatus status) { ended = status; });
+    constexpr qint64 printed = 1'000'000'000'000;
+    process.start({head,
+                   {QStringLiteral("-c"), QString::number(printed), QStringLiteral("/dev/zero")},
+                   QProcessEnvironment::systemEnvironment().toStringList(),
+                   0});
+    QVERIFY(QTest::qWaitFor([&] { return received > 4 * ChildProcess::outputInFlight; }, 10000));
+    process.kill();
+    QVERIFY(QTest::qWaitFor([&] { return ended.has_value(); }, 10000));
+    QCOMPARE(*ended, QProcess::CrashExit);
+    QVERIFY(received < printed);
 }
 
 QTEST_GUILESS_MAIN(ChildProcessTest)
