@@ -12,16 +12,37 @@
 #include <optional>
 #include <vector>
 
+namespace
+{
+
+// A child that prints that many zero bytes, as fast as a pipe takes them.
+ChildProcess::Invocation zeros(qint64 bytes)
+{
+    return {QStandardPaths::findExecutable(QStringLiteral("head")),
+            {QStringLiteral("-c"), QString::number(bytes), QStringLiteral("/dev/zero")},
+            QProcessEnvironment::systemEnvironment().toStringList(),
+            0};
+}
+
+} // namespace
+
 class ChildProcessTest : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void childrenStartedAtOnceEachGetTheWholeEnvironment();
     void childPrintingFasterThanItsOwnerReadsWaitsForIt_data();
     void childPrintingFasterThanItsOwnerReadsWaitsForIt();
     void floodingChildIsStillEndedByAKill();
 };
+
+void ChildProcessTest::initTestCase()
+{
+    QVERIFY(!QStandardPaths::findExecutable(QStringLiteral("env")).isEmpty());
+    QVERIFY(!QStandardPaths::findExecutable(QStringLiteral("head")).isEmpty());
+}
 
 void ChildProcessTest::childrenStartedAtOnceEachGetTheWholeEnvironment()
 {
@@ -29,7 +50,6 @@ void ChildProcessTest::childrenStartedAtOnceEachGetTheWholeEnvironment()
     // hands its one environment to all its slots. Values set as text are the ones a shared
     // environment converts lazily, and so the ones that raced.
     const QString env = QStandardPaths::findExecutable(QStringLiteral("env"));
-    QVERIFY(!env.isEmpty());
     constexpr int children = 16;
     constexpr int rounds = 30;
     constexpr int added = 20;
@@ -47,9 +67,9 @@ void ChildProcessTest::childrenStartedAtOnceEachGetTheWholeEnvironment()
         for (int i = 0; i < added; ++i)
             environment.insert(QStringLiteral("ROUND_VALUE_%1").arg(i),
                                QStringLiteral("round %1 value %2").arg(round).arg(i));
-        const ChildProcess::Spec spec{env, {}, environment.toStringList(), 1};
+        const ChildProcess::Invocation invocation{env, {}, environment.toStringList(), 1};
         for (const auto &process : processes)
-            process->start(spec);
+            process->start(invocation);
         QVERIFY(QTest::qWaitFor([&] { return finished == round * children; }, 20000));
         for (QByteArray &bytes : printed) {
             for (int i = 0; i < added; ++i) {
@@ -74,8 +94,6 @@ void ChildProcessTest::childPrintingFasterThanItsOwnerReadsWaitsForIt()
     // While the owner's thread is busy, what the child prints must not pile up in memory: the
     // child waits on its full pipe, as it would for a slow reader.
     QFETCH(bool, ownerStays);
-    const QString head = QStandardPaths::findExecutable(QStringLiteral("head"));
-    QVERIFY(!head.isEmpty());
     auto process = std::make_unique<ChildProcess>();
     qint64 received = 0;
     bool finished = false;
@@ -83,10 +101,7 @@ void ChildProcessTest::childPrintingFasterThanItsOwnerReadsWaitsForIt()
             [&received](const QByteArray &bytes) { received += bytes.size(); });
     connect(process.get(), &ChildProcess::finished, this, [&finished] { finished = true; });
     constexpr qint64 printed = 100'000'000;
-    process->start({head,
-                    {QStringLiteral("-c"), QString::number(printed), QStringLiteral("/dev/zero")},
-                    QProcessEnvironment::systemEnvironment().toStringList(),
-                    0});
+    process->start(zeros(printed));
     QVERIFY(QTest::qWaitFor([&] { return process->processId() > 0; }, 5000));
     const auto pid = pid_t(process->processId());
     QThread::msleep(500);
@@ -112,8 +127,6 @@ void ChildProcessTest::floodingChildIsStillEndedByAKill()
 {
     // The child's thread waits while output is in flight; a kill asked meanwhile must still get
     // through, long before the child could have printed everything.
-    const QString head = QStandardPaths::findExecutable(QStringLiteral("head"));
-    QVERIFY(!head.isEmpty());
     ChildProcess process;
     qint64 received = 0;
     std::optional<QProcess::ExitStatus> ended;
@@ -122,10 +135,7 @@ void ChildProcessTest::floodingChildIsStillEndedByAKill()
     connect(&process, &ChildProcess::finished, this,
             [&ended](int, QProcess::ExitStatus status) { ended = status; });
     constexpr qint64 printed = 1'000'000'000'000;
-    process.start({head,
-                   {QStringLiteral("-c"), QString::number(printed), QStringLiteral("/dev/zero")},
-                   QProcessEnvironment::systemEnvironment().toStringList(),
-                   0});
+    process.start(zeros(printed));
     QVERIFY(QTest::qWaitFor([&] { return received > 4 * ChildProcess::outputInFlight; }, 10000));
     process.kill();
     QVERIFY(QTest::qWaitFor([&] { return ended.has_value(); }, 10000));

@@ -13,18 +13,18 @@ struct ChildProcess::Worker {
         QMetaObject::invokeMethod(&owner, std::move(call), Qt::QueuedConnection);
     }
 
-    void start(const Spec &spec)
+    void start(const Invocation &invocation)
     {
         drop();
         process = std::make_unique<QProcess>();
         QProcess *child = process.get();
-        child->setProgram(spec.program);
-        child->setArguments(spec.arguments);
+        child->setProgram(invocation.program);
+        child->setArguments(invocation.arguments);
         // Built once per list, in this thread, and only ever read in it.
-        if (spec.environment != environmentFrom) {
-            environmentFrom = spec.environment;
+        if (invocation.environment != environmentFrom) {
+            environmentFrom = invocation.environment;
             environment = QProcessEnvironment();
-            for (const QString &entry : spec.environment) {
+            for (const QString &entry : invocation.environment) {
                 const qsizetype equals = entry.indexOf(QLatin1Char('='), 1);
                 if (equals > 0)
                     environment.insert(entry.left(equals), entry.mid(equals + 1));
@@ -32,7 +32,7 @@ struct ChildProcess::Worker {
         }
         child->setProcessEnvironment(environment);
         child->setProcessChannelMode(QProcess::MergedChannels);
-        if (const int increment = spec.niceIncrement; increment > 0) {
+        if (const int increment = invocation.niceIncrement; increment > 0) {
             // In the child, before exec: this program keeps its priority while the children
             // fill the machine.
             child->setChildProcessModifier(
@@ -141,11 +141,11 @@ ChildProcess::~ChildProcess()
     m_thread.wait();
 }
 
-void ChildProcess::start(const Spec &spec)
+void ChildProcess::start(const Invocation &invocation)
 {
     m_processId = 0;
     QMetaObject::invokeMethod(
-        &m_home, [this, spec] { m_worker->start(spec); }, Qt::QueuedConnection);
+        &m_home, [this, invocation] { m_worker->start(invocation); }, Qt::QueuedConnection);
 }
 
 void ChildProcess::terminate()

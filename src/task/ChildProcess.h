@@ -21,7 +21,7 @@ class ChildProcess : public QObject
     Q_OBJECT
 
 public:
-    struct Spec {
+    struct Invocation {
         QString program;
         QStringList arguments;
         // As NAME=value entries. Not a QProcessEnvironment: that caches each value's other
@@ -38,7 +38,7 @@ public:
 
     // Starts a child with standard output and error merged and standard input a pipe never
     // written. Only once the last one has finished or failed to start.
-    void start(const Spec &spec);
+    void start(const Invocation &invocation);
     // Asks the child to stop (SIGTERM) or ends it (SIGKILL); nothing when none runs.
     void terminate();
     void kill();
