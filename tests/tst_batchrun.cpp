@@ -166,22 +166,27 @@ void BatchRunTest::oneSlotShowsOutputLiveAndSeveralShowWholeBlocks()
 void BatchRunTest::aSlotTakesItsNextJobWhileTheLastOutputIsChecked_data()
 {
     QTest::addColumn<int>("slotCount");
-    QTest::addColumn<int>("startedAtFirstEnd");
+    QTest::addColumn<int>("leastStartedAtFirstEnd");
+    QTest::addColumn<int>("mostStartedAtFirstEnd");
     // One slot: the next job waits for the last one's end, check included. Two: the slot whose
-    // child exited first has already taken the third job when the first end is reported.
-    QTest::newRow("one slot") << 1 << 1;
-    QTest::newRow("two slots") << 2 << 3;
+    // child exited first has already started the third job when the first end is reported, and
+    // the other slot may have started the fourth.
+    QTest::newRow("one slot") << 1 << 1 << 1;
+    QTest::newRow("two slots") << 2 << 3 << 4;
 }
 
 void BatchRunTest::aSlotTakesItsNextJobWhileTheLastOutputIsChecked()
 {
     QFETCH(int, slotCount);
-    QFETCH(int, startedAtFirstEnd);
+    QFETCH(int, leastStartedAtFirstEnd);
+    QFETCH(int, mostStartedAtFirstEnd);
     m_fake->setMode("args");
     auto run = makeRun(4, slotCount);
     run->start();
     QVERIFY(QTest::qWaitFor([this] { return m_finished > 0; }, 20000));
-    QCOMPARE(m_startedAtEnd.first(), startedAtFirstEnd);
+    QVERIFY2(m_startedAtEnd.first() >= leastStartedAtFirstEnd &&
+                 m_startedAtEnd.first() <= mostStartedAtFirstEnd,
+             qPrintable(QString::number(m_startedAtEnd.first())));
     QCOMPARE(m_ended.size(), 4);
     for (const auto &end : std::as_const(m_ended))
         QCOMPARE(end.second, BatchRun::Result::Converted);

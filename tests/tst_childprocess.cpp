@@ -1,9 +1,11 @@
 // Children started from threads of their own, many at once, as a batch starts them.
 #include "task/ChildProcess.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <cerrno>
@@ -24,6 +26,13 @@ ChildProcess::Invocation zeros(qint64 bytes)
             0};
 }
 
+// A child that runs the named tool with these words.
+ChildProcess::Invocation tool(const QString &name, const QStringList &arguments)
+{
+    return {QStandardPaths::findExecutable(name), arguments,
+            QProcessEnvironment::systemEnvironment().toStringList(), 0};
+}
+
 } // namespace
 
 class ChildProcessTest : public QObject
@@ -36,12 +45,17 @@ private slots:
     void childPrintingFasterThanItsOwnerReadsWaitsForIt_data();
     void childPrintingFasterThanItsOwnerReadsWaitsForIt();
     void floodingChildIsStillEndedByAKill();
+    void queuedChildStartsWhileTheOwnerIsBusy();
+    void queuedChildThatMustNotRunNeverStarts_data();
+    void queuedChildThatMustNotRunNeverStarts();
 };
 
 void ChildProcessTest::initTestCase()
 {
     QVERIFY(!QStandardPaths::findExecutable(QStringLiteral("env")).isEmpty());
     QVERIFY(!QStandardPaths::findExecutable(QStringLiteral("head")).isEmpty());
+    QVERIFY(!QStandardPaths::findExecutable(QStringLiteral("touch")).isEmpty());
+    QVERIFY(!QStandardPaths::findExecutable(QStringLiteral("sleep")).isEmpty());
 }
 
 void ChildProcessTest::childrenStartedAtOnceEachGetTheWholeEnvironment()
@@ -141,6 +155,65 @@ void ChildProcessTest::floodingChildIsStillEndedByAKill()
     QVERIFY(QTest::qWaitFor([&] { return ended.has_value(); }, 10000));
     QCOMPARE(*ended, QProcess::CrashExit);
     QVERIFY(received < printed);
+}
+
+void ChildProcessTest::queuedChildStartsWhileTheOwnerIsBusy()
+{
+    // The point of a queue: the next child must not wait for the owner's thread to come back.
+    QTemporaryDir dir;
+    const QString marker = dir.filePath(QStringLiteral("second ran"));
+    ChildProcess process;
+    QStringList heard;
+    connect(&process, &ChildProcess::finished, this, [&heard] { heard << "finished"; });
+    connect(&process, &ChildProcess::queuedStarted, this, [&heard] { heard << "queuedStarted"; });
+    connect(&process, &ChildProcess::withdrawn, this, [&heard] { heard << "withdrawn"; });
+    process.start(tool(QStringLiteral("sleep"), {QStringLiteral("0.1")}));
+    process.queue(tool(QStringLiteral("touch"), {marker}));
+    QElapsedTimer busy;
+    busy.start();
+    while (!QFile::exists(marker) && busy.elapsed() < 10000)
+        QThread::msleep(10);
+    QVERIFY(QFile::exists(marker));
+    QVERIFY(heard.isEmpty());
+    QVERIFY(QTest::qWaitFor([&] { return heard.size() == 3; }, 10000));
+    QCOMPARE(heard, (QStringList{"finished", "queuedStarted", "finished"}));
+}
+
+void ChildProcessTest::queuedChildThatMustNotRunNeverStarts_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<bool>("withdraw");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("withdrawn while the running one runs")
+        << "sleep" << true << QStringList{"withdrawn", "finished"};
+    QTest::newRow("the running one failed to start")
+        << "no-such-program" << false << QStringList{"failedToStart", "withdrawn"};
+}
+
+void ChildProcessTest::queuedChildThatMustNotRunNeverStarts()
+{
+    QFETCH(QString, first);
+    QFETCH(bool, withdraw);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    const QString marker = dir.filePath(QStringLiteral("second ran"));
+    ChildProcess process;
+    QStringList heard;
+    connect(&process, &ChildProcess::finished, this, [&heard] { heard << "finished"; });
+    connect(&process, &ChildProcess::failedToStart, this, [&heard] { heard << "failedToStart"; });
+    connect(&process, &ChildProcess::queuedStarted, this, [&heard] { heard << "queuedStarted"; });
+    connect(&process, &ChildProcess::withdrawn, this, [&heard] { heard << "withdrawn"; });
+    ChildProcess::Invocation running = tool(QStringLiteral("sleep"), {QStringLiteral("0.3")});
+    if (first != QLatin1String("sleep"))
+        running.program = dir.filePath(first);
+    process.start(running);
+    process.queue(tool(QStringLiteral("touch"), {marker}));
+    if (withdraw)
+        process.withdraw();
+    QVERIFY(QTest::qWaitFor([&] { return heard.size() == expected.size(); }, 10000));
+    QTest::qWait(300);
+    QCOMPARE(heard, expected);
+    QVERIFY(!QFile::exists(marker));
 }
 
 QTEST_GUILESS_MAIN(ChildProcessTest)

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 
 namespace
@@ -169,10 +170,12 @@ void CliTest::interruptStopsEveryChildAndLeavesNoPartialFile()
     cli.start(QStringLiteral(BATCH_CONVERTER_CLI),
               {"--type", "mp3", "--jobs", "2", "long", "-o", "out"});
     QVERIFY(cli.waitForStarted());
+    // Two being written; the two queued behind them are staged, still empty.
     QVERIFY(QTest::qWaitFor(
         [&] {
             const QFileInfoList files = QDir(path("out")).entryInfoList(QDir::Files | QDir::Hidden);
-            return files.size() == 2 && files.at(0).size() > 0 && files.at(1).size() > 0;
+            return std::count_if(files.cbegin(), files.cend(),
+                                 [](const QFileInfo &file) { return file.size() > 0; }) == 2;
         },
         30000));
     ::kill(cli.processId(), SIGINT);

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <cerrno>
 #include <csignal>
 
@@ -45,6 +46,8 @@ private slots:
     void childIgnoringTerminateEndsOnlyWhenKilled();
     void stopAskedAsTheChildStartsStillEndsIt_data();
     void stopAskedAsTheChildStartsStillEndsIt();
+    void queuedConversionAskedNeverToStartEndsEitherWay_data();
+    void queuedConversionAskedNeverToStartEndsEitherWay();
     void wrapperGoneWithItsChildRunningLeavesNoProcess();
     void missingSoxIsReportedOnceWithAClearMessage();
     void soxIsLookedUpForEveryConversion();
@@ -229,6 +232,50 @@ void TaskWrapTest::childIgnoringTerminateEndsOnlyWhenKilled()
     QVERIFY(timer.elapsed() < 100);
     QVERIFY(QTest::qWaitFor([this] { return !m_done.isEmpty(); }, 5000));
     QCOMPARE(m_done, QList<Outcome>{Outcome::Killed});
+}
+
+void TaskWrapTest::queuedConversionAskedNeverToStartEndsEitherWay_data()
+{
+    QTest::addColumn<bool>("late");
+    QTest::addColumn<QList<Outcome>>("ends");
+    QTest::addColumn<int>("withdrawn");
+    // In time, it never runs; too late, its child has started and is stopped like any other.
+    QTest::newRow("before the running one ends") << false << QList<Outcome>{Outcome::Killed} << 1;
+    QTest::newRow("after its child has started")
+        << true << QList<Outcome>{Outcome::Killed, Outcome::Killed} << 0;
+}
+
+void TaskWrapTest::queuedConversionAskedNeverToStartEndsEitherWay()
+{
+    QFETCH(bool, late);
+    QFETCH(QList<Outcome>, ends);
+    QFETCH(int, withdrawn);
+    int started = 0;
+    int gone = 0;
+    connect(m_wrap.get(), &TaskWrap::queuedTaskStarted, this, [&started] { ++started; });
+    connect(m_wrap.get(), &TaskWrap::queuedTaskWithdrawn, this, [&gone] { ++gone; });
+    start("slow", {"in", m_dir->filePath("first")});
+    QVERIFY(QTest::qWaitFor([this] { return m_fake->runs() == 1; }, 10000));
+    m_wrap->queueTask({"in", m_dir->filePath("second")});
+    if (!late)
+        m_wrap->withdrawQueuedTask();
+    m_wrap->terminateTask();
+    if (late) {
+        // This thread stays away while the child's thread ends the first and starts the second.
+        QElapsedTimer away;
+        away.start();
+        while (m_fake->runs() < 2 && away.elapsed() < 10000)
+            QThread::msleep(10);
+        QCOMPARE(m_fake->runs(), 2);
+        m_wrap->withdrawQueuedTask();
+    }
+    QVERIFY(QTest::qWaitFor([&] { return m_done.size() == ends.size(); }, 20000));
+    QTest::qWait(200);
+    QCOMPARE(m_done, ends);
+    QCOMPARE(started, ends.size() - 1);
+    QCOMPARE(gone, withdrawn);
+    QCOMPARE(m_fake->runs(), int(ends.size()));
+    QVERIFY(!m_wrap->taskIsValid());
 }
 
 void TaskWrapTest::stopAskedAsTheChildStartsStillEndsIt_data()

@@ -82,12 +82,19 @@ struct BatchRun::Slot {
         wrap->setSoxView(&run.m_client);
         QObject::connect(wrap.get(), &TaskWrap::done, &run,
                          [&run, this](TaskWrap::Outcome outcome) { run.slotDone(*this, outcome); });
+        QObject::connect(wrap.get(), &TaskWrap::queuedTaskStarted, &run,
+                         [&run, this] { run.queuedStarted(*this); });
+        QObject::connect(wrap.get(), &TaskWrap::queuedTaskWithdrawn, &run,
+                         [&run, this] { run.queuedWithdrawn(*this); });
     }
 
     std::unique_ptr<BlockConsole> block;
     std::unique_ptr<TaskWrap> wrap;
     int job = -1;
     QString staged;
+    // The job queued behind the running one, and where it writes.
+    int next = -1;
+    QString nextStaged;
     std::optional<ReadProgress> reading;
     int shownPercent = -1;
 };
@@ -121,10 +128,11 @@ BatchRun::~BatchRun()
     for (const QString &staged : std::as_const(m_checking))
         Staging::remove(staged);
     for (const auto &slot : m_slots) {
-        if (slot->job < 0)
+        if (slot->job < 0 && slot->next < 0)
             continue;
         slot->wrap.reset();
         Staging::remove(slot->staged);
+        Staging::remove(slot->nextStaged);
     }
 }
 
@@ -162,32 +170,42 @@ void BatchRun::fill()
     // A slot whose child has exited takes its next job while its output is checked, but only
     // while fewer outputs than slots wait for their check: the checks cannot fall behind for
     // good, and with one slot a job starts only once the last has ended, so that whatever is
-    // changed as one ends reaches the next.
+    // changed as one ends reaches the next. With more, each slot also queues the job after its
+    // running one, which its child's thread starts the moment that one exits.
     const auto mayStart = [this] {
         return !m_stopping && m_next < m_jobs.size() &&
                m_checking.size() < qsizetype(m_slots.size());
     };
     for (const auto &slot : m_slots)
-        while (slot->job < 0 && mayStart())
-            startJob(*slot);
+        while (slot->job < 0 && slot->next < 0 && mayStart())
+            startJob(*slot, false);
+    // Idle slots first: a queued job waits for its slot's running one.
+    if (m_slots.size() > 1)
+        for (const auto &slot : m_slots)
+            while (slot->job >= 0 && slot->next < 0 && mayStart())
+                startJob(*slot, true);
     m_filling = false;
     if (m_active == 0 && (m_stopping || m_next >= m_jobs.size()))
         finish();
 }
 
-void BatchRun::startJob(Slot &slot)
+void BatchRun::startJob(Slot &slot, bool queued)
 {
     const int job = m_next++;
     const BatchJob &wanted = m_jobs.at(job);
-    emit jobStarted(job);
+    // A job that ends before any child is reported at once, queued or not.
+    const auto refuse = [this, job](const JobEnd &end) {
+        emit jobStarted(job);
+        endJob(job, end);
+    };
     if (wanted.skip) {
-        endJob(job, endOf(Result::Skipped,
-                          tr("skipped: %1 exists").arg(NativePath::display(wanted.output)),
-                          wanted.output));
+        refuse(endOf(Result::Skipped,
+                     tr("skipped: %1 exists").arg(NativePath::display(wanted.output)),
+                     wanted.output));
         return;
     }
     if (const QString refusal = SoxInput::refusal(wanted.input); !refusal.isEmpty()) {
-        endJob(job, endOf(Result::Failed, refusal));
+        refuse(endOf(Result::Failed, refusal));
         return;
     }
     const QString folder = folderOf(wanted.output);
@@ -195,20 +213,45 @@ void BatchRun::startJob(Slot &slot)
     Staging::makeFolders(folder);
     const Staging::Created staged = Staging::create(folder);
     if (staged.path.isEmpty()) {
-        endJob(job,
-               endOf(Result::Failed,
+        refuse(endOf(Result::Failed,
                      tr("cannot write to %1: %2").arg(NativePath::display(folder), staged.error)));
         return;
     }
-    slot.job = job;
-    slot.staged = staged.path;
-    slot.reading.reset();
-    slot.shownPercent = -1;
     ++m_active;
     const QStringList arguments = argumentVector(m_client.isVerbose(), m_command,
                                                  {soxPath(wanted.input), soxPath(staged.path)});
+    if (queued) {
+        slot.next = job;
+        slot.nextStaged = staged.path;
+        slot.wrap->queueTask(arguments);
+        return;
+    }
+    becomeRunning(slot, job, staged.path);
     slot.wrap->initializeTask();
     slot.wrap->runTask(arguments);
+}
+
+void BatchRun::becomeRunning(Slot &slot, int job, const QString &staged)
+{
+    slot.job = job;
+    slot.staged = staged;
+    slot.reading.reset();
+    slot.shownPercent = -1;
+    emit jobStarted(job);
+}
+
+void BatchRun::queuedStarted(Slot &slot)
+{
+    becomeRunning(slot, std::exchange(slot.next, -1), std::exchange(slot.nextStaged, {}));
+    fill();
+}
+
+void BatchRun::queuedWithdrawn(Slot &slot)
+{
+    slot.next = -1;
+    Staging::remove(std::exchange(slot.nextStaged, {}));
+    --m_active;
+    fill();
 }
 
 QString BatchRun::soxPath(const QString &path)
@@ -363,9 +406,13 @@ void BatchRun::stop()
     if (m_stopping)
         return;
     m_stopping = true;
-    for (const auto &slot : m_slots)
+    for (const auto &slot : m_slots) {
+        // Withdrawn first: the child's thread would otherwise start it as the stopped one ends.
+        if (slot->next >= 0)
+            slot->wrap->withdrawQueuedTask();
         if (slot->job >= 0)
             slot->wrap->terminateTask();
+    }
     m_grace.start();
 }
 

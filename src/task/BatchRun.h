@@ -28,7 +28,7 @@ struct BatchJob {
 
 // A batch of sox conversions with up to a fixed number of children at once; one at a time is
 // the same engine with one slot. Everything is fixed at construction except the verbose switch,
-// which is asked anew as each conversion starts and for every chunk it prints. With one slot a
+// which is asked anew as each conversion is set up and for every chunk it prints. With one slot a
 // child's output reaches the console as it arrives; with more, each conversion's output arrives
 // as one block when it ends, so that lines of two children never interleave.
 //
@@ -38,7 +38,9 @@ struct BatchJob {
 // The staged output is checked and given its tags in a worker thread, so that neither reading
 // headers nor a long rewrite of a big file stalls the window; it moves to its name after that.
 // Meanwhile the slot takes its next job, as long as fewer outputs than slots wait for their
-// check; with one slot, then, each job starts only once the last has ended.
+// check; with one slot, then, each job starts only once the last has ended. With more, each
+// slot has the job after its running one set up and queued, and its child starts the moment
+// the running one exits, however busy the window's thread is then; a cancel withdraws it.
 class BatchRun : public QObject
 {
     Q_OBJECT
@@ -96,6 +98,8 @@ public:
     static constexpr int progressIntervalMs = 250;
 
 signals:
+    // As the job's child is started; for a queued job, once its slot's thread has started it.
+    // A job that ends before any child (skipped, refused) is started and ended at once.
     void jobStarted(int job);
     // How far a converting job has read its input, 0 to 1; a few times a second, and only
     // when it moved by a percent.
@@ -108,7 +112,11 @@ signals:
 private:
     struct Slot;
     void fill();
-    void startJob(Slot &slot);
+    // Starts the next job on an idle slot, or queues it behind the slot's running one.
+    void startJob(Slot &slot, bool queued);
+    void becomeRunning(Slot &slot, int job, const QString &staged);
+    void queuedStarted(Slot &slot);
+    void queuedWithdrawn(Slot &slot);
     void slotDone(Slot &slot, TaskWrap::Outcome outcome);
     // The end of a conversion that did not finish well: no look at its output is needed.
     static JobEnd judge(const TaskWrap &wrap, TaskWrap::Outcome outcome,

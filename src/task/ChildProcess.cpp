@@ -1,7 +1,9 @@
 #include "ChildProcess.h"
 
 #include <QProcessEnvironment>
+#include <optional>
 #include <unistd.h>
+#include <utility>
 
 // The part that lives in the child's thread.
 struct ChildProcess::Worker {
@@ -11,6 +13,24 @@ struct ChildProcess::Worker {
     template <typename Call> void post(Call call)
     {
         QMetaObject::invokeMethod(&owner, std::move(call), Qt::QueuedConnection);
+    }
+
+    void queue(const Invocation &invocation)
+    {
+        if (process) {
+            queued = invocation;
+            return;
+        }
+        post([to = &owner] { emit to->queuedStarted(); });
+        start(invocation);
+    }
+
+    void withdraw()
+    {
+        if (queued) {
+            queued.reset();
+            post([to = &owner] { emit to->withdrawn(); });
+        }
     }
 
     void start(const Invocation &invocation)
@@ -52,6 +72,10 @@ struct ChildProcess::Worker {
                                  emit to->finished(exitCode, exitStatus);
                              });
                              release();
+                             if (queued) {
+                                 post([to] { emit to->queuedStarted(); });
+                                 start(*std::exchange(queued, std::nullopt));
+                             }
                          });
         QObject::connect(child, &QProcess::errorOccurred, child,
                          [this, child, to](QProcess::ProcessError error) {
@@ -62,6 +86,8 @@ struct ChildProcess::Worker {
                                  emit to->failedToStart(message);
                              });
                              release();
+                             // What would not start once would not start next either.
+                             withdraw();
                          });
         child->start(QIODevice::ReadWrite);
     }
@@ -109,6 +135,7 @@ struct ChildProcess::Worker {
 
     ChildProcess &owner;
     std::unique_ptr<QProcess> process;
+    std::optional<Invocation> queued;
     QStringList environmentFrom;
     QProcessEnvironment environment;
 };
@@ -130,10 +157,11 @@ ChildProcess::~ChildProcess()
     }
     m_flowTaken.notify_one();
     // Whatever was asked before is done first; a child still alive is killed and reaped (only
-    // at teardown), and the thread ends itself.
+    // at teardown), one queued never starts, and the thread ends itself.
     QMetaObject::invokeMethod(
         &m_home,
         [this] {
+            m_worker->queued.reset();
             m_worker->drop();
             QThread::currentThread()->quit();
         },
@@ -146,6 +174,18 @@ void ChildProcess::start(const Invocation &invocation)
     m_processId = 0;
     QMetaObject::invokeMethod(
         &m_home, [this, invocation] { m_worker->start(invocation); }, Qt::QueuedConnection);
+}
+
+void ChildProcess::queue(const Invocation &invocation)
+{
+    QMetaObject::invokeMethod(
+        &m_home, [this, invocation] { m_worker->queue(invocation); }, Qt::QueuedConnection);
+}
+
+void ChildProcess::withdraw()
+{
+    QMetaObject::invokeMethod(
+        &m_home, [this] { m_worker->withdraw(); }, Qt::QueuedConnection);
 }
 
 void ChildProcess::terminate()

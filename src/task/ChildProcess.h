@@ -11,11 +11,14 @@
 // One child process at a time, run from a thread of its own. Starting a child holds the thread
 // that starts it until the child has exec'd (1–3 ms in a busy program); here that thread is never
 // the window's, and every slot of a batch has its own, so starts overlap instead of queueing.
-// What the child prints and how it ends arrive as signals in the owner's thread, in order:
-// started or failedToStart, output any number of times, then finished. Nothing here waits,
-// except the destructor for a child that is still alive, which it kills. At most
-// outputInFlight bytes of output wait for the owner's thread; beyond that the child's thread
-// stops reading, and a child that prints faster than the owner takes it waits on its pipe.
+// One more child may wait behind the running one: the child's thread starts it the moment the
+// running one has finished, without waiting for the owner's thread, which on a full machine
+// may take a millisecond or more to get to it.
+// What a child prints and how it ends arrive as signals in the owner's thread, in order:
+// failedToStart, or output any number of times and then finished. Nothing here waits, except
+// the destructor for a child that is still alive, which it kills. At most outputInFlight bytes
+// of output wait for the owner's thread; beyond that the child's thread stops reading, and a
+// child that prints faster than the owner takes it waits on its pipe.
 class ChildProcess : public QObject
 {
     Q_OBJECT
@@ -39,6 +42,14 @@ public:
     // Starts a child with standard output and error merged and standard input a pipe never
     // written. Only once the last one has finished or failed to start.
     void start(const Invocation &invocation);
+    // The child that follows the running one: it starts the moment that one has finished, or at
+    // once if it already has, and queuedStarted() comes before anything else heard of it. A
+    // child that fails to start takes the one queued behind it along: withdrawn() says so. One
+    // at a time.
+    void queue(const Invocation &invocation);
+    // Forgets the queued child unless it has started; withdrawn() says it is gone. If it has
+    // started, queuedStarted() comes or has come instead.
+    void withdraw();
     // Asks the child to stop (SIGTERM) or ends it (SIGKILL); nothing when none runs.
     void terminate();
     void kill();
@@ -51,6 +62,8 @@ signals:
     void output(const QByteArray &bytes);
     void finished(int exitCode, QProcess::ExitStatus exitStatus);
     void failedToStart(const QString &errorString);
+    void queuedStarted();
+    void withdrawn();
 
 private:
     struct Worker;

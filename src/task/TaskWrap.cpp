@@ -16,6 +16,11 @@ TaskWrap::TaskWrap(Platform &platform, ConsoleSink &console, QObject *parent)
     connect(&m_child, &ChildProcess::output, this, &TaskWrap::taskDataAvailable);
     connect(&m_child, &ChildProcess::finished, this, &TaskWrap::taskCompleted);
     connect(&m_child, &ChildProcess::failedToStart, this, &TaskWrap::taskFailedToStart);
+    connect(&m_child, &ChildProcess::queuedStarted, this, &TaskWrap::queuedChildStarted);
+    connect(&m_child, &ChildProcess::withdrawn, this, [this] {
+        m_withdrawRequested = false;
+        emit queuedTaskWithdrawn();
+    });
 }
 
 QStringList TaskWrap::childEnvironment()
@@ -47,12 +52,39 @@ void TaskWrap::initializeTask()
     m_timerValid = false;
 }
 
+ChildProcess::Invocation TaskWrap::invocation(const QStringList &arguments) const
+{
+    return {m_soxPath, arguments, m_launch ? m_launch->environment : childEnvironment(),
+            m_launch ? m_launch->niceIncrement : 0};
+}
+
 void TaskWrap::runTask(const QStringList &arguments)
 {
     m_timerValid = true;
     m_scroller.start();
-    m_child.start({m_soxPath, arguments, m_launch ? m_launch->environment : childEnvironment(),
-                   m_launch ? m_launch->niceIncrement : 0});
+    m_child.start(invocation(arguments));
+}
+
+void TaskWrap::queueTask(const QStringList &arguments)
+{
+    m_withdrawRequested = false;
+    m_child.queue(invocation(arguments));
+}
+
+void TaskWrap::withdrawQueuedTask()
+{
+    m_withdrawRequested = true;
+    m_child.withdraw();
+}
+
+void TaskWrap::queuedChildStarted()
+{
+    initializeTask();
+    m_timerValid = true;
+    m_scroller.start();
+    if (std::exchange(m_withdrawRequested, false))
+        terminateTask();
+    emit queuedTaskStarted();
 }
 
 void TaskWrap::taskDataAvailable(const QByteArray &bytes)

@@ -49,6 +49,13 @@ public:
     // Prepares a fresh child; does not start it.
     void initializeTask();
     void runTask(const QStringList &arguments);
+    // The conversion that follows the running one: its child starts the moment the running one
+    // ends, from the child's thread. Once the running one's done() has come, queuedTaskStarted()
+    // says that it is the running one now, or queuedTaskWithdrawn() that it never started.
+    void queueTask(const QStringList &arguments);
+    // Asks that the queued conversion never start. If it has started meanwhile, it is stopped as
+    // terminateTask() would, and ends as Killed.
+    void withdrawQueuedTask();
     // Asks the running child to stop (SIGTERM) and returns at once; its end is reported as
     // Killed, whatever its exit status.
     void terminateTask();
@@ -79,8 +86,12 @@ public:
 
 signals:
     void done(TaskWrap::Outcome outcome);
+    void queuedTaskStarted();
+    void queuedTaskWithdrawn();
 
 private:
+    ChildProcess::Invocation invocation(const QStringList &arguments) const;
+    void queuedChildStarted();
     void taskDataAvailable(const QByteArray &bytes);
     void scroll();
     void taskCompleted(int exitCode, QProcess::ExitStatus exitStatus);
@@ -105,6 +116,8 @@ private:
     // Output goes to the console as it arrives while verbose stays on from the first chunk.
     bool m_live = true;
     bool m_stopRequested = false;
+    // The queued conversion was asked never to start.
+    bool m_withdrawRequested = false;
     // The first outputBudget bytes held back while not live, the bytes after them (only the last
     // outputBudget are kept), and how many were dropped between.
     qsizetype m_headBytes = 0;
