@@ -15,24 +15,6 @@ struct ChildProcess::Worker {
         QMetaObject::invokeMethod(&owner, std::move(call), Qt::QueuedConnection);
     }
 
-    void queue(const Invocation &invocation)
-    {
-        if (process) {
-            queued = invocation;
-            return;
-        }
-        post([to = &owner] { emit to->queuedStarted(); });
-        start(invocation);
-    }
-
-    void withdraw()
-    {
-        if (queued) {
-            queued.reset();
-            post([to = &owner] { emit to->withdrawn(); });
-        }
-    }
-
     void start(const Invocation &invocation)
     {
         drop();
@@ -72,9 +54,15 @@ struct ChildProcess::Worker {
                                  emit to->finished(exitCode, exitStatus);
                              });
                              release();
-                             if (queued) {
+                             std::optional<Invocation> next;
+                             {
+                                 const std::lock_guard lock(to->m_queueMutex);
+                                 next = std::exchange(to->m_queued, std::nullopt);
+                                 to->m_busy = next.has_value();
+                             }
+                             if (next) {
                                  post([to] { emit to->queuedStarted(); });
-                                 start(*std::exchange(queued, std::nullopt));
+                                 start(*next);
                              }
                          });
         QObject::connect(child, &QProcess::errorOccurred, child,
@@ -87,7 +75,14 @@ struct ChildProcess::Worker {
                              });
                              release();
                              // What would not start once would not start next either.
-                             withdraw();
+                             bool dropped = false;
+                             {
+                                 const std::lock_guard lock(to->m_queueMutex);
+                                 dropped = std::exchange(to->m_queued, std::nullopt).has_value();
+                                 to->m_busy = false;
+                             }
+                             if (dropped)
+                                 post([to] { emit to->withdrawn(); });
                          });
         child->start(QIODevice::ReadWrite);
     }
@@ -135,7 +130,6 @@ struct ChildProcess::Worker {
 
     ChildProcess &owner;
     std::unique_ptr<QProcess> process;
-    std::optional<Invocation> queued;
     QStringList environmentFrom;
     QProcessEnvironment environment;
 };
@@ -156,12 +150,15 @@ ChildProcess::~ChildProcess()
         m_closing = true;
     }
     m_flowTaken.notify_one();
+    {
+        const std::lock_guard lock(m_queueMutex);
+        m_queued.reset();
+    }
     // Whatever was asked before is done first; a child still alive is killed and reaped (only
     // at teardown), one queued never starts, and the thread ends itself.
     QMetaObject::invokeMethod(
         &m_home,
         [this] {
-            m_worker->queued.reset();
             m_worker->drop();
             QThread::currentThread()->quit();
         },
@@ -172,20 +169,44 @@ ChildProcess::~ChildProcess()
 void ChildProcess::start(const Invocation &invocation)
 {
     m_processId = 0;
+    {
+        const std::lock_guard lock(m_queueMutex);
+        m_busy = true;
+    }
     QMetaObject::invokeMethod(
         &m_home, [this, invocation] { m_worker->start(invocation); }, Qt::QueuedConnection);
 }
 
 void ChildProcess::queue(const Invocation &invocation)
 {
+    {
+        const std::lock_guard lock(m_queueMutex);
+        // Taken by the child's thread as the running child ends: nothing needs to wake it.
+        if (m_busy) {
+            m_queued = invocation;
+            return;
+        }
+        m_busy = true;
+    }
     QMetaObject::invokeMethod(
-        &m_home, [this, invocation] { m_worker->queue(invocation); }, Qt::QueuedConnection);
+        &m_home,
+        [this, invocation] {
+            m_worker->post([to = this] { emit to->queuedStarted(); });
+            m_worker->start(invocation);
+        },
+        Qt::QueuedConnection);
 }
 
 void ChildProcess::withdraw()
 {
-    QMetaObject::invokeMethod(
-        &m_home, [this] { m_worker->withdraw(); }, Qt::QueuedConnection);
+    bool dropped = false;
+    {
+        const std::lock_guard lock(m_queueMutex);
+        dropped = std::exchange(m_queued, std::nullopt).has_value();
+    }
+    if (dropped)
+        QMetaObject::invokeMethod(
+            this, [this] { emit withdrawn(); }, Qt::QueuedConnection);
 }
 
 void ChildProcess::terminate()

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 // One child process at a time, run from a thread of its own. Starting a child holds the thread
 // that starts it until the child has exec'd (1–3 ms in a busy program); here that thread is never
@@ -80,4 +81,9 @@ private:
     std::condition_variable m_flowTaken;
     qsizetype m_inFlight = 0;
     bool m_closing = false;
+    // The child queued behind the running one, and whether a child is asked for whose end the
+    // child's thread has not yet handled; shared by both threads.
+    std::mutex m_queueMutex;
+    std::optional<Invocation> m_queued;
+    bool m_busy = false;
 };
