@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace
 {
@@ -40,6 +41,7 @@ private slots:
 
     void placements_data();
     void placements();
+    void outputGetsTheModeOfAnyNewFileAndLeavesNothingBeside();
     void skipMakesASecondRunConvertNothing();
     void replaceAsksOnceAndAFailureKeepsTheOldFile();
     void declinedReplaceStartsNothing();
@@ -141,6 +143,22 @@ void PlacementTest::placements()
     got.sort();
     expected.sort();
     QCOMPARE(got, expected);
+}
+
+void PlacementTest::outputGetsTheModeOfAnyNewFileAndLeavesNothingBeside()
+{
+    QVERIFY(SoxTools::makeTone(path("single.flac"), {}, 0.3));
+    m_window->soxView->addFilesToArray({path("single.flac")});
+    QVERIFY(m_window->run());
+    QCOMPARE(stateOfRow(0), State::Converted);
+    // What sox gives a file it makes: 0666 less this process's mask (staged files start private).
+    const mode_t mask = umask(0);
+    umask(mask);
+    struct stat info;
+    QCOMPARE(stat(QFile::encodeName(path("out/single.wav")).constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 0777), int(0666 & ~mask));
+    QCOMPARE(QDir(path("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"single.wav"});
 }
 
 void PlacementTest::skipMakesASecondRunConvertNothing()
