@@ -1,5 +1,6 @@
 #include "ChildProcess.h"
 
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <optional>
 #include <unistd.h>
@@ -49,21 +50,23 @@ struct ChildProcess::Worker {
         QObject::connect(child, &QProcess::finished, child,
                          [this, child, to](int exitCode, QProcess::ExitStatus exitStatus) {
                              forward(child->readAll());
-                             post([to, exitCode, exitStatus] {
-                                 to->m_processId = 0;
-                                 emit to->finished(exitCode, exitStatus);
-                             });
-                             release();
                              std::optional<Invocation> next;
                              {
                                  const std::lock_guard lock(to->m_queueMutex);
                                  next = std::exchange(to->m_queued, std::nullopt);
                                  to->m_busy = next.has_value();
                              }
-                             if (next) {
-                                 post([to] { emit to->queuedStarted(); });
+                             // One post for both, so that the owner's thread is woken once.
+                             post([to, exitCode, exitStatus, chained = next.has_value()] {
+                                 to->m_processId = 0;
+                                 const QPointer<ChildProcess> alive(to);
+                                 emit to->finished(exitCode, exitStatus);
+                                 if (chained && alive)
+                                     emit to->queuedStarted();
+                             });
+                             release();
+                             if (next)
                                  start(*next);
-                             }
                          });
         QObject::connect(child, &QProcess::errorOccurred, child,
                          [this, child, to](QProcess::ProcessError error) {
