@@ -50,8 +50,8 @@ public:
     void initializeTask();
     void runTask(const QStringList &arguments);
     // The conversion that follows the running one: its child starts the moment the running one
-    // ends, from the child's thread. Once the running one's done() has come, queuedTaskStarted()
-    // says that it is the running one now, or queuedTaskWithdrawn() that it never started.
+    // ends, from the child's thread. queuedTaskStarted() comes after the running one's done()
+    // and says that it is the running one now; queuedTaskWithdrawn() says that it never started.
     void queueTask(const QStringList &arguments);
     // Asks that the queued conversion never start. If it has started meanwhile, it is stopped as
     // terminateTask() would, and ends as Killed.
