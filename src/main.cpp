@@ -1,5 +1,6 @@
 #include "controller/OutputNaming.h"
 #include "controller/SoxView.h"
+#include "platform/NativePath.h"
 #include "platform/SystemPlatform.h"
 #include "platform/Translations.h"
 #include "ui/QtDialogs.h"
@@ -84,7 +85,8 @@ int main(int argc, char *argv[])
     // Add Files… and Add Folder… add them. Each launch is a window of its own: two batches
     // into one folder never write over each other's files.
     QStringList paths;
-    for (const QString &argument : app.arguments().mid(1))
+    // By their bytes (QApplication has taken its own options out of argv by now).
+    for (const QString &argument : NativePath::arguments(argc, argv).mid(1))
         paths << OutputNaming::absoluteEntry(argument, QDir::currentPath());
     if (!paths.isEmpty())
         soxView->addFilesToArray(paths);

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <algorithm>
 #include <csignal>
+#include <sys/stat.h>
 
 namespace
 {
@@ -62,6 +63,7 @@ private slots:
     void badUsageGivesExitTwo_data();
     void badUsageGivesExitTwo();
     void interruptStopsEveryChildAndLeavesNoPartialFile();
+    void namesThatAreNotUtf8AreTakenByTheirBytes();
     void dryRunWritesNothing();
     void jsonIsOneObjectPerFileAndASummary();
 
@@ -188,6 +190,30 @@ void CliTest::interruptStopsEveryChildAndLeavesNoPartialFile()
     sox.start("pgrep", {"-f", path("long")});
     QVERIFY(sox.waitForFinished());
     QCOMPARE(sox.exitCode(), 1);
+}
+
+void CliTest::namesThatAreNotUtf8AreTakenByTheirBytes()
+{
+    // A shell hands such names over as they are; the program must not write somewhere else.
+    const QByteArray folder = QFile::encodeName(m_dir->path());
+    QVERIFY(SoxTools::makeTone(path("tone.flac"), {}, 0.2));
+    QCOMPARE(::rename((folder + "/tone.flac").constData(), (folder + "/tone\xff.flac").constData()),
+             0);
+    QCOMPARE(::mkdir((folder + "/out\xff").constData(), 0755), 0);
+    QProcess cli;
+    cli.setWorkingDirectory(m_dir->path());
+    cli.start(QStringLiteral("/bin/sh"),
+              {"-c",
+               "exec \"$0\" --type wav \"$(printf 'tone\\377.flac')\" -o \"$(printf 'out\\377')\"",
+               QStringLiteral(BATCH_CONVERTER_CLI)});
+    QVERIFY(cli.waitForFinished(60000));
+    const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+    QVERIFY2(cli.exitCode() == 0 && out.contains("1 converted"),
+             qPrintable(out + QString::fromUtf8(cli.readAllStandardError())));
+    struct stat info;
+    QCOMPARE(::stat((folder + "/out\xff/tone\xff.wav").constData(), &info), 0);
+    QVERIFY(info.st_size > 0);
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("out\uFFFD"))));
 }
 
 void CliTest::dryRunWritesNothing()

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <fcntl.h>
+#include <unistd.h>
 
 class StartupTest : public QObject
 {
@@ -185,6 +187,8 @@ void StartupTest::pathsOnTheCommandLineAreAddedAtStart()
         QFile file(dir.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
+    const QByteArray odd = QFile::encodeName(dir.path()) + "/four\xff.wav";
+    QVERIFY(::close(::open(odd.constData(), O_CREAT | O_WRONLY, 0644)) == 0);
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
@@ -192,8 +196,11 @@ void StartupTest::pathsOnTheCommandLineAreAddedAtStart()
     environment.insert("XDG_CONFIG_HOME", dir.filePath(".config"));
     program.setProcessEnvironment(environment);
     program.setWorkingDirectory(dir.path());
-    // As a file manager passes them: absolute, and a relative one from a shell.
-    program.start(BATCH_CONVERTER, {dir.filePath("one.wav"), "two.flac", dir.filePath("album")});
+    // As a file manager passes them: absolute, and from a shell a relative one and one whose
+    // name is not UTF-8.
+    program.start("/bin/sh",
+                  {"-c", "exec \"$0\" \"$1\" two.flac \"$2\" \"$(printf 'four\\377.wav')\"",
+                   BATCH_CONVERTER, dir.filePath("one.wav"), dir.filePath("album")});
     QString listed;
     QVERIFY(QTest::qWaitFor(
         [&] {
@@ -204,9 +211,10 @@ void StartupTest::pathsOnTheCommandLineAreAddedAtStart()
     program.terminate();
     QVERIFY(program.waitForFinished(10000));
     const QString line = listed.mid(listed.indexOf("Input files (")).section('\n', 0, 0);
-    QCOMPARE(line, QStringLiteral("Input files (\"%1\", \"%2\", \"%3\")")
+    // The diagnostic line shows the byte that is not UTF-8 as "?".
+    QCOMPARE(line, QStringLiteral("Input files (\"%1\", \"%2\", \"%3\", \"%4\")")
                        .arg(dir.filePath("one.wav"), dir.filePath("two.flac"),
-                            dir.filePath("album/three.ogg")));
+                            dir.filePath("album/three.ogg"), dir.filePath("four?.wav")));
 }
 
 void StartupTest::noLoadablePlatformIsOneClearLine()

@@ -36,7 +36,7 @@ QString typeWord(const QString &value)
 
 } // namespace
 
-ParsedOptions parseOptions(const QCoreApplication &app)
+ParsedOptions parseOptions(const QStringList &arguments)
 {
     QStringList types;
     for (const QString &title : OptionWords::outputTypeTitles())
@@ -105,7 +105,7 @@ ParsedOptions parseOptions(const QCoreApplication &app)
                        inputBits, inputRate, volume,   channels, quality, keep,      beside,
                        existing,  noTags,    jobs,     verbose,  dryRun,  json});
     ParsedOptions parsed;
-    if (!parser.parse(app.arguments())) {
+    if (!parser.parse(arguments)) {
         parsed.error = parser.errorText();
         return parsed;
     }

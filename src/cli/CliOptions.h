@@ -6,8 +6,6 @@
 #include <QStringList>
 #include <optional>
 
-class QCoreApplication;
-
 // What the command line asked for, in the same words as the window's controls.
 struct CliOptions {
     QStringList inputs;
@@ -30,4 +28,5 @@ struct ParsedOptions {
     std::optional<CliOptions> options;
     QString error;
 };
-ParsedOptions parseOptions(const QCoreApplication &app);
+// arguments: the program's words, its name first.
+ParsedOptions parseOptions(const QStringList &arguments);

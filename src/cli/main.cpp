@@ -1,5 +1,6 @@
 #include "CliBatch.h"
 #include "CliOptions.h"
+#include "platform/NativePath.h"
 #include "platform/SystemPlatform.h"
 #include "platform/Translations.h"
 
@@ -29,7 +30,9 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("batch-converter-cli"));
     Translations::install(app);
     QCoreApplication::setApplicationVersion(QStringLiteral(BATCH_CONVERTER_VERSION));
-    const ParsedOptions parsed = parseOptions(app);
+    // Not app.arguments(): that turns bytes that are not UTF-8 into U+FFFD, and a name so
+    // changed is some other file's.
+    const ParsedOptions parsed = parseOptions(NativePath::arguments(argc, argv));
     if (!parsed.options) {
         const QString usage = QCoreApplication::translate(
             "CliOptions",

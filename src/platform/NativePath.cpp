@@ -78,6 +78,14 @@ QString decode(const QByteArray &bytes)
     return path;
 }
 
+QStringList arguments(int argc, const char *const *argv)
+{
+    QStringList words;
+    for (int i = 0; i < argc; ++i)
+        words << decode(QByteArray(argv[i]));
+    return words;
+}
+
 QByteArray encode(const QString &path)
 {
     if (isPlain(path))

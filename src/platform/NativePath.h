@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // File names as the file system gives them: bytes, not always valid UTF-8. A path is held as a
 // QString in which every byte that is not part of valid UTF-8 stands as the lone surrogate
@@ -12,6 +13,9 @@ namespace NativePath
 
 QString decode(const QByteArray &bytes);
 QByteArray encode(const QString &path);
+// A program's words, each decoded as a path is: a word that names a file by bytes that are not
+// UTF-8 still names that file.
+QStringList arguments(int argc, const char *const *argv);
 // True when the path holds no such stand-in, so that other programs get its bytes as UTF-8.
 bool isPlain(const QString &path);
 // For people: every stand-in shown as U+FFFD.
