@@ -33,6 +33,17 @@ ChildProcess::Invocation tool(const QString &name, const QStringList &arguments)
             QProcessEnvironment::systemEnvironment().toStringList(), 0};
 }
 
+// Writes down, in order, the name of every signal of process that tells how a child went.
+void listen(ChildProcess &process, QStringList &heard)
+{
+    QObject::connect(&process, &ChildProcess::finished, [&heard] { heard << "finished"; });
+    QObject::connect(&process, &ChildProcess::failedToStart,
+                     [&heard] { heard << "failedToStart"; });
+    QObject::connect(&process, &ChildProcess::queuedStarted,
+                     [&heard] { heard << "queuedStarted"; });
+    QObject::connect(&process, &ChildProcess::withdrawn, [&heard] { heard << "withdrawn"; });
+}
+
 } // namespace
 
 class ChildProcessTest : public QObject
@@ -164,9 +175,7 @@ void ChildProcessTest::queuedChildStartsWhileTheOwnerIsBusy()
     const QString marker = dir.filePath(QStringLiteral("second ran"));
     ChildProcess process;
     QStringList heard;
-    connect(&process, &ChildProcess::finished, this, [&heard] { heard << "finished"; });
-    connect(&process, &ChildProcess::queuedStarted, this, [&heard] { heard << "queuedStarted"; });
-    connect(&process, &ChildProcess::withdrawn, this, [&heard] { heard << "withdrawn"; });
+    listen(process, heard);
     process.start(tool(QStringLiteral("sleep"), {QStringLiteral("0.1")}));
     process.queue(tool(QStringLiteral("touch"), {marker}));
     QElapsedTimer busy;
@@ -199,10 +208,7 @@ void ChildProcessTest::queuedChildThatMustNotRunNeverStarts()
     const QString marker = dir.filePath(QStringLiteral("second ran"));
     ChildProcess process;
     QStringList heard;
-    connect(&process, &ChildProcess::finished, this, [&heard] { heard << "finished"; });
-    connect(&process, &ChildProcess::failedToStart, this, [&heard] { heard << "failedToStart"; });
-    connect(&process, &ChildProcess::queuedStarted, this, [&heard] { heard << "queuedStarted"; });
-    connect(&process, &ChildProcess::withdrawn, this, [&heard] { heard << "withdrawn"; });
+    listen(process, heard);
     ChildProcess::Invocation running = tool(QStringLiteral("sleep"), {QStringLiteral("0.3")});
     if (first != QLatin1String("sleep"))
         running.program = dir.filePath(first);
