@@ -34,6 +34,8 @@ private slots:
     void aSlotTakesItsNextJobWhileTheLastOutputIsChecked();
     void cancelStartsNothingMoreAndRemovesWhatWasBeingWritten_data();
     void cancelStartsNothingMoreAndRemovesWhatWasBeingWritten();
+    void batchTornDownMidwayLeavesNothingBehind_data();
+    void batchTornDownMidwayLeavesNothingBehind();
     void missingSoxStopsTheBatchAtTheFirstFailure();
     void playlistInputNeverReachesSox();
     void soxIsLookedUpOncePerBatch();
@@ -219,6 +221,28 @@ void BatchRunTest::cancelStartsNothingMoreAndRemovesWhatWasBeingWritten()
         QCOMPARE(end.second, BatchRun::Result::Cancelled);
     QVERIFY(FakeSox::allFiles(m_dir->filePath("out")).isEmpty());
     QCOMPARE(m_progress, QList<double>{5.0});
+    QCOMPARE(m_fake->runs(), slotCount);
+}
+
+void BatchRunTest::batchTornDownMidwayLeavesNothingBehind_data()
+{
+    QTest::addColumn<int>("slotCount");
+    QTest::newRow("one slot") << 1;
+    // Three running and three queued behind them.
+    QTest::newRow("three slots") << 3;
+}
+
+void BatchRunTest::batchTornDownMidwayLeavesNothingBehind()
+{
+    QFETCH(int, slotCount);
+    m_fake->setMode("slow");
+    auto run = makeRun(6, slotCount);
+    run->start();
+    QVERIFY(QTest::qWaitFor(
+        [&] { return FakeSox::filesWritten(m_dir->filePath("out")) == slotCount; }, 20000));
+    run.reset();
+    QCOMPARE(FakeSox::allFiles(m_dir->filePath("out")), QStringList{});
+    QTest::qWait(200);
     QCOMPARE(m_fake->runs(), slotCount);
 }
 
