@@ -32,10 +32,8 @@ private slots:
     void oneSlotShowsOutputLiveAndSeveralShowWholeBlocks();
     void aSlotTakesItsNextJobWhileTheLastOutputIsChecked_data();
     void aSlotTakesItsNextJobWhileTheLastOutputIsChecked();
-    void cancelStartsNothingMoreAndRemovesWhatWasBeingWritten_data();
-    void cancelStartsNothingMoreAndRemovesWhatWasBeingWritten();
-    void batchTornDownMidwayLeavesNothingBehind_data();
-    void batchTornDownMidwayLeavesNothingBehind();
+    void stoppedMidwayStartsNothingMoreAndLeavesNothing_data();
+    void stoppedMidwayStartsNothingMoreAndLeavesNothing();
     void missingSoxStopsTheBatchAtTheFirstFailure();
     void playlistInputNeverReachesSox();
     void soxIsLookedUpOncePerBatch();
@@ -194,21 +192,34 @@ void BatchRunTest::aSlotTakesItsNextJobWhileTheLastOutputIsChecked()
         QCOMPARE(end.second, BatchRun::Result::Converted);
 }
 
-void BatchRunTest::cancelStartsNothingMoreAndRemovesWhatWasBeingWritten_data()
+void BatchRunTest::stoppedMidwayStartsNothingMoreAndLeavesNothing_data()
 {
     QTest::addColumn<int>("slotCount");
-    QTest::newRow("one slot") << 1;
-    QTest::newRow("three slots") << 3;
+    // Cancelled, or torn down as a closing program tears it down.
+    QTest::addColumn<bool>("tornDown");
+    QTest::newRow("one slot, cancelled") << 1 << false;
+    // Three running and three queued behind them.
+    QTest::newRow("three slots, cancelled") << 3 << false;
+    QTest::newRow("one slot, torn down") << 1 << true;
+    QTest::newRow("three slots, torn down") << 3 << true;
 }
 
-void BatchRunTest::cancelStartsNothingMoreAndRemovesWhatWasBeingWritten()
+void BatchRunTest::stoppedMidwayStartsNothingMoreAndLeavesNothing()
 {
     QFETCH(int, slotCount);
+    QFETCH(bool, tornDown);
     m_fake->setMode("slow");
     auto run = makeRun(6, slotCount);
     run->start();
     QVERIFY(QTest::qWaitFor(
         [&] { return FakeSox::filesWritten(m_dir->filePath("out")) == slotCount; }, 20000));
+    if (tornDown) {
+        run.reset();
+        QCOMPARE(FakeSox::allFiles(m_dir->filePath("out")), QStringList{});
+        QTest::qWait(200);
+        QCOMPARE(m_fake->runs(), slotCount);
+        return;
+    }
     run->cancel();
     QVERIFY(run->isStopping());
     QCOMPARE(m_finished, 0);
@@ -221,28 +232,6 @@ void BatchRunTest::cancelStartsNothingMoreAndRemovesWhatWasBeingWritten()
         QCOMPARE(end.second, BatchRun::Result::Cancelled);
     QVERIFY(FakeSox::allFiles(m_dir->filePath("out")).isEmpty());
     QCOMPARE(m_progress, QList<double>{5.0});
-    QCOMPARE(m_fake->runs(), slotCount);
-}
-
-void BatchRunTest::batchTornDownMidwayLeavesNothingBehind_data()
-{
-    QTest::addColumn<int>("slotCount");
-    QTest::newRow("one slot") << 1;
-    // Three running and three queued behind them.
-    QTest::newRow("three slots") << 3;
-}
-
-void BatchRunTest::batchTornDownMidwayLeavesNothingBehind()
-{
-    QFETCH(int, slotCount);
-    m_fake->setMode("slow");
-    auto run = makeRun(6, slotCount);
-    run->start();
-    QVERIFY(QTest::qWaitFor(
-        [&] { return FakeSox::filesWritten(m_dir->filePath("out")) == slotCount; }, 20000));
-    run.reset();
-    QCOMPARE(FakeSox::allFiles(m_dir->filePath("out")), QStringList{});
-    QTest::qWait(200);
     QCOMPARE(m_fake->runs(), slotCount);
 }
 

@@ -127,6 +127,12 @@ struct ChildProcess::Worker {
     {
         if (process) {
             process->disconnect();
+            // As QProcess's destructor would, without its warning: this is no accident. The
+            // wait is this thread's, never the window's.
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished();
+            }
             process.reset();
         }
     }
