@@ -50,12 +50,7 @@ struct ChildProcess::Worker {
         QObject::connect(child, &QProcess::finished, child,
                          [this, child, to](int exitCode, QProcess::ExitStatus exitStatus) {
                              forward(child->readAll());
-                             std::optional<Invocation> next;
-                             {
-                                 const std::lock_guard lock(to->m_queueMutex);
-                                 next = std::exchange(to->m_queued, std::nullopt);
-                                 to->m_busy = next.has_value();
-                             }
+                             const std::optional<Invocation> next = to->takeQueued(true);
                              // One post for both, so that the owner's thread is woken once.
                              post([to, exitCode, exitStatus, chained = next.has_value()] {
                                  to->m_processId = 0;
@@ -78,13 +73,7 @@ struct ChildProcess::Worker {
                              });
                              release();
                              // What would not start once would not start next either.
-                             bool dropped = false;
-                             {
-                                 const std::lock_guard lock(to->m_queueMutex);
-                                 dropped = std::exchange(to->m_queued, std::nullopt).has_value();
-                                 to->m_busy = false;
-                             }
-                             if (dropped)
+                             if (to->takeQueued(false))
                                  post([to] { emit to->withdrawn(); });
                          });
         child->start(QIODevice::ReadWrite);
@@ -216,6 +205,14 @@ void ChildProcess::withdraw()
     if (dropped)
         QMetaObject::invokeMethod(
             this, [this] { emit withdrawn(); }, Qt::QueuedConnection);
+}
+
+std::optional<ChildProcess::Invocation> ChildProcess::takeQueued(bool startsIt)
+{
+    const std::lock_guard lock(m_queueMutex);
+    std::optional<Invocation> queued = std::exchange(m_queued, std::nullopt);
+    m_busy = startsIt && queued.has_value();
+    return queued;
 }
 
 void ChildProcess::terminate()

@@ -70,6 +70,9 @@ private:
     struct Worker;
     // Signals the child, if one runs by the time the child's thread gets to it.
     void stop(void (QProcess::*how)());
+    // In the child's thread, once its child has ended: the queued child, taken, and whether a
+    // child is asked for from now on (only if it is to start and there is one).
+    std::optional<Invocation> takeQueued(bool startsIt);
     QThread m_thread;
     // Lives in m_thread: what is done there is done in its name.
     QObject m_home;

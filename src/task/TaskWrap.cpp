@@ -60,8 +60,7 @@ ChildProcess::Invocation TaskWrap::invocation(const QStringList &arguments) cons
 
 void TaskWrap::runTask(const QStringList &arguments)
 {
-    m_timerValid = true;
-    m_scroller.start();
+    startScroller();
     m_child.start(invocation(arguments));
 }
 
@@ -80,8 +79,7 @@ void TaskWrap::withdrawQueuedTask()
 void TaskWrap::queuedChildStarted()
 {
     initializeTask();
-    m_timerValid = true;
-    m_scroller.start();
+    startScroller();
     if (std::exchange(m_withdrawRequested, false))
         terminateTask();
     emit queuedTaskStarted();
@@ -272,6 +270,12 @@ void TaskWrap::showText(const QString &text)
     m_console.append(text);
     m_console.useConsoleFont();
     m_console.scrollToEnd();
+}
+
+void TaskWrap::startScroller()
+{
+    m_timerValid = true;
+    m_scroller.start();
 }
 
 void TaskWrap::stopTimer()

@@ -101,6 +101,7 @@ private:
     void scanLines(QByteArrayView bytes);
     void showOutput(const QByteArray &bytes);
     void showText(const QString &text);
+    void startScroller();
     void stopTimer();
 
     Platform &m_platform;
