@@ -13,9 +13,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFutureWatcher>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -300,27 +298,20 @@ void BatchRun::checkThenPlace(int job, const QString &staged, const ConversionCh
                               const QStringList &warnings)
 {
     m_checking << staged;
-    auto *watcher = new QFutureWatcher<OutputCheck>(this);
-    connect(watcher, &QFutureWatcher<OutputCheck>::finished, this,
-            [this, watcher, job, staged, warnings] {
-                watcher->deleteLater();
-                m_checking.removeOne(staged);
-                const OutputCheck checked = watcher->result();
-                JobEnd end;
-                if (!checked.failure.isEmpty()) {
-                    end = endOf(Result::Failed, checked.failure);
-                } else {
-                    end = endOf(Result::Converted, {});
-                    end.warnings = warnings;
-                    end.seconds = checked.seconds;
-                    if (!checked.tagProblem.isEmpty())
-                        end.warnings << tr("tags not copied: %1").arg(checked.tagProblem);
-                }
-                place(job, staged, std::move(end));
-            });
-    watcher->setFuture(QtConcurrent::run(
-        &checkPool(), &BatchRun::checkOutput, m_jobs.at(job).input, staged, m_inputType,
-        m_outputType, m_command.keepTags && TagCopy::holdsTags(m_outputType), facts));
+    // One post back per check, and none once this batch is gone: it waits for the pool as it
+    // goes, and what was posted to it goes with it.
+    checkPool().start([this, job, staged, warnings, facts, input = m_jobs.at(job).input,
+                       inputType = m_inputType, outputType = m_outputType,
+                       copyTags = m_command.keepTags && TagCopy::holdsTags(m_outputType)] {
+        const OutputCheck checked =
+            checkOutput(input, staged, inputType, outputType, copyTags, facts);
+        QMetaObject::invokeMethod(
+            this,
+            [this, job, staged, warnings, checked] {
+                placeChecked(job, staged, warnings, checked);
+            },
+            Qt::QueuedConnection);
+    });
     fill();
 }
 
@@ -346,6 +337,23 @@ BatchRun::OutputCheck BatchRun::checkOutput(const QString &input, const QString 
     if (checked.seconds && (!after || std::abs(*after - *checked.seconds) > 0.001))
         checked.failure = tr("copying the tags damaged the output");
     return checked;
+}
+
+void BatchRun::placeChecked(int job, const QString &staged, const QStringList &warnings,
+                            const OutputCheck &checked)
+{
+    m_checking.removeOne(staged);
+    JobEnd end;
+    if (!checked.failure.isEmpty()) {
+        end = endOf(Result::Failed, checked.failure);
+    } else {
+        end = endOf(Result::Converted, {});
+        end.warnings = warnings;
+        end.seconds = checked.seconds;
+        if (!checked.tagProblem.isEmpty())
+            end.warnings << tr("tags not copied: %1").arg(checked.tagProblem);
+    }
+    place(job, staged, std::move(end));
 }
 
 void BatchRun::place(int job, const QString &staged, JobEnd end)

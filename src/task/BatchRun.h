@@ -134,6 +134,9 @@ private:
     static OutputCheck checkOutput(const QString &input, const QString &staged,
                                    const QString &inputType, const QString &outputType,
                                    bool copyTags, ConversionCheck::Facts facts);
+    // What the check found, back in this thread.
+    void placeChecked(int job, const QString &staged, const QStringList &warnings,
+                      const OutputCheck &checked);
     // Moves a converted output to its name, or removes what was staged, and ends the job.
     void place(int job, const QString &staged, JobEnd end);
     void endJob(int job, const JobEnd &end);
