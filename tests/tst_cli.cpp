@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -66,6 +67,8 @@ private slots:
     void namesThatAreNotUtf8AreTakenByTheirBytes();
     void dryRunWritesNothing();
     void jsonIsOneObjectPerFileAndASummary();
+    void warningsOfAConvertedFileAreShown_data();
+    void warningsOfAConvertedFileAreShown();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -242,6 +245,42 @@ void CliTest::jsonIsOneObjectPerFileAndASummary()
         QJsonDocument::fromJson(lines.last().toUtf8()).object().value("summary").toObject();
     QCOMPARE(summary.value("converted").toInt(), 2);
     QCOMPARE(summary.value("failed").toInt(), 0);
+}
+
+void CliTest::warningsOfAConvertedFileAreShown_data()
+{
+    QTest::addColumn<bool>("json");
+    QTest::newRow("lines") << false;
+    QTest::newRow("json") << true;
+}
+
+void CliTest::warningsOfAConvertedFileAreShown()
+{
+    QFETCH(bool, json);
+    // Ten times louder clips: sox converts the file and warns of it.
+    QStringList arguments{"--volume", "10", "Music/A", "-o", "out"};
+    if (json)
+        arguments.prepend("--json");
+    const Result result = runCli(arguments, m_dir->path());
+    QCOMPARE(result.status, 0);
+    const QStringList lines = result.out.split('\n', Qt::SkipEmptyParts);
+    if (json) {
+        const QJsonObject file = QJsonDocument::fromJson(lines.first().toUtf8()).object();
+        QCOMPARE(file.value("state").toString(), QStringLiteral("converted"));
+        const QJsonArray warnings = file.value("warnings").toArray();
+        QVERIFY2(!warnings.isEmpty() && warnings.first().toString().contains("clipped"),
+                 qPrintable(lines.first()));
+    } else {
+        QVERIFY2(lines.size() >= 3, qPrintable(result.out));
+        QCOMPARE(lines.at(0),
+                 "converted: " + path("Music/A/01.flac") + " -> " + path("out/01.wav"));
+        QVERIFY2(lines.at(1).startsWith("  warning: ") && lines.at(1).contains("clipped"),
+                 qPrintable(result.out));
+    }
+    // The file sox wrote is named as the user knows it, not by the name it was staged under.
+    QVERIFY2(result.out.contains(path("out/01.wav") + "' output clipped") &&
+                 !result.out.contains(".part"),
+             qPrintable(result.out));
 }
 
 QTEST_MAIN(CliTest)

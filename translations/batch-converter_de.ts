@@ -156,6 +156,10 @@
         <source>, %1 not converted (interrupted)</source>
         <translation>, %1 nicht umgewandelt (unterbrochen)</translation>
     </message>
+    <message>
+        <source>  warning: %1</source>
+        <translation>  Warnung: %1</translation>
+    </message>
 </context>
 <context>
     <name>CliOptions</name>

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSocketNotifier>
@@ -184,20 +185,26 @@ void CliBatch::jobEnded(int job, const BatchRun::JobEnd &end)
     const QString output = end.output.isEmpty() ? wanted.output : end.output;
     const double seconds = (m_clock.elapsed() - m_startedAt.value(job)) / 1000.0;
     if (m_options.json) {
-        const QJsonObject object{{QStringLiteral("input"), shown(wanted.input)},
-                                 {QStringLiteral("output"), shown(output)},
-                                 {QStringLiteral("state"), state},
-                                 {QStringLiteral("reason"), end.detail},
-                                 {QStringLiteral("seconds"), seconds}};
+        QJsonObject object{{QStringLiteral("input"), shown(wanted.input)},
+                           {QStringLiteral("output"), shown(output)},
+                           {QStringLiteral("state"), state},
+                           {QStringLiteral("reason"), end.detail},
+                           {QStringLiteral("seconds"), seconds}};
+        if (!end.warnings.isEmpty())
+            object.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(end.warnings));
         print(stdout, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
         return;
     }
-    if (end.result == BatchRun::Result::Converted && !m_terminal)
+    // On a terminal a file converted cleanly is only counted; one with warnings is named, so
+    // that they are not lost under the progress line.
+    if (end.result == BatchRun::Result::Converted && (!m_terminal || !end.warnings.isEmpty()))
         line(tr("converted: %1 -> %2").arg(shown(wanted.input), shown(output)));
     else if (end.result == BatchRun::Result::Skipped && !m_terminal)
         line(tr("skipped: %1: %2").arg(shown(wanted.input), end.detail));
     else if (end.result == BatchRun::Result::Failed || end.result == BatchRun::Result::NotStarted)
         line(tr("failed: %1: %2").arg(shown(wanted.input), end.detail));
+    for (const QString &warning : end.warnings)
+        line(tr("  warning: %1").arg(warning));
     drawProgress();
 }
 

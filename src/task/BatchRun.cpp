@@ -370,6 +370,14 @@ void BatchRun::place(int job, const QString &staged, JobEnd end)
     }
     if (end.result != Result::Converted)
         Staging::remove(staged);
+    // What sox said of the file it wrote names it as the user knows it, not by its staged name.
+    if (!staged.isEmpty()) {
+        const QString known = NativePath::display(
+            end.result == Result::Converted ? end.output : m_jobs.at(job).output);
+        end.detail.replace(staged, known);
+        for (QString &warning : end.warnings)
+            warning.replace(staged, known);
+    }
     endJob(job, end);
 }
 
