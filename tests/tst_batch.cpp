@@ -53,6 +53,7 @@ private slots:
     void consoleKeepsEveryLineSoxWrote();
     void repeatedNamesCostAboutTheSameAsUniqueOnes();
     void finishedBatchSaysSoOnTheBar();
+    void statusCountsTheFilesTheBarShows();
     void childrenRunNicerUnlessTurnedOff();
     void listChangedDuringABatchAppliesToTheNextOne();
 
@@ -580,6 +581,22 @@ void BatchTest::finishedBatchSaysSoOnTheBar()
     QCOMPARE(during, QStringLiteral("5%"));
     QCOMPARE(bar->value(), 0);
     QCOMPARE(bar->text(), QStringLiteral("Finished"));
+}
+
+void BatchTest::statusCountsTheFilesTheBarShows()
+{
+    useFakeSox();
+    m_fake->set("SLOW_MATCH", "f2.wav");
+    m_fake->set("SLOW_SECONDS", "2");
+    m_window->setJobs(3);
+    m_window->soxView->addFilesToArray({in("f1.wav"), in("f2.wav"), in("f3.wav")});
+    auto *bar = m_window->child<QProgressBar>("progressBar");
+    m_window->button("runButton")->click();
+    // Two of three ended, the third still converting: the line below says the same as the bar.
+    QVERIFY(QTest::qWaitFor([bar] { return bar->value() == 67; }, 20000));
+    const QString status = m_window->child<QStatusBar>("statusbar")->currentMessage();
+    QVERIFY2(status.startsWith("2 of 3 files"), qPrintable(status));
+    QVERIFY(m_window->waitForIdle());
 }
 
 void BatchTest::childrenRunNicerUnlessTurnedOff()

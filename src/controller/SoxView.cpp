@@ -48,8 +48,11 @@ SoxView::SoxView(Platform &platform, Dialogs &dialogs, QObject *parent)
         QCoreApplication::instance()->installEventFilter(this);
     m_progressRefresh.setSingleShot(true);
     m_progressRefresh.setInterval(refreshIntervalMs);
-    connect(&m_progressRefresh, &QTimer::timeout, this,
-            [this] { m_outlets.progressBar->setValue(qRound(m_progress)); });
+    connect(&m_progressRefresh, &QTimer::timeout, this, [this] {
+        m_outlets.progressBar->setValue(qRound(m_progress));
+        // The count below moves with the bar, not up to a status tick after it.
+        showBatchStatus();
+    });
     m_statusRefresh.setInterval(statusIntervalMs);
     connect(&m_statusRefresh, &QTimer::timeout, this, &SoxView::showBatchStatus);
 }
