@@ -1,5 +1,6 @@
 #include "InputDurations.h"
 
+#include "CachedFileStream.h"
 #include "platform/NativePath.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -36,8 +37,8 @@ double InputDurations::secondsOf(const QString &path)
     // Opening a FIFO would wait for a writer that never comes; the batch refuses those anyway.
     if (!NativePath::isRegularFile(path))
         return -1;
-    const TagLib::FileRef file(NativePath::encode(path).constData(), true,
-                               TagLib::AudioProperties::Fast);
+    CachedFileStream stream(NativePath::encode(path), true);
+    const TagLib::FileRef file(&stream, true, TagLib::AudioProperties::Fast);
     if (file.isNull() || !file.audioProperties())
         return -1;
     const int milliseconds = file.audioProperties()->lengthInMilliseconds();

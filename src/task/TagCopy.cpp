@@ -1,5 +1,6 @@
 #include "TagCopy.h"
 
+#include "CachedFileStream.h"
 #include "platform/NativePath.h"
 
 #include <QCoreApplication>
@@ -107,22 +108,22 @@ void writeId3Pictures(TagLib::ID3v2::Tag *tag, const Pictures &pictures)
 }
 
 // An output of the given type opened for its tags; null for a type that holds none.
-std::unique_ptr<TagLib::File> openOutput(const QByteArray &path, const QString &type)
+std::unique_ptr<TagLib::File> openOutput(CachedFileStream &stream, const QString &type)
 {
-    const char *name = path.constData();
+    auto *const frames = TagLib::ID3v2::FrameFactory::instance();
     if (type == QLatin1String("mp3"))
-        return std::make_unique<TagLib::MPEG::File>(name, false);
+        return std::make_unique<TagLib::MPEG::File>(&stream, frames, false);
     if (type == QLatin1String("flac"))
-        return std::make_unique<TagLib::FLAC::File>(name, false);
+        return std::make_unique<TagLib::FLAC::File>(&stream, frames, false);
     if (type == QLatin1String("ogg") || type == QLatin1String("vorbis"))
-        return std::make_unique<TagLib::Ogg::Vorbis::File>(name, false);
+        return std::make_unique<TagLib::Ogg::Vorbis::File>(&stream, false);
     if (type == QLatin1String("wav"))
-        return std::make_unique<TagLib::RIFF::WAV::File>(name, false);
+        return std::make_unique<TagLib::RIFF::WAV::File>(&stream, false);
     if (type == QLatin1String("aiff") || type == QLatin1String("aif") ||
         type == QLatin1String("aifc") || type == QLatin1String("aiffc"))
-        return std::make_unique<TagLib::RIFF::AIFF::File>(name, false);
+        return std::make_unique<TagLib::RIFF::AIFF::File>(&stream, false);
     if (type == QLatin1String("wv"))
-        return std::make_unique<TagLib::WavPack::File>(name, false);
+        return std::make_unique<TagLib::WavPack::File>(&stream, false);
     return nullptr;
 }
 
@@ -189,7 +190,8 @@ QString copy(const QString &input, const QString &output, const QString &outputT
     const QString type = bareType(outputType);
     if (!holdsTags(type))
         return {};
-    const TagLib::FileRef source(NativePath::encode(input).constData(), false);
+    CachedFileStream sourceFile(NativePath::encode(input), true);
+    const TagLib::FileRef source(&sourceFile, false);
     if (source.isNull() || !source.file()->isValid())
         return typeTagLibReads(input)
                    ? QCoreApplication::translate("TagCopy", "its tags could not be read")
@@ -199,7 +201,8 @@ QString copy(const QString &input, const QString &output, const QString &outputT
     if (properties.isEmpty() && pictures.empty())
         return {};
 
-    const std::unique_ptr<TagLib::File> target = openOutput(NativePath::encode(output), type);
+    CachedFileStream targetFile(NativePath::encode(output), false);
+    const std::unique_ptr<TagLib::File> target = openOutput(targetFile, type);
     if (!target || !target->isValid())
         return QCoreApplication::translate("TagCopy",
                                            "the output could not be opened for its tags");
