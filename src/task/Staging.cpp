@@ -46,6 +46,19 @@ int moveWithoutReplacing(const QByteArray &from, const QByteArray &to)
     return std::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
 }
 
+// Mostly the folder is there already, which one call finds out; only what is missing above it
+// is made, from the top down.
+void makePath(const QByteArray &path)
+{
+    if (::mkdir(path.constData(), 0777) == 0 || errno != ENOENT)
+        return;
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash <= 0)
+        return;
+    makePath(path.left(slash));
+    ::mkdir(path.constData(), 0777);
+}
+
 } // namespace
 
 Created create(const QString &folder)
@@ -90,13 +103,7 @@ Moved moveOver(const QString &staged, const QString &wanted)
 
 void makeFolders(const QString &folder)
 {
-    QByteArray path = NativePath::encode(folder);
-    for (qsizetype slash = path.indexOf('/', 1);; slash = path.indexOf('/', slash + 1)) {
-        const QByteArray part = slash < 0 ? path : path.left(slash);
-        ::mkdir(part.constData(), 0777);
-        if (slash < 0)
-            break;
-    }
+    makePath(NativePath::encode(folder));
 }
 
 void remove(const QString &path)
