@@ -11,6 +11,22 @@ namespace
 
 constexpr long moveChunk = 256 * 1024;
 
+// Repeats a read or a write until all of size is done, the file ends or it fails; how much was
+// done.
+template <typename Call> long whole(long size, Call call)
+{
+    long done = 0;
+    while (done < size) {
+        const ssize_t moved = call(done);
+        if (moved < 0 && errno == EINTR)
+            continue;
+        if (moved <= 0)
+            break;
+        done += moved;
+    }
+    return done;
+}
+
 } // namespace
 
 CachedFileStream::CachedFileStream(const QByteArray &path, bool readOnly) : m_path(path)
@@ -143,30 +159,17 @@ const TagLib::ByteVector &CachedFileStream::block(long index)
 
 long CachedFileStream::readAt(char *to, long size, long at) const
 {
-    long done = 0;
-    while (done < size) {
-        const ssize_t got = ::pread(m_fd, to + done, size_t(size - done), off_t(at + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += got;
-    }
-    return done;
+    return whole(size, [&](long done) {
+        return ::pread(m_fd, to + done, size_t(size - done), off_t(at + done));
+    });
 }
 
 void CachedFileStream::writeAt(const char *from, long size, long at)
 {
     m_blocks.clear();
-    long done = 0;
-    while (done < size) {
-        const ssize_t put = ::pwrite(m_fd, from + done, size_t(size - done), off_t(at + done));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            break;
-        done += put;
-    }
+    const long done = whole(size, [&](long written) {
+        return ::pwrite(m_fd, from + written, size_t(size - written), off_t(at + written));
+    });
     m_length = std::max(m_length, at + done);
 }
 
