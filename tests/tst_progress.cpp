@@ -125,11 +125,14 @@ void ProgressTest::howFarSoxHasReadAgreesWithItsOwnReport()
     int compared = 0;
     while (sox.state() == QProcess::Running) {
         QTest::qWait(100);
+        // Read on both sides of taking what sox printed: on a busy machine this test may wait
+        // for a core between any two of the three, and sox converts on meanwhile.
+        const std::optional<double> before = reading.fraction();
         printed += sox.readAll();
-        const std::optional<double> fraction = reading.fraction();
+        const std::optional<double> after = reading.fraction();
         // The last report sox printed so far, as it printed it.
         const qsizetype from = printed.lastIndexOf("In:");
-        if (!fraction || from < 0)
+        if (!before || !after || from < 0)
             continue;
         const QRegularExpressionMatch match = report.match(QString::fromLatin1(printed.mid(from)));
         const double reported = match.hasMatch() ? match.captured(1).toDouble() : -1;
@@ -138,9 +141,11 @@ void ProgressTest::howFarSoxHasReadAgreesWithItsOwnReport()
         // sox reports every tenth of a second or so, and the test looks every tenth: the two
         // agree within what a third of a second of converting covers.
         const double percentPerSecond = reported / (clock.elapsed() / 1000.0);
-        QVERIFY2(qAbs(*fraction * 100 - reported) < std::max(2.0, percentPerSecond / 3),
-                 qPrintable(QString("read %1%, sox says %2% after %3 ms")
-                                .arg(*fraction * 100)
+        const double tolerance = std::max(2.0, percentPerSecond / 3);
+        QVERIFY2(reported > *before * 100 - tolerance && reported < *after * 100 + tolerance,
+                 qPrintable(QString("read %1% then %2%, sox says %3% after %4 ms")
+                                .arg(*before * 100)
+                                .arg(*after * 100)
                                 .arg(reported)
                                 .arg(clock.elapsed())));
         ++compared;
