@@ -2,6 +2,7 @@
 // file stream does, read for read and byte for byte.
 #include "task/CachedFileStream.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -51,7 +52,13 @@ QString apply(TagLib::IOStream &stream, const QString &step)
         stream.seek(number(1), TagLib::IOStream::End);
     else if (verb == "read") {
         const TagLib::ByteVector bytes = stream.readBlock(number(1));
-        read = QString::fromLatin1(QByteArray(bytes.data(), int(bytes.size())).toHex());
+        // All of it, by size and digest.
+        read = QStringLiteral("%1 bytes %2")
+                   .arg(bytes.size())
+                   .arg(QString::fromLatin1(
+                       QCryptographicHash::hash(QByteArrayView(bytes.data(), bytes.size()),
+                                                QCryptographicHash::Sha1)
+                           .toHex()));
     } else if (verb == "write")
         stream.writeBlock(vectorOf(pattern(int(number(1)), 7)));
     else if (verb == "insert")
@@ -64,7 +71,7 @@ QString apply(TagLib::IOStream &stream, const QString &step)
         .arg(step)
         .arg(stream.tell())
         .arg(stream.length())
-        .arg(read.left(64) + QString::number(read.size()));
+        .arg(read);
 }
 
 } // namespace

@@ -55,7 +55,9 @@ TagLib::FileName CachedFileStream::name() const
 
 TagLib::ByteVector CachedFileStream::readBlock(unsigned long length)
 {
-    const long end = std::min(m_position + long(std::min(length, 1UL << 40)), m_length);
+    // Never past the end; the length asked for may be any size.
+    const long end =
+        std::min(m_position + long(std::min<unsigned long>(length, m_length)), m_length);
     if (!isOpen() || end <= m_position)
         return {};
     if (end - m_position >= longRead) {
