@@ -21,6 +21,14 @@ inline double cpuSeconds(int who)
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// Times the calling thread has gone to sleep so far, each to be woken again.
+inline long threadSleeps()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
 struct Run {
     double seconds = 0;
     // CPU time of the window's thread, of all the program's threads and of the children during
@@ -28,6 +36,8 @@ struct Run {
     double windowCpuSeconds = 0;
     double programCpuSeconds = 0;
     double childCpuSeconds = 0;
+    // How often the window's thread went to sleep and was woken again during the batch.
+    long windowWakeUps = 0;
     QStringList inputWords;
     QStringList outputWords;
     QStringList outputs;
@@ -58,6 +68,7 @@ inline Run runProgram(BenchPlatform &platform, const QStringList &inputs, const 
     const double cpuBefore = threadCpu();
     const double programBefore = cpuSeconds(RUSAGE_SELF);
     const double childrenBefore = cpuSeconds(RUSAGE_CHILDREN);
+    const long sleepsBefore = threadSleeps();
     timer.start();
     runButton->click();
     waitForIdle(runButton);
@@ -66,6 +77,7 @@ inline Run runProgram(BenchPlatform &platform, const QStringList &inputs, const 
     run.windowCpuSeconds = threadCpu() - cpuBefore;
     run.programCpuSeconds = cpuSeconds(RUSAGE_SELF) - programBefore;
     run.childCpuSeconds = cpuSeconds(RUSAGE_CHILDREN) - childrenBefore;
+    run.windowWakeUps = threadSleeps() - sleepsBefore;
     run.inputWords = view->inputFormatOptions();
     run.outputWords = view->outputFormatOptions();
     run.outputs = view->outputFiles();

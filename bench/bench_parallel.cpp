@@ -43,7 +43,8 @@ int main(int argc, char *argv[])
     // Tags are copied unless asked otherwise, to tell what copying them costs.
     const bool keepTags = !QCoreApplication::arguments().contains("--no-tags");
     platform.setSetting(Settings::keepTagsKey, keepTags);
-    std::vector<double> ours, others, paired, windowCpu, programCpu, childCpu, xargsChildCpu;
+    std::vector<double> ours, others, paired, windowCpu, programCpu, childCpu, xargsChildCpu,
+        windowWakeUps;
     for (int round = 0; round < rounds; ++round) {
         const QString mine = dir.filePath(QStringLiteral("ours%1").arg(round));
         const QString theirs = dir.filePath(QStringLiteral("xargs%1").arg(round));
@@ -57,6 +58,7 @@ int main(int argc, char *argv[])
         windowCpu.push_back(run.windowCpuSeconds);
         programCpu.push_back(run.programCpuSeconds);
         childCpu.push_back(run.childCpuSeconds);
+        windowWakeUps.push_back(double(run.windowWakeUps));
         for (const QString &folder : {mine, theirs}) {
             if (QDir(folder).entryList(QDir::Files).size() != files) {
                 std::fprintf(stderr, "missing conversions in %s\n", qPrintable(folder));
@@ -82,6 +84,7 @@ int main(int argc, char *argv[])
                 serial / serialFiles / (median(ours) / files));
     std::printf("CPU per file: window thread %.2f ms, all the program's threads %.2f ms\n",
                 perFile(windowCpu), perFile(programCpu));
+    std::printf("window thread woken %.2f times per file\n", median(windowWakeUps) / files);
     std::printf("children's CPU per file: %.2f ms under the program, %.2f ms under xargs (xargs "
                 "itself included)\n",
                 perFile(childCpu), perFile(xargsChildCpu));

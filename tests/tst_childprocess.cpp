@@ -57,6 +57,7 @@ private slots:
     void childPrintingFasterThanItsOwnerReadsWaitsForIt();
     void floodingChildIsStillEndedByAKill();
     void queuedChildStartsWhileTheOwnerIsBusy();
+    void childIdIsKnownWhileTheOwnerIsBusy();
     void queuedChildThatMustNotRunNeverStarts_data();
     void queuedChildThatMustNotRunNeverStarts();
 };
@@ -186,6 +187,32 @@ void ChildProcessTest::queuedChildStartsWhileTheOwnerIsBusy()
     QVERIFY(heard.isEmpty());
     QVERIFY(QTest::qWaitFor([&] { return heard.size() == 3; }, 10000));
     QCOMPARE(heard, (QStringList{"finished", "queuedStarted", "finished"}));
+}
+
+void ChildProcessTest::childIdIsKnownWhileTheOwnerIsBusy()
+{
+    // How far a child has read is looked up by its id: the id of each child, queued ones too,
+    // must be there without a turn of the owner's loop.
+    ChildProcess process;
+    QStringList heard;
+    listen(process, heard);
+    const auto commandOf = [](qint64 pid) {
+        QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        return pid > 0 && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    process.start(tool(QStringLiteral("sleep"), {QStringLiteral("0.21")}));
+    process.queue(tool(QStringLiteral("sleep"), {QStringLiteral("0.42")}));
+    for (const QByteArray &word : {QByteArray("0.21"), QByteArray("0.42")}) {
+        QElapsedTimer busy;
+        busy.start();
+        while (!commandOf(process.processId()).contains(word) && busy.elapsed() < 10000)
+            QThread::msleep(5);
+        QVERIFY2(commandOf(process.processId()).contains(word), word.constData());
+    }
+    QVERIFY(heard.isEmpty());
+    QVERIFY(QTest::qWaitFor([&] { return heard.size() == 3; }, 10000));
+    QCOMPARE(heard, (QStringList{"finished", "queuedStarted", "finished"}));
+    QCOMPARE(process.processId(), 0);
 }
 
 void ChildProcessTest::queuedChildThatMustNotRunNeverStarts_data()

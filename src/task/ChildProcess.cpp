@@ -42,18 +42,15 @@ struct ChildProcess::Worker {
                 [increment] { [[maybe_unused]] const int niceness = ::nice(increment); });
         }
         ChildProcess *to = &owner;
-        QObject::connect(child, &QProcess::started, child, [this, child, to] {
-            post([to, id = child->processId()] { to->m_processId = id; });
-        });
         QObject::connect(child, &QProcess::readyReadStandardOutput, child,
                          [this, child] { forward(child->readAll()); });
         QObject::connect(child, &QProcess::finished, child,
                          [this, child, to](int exitCode, QProcess::ExitStatus exitStatus) {
                              forward(child->readAll());
+                             to->m_processId = 0;
                              const std::optional<Invocation> next = to->takeQueued(true);
                              // One post for both, so that the owner's thread is woken once.
                              post([to, exitCode, exitStatus, chained = next.has_value()] {
-                                 to->m_processId = 0;
                                  const QPointer<ChildProcess> alive(to);
                                  emit to->finished(exitCode, exitStatus);
                                  if (chained && alive)
@@ -67,8 +64,8 @@ struct ChildProcess::Worker {
                          [this, child, to](QProcess::ProcessError error) {
                              if (error != QProcess::FailedToStart)
                                  return;
+                             to->m_processId = 0;
                              post([to, message = child->errorString()] {
-                                 to->m_processId = 0;
                                  emit to->failedToStart(message);
                              });
                              release();
@@ -77,6 +74,10 @@ struct ChildProcess::Worker {
                                  post([to] { emit to->withdrawn(); });
                          });
         child->start(QIODevice::ReadWrite);
+        // Published here rather than posted: a post would wake the owner's thread once more
+        // for every child.
+        if (child->state() != QProcess::NotRunning)
+            owner.m_processId = child->processId();
     }
 
     void forward(const QByteArray &bytes)
@@ -123,6 +124,7 @@ struct ChildProcess::Worker {
                 process->waitForFinished();
             }
             process.reset();
+            owner.m_processId = 0;
         }
     }
 
@@ -166,7 +168,6 @@ ChildProcess::~ChildProcess()
 
 void ChildProcess::start(const Invocation &invocation)
 {
-    m_processId = 0;
     {
         const std::lock_guard lock(m_queueMutex);
         m_busy = true;

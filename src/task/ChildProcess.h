@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QThread>
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -54,7 +55,8 @@ public:
     // Asks the child to stop (SIGTERM) or ends it (SIGKILL); nothing when none runs.
     void terminate();
     void kill();
-    // The child's process id once it has started; 0 before and after.
+    // The running child's process id, from any thread; 0 while none runs. It can be the queued
+    // child's a moment before queuedStarted() is heard.
     qint64 processId() const { return m_processId; }
 
     static constexpr qsizetype outputInFlight = 1 << 20;
@@ -78,7 +80,8 @@ private:
     QObject m_home;
     // Touched only from m_thread.
     std::unique_ptr<Worker> m_worker;
-    qint64 m_processId = 0;
+    // Written by the child's thread only.
+    std::atomic<qint64> m_processId = 0;
     // Output posted to the owner's thread and not yet taken; shared by both threads.
     std::mutex m_flowMutex;
     std::condition_variable m_flowTaken;
