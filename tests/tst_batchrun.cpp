@@ -30,8 +30,8 @@ private slots:
     void progressSeriesIsTheSameForEveryNumberOfSlots_data();
     void progressSeriesIsTheSameForEveryNumberOfSlots();
     void oneSlotShowsOutputLiveAndSeveralShowWholeBlocks();
-    void aSlotTakesItsNextJobWhileTheLastOutputIsChecked_data();
-    void aSlotTakesItsNextJobWhileTheLastOutputIsChecked();
+    void jobsStartedWhenTheFirstEndIsHeard_data();
+    void jobsStartedWhenTheFirstEndIsHeard();
     void stoppedMidwayStartsNothingMoreAndLeavesNothing_data();
     void stoppedMidwayStartsNothingMoreAndLeavesNothing();
     void missingSoxStopsTheBatchAtTheFirstFailure();
@@ -163,19 +163,18 @@ void BatchRunTest::oneSlotShowsOutputLiveAndSeveralShowWholeBlocks()
     QVERIFY(!text.contains(FAKE_SOX ":"));
 }
 
-void BatchRunTest::aSlotTakesItsNextJobWhileTheLastOutputIsChecked_data()
+void BatchRunTest::jobsStartedWhenTheFirstEndIsHeard_data()
 {
     QTest::addColumn<int>("slotCount");
     QTest::addColumn<int>("leastStartedAtFirstEnd");
     QTest::addColumn<int>("mostStartedAtFirstEnd");
-    // One slot: the next job waits for the last one's end, check included. Two: the slot whose
-    // child exited first has already started the third job when the first end is reported, and
-    // the other slot may have started the fourth.
+    // One slot: the next job waits for the last one's end, check included. Two: both slots
+    // convert at once; the job queued behind the first to end is heard of right after that end.
     QTest::newRow("one slot") << 1 << 1 << 1;
-    QTest::newRow("two slots") << 2 << 3 << 4;
+    QTest::newRow("two slots") << 2 << 2 << 2;
 }
 
-void BatchRunTest::aSlotTakesItsNextJobWhileTheLastOutputIsChecked()
+void BatchRunTest::jobsStartedWhenTheFirstEndIsHeard()
 {
     QFETCH(int, slotCount);
     QFETCH(int, leastStartedAtFirstEnd);

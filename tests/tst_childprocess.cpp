@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <memory>
@@ -58,6 +59,10 @@ private slots:
     void floodingChildIsStillEndedByAKill();
     void queuedChildStartsWhileTheOwnerIsBusy();
     void childIdIsKnownWhileTheOwnerIsBusy();
+    void afterExitRunsWhileTheQueuedChildRunsAndBeforeTheEndIsHeard();
+    void afterExitRunsOnlyForAChildThatExitedZero_data();
+    void afterExitRunsOnlyForAChildThatExitedZero();
+    void queuedChildThatFailsToStartIsHeardOfAfterTheEndBeforeIt();
     void queuedChildThatMustNotRunNeverStarts_data();
     void queuedChildThatMustNotRunNeverStarts();
 };
@@ -226,6 +231,68 @@ void ChildProcessTest::queuedChildThatMustNotRunNeverStarts_data()
         << "no-such-program" << false << QStringList{"failedToStart", "withdrawn"};
 }
 
+void ChildProcessTest::afterExitRunsWhileTheQueuedChildRunsAndBeforeTheEndIsHeard()
+{
+    // What follows a child's end (its output's check) must neither hold back the next child nor
+    // be heard of before it is done.
+    QTemporaryDir dir;
+    const QString marker = dir.filePath(QStringLiteral("second ran"));
+    ChildProcess process;
+    QStringList heard;
+    listen(process, heard);
+    std::atomic_bool endHeard = false;
+    connect(&process, &ChildProcess::finished, this, [&endHeard] { endHeard = true; });
+    std::atomic_bool queuedRanFirst = false;
+    std::atomic_bool endHeardFirst = false;
+    ChildProcess::Invocation first = tool(QStringLiteral("sleep"), {QStringLiteral("0.1")});
+    first.afterExit = [&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(marker) && waited.elapsed() < 5000)
+            QThread::msleep(5);
+        queuedRanFirst = QFile::exists(marker);
+        endHeardFirst = endHeard.load();
+    };
+    process.start(first);
+    process.queue(tool(QStringLiteral("touch"), {marker}));
+    QVERIFY(QTest::qWaitFor([&] { return heard.size() == 3; }, 10000));
+    QCOMPARE(heard, (QStringList{"finished", "queuedStarted", "finished"}));
+    QVERIFY(queuedRanFirst);
+    QVERIFY(!endHeardFirst);
+}
+
+void ChildProcessTest::afterExitRunsOnlyForAChildThatExitedZero_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<bool>("killed");
+    QTest::addColumn<bool>("runs");
+    QTest::newRow("exited 0") << "true" << false << true;
+    QTest::newRow("exited 1") << "false" << false << false;
+    QTest::newRow("killed") << "sleep" << true << false;
+}
+
+void ChildProcessTest::afterExitRunsOnlyForAChildThatExitedZero()
+{
+    QFETCH(QString, program);
+    QFETCH(bool, killed);
+    QFETCH(bool, runs);
+    ChildProcess process;
+    QStringList heard;
+    listen(process, heard);
+    std::atomic_bool ran = false;
+    ChildProcess::Invocation invocation =
+        tool(program, killed ? QStringList{QStringLiteral("10")} : QStringList{});
+    invocation.afterExit = [&ran] { ran = true; };
+    process.start(invocation);
+    if (killed) {
+        QVERIFY(QTest::qWaitFor([&] { return process.processId() > 0; }, 5000));
+        process.kill();
+    }
+    QVERIFY(QTest::qWaitFor([&] { return !heard.isEmpty(); }, 10000));
+    QCOMPARE(heard, QStringList{"finished"});
+    QCOMPARE(ran.load(), runs);
+}
+
 void ChildProcessTest::queuedChildThatMustNotRunNeverStarts()
 {
     QFETCH(QString, first);
@@ -247,6 +314,21 @@ void ChildProcessTest::queuedChildThatMustNotRunNeverStarts()
     QTest::qWait(300);
     QCOMPARE(heard, expected);
     QVERIFY(!QFile::exists(marker));
+}
+
+void ChildProcessTest::queuedChildThatFailsToStartIsHeardOfAfterTheEndBeforeIt()
+{
+    // No program: QProcess refuses it inside start(), before the end of the child before it has
+    // been told.
+    ChildProcess process;
+    QStringList heard;
+    listen(process, heard);
+    process.start(tool(QStringLiteral("sleep"), {QStringLiteral("0.1")}));
+    ChildProcess::Invocation nothing = tool(QStringLiteral("true"), {});
+    nothing.program.clear();
+    process.queue(nothing);
+    QVERIFY(QTest::qWaitFor([&] { return heard.size() == 3; }, 10000));
+    QCOMPARE(heard, (QStringList{"finished", "queuedStarted", "failedToStart"}));
 }
 
 QTEST_GUILESS_MAIN(ChildProcessTest)

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 namespace
 {
@@ -61,6 +62,7 @@ private slots:
     void tagsAndPicturesReachTheOutput();
     void keepTagsOffLeavesWhatSoxWrote();
     void anOutputWhoseTagsCannotBeWrittenStillConverts();
+    void outputsCheckedAtOnceEachGetTheirOwnInputsTags();
 };
 
 void TagsTest::tagsAndPicturesReachTheOutput_data()
@@ -168,6 +170,42 @@ void TagsTest::anOutputWhoseTagsCannotBeWrittenStillConverts()
     QVERIFY(window.run());
     QCOMPARE(window.stateOfRow(0), FileResult::State::ConvertedWithWarnings);
     QVERIFY2(window.tipOfRow(0).contains("tags not copied: "), qPrintable(window.tipOfRow(0)));
+}
+
+void TagsTest::outputsCheckedAtOnceEachGetTheirOwnInputsTags()
+{
+    // Each slot checks and tags its own output as its child ends, so several are read and
+    // written at once; none may get another's tags or length.
+    QTemporaryDir dir;
+    QImage cover(16, 16, QImage::Format_RGB32);
+    cover.fill(Qt::red);
+    const QString picture = dir.filePath(QStringLiteral("cover.png"));
+    QVERIFY(cover.save(picture));
+    constexpr int files = 12;
+    QStringList inputs;
+    for (int i = 0; i < files; ++i) {
+        inputs << dir.filePath(QStringLiteral("take %1.flac").arg(i));
+        QVERIFY(SoxTools::makeTone(inputs.last(), {"-r", "44100", "-c", "2"}, 0.3 + 0.05 * i));
+        QCOMPARE(QProcess::execute(tagTool, {QStringLiteral("write"), inputs.last(), picture,
+                                             QStringLiteral("take %1").arg(i)}),
+                 0);
+    }
+    QDir().mkpath(dir.filePath("out"));
+    ScriptedPlatform platform;
+    platform.settings.insert("path", dir.filePath("out"));
+    platform.settings.insert(Settings::keepTagsKey, true);
+    TestWindow window(platform);
+    window.setJobs(4);
+    window.soxView->addFilesToArray(inputs);
+    window.combo("toFormat")->setCurrentText(".mp3");
+    QVERIFY(window.run());
+    for (int i = 0; i < files; ++i) {
+        QCOMPARE(window.stateOfRow(i), FileResult::State::Converted);
+        const QString output = dir.filePath(QStringLiteral("out/take %1.mp3").arg(i));
+        QCOMPARE(readTags(output).value("title").toString(), QStringLiteral("take %1").arg(i));
+        QVERIFY2(std::abs(SoxTools::soxi(output, 'D').toDouble() - (0.3 + 0.05 * i)) < 0.06,
+                 qPrintable(output));
+    }
 }
 
 QTEST_MAIN(TagsTest)

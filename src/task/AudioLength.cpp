@@ -8,6 +8,9 @@
 namespace AudioLength
 {
 
+namespace
+{
+
 void prepare()
 {
     static std::once_flag initialised;
@@ -19,9 +22,14 @@ void prepare()
     });
 }
 
+} // namespace
+
 std::optional<double> seconds(const QString &path, const QString &type)
 {
     prepare();
+    // libsox is not made for threads: one file at a time, whichever thread asks.
+    static std::mutex oneAtATime;
+    const std::lock_guard lock(oneAtATime);
     const QByteArray typeWord = (type.startsWith(QLatin1Char('.')) ? type.mid(1) : type).toUtf8();
     sox_format_t *format = sox_open_read(NativePath::encode(path).constData(), nullptr, nullptr,
                                          typeWord.isEmpty() ? nullptr : typeWord.constData());

@@ -8,12 +8,10 @@
 namespace AudioLength
 {
 
-// Loads libsox's format handlers, which its first use would otherwise do (tens of
-// milliseconds); once per process.
-void prepare();
-
 // Seconds, or nothing when libsox cannot tell (an unknown length, a headerless file, an
-// unreadable one). type is a sox type word ("wav", ".flac") or empty to go by the file.
+// unreadable one). type is a sox type word ("wav", ".flac") or empty to go by the file. Any
+// thread may ask; libsox reads one file at a time. The first call loads libsox's format handlers
+// (tens of milliseconds), once per process.
 std::optional<double> seconds(const QString &path, const QString &type = {});
 
 } // namespace AudioLength

@@ -13,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QThreadPool>
 #include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,19 +46,6 @@ bool holdsData(const QString &path)
            info.st_size > 0;
 }
 
-// Where outputs are checked: one thread for every batch of the program, so that libsox, which
-// is not made for threads, is only ever used by one.
-QThreadPool &checkPool()
-{
-    // Never destroyed: it serves until the process ends, past the application object.
-    static QThreadPool *pool = [] {
-        auto *threads = new QThreadPool;
-        threads->setMaxThreadCount(1);
-        return threads;
-    }();
-    return *pool;
-}
-
 // A job's end that wrote nothing.
 BatchRun::JobEnd endOf(BatchRun::Result result, const QString &detail, const QString &output = {})
 {
@@ -90,9 +76,12 @@ struct BatchRun::Slot {
     std::unique_ptr<TaskWrap> wrap;
     int job = -1;
     QString staged;
-    // The job queued behind the running one, and where it writes.
+    // What the check of the running job's output found, once its child has exited 0.
+    BatchRun::CheckResult checked;
+    // The job queued behind the running one, where it writes and what its check found.
     int next = -1;
     QString nextStaged;
+    BatchRun::CheckResult nextChecked;
     std::optional<ReadProgress> reading;
     int shownPercent = -1;
 };
@@ -120,11 +109,8 @@ BatchRun::BatchRun(Platform &platform, ConsoleSink &console, const TaskClient &c
 
 BatchRun::~BatchRun()
 {
-    // Torn down mid-batch: the children are killed with their wrappers, and what they were
-    // writing goes with them.
-    checkPool().waitForDone();
-    for (const QString &staged : std::as_const(m_checking))
-        Staging::remove(staged);
+    // Torn down mid-batch: the children are killed with their wrappers, each once its thread is
+    // done with any check, and what they were writing goes with them.
     for (const auto &slot : m_slots) {
         if (slot->job < 0 && slot->next < 0)
             continue;
@@ -151,8 +137,6 @@ void BatchRun::start()
     if (m_running || m_next > 0)
         return;
     m_running = true;
-    // While the first children run, not when the first of them ends.
-    checkPool().start(&AudioLength::prepare);
     emit progressChanged(5.0);
     m_progressPoll.start();
     fill();
@@ -165,15 +149,11 @@ void BatchRun::fill()
     if (m_filling)
         return;
     m_filling = true;
-    // A slot whose child has exited takes its next job while its output is checked, but only
-    // while fewer outputs than slots wait for their check: the checks cannot fall behind for
-    // good, and with one slot a job starts only once the last has ended, so that whatever is
-    // changed as one ends reaches the next. With more, each slot also queues the job after its
-    // running one, which its child's thread starts the moment that one exits.
-    const auto mayStart = [this] {
-        return !m_stopping && m_next < m_jobs.size() &&
-               m_checking.size() < qsizetype(m_slots.size());
-    };
+    // With one slot a job starts only once the last has ended, check included, so that whatever
+    // is changed as one ends reaches the next. With more, each slot also queues the job after
+    // its running one, which its child's thread starts the moment that one exits, before it
+    // checks that one's output.
+    const auto mayStart = [this] { return !m_stopping && m_next < m_jobs.size(); };
     for (const auto &slot : m_slots)
         while (slot->job < 0 && slot->next < 0 && mayStart())
             startJob(*slot, false);
@@ -218,21 +198,25 @@ void BatchRun::startJob(Slot &slot, bool queued)
     ++m_active;
     const QStringList arguments = argumentVector(m_client.isVerbose(), m_command,
                                                  {soxPath(wanted.input), soxPath(staged.path)});
+    auto checked = std::make_shared<CheckResult::element_type>();
+    std::function<void()> check = checkAfterExit(job, staged.path, checked);
     if (queued) {
         slot.next = job;
         slot.nextStaged = staged.path;
-        slot.wrap->queueTask(arguments);
+        slot.nextChecked = std::move(checked);
+        slot.wrap->queueTask(arguments, std::move(check));
         return;
     }
-    becomeRunning(slot, job, staged.path);
+    becomeRunning(slot, job, staged.path, std::move(checked));
     slot.wrap->initializeTask();
-    slot.wrap->runTask(arguments);
+    slot.wrap->runTask(arguments, std::move(check));
 }
 
-void BatchRun::becomeRunning(Slot &slot, int job, const QString &staged)
+void BatchRun::becomeRunning(Slot &slot, int job, const QString &staged, CheckResult checked)
 {
     slot.job = job;
     slot.staged = staged;
+    slot.checked = std::move(checked);
     slot.reading.reset();
     slot.shownPercent = -1;
     emit jobStarted(job);
@@ -240,13 +224,15 @@ void BatchRun::becomeRunning(Slot &slot, int job, const QString &staged)
 
 void BatchRun::queuedStarted(Slot &slot)
 {
-    becomeRunning(slot, std::exchange(slot.next, -1), std::exchange(slot.nextStaged, {}));
+    becomeRunning(slot, std::exchange(slot.next, -1), std::exchange(slot.nextStaged, {}),
+                  std::exchange(slot.nextChecked, {}));
     fill();
 }
 
 void BatchRun::queuedWithdrawn(Slot &slot)
 {
     slot.next = -1;
+    slot.nextChecked.reset();
     Staging::remove(std::exchange(slot.nextStaged, {}));
     --m_active;
     fill();
@@ -288,38 +274,31 @@ void BatchRun::slotDone(Slot &slot, TaskWrap::Outcome outcome)
     facts.exitStatus = wrap.exitStatus();
     facts.failLine = wrap.failLine();
     facts.lastLine = wrap.lastLine();
+    const CheckResult checked = std::exchange(slot.checked, {});
+    // A child that exited 0 had its output checked before its end was posted.
     if (outcome == TaskWrap::Outcome::Succeeded && facts.failLine.isEmpty())
-        checkThenPlace(job, staged, facts, wrap.warnings());
+        placeChecked(job, staged, wrap.warnings(), checked->value());
     else
         place(job, staged, judge(wrap, outcome, facts));
 }
 
-void BatchRun::checkThenPlace(int job, const QString &staged, const ConversionCheck::Facts &facts,
-                              const QStringList &warnings)
+std::function<void()> BatchRun::checkAfterExit(int job, const QString &staged,
+                                               CheckResult checked) const
 {
-    m_checking << staged;
-    // One post back per check, and none once this batch is gone: it waits for the pool as it
-    // goes, and what was posted to it goes with it.
-    checkPool().start([this, job, staged, warnings, facts, input = m_jobs.at(job).input,
-                       inputType = m_inputType, outputType = m_outputType,
-                       copyTags = m_command.keepTags && TagCopy::holdsTags(m_outputType)] {
-        const OutputCheck checked =
-            checkOutput(input, staged, inputType, outputType, copyTags, facts);
-        QMetaObject::invokeMethod(
-            this,
-            [this, job, staged, warnings, checked] {
-                placeChecked(job, staged, warnings, checked);
-            },
-            Qt::QueuedConnection);
-    });
-    fill();
+    return [checked = std::move(checked), staged, input = m_jobs.at(job).input,
+            inputType = m_inputType, outputType = m_outputType,
+            copyTags = m_command.keepTags && TagCopy::holdsTags(m_outputType)] {
+        *checked = checkOutput(input, staged, inputType, outputType, copyTags);
+    };
 }
 
 BatchRun::OutputCheck BatchRun::checkOutput(const QString &input, const QString &staged,
                                             const QString &inputType, const QString &outputType,
-                                            bool copyTags, ConversionCheck::Facts facts)
+                                            bool copyTags)
 {
     OutputCheck checked;
+    // Only ever asked for a child that exited 0; what it printed is judged where it is read.
+    ConversionCheck::Facts facts;
     facts.outputExists = holdsData(staged);
     if (facts.outputExists) {
         facts.outputSeconds = AudioLength::seconds(staged, outputType);
@@ -342,7 +321,6 @@ BatchRun::OutputCheck BatchRun::checkOutput(const QString &input, const QString 
 void BatchRun::placeChecked(int job, const QString &staged, const QStringList &warnings,
                             const OutputCheck &checked)
 {
-    m_checking.removeOne(staged);
     JobEnd end;
     if (!checked.failure.isEmpty()) {
         end = endOf(Result::Failed, checked.failure);

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -35,12 +36,13 @@ struct BatchJob {
 // sox writes each output under a staging name beside its place; only a conversion that exited
 // 0, reported no failure and wrote an output as long as its input is moved to its name (or the
 // next free one), and nothing is ever written over. Inputs that sox must not see are refused.
-// The staged output is checked and given its tags in a worker thread, so that neither reading
-// headers nor a long rewrite of a big file stalls the window; it moves to its name after that.
-// Meanwhile the slot takes its next job, as long as fewer outputs than slots wait for their
-// check; with one slot, then, each job starts only once the last has ended. With more, each
-// slot has the job after its running one set up and queued, and its child starts the moment
-// the running one exits, however busy the window's thread is then; a cancel withdraws it.
+// The staged output is checked and given its tags in its slot's own thread as soon as its child
+// has exited, so that neither reading headers nor a long rewrite of a big file stalls the window,
+// and the window hears of the end once, checked; it moves to its name after that. With one
+// slot, each job starts only once the last has ended. With more, each slot has the job after
+// its running one set up and queued, and its child starts the moment the running one exits,
+// before that one's output is checked, however busy the window's thread is then; a cancel
+// withdraws it.
 class BatchRun : public QObject
 {
     Q_OBJECT
@@ -110,30 +112,32 @@ signals:
     void finished();
 
 private:
+    // What the check found of an output sox says it wrote.
+    struct OutputCheck {
+        QString failure;
+        std::optional<double> seconds;
+        QString tagProblem;
+    };
+    // Where the check of one job's output leaves what it found, in the child's thread, for the
+    // job's end to take in this one.
+    using CheckResult = std::shared_ptr<std::optional<OutputCheck>>;
     struct Slot;
     void fill();
     // Starts the next job on an idle slot, or queues it behind the slot's running one.
     void startJob(Slot &slot, bool queued);
-    void becomeRunning(Slot &slot, int job, const QString &staged);
+    void becomeRunning(Slot &slot, int job, const QString &staged, CheckResult checked);
     void queuedStarted(Slot &slot);
     void queuedWithdrawn(Slot &slot);
     void slotDone(Slot &slot, TaskWrap::Outcome outcome);
     // The end of a conversion that did not finish well: no look at its output is needed.
     static JobEnd judge(const TaskWrap &wrap, TaskWrap::Outcome outcome,
                         const ConversionCheck::Facts &facts);
-    // What the worker found of an output sox says it wrote.
-    struct OutputCheck {
-        QString failure;
-        std::optional<double> seconds;
-        QString tagProblem;
-    };
-    // Reads both headers, compares the lengths and copies the tags, away from the window's
-    // thread; then the output is placed.
-    void checkThenPlace(int job, const QString &staged, const ConversionCheck::Facts &facts,
-                        const QStringList &warnings);
+    // Reads both headers, compares the lengths and copies the tags of the output of a child that
+    // exited 0, in the child's thread: kept in checked, for the end of the job to find.
+    std::function<void()> checkAfterExit(int job, const QString &staged, CheckResult checked) const;
     static OutputCheck checkOutput(const QString &input, const QString &staged,
                                    const QString &inputType, const QString &outputType,
-                                   bool copyTags, ConversionCheck::Facts facts);
+                                   bool copyTags);
     // What the check found, back in this thread.
     void placeChecked(int job, const QString &staged, const QStringList &warnings,
                       const OutputCheck &checked);
@@ -159,8 +163,6 @@ private:
     int m_linkCount = 0;
     QTimer m_grace;
     QTimer m_progressPoll;
-    // Staged outputs being checked.
-    QStringList m_checking;
     int m_next = 0;
     int m_ended = 0;
     // Jobs started and not yet ended: converting, or their output being checked.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 // The part that lives in the child's thread.
 struct ChildProcess::Worker {
@@ -13,12 +14,16 @@ struct ChildProcess::Worker {
     // Hands a call to the owner's thread; it is dropped with the owner if that goes first.
     template <typename Call> void post(Call call)
     {
-        QMetaObject::invokeMethod(&owner, std::move(call), Qt::QueuedConnection);
+        if (holding)
+            held.emplace_back(std::move(call));
+        else
+            QMetaObject::invokeMethod(&owner, std::move(call), Qt::QueuedConnection);
     }
 
     void start(const Invocation &invocation)
     {
         drop();
+        afterExit = invocation.afterExit;
         process = std::make_unique<QProcess>();
         QProcess *child = process.get();
         child->setProgram(invocation.program);
@@ -49,6 +54,16 @@ struct ChildProcess::Worker {
                              forward(child->readAll());
                              to->m_processId = 0;
                              const std::optional<Invocation> next = to->takeQueued(true);
+                             const std::function<void()> afterwards = std::exchange(afterExit, {});
+                             release();
+                             // The next child starts first, and what its start posts is held
+                             // until this one's end has been posted.
+                             holding = true;
+                             if (next)
+                                 start(*next);
+                             if (afterwards && exitStatus == QProcess::NormalExit && exitCode == 0)
+                                 afterwards();
+                             holding = false;
                              // One post for both, so that the owner's thread is woken once.
                              post([to, exitCode, exitStatus, chained = next.has_value()] {
                                  const QPointer<ChildProcess> alive(to);
@@ -56,23 +71,21 @@ struct ChildProcess::Worker {
                                  if (chained && alive)
                                      emit to->queuedStarted();
                              });
-                             release();
-                             if (next)
-                                 start(*next);
+                             for (std::function<void()> &call : std::exchange(held, {}))
+                                 post(std::move(call));
                          });
-        QObject::connect(child, &QProcess::errorOccurred, child,
-                         [this, child, to](QProcess::ProcessError error) {
-                             if (error != QProcess::FailedToStart)
-                                 return;
-                             to->m_processId = 0;
-                             post([to, message = child->errorString()] {
-                                 emit to->failedToStart(message);
-                             });
-                             release();
-                             // What would not start once would not start next either.
-                             if (to->takeQueued(false))
-                                 post([to] { emit to->withdrawn(); });
-                         });
+        QObject::connect(
+            child, &QProcess::errorOccurred, child,
+            [this, child, to](QProcess::ProcessError error) {
+                if (error != QProcess::FailedToStart)
+                    return;
+                to->m_processId = 0;
+                post([to, message = child->errorString()] { emit to->failedToStart(message); });
+                release();
+                // What would not start once would not start next either.
+                if (to->takeQueued(false))
+                    post([to] { emit to->withdrawn(); });
+            });
         child->start(QIODevice::ReadWrite);
         // Published here rather than posted: a post would wake the owner's thread once more
         // for every child.
@@ -132,6 +145,11 @@ struct ChildProcess::Worker {
     std::unique_ptr<QProcess> process;
     QStringList environmentFrom;
     QProcessEnvironment environment;
+    // The running child's afterExit.
+    std::function<void()> afterExit;
+    // Posts made while holding wait in held, in order.
+    bool holding = false;
+    std::vector<std::function<void()>> held;
 };
 
 ChildProcess::ChildProcess(QObject *parent)

@@ -6,6 +6,7 @@
 #include <QThread>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -36,6 +37,10 @@ public:
         QStringList environment;
         // How much nicer than this program the child runs, set in the child before exec.
         int niceIncrement = 0;
+        // Done in the child's thread once the child has exited with status 0, after the child
+        // queued behind it has started and before finished() is posted: what follows a child's
+        // end then costs the owner's thread no wake-up of its own.
+        std::function<void()> afterExit = {};
     };
 
     explicit ChildProcess(QObject *parent = nullptr);

@@ -1,6 +1,7 @@
 #include "InputDurations.h"
 
 #include "CachedFileStream.h"
+#include "TagLibAccess.h"
 #include "platform/NativePath.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -37,6 +38,7 @@ double InputDurations::secondsOf(const QString &path)
     // Opening a FIFO would wait for a writer that never comes; the batch refuses those anyway.
     if (!NativePath::isRegularFile(path))
         return -1;
+    const auto tagLib = TagLibAccess::lock();
     CachedFileStream stream(NativePath::encode(path), true);
     const TagLib::FileRef file(&stream, true, TagLib::AudioProperties::Fast);
     if (file.isNull() || !file.audioProperties())

@@ -1,6 +1,7 @@
 #include "TagCopy.h"
 
 #include "CachedFileStream.h"
+#include "TagLibAccess.h"
 #include "platform/NativePath.h"
 
 #include <QCoreApplication>
@@ -181,6 +182,7 @@ bool holdsTags(const QString &outputType)
 
 QString copy(const QString &input, const QString &output, const QString &outputType)
 {
+    const auto tagLib = TagLibAccess::lock();
     // Text frames that TagLib makes are UTF-8, not Latin-1 that cannot hold every title.
     static std::once_flag utf8;
     std::call_once(utf8, [] {

@@ -52,22 +52,23 @@ void TaskWrap::initializeTask()
     m_timerValid = false;
 }
 
-ChildProcess::Invocation TaskWrap::invocation(const QStringList &arguments) const
+ChildProcess::Invocation TaskWrap::invocation(const QStringList &arguments,
+                                              std::function<void()> afterExit) const
 {
     return {m_soxPath, arguments, m_launch ? m_launch->environment : childEnvironment(),
-            m_launch ? m_launch->niceIncrement : 0};
+            m_launch ? m_launch->niceIncrement : 0, std::move(afterExit)};
 }
 
-void TaskWrap::runTask(const QStringList &arguments)
+void TaskWrap::runTask(const QStringList &arguments, std::function<void()> afterExit)
 {
     startScroller();
-    m_child.start(invocation(arguments));
+    m_child.start(invocation(arguments, std::move(afterExit)));
 }
 
-void TaskWrap::queueTask(const QStringList &arguments)
+void TaskWrap::queueTask(const QStringList &arguments, std::function<void()> afterExit)
 {
     m_withdrawRequested = false;
-    m_child.queue(invocation(arguments));
+    m_child.queue(invocation(arguments, std::move(afterExit)));
 }
 
 void TaskWrap::withdrawQueuedTask()

@@ -48,11 +48,13 @@ public:
     bool taskIsValid() const { return m_taskValid; }
     // Prepares a fresh child; does not start it.
     void initializeTask();
-    void runTask(const QStringList &arguments);
+    // afterExit is done in the child's thread once the child has exited with status 0, before
+    // done() is posted.
+    void runTask(const QStringList &arguments, std::function<void()> afterExit = {});
     // The conversion that follows the running one: its child starts the moment the running one
     // ends, from the child's thread. queuedTaskStarted() comes after the running one's done()
     // and says that it is the running one now; queuedTaskWithdrawn() says that it never started.
-    void queueTask(const QStringList &arguments);
+    void queueTask(const QStringList &arguments, std::function<void()> afterExit = {});
     // Asks that the queued conversion never start. If it has started meanwhile, it is stopped as
     // terminateTask() would, and ends as Killed.
     void withdrawQueuedTask();
@@ -90,7 +92,8 @@ signals:
     void queuedTaskWithdrawn();
 
 private:
-    ChildProcess::Invocation invocation(const QStringList &arguments) const;
+    ChildProcess::Invocation invocation(const QStringList &arguments,
+                                        std::function<void()> afterExit) const;
     void queuedChildStarted();
     void taskDataAvailable(const QByteArray &bytes);
     void scroll();

@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 # An independent reader and writer of tags for the tests: mutagen, not TagLib.
-#   tags.py write FILE PICTURE   sets the test's tags (ID3v2.3 in UTF-16 for MP3) and a cover
+#   tags.py write FILE PICTURE [TITLE]
+#                                sets the test's tags (ID3v2.3 in UTF-16 for MP3) and a cover;
+#                                TITLE in place of the usual title
 #   tags.py read FILE            prints what it finds as one JSON object
 import base64
 import json
@@ -16,7 +18,9 @@ ID3_FRAMES = {"title": "TIT2", "artist": "TPE1", "album": "TALB", "tracknumber":
               "date": "TDRC", "genre": "TCON"}
 
 
-def write(path, picture_path):
+def write(path, picture_path, title=None):
+    if title is not None:
+        TAGS["title"] = title
     data = open(picture_path, "rb").read()
     audio = mutagen.File(path)
     if isinstance(audio.tags, ID3) or audio.tags is None and path.endswith(".mp3"):
@@ -63,6 +67,6 @@ def read(path):
 
 if __name__ == "__main__":
     if sys.argv[1] == "write":
-        write(sys.argv[2], sys.argv[3])
+        write(*sys.argv[2:5])
     else:
         read(sys.argv[2])
