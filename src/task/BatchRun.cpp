@@ -74,14 +74,9 @@ struct BatchRun::Slot {
 
     std::unique_ptr<BlockConsole> block;
     std::unique_ptr<TaskWrap> wrap;
-    int job = -1;
-    QString staged;
-    // What the check of the running job's output found, once its child has exited 0.
-    BatchRun::CheckResult checked;
-    // The job queued behind the running one, where it writes and what its check found.
-    int next = -1;
-    QString nextStaged;
-    BatchRun::CheckResult nextChecked;
+    // The job converting, and the one queued behind it.
+    BatchRun::Taken running;
+    BatchRun::Taken queued;
     std::optional<ReadProgress> reading;
     int shownPercent = -1;
 };
@@ -112,11 +107,11 @@ BatchRun::~BatchRun()
     // Torn down mid-batch: the children are killed with their wrappers, each once its thread is
     // done with any check, and what they were writing goes with them.
     for (const auto &slot : m_slots) {
-        if (slot->job < 0 && slot->next < 0)
+        if (slot->running.job < 0 && slot->queued.job < 0)
             continue;
         slot->wrap.reset();
-        Staging::remove(slot->staged);
-        Staging::remove(slot->nextStaged);
+        Staging::remove(slot->running.staged);
+        Staging::remove(slot->queued.staged);
     }
 }
 
@@ -155,12 +150,12 @@ void BatchRun::fill()
     // checks that one's output.
     const auto mayStart = [this] { return !m_stopping && m_next < m_jobs.size(); };
     for (const auto &slot : m_slots)
-        while (slot->job < 0 && slot->next < 0 && mayStart())
+        while (slot->running.job < 0 && slot->queued.job < 0 && mayStart())
             startJob(*slot, false);
     // Idle slots first: a queued job waits for its slot's running one.
     if (m_slots.size() > 1)
         for (const auto &slot : m_slots)
-            while (slot->job >= 0 && slot->next < 0 && mayStart())
+            while (slot->running.job >= 0 && slot->queued.job < 0 && mayStart())
                 startJob(*slot, true);
     m_filling = false;
     if (m_active == 0 && (m_stopping || m_next >= m_jobs.size()))
@@ -198,42 +193,35 @@ void BatchRun::startJob(Slot &slot, bool queued)
     ++m_active;
     const QStringList arguments = argumentVector(m_client.isVerbose(), m_command,
                                                  {soxPath(wanted.input), soxPath(staged.path)});
-    auto checked = std::make_shared<CheckResult::element_type>();
-    std::function<void()> check = checkAfterExit(job, staged.path, checked);
+    Taken taken{job, staged.path, std::make_shared<std::optional<OutputCheck>>()};
+    std::function<void()> check = checkAfterExit(taken);
     if (queued) {
-        slot.next = job;
-        slot.nextStaged = staged.path;
-        slot.nextChecked = std::move(checked);
+        slot.queued = std::move(taken);
         slot.wrap->queueTask(arguments, std::move(check));
         return;
     }
-    becomeRunning(slot, job, staged.path, std::move(checked));
+    becomeRunning(slot, std::move(taken));
     slot.wrap->initializeTask();
     slot.wrap->runTask(arguments, std::move(check));
 }
 
-void BatchRun::becomeRunning(Slot &slot, int job, const QString &staged, CheckResult checked)
+void BatchRun::becomeRunning(Slot &slot, Taken taken)
 {
-    slot.job = job;
-    slot.staged = staged;
-    slot.checked = std::move(checked);
+    slot.running = std::move(taken);
     slot.reading.reset();
     slot.shownPercent = -1;
-    emit jobStarted(job);
+    emit jobStarted(slot.running.job);
 }
 
 void BatchRun::queuedStarted(Slot &slot)
 {
-    becomeRunning(slot, std::exchange(slot.next, -1), std::exchange(slot.nextStaged, {}),
-                  std::exchange(slot.nextChecked, {}));
+    becomeRunning(slot, std::exchange(slot.queued, {}));
     fill();
 }
 
 void BatchRun::queuedWithdrawn(Slot &slot)
 {
-    slot.next = -1;
-    slot.nextChecked.reset();
-    Staging::remove(std::exchange(slot.nextStaged, {}));
+    Staging::remove(std::exchange(slot.queued, {}).staged);
     --m_active;
     fill();
 }
@@ -258,12 +246,13 @@ QString BatchRun::soxPath(const QString &path)
 
 void BatchRun::slotDone(Slot &slot, TaskWrap::Outcome outcome)
 {
-    const int job = std::exchange(slot.job, -1);
+    const Taken ended = std::exchange(slot.running, {});
+    const int job = ended.job;
     if (job < 0)
         return;
     if (slot.block)
         slot.block->flush(slot.wrap->soxPrefix());
-    const QString staged = std::exchange(slot.staged, {});
+    const QString &staged = ended.staged;
     // Without sox every other file would fail alike.
     if (outcome == TaskWrap::Outcome::NotStarted) {
         m_soxMissing = true;
@@ -274,18 +263,16 @@ void BatchRun::slotDone(Slot &slot, TaskWrap::Outcome outcome)
     facts.exitStatus = wrap.exitStatus();
     facts.failLine = wrap.failLine();
     facts.lastLine = wrap.lastLine();
-    const CheckResult checked = std::exchange(slot.checked, {});
     // A child that exited 0 had its output checked before its end was posted.
     if (outcome == TaskWrap::Outcome::Succeeded && facts.failLine.isEmpty())
-        placeChecked(job, staged, wrap.warnings(), checked->value());
+        placeChecked(job, staged, wrap.warnings(), ended.checked->value());
     else
         place(job, staged, judge(wrap, outcome, facts));
 }
 
-std::function<void()> BatchRun::checkAfterExit(int job, const QString &staged,
-                                               CheckResult checked) const
+std::function<void()> BatchRun::checkAfterExit(const Taken &taken) const
 {
-    return [checked = std::move(checked), staged, input = m_jobs.at(job).input,
+    return [checked = taken.checked, staged = taken.staged, input = m_jobs.at(taken.job).input,
             inputType = m_inputType, outputType = m_outputType,
             copyTags = m_command.keepTags && TagCopy::holdsTags(m_outputType)] {
         *checked = checkOutput(input, staged, inputType, outputType, copyTags);
@@ -402,9 +389,9 @@ void BatchRun::stop()
     m_stopping = true;
     for (const auto &slot : m_slots) {
         // Withdrawn first: the child's thread would otherwise start it as the stopped one ends.
-        if (slot->next >= 0)
+        if (slot->queued.job >= 0)
             slot->wrap->withdrawQueuedTask();
-        if (slot->job >= 0)
+        if (slot->running.job >= 0)
             slot->wrap->terminateTask();
     }
     m_grace.start();
@@ -413,20 +400,20 @@ void BatchRun::stop()
 void BatchRun::killRemaining()
 {
     for (const auto &slot : m_slots)
-        if (slot->job >= 0)
+        if (slot->running.job >= 0)
             slot->wrap->killTask();
 }
 
 void BatchRun::pollProgress()
 {
     for (const auto &slot : m_slots) {
-        if (slot->job < 0)
+        if (slot->running.job < 0)
             continue;
         if (!slot->reading) {
             const qint64 pid = slot->wrap->processId();
             if (pid <= 0)
                 continue;
-            slot->reading.emplace(pid, NativePath::encode(m_jobs.at(slot->job).input));
+            slot->reading.emplace(pid, NativePath::encode(m_jobs.at(slot->running.job).input));
         }
         const std::optional<double> fraction = slot->reading->fraction();
         if (!fraction)
@@ -435,7 +422,7 @@ void BatchRun::pollProgress()
         if (percent == slot->shownPercent)
             continue;
         slot->shownPercent = percent;
-        emit jobProgress(slot->job, *fraction);
+        emit jobProgress(slot->running.job, *fraction);
     }
 }
 

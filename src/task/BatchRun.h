@@ -118,14 +118,18 @@ private:
         std::optional<double> seconds;
         QString tagProblem;
     };
-    // Where the check of one job's output leaves what it found, in the child's thread, for the
-    // job's end to take in this one.
-    using CheckResult = std::shared_ptr<std::optional<OutputCheck>>;
+    // A job a slot has taken: where its output is staged, and where the check of that output
+    // leaves what it found, in the child's thread, for the job's end to take in this one.
+    struct Taken {
+        int job = -1;
+        QString staged;
+        std::shared_ptr<std::optional<OutputCheck>> checked;
+    };
     struct Slot;
     void fill();
     // Starts the next job on an idle slot, or queues it behind the slot's running one.
     void startJob(Slot &slot, bool queued);
-    void becomeRunning(Slot &slot, int job, const QString &staged, CheckResult checked);
+    void becomeRunning(Slot &slot, Taken taken);
     void queuedStarted(Slot &slot);
     void queuedWithdrawn(Slot &slot);
     void slotDone(Slot &slot, TaskWrap::Outcome outcome);
@@ -133,8 +137,8 @@ private:
     static JobEnd judge(const TaskWrap &wrap, TaskWrap::Outcome outcome,
                         const ConversionCheck::Facts &facts);
     // Reads both headers, compares the lengths and copies the tags of the output of a child that
-    // exited 0, in the child's thread: kept in checked, for the end of the job to find.
-    std::function<void()> checkAfterExit(int job, const QString &staged, CheckResult checked) const;
+    // exited 0, in the child's thread: kept in taken.checked, for the end of the job to find.
+    std::function<void()> checkAfterExit(const Taken &taken) const;
     static OutputCheck checkOutput(const QString &input, const QString &staged,
                                    const QString &inputType, const QString &outputType,
                                    bool copyTags);

@@ -182,6 +182,9 @@ bool holdsTags(const QString &outputType)
 
 QString copy(const QString &input, const QString &output, const QString &outputType)
 {
+    const QString type = bareType(outputType);
+    if (!holdsTags(type))
+        return {};
     const auto tagLib = TagLibAccess::lock();
     // Text frames that TagLib makes are UTF-8, not Latin-1 that cannot hold every title.
     static std::once_flag utf8;
@@ -189,9 +192,6 @@ QString copy(const QString &input, const QString &output, const QString &outputT
         TagLib::ID3v2::FrameFactory::instance()->setDefaultTextEncoding(TagLib::String::UTF8);
     });
 
-    const QString type = bareType(outputType);
-    if (!holdsTags(type))
-        return {};
     CachedFileStream sourceFile(NativePath::encode(input), true);
     const TagLib::FileRef source(&sourceFile, false);
     if (source.isNull() || !source.file()->isValid())
