@@ -296,7 +296,10 @@ BatchRun::OutputCheck BatchRun::checkOutput(const QString &input, const QString 
     checked.seconds = facts.outputSeconds;
     if (!checked.failure.isEmpty() || !copyTags)
         return checked;
-    checked.tagProblem = TagCopy::copy(input, staged, outputType);
+    const TagCopy::Copied copied = TagCopy::copy(input, staged, outputType);
+    checked.tagProblem = copied.problem;
+    if (!copied.wrote)
+        return checked;
     // The header must tell the same length as before: a tag written over the audio would not go
     // unnoticed.
     const std::optional<double> after = AudioLength::seconds(staged, outputType);

@@ -180,7 +180,7 @@ bool holdsTags(const QString &outputType)
     return types.contains(bareType(outputType));
 }
 
-QString copy(const QString &input, const QString &output, const QString &outputType)
+Copied copy(const QString &input, const QString &output, const QString &outputType)
 {
     const QString type = bareType(outputType);
     if (!holdsTags(type))
@@ -195,9 +195,9 @@ QString copy(const QString &input, const QString &output, const QString &outputT
     CachedFileStream sourceFile(NativePath::encode(input), true);
     const TagLib::FileRef source(&sourceFile, false);
     if (source.isNull() || !source.file()->isValid())
-        return typeTagLibReads(input)
-                   ? QCoreApplication::translate("TagCopy", "its tags could not be read")
-                   : QString();
+        return {false, typeTagLibReads(input)
+                           ? QCoreApplication::translate("TagCopy", "its tags could not be read")
+                           : QString()};
     const TagLib::PropertyMap properties = source.file()->properties();
     const Pictures pictures = readPictures(source.file());
     if (properties.isEmpty() && pictures.empty())
@@ -206,8 +206,8 @@ QString copy(const QString &input, const QString &output, const QString &outputT
     CachedFileStream targetFile(NativePath::encode(output), false);
     const std::unique_ptr<TagLib::File> target = openOutput(targetFile, type);
     if (!target || !target->isValid())
-        return QCoreApplication::translate("TagCopy",
-                                           "the output could not be opened for its tags");
+        return {false, QCoreApplication::translate("TagCopy",
+                                                   "the output could not be opened for its tags")};
     // The length sox noted in the output (ID3's TLEN) is the output's own, and what libsox reads
     // an MP3's length from; a length the input carried is no business of the output's.
     TagLib::PropertyMap merged = properties;
@@ -217,9 +217,9 @@ QString copy(const QString &input, const QString &output, const QString &outputT
     target->setProperties(merged);
     writePictures(target.get(), pictures);
     if (!save(target.get()))
-        return QCoreApplication::translate("TagCopy",
-                                           "the tags could not be written to the output");
-    return {};
+        return {true, QCoreApplication::translate("TagCopy",
+                                                  "the tags could not be written to the output")};
+    return {true, {}};
 }
 
 } // namespace TagCopy

@@ -13,8 +13,14 @@ namespace TagCopy
 // Whether an output of this sox type word (".mp3", "flac") can hold tags at all.
 bool holdsTags(const QString &outputType);
 
-// Copies from input to output, written as outputType. Empty when done or when there was nothing
-// to copy; otherwise why the tags were not copied. The output's audio is never rewritten.
-QString copy(const QString &input, const QString &output, const QString &outputType);
+struct Copied {
+    // Whether the output was opened for writing: untouched, it needs no second look.
+    bool wrote = false;
+    // Empty when done or when there was nothing to copy; otherwise why the tags were not copied.
+    QString problem;
+};
+
+// Copies from input to output, written as outputType. The output's audio is never rewritten.
+Copied copy(const QString &input, const QString &output, const QString &outputType);
 
 } // namespace TagCopy
