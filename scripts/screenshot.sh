@@ -3,6 +3,9 @@
 # Needs the built program (make build) and: xvfb xdotool imagemagick sox.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+for tool in xvfb-run xdotool import sox; do
+    command -v "$tool" > /dev/null || { echo "$0: $tool is missing" >&2; exit 1; }
+done
 program="$top/build/batch-converter"
 # A short, readable path for the picture.
 work=/tmp/batch-converter-demo
@@ -25,6 +28,7 @@ CONF
 mkdir -p "$top/docs"
 HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" xvfb-run -a -s "-screen 0 1000x860x24" \
     bash -c '
+    set -e
     "$1" "$2/Music" > /dev/null 2>&1 &
     app=$!
     for _ in $(seq 50); do
