@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -225,10 +226,11 @@ void ChildProcessTest::queuedChildThatMustNotRunNeverStarts_data()
     QTest::addColumn<QString>("first");
     QTest::addColumn<bool>("withdraw");
     QTest::addColumn<QStringList>("expected");
+    // The first "finished" is the holding child's.
     QTest::newRow("withdrawn while the running one runs")
-        << "sleep" << true << QStringList{"withdrawn", "finished"};
+        << "sleep" << true << QStringList{"withdrawn", "finished", "finished"};
     QTest::newRow("the running one failed to start")
-        << "no-such-program" << false << QStringList{"failedToStart", "withdrawn"};
+        << "no-such-program" << false << QStringList{"finished", "failedToStart", "withdrawn"};
 }
 
 void ChildProcessTest::afterExitRunsWhileTheQueuedChildRunsAndBeforeTheEndIsHeard()
@@ -303,6 +305,20 @@ void ChildProcessTest::queuedChildThatMustNotRunNeverStarts()
     ChildProcess process;
     QStringList heard;
     listen(process, heard);
+    // The child's thread is held in a first child's afterExit until all below has been asked:
+    // a start that fails at once could otherwise be over before the queue call comes, and what
+    // is queued then would simply start.
+    std::atomic_bool held = false;
+    std::atomic_bool release = false;
+    ChildProcess::Invocation holding = tool(QStringLiteral("true"), {});
+    holding.afterExit = [&] {
+        held = true;
+        while (!release)
+            QThread::msleep(1);
+    };
+    const auto freed = qScopeGuard([&release] { release = true; });
+    process.start(holding);
+    QVERIFY(QTest::qWaitFor([&] { return held.load(); }, 10000));
     ChildProcess::Invocation running = tool(QStringLiteral("sleep"), {QStringLiteral("0.3")});
     if (first != QLatin1String("sleep"))
         running.program = dir.filePath(first);
@@ -310,6 +326,7 @@ void ChildProcessTest::queuedChildThatMustNotRunNeverStarts()
     process.queue(tool(QStringLiteral("touch"), {marker}));
     if (withdraw)
         process.withdraw();
+    release = true;
     QVERIFY(QTest::qWaitFor([&] { return heard.size() == expected.size(); }, 10000));
     QTest::qWait(300);
     QCOMPARE(heard, expected);
