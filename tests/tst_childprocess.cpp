@@ -302,14 +302,14 @@ void ChildProcessTest::queuedChildThatMustNotRunNeverStarts()
     QFETCH(QStringList, expected);
     QTemporaryDir dir;
     const QString marker = dir.filePath(QStringLiteral("second ran"));
+    // The child's thread is held in a first child's afterExit until all below has been asked:
+    // a start that fails at once could otherwise be over before the queue call comes, and what
+    // is queued then would simply start. The flags outlive the process, whose thread reads them.
+    std::atomic_bool held = false;
+    std::atomic_bool release = false;
     ChildProcess process;
     QStringList heard;
     listen(process, heard);
-    // The child's thread is held in a first child's afterExit until all below has been asked:
-    // a start that fails at once could otherwise be over before the queue call comes, and what
-    // is queued then would simply start.
-    std::atomic_bool held = false;
-    std::atomic_bool release = false;
     ChildProcess::Invocation holding = tool(QStringLiteral("true"), {});
     holding.afterExit = [&] {
         held = true;
