@@ -239,13 +239,14 @@ void ChildProcessTest::afterExitRunsWhileTheQueuedChildRunsAndBeforeTheEndIsHear
     // be heard of before it is done.
     QTemporaryDir dir;
     const QString marker = dir.filePath(QStringLiteral("second ran"));
+    // Read and written in the child's thread: they outlive the process.
+    std::atomic_bool endHeard = false;
+    std::atomic_bool queuedRanFirst = false;
+    std::atomic_bool endHeardFirst = false;
     ChildProcess process;
     QStringList heard;
     listen(process, heard);
-    std::atomic_bool endHeard = false;
     connect(&process, &ChildProcess::finished, this, [&endHeard] { endHeard = true; });
-    std::atomic_bool queuedRanFirst = false;
-    std::atomic_bool endHeardFirst = false;
     ChildProcess::Invocation first = tool(QStringLiteral("sleep"), {QStringLiteral("0.1")});
     first.afterExit = [&] {
         QElapsedTimer waited;
@@ -278,10 +279,10 @@ void ChildProcessTest::afterExitRunsOnlyForAChildThatExitedZero()
     QFETCH(QString, program);
     QFETCH(bool, killed);
     QFETCH(bool, runs);
+    std::atomic_bool ran = false;
     ChildProcess process;
     QStringList heard;
     listen(process, heard);
-    std::atomic_bool ran = false;
     ChildProcess::Invocation invocation =
         tool(program, killed ? QStringList{QStringLiteral("10")} : QStringList{});
     invocation.afterExit = [&ran] { ran = true; };
