@@ -20,9 +20,9 @@
 // What a child prints and how it ends arrive as signals in the owner's thread, in order:
 // failedToStart, or output any number of times and then finished. Nothing here waits, except
 // the destructor for a child that is still alive, which it kills, and for the child's thread to
-// finish any afterExit it is doing. At most outputInFlight bytes
-// of output wait for the owner's thread; beyond that the child's thread stops reading, and a
-// child that prints faster than the owner takes it waits on its pipe.
+// finish any afterExit it is doing. At most outputInFlight bytes of output wait for the owner's
+// thread; beyond that the child's thread stops reading, and a child that prints faster than the
+// owner takes it waits on its pipe.
 class ChildProcess : public QObject
 {
     Q_OBJECT
