@@ -78,8 +78,15 @@ int main(int argc, char *argv[])
     };
     std::printf("files: %d FLAC, 0.5 s stereo, to WAV; N = %d logical cores; tags %s\n", files,
                 cores, keepTags ? "copied" : "not copied");
-    std::printf("program, N = %d: %.3f s (median of %d)\n", cores, median(ours), rounds);
-    std::printf("xargs -P %d: %.3f s (median of %d)\n", cores, median(others), rounds);
+    // The spread of the rounds tells a busy neighbour from a change in the program.
+    const auto spread = [](const std::vector<double> &seconds) {
+        const auto [least, most] = std::minmax_element(seconds.begin(), seconds.end());
+        return QStringLiteral("%1 to %2 s").arg(*least, 0, 'f', 3).arg(*most, 0, 'f', 3);
+    };
+    std::printf("program, N = %d: %.3f s (median of %d; %s)\n", cores, median(ours), rounds,
+                qPrintable(spread(ours)));
+    std::printf("xargs -P %d: %.3f s (median of %d; %s)\n", cores, median(others), rounds,
+                qPrintable(spread(others)));
     std::printf("program, N = 1: %.2f ms per file, speed-up %.2fx\n", serial / serialFiles * 1000,
                 serial / serialFiles / (median(ours) / files));
     std::printf("CPU per file: window thread %.2f ms, all the program's threads %.2f ms\n",
