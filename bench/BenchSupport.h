@@ -1,9 +1,9 @@
 #pragma once
 
-#include "controller/Dialogs.h"
-#include "controller/SoxView.h"
-#include "platform/SystemPlatform.h"
-#include "ui/SoxWindow.h"
+#include "app/Dialogs.h"
+#include "app/SoxView.h"
+#include "app/SoxWindow.h"
+#include "core/SystemPlatform.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

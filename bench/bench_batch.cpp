@@ -1,9 +1,9 @@
 // 200 generated 0.5 s FLAC files converted to WAV by the real controller (verbose on) against a
 // shell loop running the same sox commands one after another.
 #include "BenchSupport.h"
-#include "controller/SoxView.h"
-#include "platform/Settings.h"
-#include "ui/SoxWindow.h"
+#include "app/SoxView.h"
+#include "app/SoxWindow.h"
+#include "core/Settings.h"
 
 #include <QApplication>
 #include <QCheckBox>

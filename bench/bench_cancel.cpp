@@ -2,8 +2,8 @@
 // event loop is busy between the Cancel click and the batch's end (goal: under 50 ms), and how
 // long the batch takes to end (one grace time).
 #include "BenchSupport.h"
-#include "controller/SoxView.h"
-#include "ui/SoxWindow.h"
+#include "app/SoxView.h"
+#include "app/SoxWindow.h"
 
 #include <QApplication>
 #include <QDir>

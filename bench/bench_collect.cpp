@@ -1,8 +1,8 @@
 // Adds a tree of 50,000 audio files in 2,500 folders through the controller and compares the
 // time with `find DIR -type f` listing the same tree.
 #include "BenchSupport.h"
-#include "controller/SoxView.h"
-#include "ui/SoxWindow.h"
+#include "app/SoxView.h"
+#include "app/SoxWindow.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 // grow with the console's length. Each window of 1,000 chunks is timed in blocks of 100 and
 // counted as ten times its median block, so that a stall of the machine does not pass for a
 // cost of the console; three runs, the last line gives the median ratio.
-#include "ui/Console.h"
+#include "app/Console.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

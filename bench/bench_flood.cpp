@@ -1,8 +1,8 @@
 // A child that prints 1 GB, with verbose off and on: the program's peak resident memory (goal:
 // under 100 MB) and the longest time the event loop was busy meanwhile (goal: under 100 ms).
 #include "BenchSupport.h"
-#include "controller/SoxView.h"
-#include "ui/SoxWindow.h"
+#include "app/SoxView.h"
+#include "app/SoxWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>

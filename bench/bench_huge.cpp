@@ -2,8 +2,8 @@
 // descriptors are open and how memory grows while it runs. Every child is /bin/true, so the
 // figures are the program's own costs, not sox's.
 #include "BenchSupport.h"
-#include "controller/SoxView.h"
-#include "ui/SoxWindow.h"
+#include "app/SoxView.h"
+#include "app/SoxWindow.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 // other) for 20,000 inputs in 1,000 album folders that all hold the same 20 names: against the
 // same step for 20,000 unique names, and for every placement and policy against the default
 // ones (goal for each: ratio <= 1.5). The last line is the worst ratio.
-#include "controller/OutputNaming.h"
-#include "platform/NativePath.h"
+#include "core/NativePath.h"
+#include "core/OutputNaming.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,9 +5,9 @@
 #include "BenchSupport.h"
 #include "BenchTools.h"
 #include "ParallelRuns.h"
-#include "controller/SoxView.h"
-#include "platform/Settings.h"
-#include "ui/SoxWindow.h"
+#include "app/SoxView.h"
+#include "app/SoxWindow.h"
+#include "core/Settings.h"
 
 #include <QApplication>
 #include <QDir>

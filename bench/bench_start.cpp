@@ -3,9 +3,9 @@
 // first child marks the moment it runs; interleaved, medians of 5.
 #include "BenchSupport.h"
 #include "BenchTools.h"
-#include "controller/SoxView.h"
-#include "platform/Settings.h"
-#include "ui/SoxWindow.h"
+#include "app/SoxView.h"
+#include "app/SoxWindow.h"
+#include "core/Settings.h"
 
 #include <QApplication>
 #include <QDir>

@@ -75,7 +75,7 @@ void AccessibilityTest::everyControlHasAName()
     }
     QCOMPARE(found.value(QAccessible::ComboBox), 10);
     QVERIFY(found.value(QAccessible::EditableText) >= 5); // 4 fields and the console
-    QCOMPARE(found.value(QAccessible::CheckBox), 4); // two rate switches, verbose, tags
+    QCOMPARE(found.value(QAccessible::CheckBox), 4);      // two rate switches, verbose, tags
     QVERIFY(found.value(QAccessible::Button) >= 6);
     QCOMPARE(found.value(QAccessible::Table), 1);
     QCOMPARE(found.value(QAccessible::ProgressBar), 1);

@@ -3,7 +3,7 @@
 #include "FakeSox.h"
 #include "SoxTools.h"
 #include "TestWindow.h"
-#include "controller/OutputNaming.h"
+#include "core/OutputNaming.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 #include "ScriptedPlatform.h"
 #include "TextConsole.h"
 #include "VerboseSwitch.h"
-#include "task/BatchRun.h"
-#include "task/TaskClient.h"
+#include "core/BatchRun.h"
+#include "core/TaskClient.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // Children started from threads of their own, many at once, as a batch starts them.
-#include "task/ChildProcess.h"
+#include "core/ChildProcess.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,6 +1,6 @@
 // Collecting input files: the extension rule, the folder walk and the add commands.
 #include "TestWindow.h"
-#include "controller/AudioFiles.h"
+#include "core/AudioFiles.h"
 
 #include <QDir>
 #include <QFile>

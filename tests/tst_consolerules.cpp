@@ -1,6 +1,6 @@
 // The console rules: append at the end, prefix removal, trimming, font, scrolling.
-#include "task/ConsoleText.h"
-#include "ui/Console.h"
+#include "app/Console.h"
+#include "core/ConsoleText.h"
 
 #include <QFontMetrics>
 #include <QPlainTextEdit>

@@ -1,6 +1,6 @@
 // The format controls turned into sox option words, through the real window.
 #include "TestWindow.h"
-#include "controller/OptionWords.h"
+#include "core/OptionWords.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 // messages and the system's fixed texts. Run by CTest with LANG=de_DE.UTF-8.
 #include "FakeSox.h"
 #include "TestWindow.h"
-#include "platform/Translations.h"
+#include "core/Translations.h"
 
 #include <QHeaderView>
 #include <QMenuBar>

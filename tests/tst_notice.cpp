@@ -3,7 +3,7 @@
 // the desktop's.
 #include "FakeSox.h"
 #include "TestWindow.h"
-#include "ui/DesktopNotice.h"
+#include "app/DesktopNotice.h"
 
 #include <QDBusConnection>
 #include <QProcess>

@@ -2,8 +2,8 @@
 #include "FakeSox.h"
 #include "SoxTools.h"
 #include "TestWindow.h"
-#include "task/TaskWrap.h"
-#include "ui/FileTableModel.h"
+#include "app/FileTableModel.h"
+#include "core/TaskWrap.h"
 
 #include <QDir>
 #include <QElapsedTimer>

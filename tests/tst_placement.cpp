@@ -2,7 +2,7 @@
 // and the choices that come back at the next start: end to end with real sox.
 #include "SoxTools.h"
 #include "TestWindow.h"
-#include "ui/FileTableModel.h"
+#include "app/FileTableModel.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,9 +3,9 @@
 #include "FakeSox.h"
 #include "SoxTools.h"
 #include "TestWindow.h"
-#include "controller/TimeLeft.h"
-#include "task/InputDurations.h"
-#include "task/ReadProgress.h"
+#include "core/InputDurations.h"
+#include "core/ReadProgress.h"
+#include "core/TimeLeft.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

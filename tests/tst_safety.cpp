@@ -3,12 +3,12 @@
 #include "FakeSox.h"
 #include "SoxTools.h"
 #include "TestWindow.h"
-#include "platform/NativePath.h"
-#include "platform/SystemPlatform.h"
-#include "task/ConversionCheck.h"
-#include "task/Staging.h"
-#include "ui/FileTableModel.h"
-#include "ui/QuitOnSignal.h"
+#include "app/FileTableModel.h"
+#include "app/QuitOnSignal.h"
+#include "core/ConversionCheck.h"
+#include "core/NativePath.h"
+#include "core/Staging.h"
+#include "core/SystemPlatform.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Start-up, the launch hooks and the remembered output folder.
 #include "TestWindow.h"
-#include "platform/SystemPlatform.h"
-#include "ui/QtDialogs.h"
+#include "app/QtDialogs.h"
+#include "core/SystemPlatform.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "FakeSox.h"
 #include "SoxTools.h"
 #include "TestWindow.h"
-#include "task/TagCopy.h"
+#include "core/TagCopy.h"
 
 #include <QImage>
 #include <QJsonArray>

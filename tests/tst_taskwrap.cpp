@@ -3,8 +3,8 @@
 #include "ScriptedPlatform.h"
 #include "TextConsole.h"
 #include "VerboseSwitch.h"
-#include "task/TaskClient.h"
-#include "task/TaskWrap.h"
+#include "core/TaskClient.h"
+#include "core/TaskWrap.h"
 
 #include <QDir>
 #include <QElapsedTimer>

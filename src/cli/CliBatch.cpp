@@ -1,12 +1,12 @@
 #include "CliBatch.h"
 
-#include "controller/AddReport.h"
-#include "controller/AudioFiles.h"
-#include "controller/OutputNaming.h"
-#include "platform/NativePath.h"
-#include "platform/Platform.h"
-#include "task/ConsoleSink.h"
-#include "task/Staging.h"
+#include "core/AddReport.h"
+#include "core/AudioFiles.h"
+#include "core/ConsoleSink.h"
+#include "core/NativePath.h"
+#include "core/OutputNaming.h"
+#include "core/Platform.h"
+#include "core/Staging.h"
 
 #include <QCoreApplication>
 #include <QDir>

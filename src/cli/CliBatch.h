@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CliOptions.h"
-#include "task/BatchRun.h"
-#include "task/TaskClient.h"
+#include "core/BatchRun.h"
+#include "core/TaskClient.h"
 
 #include <QElapsedTimer>
 #include <QHash>

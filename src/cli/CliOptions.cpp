@@ -1,7 +1,7 @@
 #include "CliOptions.h"
 
-#include "controller/OptionWords.h"
-#include "platform/Settings.h"
+#include "core/OptionWords.h"
+#include "core/Settings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controller/OutputNaming.h"
+#include "core/OutputNaming.h"
 
 #include <QString>
 #include <QStringList>

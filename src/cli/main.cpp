@@ -1,8 +1,8 @@
 #include "CliBatch.h"
 #include "CliOptions.h"
-#include "platform/NativePath.h"
-#include "platform/SystemPlatform.h"
-#include "platform/Translations.h"
+#include "core/NativePath.h"
+#include "core/SystemPlatform.h"
+#include "core/Translations.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "controller/Dialogs.h"
-#include "platform/Platform.h"
-#include "platform/Settings.h"
+#include "app/Dialogs.h"
+#include "core/Platform.h"
+#include "core/Settings.h"
 
 #include <QList>
 #include <QMap>

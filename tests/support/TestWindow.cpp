@@ -1,6 +1,6 @@
 #include "TestWindow.h"
 
-#include "ui/FileTableModel.h"
+#include "app/FileTableModel.h"
 
 #include <QEventLoop>
 #include <QSpinBox>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ScriptedPlatform.h"
-#include "controller/SoxView.h"
-#include "ui/SoxWindow.h"
+#include "app/SoxView.h"
+#include "app/SoxWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>

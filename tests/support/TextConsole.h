@@ -1,7 +1,7 @@
 #pragma once
 
-#include "task/ConsoleSink.h"
-#include "task/ConsoleText.h"
+#include "core/ConsoleSink.h"
+#include "core/ConsoleText.h"
 
 // A console without a widget: the console rules on plain text, for testing what reaches it.
 class TextConsole : public ConsoleSink

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "task/TaskClient.h"
+#include "core/TaskClient.h"
 
 // The verbose switch without a window.
 class VerboseSwitch : public TaskClient

@@ -1,8 +1,8 @@
 #include "TagCopy.h"
 
 #include "CachedFileStream.h"
+#include "NativePath.h"
 #include "TagLibAccess.h"
-#include "platform/NativePath.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

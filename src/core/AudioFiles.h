@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/NativePath.h"
+#include "NativePath.h"
 
 #include <QString>
 #include <QStringList>

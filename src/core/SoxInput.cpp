@@ -1,6 +1,6 @@
 #include "SoxInput.h"
 
-#include "platform/NativePath.h"
+#include "NativePath.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #include "FileTableModel.h"
 
-#include "controller/SoxView.h"
-#include "platform/NativePath.h"
+#include "SoxView.h"
+#include "core/NativePath.h"
 
 #include <QApplication>
 #include <QIcon>

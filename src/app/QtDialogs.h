@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controller/Dialogs.h"
+#include "Dialogs.h"
 
 // The real dialogs: QFileDialog, QMessageBox, the desktop's beep and its notifications.
 class QtDialogs : public Dialogs

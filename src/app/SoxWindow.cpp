@@ -4,9 +4,9 @@
 #include "Console.h"
 #include "FileTableModel.h"
 #include "PopupAccessible.h"
-#include "controller/OptionWords.h"
-#include "controller/SoxView.h"
-#include "platform/Platform.h"
+#include "SoxView.h"
+#include "core/OptionWords.h"
+#include "core/Platform.h"
 #include "ui_SoxWindow.h"
 
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "task/ConsoleSink.h"
-#include "task/ConsoleText.h"
+#include "core/ConsoleSink.h"
+#include "core/ConsoleText.h"
 
 class QPlainTextEdit;
 

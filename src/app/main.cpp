@@ -1,11 +1,11 @@
-#include "controller/OutputNaming.h"
-#include "controller/SoxView.h"
-#include "platform/NativePath.h"
-#include "platform/SystemPlatform.h"
-#include "platform/Translations.h"
-#include "ui/QtDialogs.h"
-#include "ui/QuitOnSignal.h"
-#include "ui/SoxWindow.h"
+#include "QtDialogs.h"
+#include "QuitOnSignal.h"
+#include "SoxView.h"
+#include "SoxWindow.h"
+#include "core/NativePath.h"
+#include "core/OutputNaming.h"
+#include "core/SystemPlatform.h"
+#include "core/Translations.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,15 +1,15 @@
 #include "SoxView.h"
 
-#include "AddReport.h"
-#include "AudioFiles.h"
 #include "Dialogs.h"
-#include "ListText.h"
-#include "OptionWords.h"
-#include "OutputNaming.h"
-#include "platform/NativePath.h"
-#include "platform/Platform.h"
-#include "task/ConsoleSink.h"
-#include "task/SoxInput.h"
+#include "core/AddReport.h"
+#include "core/AudioFiles.h"
+#include "core/ConsoleSink.h"
+#include "core/ListText.h"
+#include "core/NativePath.h"
+#include "core/OptionWords.h"
+#include "core/OutputNaming.h"
+#include "core/Platform.h"
+#include "core/SoxInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "AudioFiles.h"
 
-#include "platform/NativePath.h"
-#include "task/SoxInput.h"
+#include "NativePath.h"
+#include "SoxInput.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "AddReport.h"
 
-#include "platform/NativePath.h"
+#include "NativePath.h"
 
 #include <QCoreApplication>
 

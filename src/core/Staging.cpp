@@ -1,6 +1,6 @@
 #include "Staging.h"
 
-#include "platform/NativePath.h"
+#include "NativePath.h"
 
 #include <QCoreApplication>
 #include <cerrno>

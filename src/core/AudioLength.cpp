@@ -1,6 +1,6 @@
 #include "AudioLength.h"
 
-#include "platform/NativePath.h"
+#include "NativePath.h"
 
 #include <mutex>
 #include <sox.h>

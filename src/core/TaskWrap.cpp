@@ -1,8 +1,8 @@
 #include "TaskWrap.h"
 
 #include "ConsoleSink.h"
+#include "Platform.h"
 #include "TaskClient.h"
-#include "platform/Platform.h"
 
 #include <QProcessEnvironment>
 #include <climits>

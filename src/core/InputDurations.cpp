@@ -1,8 +1,8 @@
 #include "InputDurations.h"
 
 #include "CachedFileStream.h"
+#include "NativePath.h"
 #include "TagLibAccess.h"
-#include "platform/NativePath.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <audioproperties.h>

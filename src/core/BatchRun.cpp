@@ -3,13 +3,13 @@
 #include "AudioLength.h"
 #include "BlockConsole.h"
 #include "ConversionCheck.h"
+#include "NativePath.h"
+#include "Platform.h"
 #include "ReadProgress.h"
 #include "SoxInput.h"
 #include "Staging.h"
 #include "TagCopy.h"
 #include "TaskClient.h"
-#include "platform/NativePath.h"
-#include "platform/Platform.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "AudioFiles.h"
-#include "InputFileList.h"
-#include "OutputNaming.h"
-#include "TimeLeft.h"
-#include "platform/Settings.h"
-#include "task/BatchRun.h"
-#include "task/InputDurations.h"
-#include "task/TaskClient.h"
+#include "core/AudioFiles.h"
+#include "core/BatchRun.h"
+#include "core/InputDurations.h"
+#include "core/InputFileList.h"
+#include "core/OutputNaming.h"
+#include "core/Settings.h"
+#include "core/TaskClient.h"
+#include "core/TimeLeft.h"
 
 #include <QElapsedTimer>
 #include <QObject>
