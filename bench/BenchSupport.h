@@ -19,6 +19,7 @@ class BenchPlatform : public SystemPlatform, public Dialogs
 public:
     void diagnostic(const QString &line) override { diagnosticBytes += line.size(); }
     void log(const QString &line) override { logLines << line; }
+    QString workerProgram() override { return QStringLiteral(BATCH_CONVERTER_WORKER); }
     std::optional<QString> chooseFolder(QWidget *, const QString &) override { return {}; }
     std::optional<QStringList> chooseFiles(QWidget *, const QStringList &) override { return {}; }
     void alert(QWidget *, const QString &, const QString &) override {}

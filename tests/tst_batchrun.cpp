@@ -4,9 +4,11 @@
 #include "TextConsole.h"
 #include "VerboseSwitch.h"
 #include "core/BatchRun.h"
+#include "core/SoxCommand.h"
 #include "core/TaskClient.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -213,8 +215,12 @@ void BatchRunTest::stoppedMidwayStartsNothingMoreAndLeavesNothing()
     QVERIFY(QTest::qWaitFor(
         [&] { return FakeSox::filesWritten(m_dir->filePath("out")) == slotCount; }, 20000));
     if (tornDown) {
+        QElapsedTimer timer;
+        timer.start();
         run.reset();
-        QCOMPARE(FakeSox::allFiles(m_dir->filePath("out")), QStringList{});
+        // Torn down at once; the workers remove what they staged right after.
+        QVERIFY(timer.elapsed() < 100);
+        QTRY_COMPARE_WITH_TIMEOUT(FakeSox::allFiles(m_dir->filePath("out")), QStringList{}, 2000);
         QTest::qWait(200);
         QCOMPARE(m_fake->runs(), slotCount);
         return;
@@ -312,8 +318,8 @@ void BatchRunTest::argumentVectorOrder()
 {
     QFETCH(bool, verbose);
     QFETCH(QStringList, expected);
-    QCOMPARE(BatchRun::argumentVector(verbose, {{"-t", "raw"}, {"-t", ".wav", "-c", "1"}},
-                                      {"/i/a b.raw", "/o/a b.wav"}),
+    QCOMPARE(SoxCommand::argumentVector(verbose, {"-t", "raw"}, "/i/a b.raw",
+                                        {"-t", ".wav", "-c", "1"}, "/o/a b.wav"),
              expected);
 }
 

@@ -1,6 +1,6 @@
 // The cached stream TagLib reads and writes the outputs through does to a file what TagLib's own
 // file stream does, read for read and byte for byte.
-#include "core/CachedFileStream.h"
+#include "worker/CachedFileStream.h"
 
 #include <QCryptographicHash>
 #include <QFile>

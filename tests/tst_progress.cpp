@@ -4,8 +4,8 @@
 #include "SoxTools.h"
 #include "TestWindow.h"
 #include "core/InputDurations.h"
-#include "core/ReadProgress.h"
 #include "core/TimeLeft.h"
+#include "worker/ReadProgress.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -96,7 +96,8 @@ void ProgressTest::durationsComeFromTheHeaders()
     QVERIFY(junk.open(QIODevice::WriteOnly) && junk.write("not audio") > 0);
     junk.close();
 
-    InputDurations durations({flac, mp3, junk.fileName()});
+    ScriptedPlatform platform;
+    InputDurations durations(platform, {flac, mp3, junk.fileName()}, {});
     QSignalSpy read(&durations, &InputDurations::read);
     QVERIFY(read.wait(10000));
     const auto seconds = read.at(0).at(0).value<QList<double>>();

@@ -5,9 +5,7 @@
 #include "TestWindow.h"
 #include "app/FileTableModel.h"
 #include "app/QuitOnSignal.h"
-#include "core/ConversionCheck.h"
 #include "core/NativePath.h"
-#include "core/Staging.h"
 #include "core/SystemPlatform.h"
 
 #include <QDir>
@@ -61,8 +59,6 @@ private slots:
     void init();
     void cleanup();
 
-    void verdicts_data();
-    void verdicts();
     void conversionsThatEndShortAreFailed_data();
     void conversionsThatEndShortAreFailed();
     void failureReportedWithExitStatusZeroIsAFailure();
@@ -127,49 +123,6 @@ void SafetyTest::cleanup()
     // rm takes what QDir cannot: names that are not UTF-8, paths longer than PATH_MAX.
     QProcess::execute("rm", {"-rf", m_dir->path()});
     m_dir.reset();
-}
-
-void SafetyTest::verdicts_data()
-{
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("failLine");
-    QTest::addColumn<bool>("exists");
-    QTest::addColumn<double>("inSeconds");
-    QTest::addColumn<double>("outSeconds");
-    QTest::addColumn<QString>("failure");
-    QTest::newRow("converted") << 0 << "" << true << 3.0 << 3.0 << "";
-    QTest::newRow("longer, as MP3 padding makes it") << 0 << "" << true << 3.0 << 3.05 << "";
-    QTest::newRow("a frame short") << 0 << "" << true << 3.0 << 2.97 << "";
-    QTest::newRow("cut short") << 0 << "" << true << 3.0 << 0.84 << "output is 0.84 s of 3.00 s";
-    QTest::newRow("lengths unknown") << 0 << "" << true << -1.0 << -1.0 << "";
-    QTest::newRow("not written") << 0 << "" << false << 3.0 << -1.0
-                                 << "the output file was not written";
-    QTest::newRow("disk full") << 0 << "sox: error writing output file: No space left on device"
-                               << true << 3.0 << 2.83
-                               << "disk full: sox: error writing output file: No space left on "
-                                  "device";
-    QTest::newRow("other failure") << 0 << "formats: can't open" << true << 3.0 << 3.0
-                                   << "SoX reported a failure: formats: can't open";
-    QTest::newRow("exit status") << 2 << "" << false << -1.0 << -1.0 << "SoX exited with status 2";
-}
-
-void SafetyTest::verdicts()
-{
-    QFETCH(int, status);
-    QFETCH(QString, failLine);
-    QFETCH(bool, exists);
-    QFETCH(double, inSeconds);
-    QFETCH(double, outSeconds);
-    QFETCH(QString, failure);
-    ConversionCheck::Facts facts;
-    facts.exitStatus = status;
-    facts.failLine = failLine;
-    facts.outputExists = exists;
-    if (inSeconds >= 0)
-        facts.inputSeconds = inSeconds;
-    if (outSeconds >= 0)
-        facts.outputSeconds = outSeconds;
-    QCOMPARE(ConversionCheck::failure(facts), failure);
 }
 
 void SafetyTest::conversionsThatEndShortAreFailed_data()

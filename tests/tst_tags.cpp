@@ -3,7 +3,7 @@
 #include "FakeSox.h"
 #include "SoxTools.h"
 #include "TestWindow.h"
-#include "core/TagCopy.h"
+#include "worker/TagCopy.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -123,7 +123,11 @@ void TagsTest::tagsAndPicturesReachTheOutput()
     // same samples. (Two sox runs may differ by their dither, so one output is tagged again.)
     const QString retagged = dir.filePath("retagged" + type);
     QVERIFY(QFile::copy(plain, retagged));
-    QCOMPARE(TagCopy::copy(dir.filePath(input), retagged, type).problem, QString());
+    const QString inputType = QFileInfo(input).suffix();
+    QCOMPARE(TagCopy::copy(QFile::encodeName(dir.filePath(input)), inputType,
+                           QFile::encodeName(retagged), type)
+                 .problem,
+             QString());
     QCOMPARE(readTags(retagged).value("title").toString(), title);
     for (const char flag : {'D', 's', 'r', 'c', 'b'})
         QCOMPARE(SoxTools::soxi(retagged, flag), SoxTools::soxi(plain, flag));

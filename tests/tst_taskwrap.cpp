@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -54,8 +55,9 @@ private slots:
     void failedConversionsKeepNoPipes();
 
 private:
-    void start(const QString &mode, const QStringList &arguments = {"in", "out"});
-    void runToEnd(const QString &mode, const QStringList &arguments = {"in", "out"});
+    WorkerProtocol::JobOrder order(const QString &output) const;
+    void start(const QString &mode, const QString &output = "out.wav");
+    void runToEnd(const QString &mode);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ScriptedPlatform> m_platform;
@@ -64,6 +66,7 @@ private:
     std::unique_ptr<VerboseSwitch> m_client;
     std::unique_ptr<TaskWrap> m_wrap;
     QList<Outcome> m_done;
+    mutable quint64 m_orders = 0;
 };
 
 void TaskWrapTest::init()
@@ -90,18 +93,28 @@ void TaskWrapTest::cleanup()
     m_dir.reset();
 }
 
-void TaskWrapTest::start(const QString &mode, const QStringList &arguments)
+WorkerProtocol::JobOrder TaskWrapTest::order(const QString &output) const
+{
+    WorkerProtocol::JobOrder job;
+    job.id = ++m_orders;
+    job.input = QFile::encodeName(m_dir->filePath("in.wav"));
+    job.output = QFile::encodeName(m_dir->filePath(output));
+    job.outputOptions = {"-t", "wav"};
+    return job;
+}
+
+void TaskWrapTest::start(const QString &mode, const QString &output)
 {
     m_fake->setMode(mode);
     m_wrap->initializeTask();
     QVERIFY(m_wrap->taskIsValid());
-    m_wrap->runTask(arguments);
+    m_wrap->runTask(order(output));
 }
 
-void TaskWrapTest::runToEnd(const QString &mode, const QStringList &arguments)
+void TaskWrapTest::runToEnd(const QString &mode)
 {
     const qsizetype endsBefore = m_done.size();
-    start(mode, arguments);
+    start(mode);
     QVERIFY(QTest::qWaitFor([&] { return m_done.size() > endsBefore; }, 20000));
 }
 
@@ -203,7 +216,7 @@ void TaskWrapTest::stopWhileIdleDoesNothing()
 
 void TaskWrapTest::terminateReturnsAtOnceAndEndsAsKilled()
 {
-    start("slow", {"in", "/dev/null"});
+    start("slow");
     QVERIFY(QTest::qWaitFor([this] { return m_console->text().contains("started"); }, 10000));
     QElapsedTimer timer;
     timer.start();
@@ -220,7 +233,7 @@ void TaskWrapTest::terminateReturnsAtOnceAndEndsAsKilled()
 
 void TaskWrapTest::childIgnoringTerminateEndsOnlyWhenKilled()
 {
-    start("stubborn", {"in", "/dev/null"});
+    start("stubborn");
     QVERIFY(QTest::qWaitFor([this] { return m_console->text().contains("ignoring"); }, 10000));
     m_wrap->terminateTask();
     QTest::qWait(500);
@@ -242,7 +255,7 @@ void TaskWrapTest::queuedConversionAskedNeverToStartEndsEitherWay_data()
     // In time, it never runs; too late, its child has started and is stopped like any other.
     QTest::newRow("before the running one ends") << false << QList<Outcome>{Outcome::Killed} << 1;
     QTest::newRow("after its child has started")
-        << true << QList<Outcome>{Outcome::Killed, Outcome::Killed} << 0;
+        << true << QList<Outcome>{Outcome::Succeeded, Outcome::Killed} << 0;
 }
 
 void TaskWrapTest::queuedConversionAskedNeverToStartEndsEitherWay()
@@ -254,21 +267,16 @@ void TaskWrapTest::queuedConversionAskedNeverToStartEndsEitherWay()
     int gone = 0;
     connect(m_wrap.get(), &TaskWrap::queuedTaskStarted, this, [&started] { ++started; });
     connect(m_wrap.get(), &TaskWrap::queuedTaskWithdrawn, this, [&gone] { ++gone; });
-    start("slow", {"in", m_dir->filePath("first")});
+    m_fake->set("SECONDS", late ? "0.3" : "30");
+    start("slow", "first.wav");
     QVERIFY(QTest::qWaitFor([this] { return m_fake->runs() == 1; }, 10000));
-    m_wrap->queueTask({"in", m_dir->filePath("second")});
-    if (!late)
-        m_wrap->withdrawQueuedTask();
-    m_wrap->terminateTask();
+    m_wrap->queueTask(order("second.wav"));
     if (late) {
-        // This thread stays away while the child's thread ends the first and starts the second.
-        QElapsedTimer away;
-        away.start();
-        while (m_fake->runs() < 2 && away.elapsed() < 10000)
-            QThread::msleep(10);
-        QCOMPARE(m_fake->runs(), 2);
-        m_wrap->withdrawQueuedTask();
+        // The worker ends the first and starts the second on its own.
+        QVERIFY(QTest::qWaitFor([this] { return m_fake->runs() == 2; }, 10000));
+        QTest::qWait(100);
     }
+    m_wrap->terminateTask();
     QVERIFY(QTest::qWaitFor([&] { return m_done.size() == ends.size(); }, 20000));
     QTest::qWait(200);
     QCOMPARE(m_done, ends);
@@ -290,7 +298,7 @@ void TaskWrapTest::stopAskedAsTheChildStartsStillEndsIt()
     // Asked in the same breath as the start, before the child can have been started: the stop
     // must not be lost, or the child would sleep its 30 s.
     QFETCH(bool, kill);
-    start("slow", {"in", "/dev/null"});
+    start("slow");
     if (kill)
         m_wrap->killTask();
     else
@@ -302,13 +310,16 @@ void TaskWrapTest::stopAskedAsTheChildStartsStillEndsIt()
 
 void TaskWrapTest::wrapperGoneWithItsChildRunningLeavesNoProcess()
 {
-    start("slow", {"in", "/dev/null"});
+    start("slow");
     QVERIFY(QTest::qWaitFor([this] { return m_wrap->processId() > 0; }, 10000));
     const auto pid = pid_t(m_wrap->processId());
+    QElapsedTimer timer;
+    timer.start();
     m_wrap.reset();
-    // Killed and reaped: not even a zombie is left under that id.
-    QCOMPARE(::kill(pid, 0), -1);
-    QCOMPARE(errno, ESRCH);
+    QVERIFY(timer.elapsed() < 100);
+    // Its worker kills and reaps it: not even a zombie is left under that id.
+    QVERIFY(QTest::qWaitFor([pid] { return ::kill(pid, 0) == -1 && errno == ESRCH; }, 2000));
+    QCOMPARE(FakeSox::allFiles(m_dir->path()).filter(".part"), QStringList());
 }
 
 void TaskWrapTest::missingSoxIsReportedOnceWithAClearMessage()

@@ -88,30 +88,29 @@
     </message>
 </context>
 <context>
+    <name>AudioLength</name>
+    <message>
+        <source>it holds %1 bytes, its header states %2</source>
+        <translation>sie enthält %1 Bytes, ihr Kopf nennt %2</translation>
+    </message>
+    <message>
+        <source>it cannot be opened to be decoded</source>
+        <translation>sie lässt sich zum Dekodieren nicht öffnen</translation>
+    </message>
+    <message>
+        <source>decoding it failed</source>
+        <translation>das Dekodieren schlug fehl</translation>
+    </message>
+    <message>
+        <source>it decodes to %1 s, its header states %2 s</source>
+        <translation>sie ergibt dekodiert %1 s, ihr Kopf nennt %2 s</translation>
+    </message>
+</context>
+<context>
     <name>BatchRun</name>
     <message>
         <source>skipped: %1 exists</source>
         <translation>übersprungen: %1 existiert</translation>
-    </message>
-    <message>
-        <source>cannot write to %1: %2</source>
-        <translation>%1 ist nicht beschreibbar: %2</translation>
-    </message>
-    <message>
-        <source>tags not copied: %1</source>
-        <translation>Tags nicht übernommen: %1</translation>
-    </message>
-    <message>
-        <source>copying the tags damaged the output</source>
-        <translation>das Übernehmen der Tags hat die Ausgabe beschädigt</translation>
-    </message>
-    <message>
-        <source>could not be moved into place: %1</source>
-        <translation>konnte nicht an ihren Platz verschoben werden: %1</translation>
-    </message>
-    <message>
-        <source>Cancelled</source>
-        <translation>Abgebrochen</translation>
     </message>
 </context>
 <context>
@@ -159,6 +158,13 @@
     <message>
         <source>  warning: %1</source>
         <translation>  Warnung: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Removed %n files left by an earlier run that stopped</source>
+        <translation>
+            <numerusform>%n Datei entfernt, die ein abgebrochener früherer Lauf hinterließ</numerusform>
+            <numerusform>%n Dateien entfernt, die ein abgebrochener früherer Lauf hinterließ</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -302,33 +308,6 @@ Ausgabetypen: %1</translation>
     </message>
 </context>
 <context>
-    <name>ConversionCheck</name>
-    <message>
-        <source>SoX exited with status %1</source>
-        <translation>SoX endete mit Status %1</translation>
-    </message>
-    <message>
-        <source>SoX exited with status %1: %2</source>
-        <translation>SoX endete mit Status %1: %2</translation>
-    </message>
-    <message>
-        <source>disk full: %1</source>
-        <translation>Datenträger voll: %1</translation>
-    </message>
-    <message>
-        <source>SoX reported a failure: %1</source>
-        <translation>SoX meldete einen Fehler: %1</translation>
-    </message>
-    <message>
-        <source>the output file was not written</source>
-        <translation>die Ausgabedatei wurde nicht geschrieben</translation>
-    </message>
-    <message>
-        <source>output is %1 s of %2 s</source>
-        <translation>die Ausgabe ist %1 s von %2 s lang</translation>
-    </message>
-</context>
-<context>
     <name>FileTableModel</name>
     <message>
         <source>Converting, %1%</source>
@@ -357,6 +336,33 @@ Ausgabetypen: %1</translation>
     <message>
         <source>Files</source>
         <translation>Dateien</translation>
+    </message>
+</context>
+<context>
+    <name>FlacCheck</name>
+    <message>
+        <source>it cannot be decoded</source>
+        <translation>sie lässt sich nicht dekodieren</translation>
+    </message>
+    <message>
+        <source>it cannot be opened to be decoded</source>
+        <translation>sie lässt sich zum Dekodieren nicht öffnen</translation>
+    </message>
+    <message>
+        <source>decoding it failed: %1</source>
+        <translation>das Dekodieren schlug fehl: %1</translation>
+    </message>
+    <message>
+        <source>decoding it failed</source>
+        <translation>das Dekodieren schlug fehl</translation>
+    </message>
+    <message>
+        <source>it decodes to %1 samples, its header states %2</source>
+        <translation>sie ergibt dekodiert %1 Samples, ihr Kopf nennt %2</translation>
+    </message>
+    <message>
+        <source>the MD5 of its audio differs from the one it states</source>
+        <translation>die MD5-Summe ihres Tons weicht von der angegebenen ab</translation>
     </message>
 </context>
 <context>
@@ -774,6 +780,13 @@ Mit Warnungen umgewandelt:
         <source>%1 is not a folder this program may write to. Choose another output folder.</source>
         <translation>%1 ist kein Ordner, in den dieses Programm schreiben darf. Wählen Sie einen anderen Ausgabeordner.</translation>
     </message>
+    <message numerus="yes">
+        <source>Removed %n files left by an earlier run that stopped</source>
+        <translation>
+            <numerusform>%n Datei entfernt, die ein abgebrochener früherer Lauf hinterließ</numerusform>
+            <numerusform>%n Dateien entfernt, die ein abgebrochener früherer Lauf hinterließ</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>SoxWindow</name>
@@ -1084,6 +1097,10 @@ Mit Warnungen umgewandelt:
         <source>the tags could not be written to the output</source>
         <translation>die Tags konnten nicht in die Ausgabe geschrieben werden</translation>
     </message>
+    <message>
+        <source>a picture of %1 MB left out: FLAC holds at most 16 MB</source>
+        <translation>ein Bild von %1 MB weggelassen: FLAC fasst höchstens 16 MB</translation>
+    </message>
 </context>
 <context>
     <name>TaskWrap</name>
@@ -1132,6 +1149,88 @@ Mit Warnungen umgewandelt:
     <message>
         <source>about %1 h %2 min left</source>
         <translation>noch etwa %1 h %2 min</translation>
+    </message>
+</context>
+<context>
+    <name>Verdict</name>
+    <message>
+        <source>SoX exited with status %1</source>
+        <translation>SoX endete mit Status %1</translation>
+    </message>
+    <message>
+        <source>SoX exited with status %1: %2</source>
+        <translation>SoX endete mit Status %1: %2</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Abgebrochen</translation>
+    </message>
+    <message>
+        <source>cannot write to %1: %2</source>
+        <translation>%1 ist nicht beschreibbar: %2</translation>
+    </message>
+    <message>
+        <source>disk full: %1</source>
+        <translation>Datenträger voll: %1</translation>
+    </message>
+    <message>
+        <source>SoX reported a failure: %1</source>
+        <translation>SoX meldete einen Fehler: %1</translation>
+    </message>
+    <message>
+        <source>the output file was not written</source>
+        <translation>die Ausgabedatei wurde nicht geschrieben</translation>
+    </message>
+    <message>
+        <source>the input file was changed while it was converted</source>
+        <translation>die Eingabedatei wurde während der Umwandlung verändert</translation>
+    </message>
+    <message>
+        <source>output is %1 s of %2 s</source>
+        <translation>die Ausgabe ist %1 s von %2 s lang</translation>
+    </message>
+    <message>
+        <source>the output is damaged: %1</source>
+        <translation>die Ausgabe ist beschädigt: %1</translation>
+    </message>
+    <message>
+        <source>writing the tags failed: %1</source>
+        <translation>das Schreiben der Tags schlug fehl: %1</translation>
+    </message>
+    <message>
+        <source>copying the tags damaged the output</source>
+        <translation>das Übernehmen der Tags hat die Ausgabe beschädigt</translation>
+    </message>
+    <message>
+        <source>the output could not be written to disk: %1</source>
+        <translation>die Ausgabe konnte nicht auf die Platte geschrieben werden: %1</translation>
+    </message>
+    <message>
+        <source>could not be moved into place: %1</source>
+        <translation>konnte nicht an ihren Platz verschoben werden: %1</translation>
+    </message>
+    <message>
+        <source>tags not copied: %1</source>
+        <translation>Tags nicht übernommen: %1</translation>
+    </message>
+</context>
+<context>
+    <name>WorkerProcess</name>
+    <message>
+        <source>the worker process %1 could not be started: %2</source>
+        <translation>der Arbeitsprozess %1 konnte nicht gestartet werden: %2</translation>
+    </message>
+    <message>
+        <source>checking the file took too long</source>
+        <translation>die Prüfung der Datei dauerte zu lange</translation>
+    </message>
+    <message>
+        <source>the file could not be converted: its worker process stopped with signal %1 (%2)</source>
+        <translation>die Datei konnte nicht umgewandelt werden: ihr Arbeitsprozess endete mit Signal %1 (%2)</translation>
+    </message>
+    <message>
+        <source>the file could not be converted: its worker process ended with status %1</source>
+        <translation>die Datei konnte nicht umgewandelt werden: ihr Arbeitsprozess endete mit Status %1</translation>
     </message>
 </context>
 </TS>

@@ -9,7 +9,7 @@
 #include "core/OptionWords.h"
 #include "core/OutputNaming.h"
 #include "core/Platform.h"
-#include "core/SoxInput.h"
+#include "core/SoxCommand.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -363,7 +363,7 @@ void SoxView::setObjectValue(const QString &value, const QString &column, int ro
 {
     if (column != filesColumn || row < 0 || row >= m_inputFiles.size())
         return;
-    if (SoxInput::isPlaylistName(value)) {
+    if (AudioFiles::isPlaylistName(value)) {
         showStatus(AddReport::playlistRefusal(value, 1));
         return;
     }
@@ -482,12 +482,16 @@ void SoxView::runSox()
     connect(m_batch.get(), &BatchRun::jobEnded, this, &SoxView::continueTask);
     connect(m_batch.get(), &BatchRun::progressChanged, this, &SoxView::setProgress);
     connect(m_batch.get(), &BatchRun::finished, this, &SoxView::finishTask);
+    connect(m_batch.get(), &BatchRun::leftoversRemoved, this, [this](int count) {
+        showStatus(tr("Removed %n files left by an earlier run that stopped", nullptr, count));
+    });
     m_timeLeft = TimeLeft(m_batchInputs.size());
     m_batch->start();
     // Read while the first files convert: the estimate waits for them, the batch does not.
     if (isRunning()) {
         if (m_settings.timeLeft()) {
-            m_durations = std::make_unique<InputDurations>(m_batchInputs);
+            m_durations = std::make_unique<InputDurations>(
+                m_platform, m_batchInputs, SoxCommand::typeWord(m_inputFormatOptions));
             connect(m_durations.get(), &InputDurations::read, this,
                     [this](const QList<double> &seconds) { m_timeLeft.setDurations(seconds); });
         }

@@ -6,7 +6,6 @@
 #include "core/NativePath.h"
 #include "core/OutputNaming.h"
 #include "core/Platform.h"
-#include "core/Staging.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -111,7 +110,7 @@ void CliBatch::start()
         return;
     }
     if (m_options.placement != OutputNaming::Placement::BesideInput) {
-        Staging::makeFolders(folder);
+        NativePath::makeFolders(folder);
         if (!NativePath::isDirectory(folder) ||
             access(NativePath::encode(folder).constData(), W_OK | X_OK) != 0) {
             print(
@@ -142,6 +141,9 @@ void CliBatch::start()
     connect(m_batch.get(), &BatchRun::jobStarted, this, &CliBatch::jobStarted);
     connect(m_batch.get(), &BatchRun::jobEnded, this, &CliBatch::jobEnded);
     connect(m_batch.get(), &BatchRun::finished, this, &CliBatch::finished);
+    connect(m_batch.get(), &BatchRun::leftoversRemoved, this, [](int count) {
+        print(stderr, tr("Removed %n files left by an earlier run that stopped", nullptr, count));
+    });
     m_batch->start();
 }
 

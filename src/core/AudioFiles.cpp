@@ -1,7 +1,6 @@
 #include "AudioFiles.h"
 
 #include "NativePath.h"
-#include "SoxInput.h"
 
 #include <algorithm>
 #include <array>
@@ -227,7 +226,7 @@ Collected collect(const QStringList &paths, const std::function<bool(const QStri
                 missed.example = report.example;
             if (missed.caseExample.isEmpty())
                 missed.caseExample = report.caseExample;
-        } else if (SoxInput::isPlaylistName(path)) {
+        } else if (isPlaylistName(path)) {
             collected.playlists << path;
         } else {
             collected.found << path;
@@ -235,6 +234,12 @@ Collected collect(const QStringList &paths, const std::function<bool(const QStri
         }
     }
     return collected;
+}
+
+bool isPlaylistName(const QString &path)
+{
+    return path.endsWith(QLatin1String(".m3u"), Qt::CaseInsensitive) ||
+           path.endsWith(QLatin1String(".pls"), Qt::CaseInsensitive);
 }
 
 } // namespace AudioFiles

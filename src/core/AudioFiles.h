@@ -51,4 +51,8 @@ struct Collected {
 // skip: paths to leave alone (those listed already).
 Collected collect(const QStringList &paths, const std::function<bool(const QString &)> &skip);
 
+// sox reads a file named *.m3u or *.pls (any letter case) as a playlist, whatever type it is
+// told, and fetches the URLs listed in it through a shell.
+bool isPlaylistName(const QString &path);
+
 } // namespace AudioFiles

@@ -1,48 +1,35 @@
 #include "InputDurations.h"
 
-#include "CachedFileStream.h"
 #include "NativePath.h"
-#include "TagLibAccess.h"
+#include "Platform.h"
+#include "WorkerProcess.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-#include <audioproperties.h>
-#include <fileref.h>
+using namespace WorkerProtocol;
 
-InputDurations::InputDurations(const QStringList &paths, QObject *parent)
-    : QObject(parent), m_stop(std::make_shared<std::atomic_bool>(false))
+InputDurations::InputDurations(Platform &platform, const QStringList &paths,
+                               const QString &inputType, QObject *parent)
+    : QObject(parent), m_worker(std::make_unique<WorkerProcess>(platform.workerProgram())),
+      m_count(paths.size())
 {
-    connect(&m_watcher, &QFutureWatcher<QList<double>>::finished, this, [this] {
-        if (!m_stop->load() && m_watcher.future().resultCount() > 0)
-            emit read(m_watcher.result());
-    });
-    m_watcher.setFuture(QtConcurrent::run([paths, stop = m_stop] {
-        QList<double> seconds;
-        seconds.reserve(paths.size());
-        for (const QString &path : paths) {
-            if (stop->load())
-                break;
-            seconds << secondsOf(path);
-        }
-        return seconds;
-    }));
+    m_seconds.reserve(paths.size());
+    connect(m_worker.get(), &WorkerProcess::received, this,
+            [this](Kind kind, const QByteArray &message) {
+                qint32 first = 0;
+                QList<double> seconds;
+                if (kind != Kind::Length || !WorkerProtocol::read(message, first, seconds) ||
+                    first != m_seconds.size())
+                    return;
+                m_seconds << seconds;
+                if (m_seconds.size() >= m_count) {
+                    emit read(m_seconds);
+                    m_worker.release()->deleteLater();
+                }
+            });
+    QList<QByteArray> named;
+    named.reserve(paths.size());
+    for (const QString &path : paths)
+        named << NativePath::encode(path);
+    m_worker->send(Kind::Lengths, payload(named, QStringList(paths.size(), inputType)));
 }
 
-InputDurations::~InputDurations()
-{
-    m_stop->store(true);
-    m_watcher.waitForFinished();
-}
-
-double InputDurations::secondsOf(const QString &path)
-{
-    // Opening a FIFO would wait for a writer that never comes; the batch refuses those anyway.
-    if (!NativePath::isRegularFile(path))
-        return -1;
-    const auto tagLib = TagLibAccess::lock();
-    CachedFileStream stream(NativePath::encode(path), true);
-    const TagLib::FileRef file(&stream, true, TagLib::AudioProperties::Fast);
-    if (file.isNull() || !file.audioProperties())
-        return -1;
-    const int milliseconds = file.audioProperties()->lengthInMilliseconds();
-    return milliseconds > 0 ? milliseconds / 1000.0 : -1;
-}
+InputDurations::~InputDurations() = default;

@@ -1,30 +1,32 @@
 #pragma once
 
-#include <QFutureWatcher>
 #include <QList>
 #include <QObject>
 #include <QStringList>
-#include <atomic>
 #include <memory>
 
-// The audio lengths of a batch's inputs, read from their headers (TagLib) in a worker thread so
-// that a batch of thousands starts at once; they arrive together, in the order of the paths.
+class Platform;
+class WorkerProcess;
+
+// The audio lengths of a batch's inputs, read from their headers by a worker process of their
+// own, so that a batch of thousands starts at once and a file that breaks its parser costs the
+// estimate, not the program; they arrive together, in the order of the paths.
 class InputDurations : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit InputDurations(const QStringList &paths, QObject *parent = nullptr);
-    // Stops the reading; waits at most for the file at hand.
+    InputDurations(Platform &platform, const QStringList &paths, const QString &inputType,
+                   QObject *parent = nullptr);
+    // Stops the reading; never waits.
     ~InputDurations() override;
 
-    // Seconds of one file; negative when its header does not tell.
-    static double secondsOf(const QString &path);
-
 signals:
+    // Seconds of each file; negative where its header does not tell.
     void read(const QList<double> &seconds);
 
 private:
-    std::shared_ptr<std::atomic_bool> m_stop;
-    QFutureWatcher<QList<double>> m_watcher;
+    std::unique_ptr<WorkerProcess> m_worker;
+    QList<double> m_seconds;
+    qsizetype m_count = 0;
 };

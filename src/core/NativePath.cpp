@@ -1,5 +1,6 @@
 #include "NativePath.h"
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace NativePath
@@ -153,6 +154,29 @@ QString numbered(const QString &path, int n)
     const qsizetype dot = extensionDot(path);
     const QString number = QString::number(n);
     return dot >= 0 ? path.left(dot) + number + path.mid(dot) : path + number;
+}
+
+namespace
+{
+
+// Mostly the folder is there already, which one call finds out; only what is missing above it
+// is made, from the top down.
+void makePath(const QByteArray &path)
+{
+    if (::mkdir(path.constData(), 0777) == 0 || errno != ENOENT)
+        return;
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash <= 0)
+        return;
+    makePath(path.left(slash));
+    ::mkdir(path.constData(), 0777);
+}
+
+} // namespace
+
+void makeFolders(const QString &folder)
+{
+    makePath(encode(folder));
 }
 
 } // namespace NativePath

@@ -32,4 +32,7 @@ qsizetype extensionDot(const QString &path);
 // The path with n put in front of its extension: "song.wav", 2 gives "song2.wav".
 QString numbered(const QString &path, int n);
 
+// Makes folder and the folders above it that are missing.
+void makeFolders(const QString &folder);
+
 } // namespace NativePath

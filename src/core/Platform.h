@@ -17,6 +17,8 @@ public:
     // Absolute path of the sox program to run, or empty when there is none; asked afresh for
     // every conversion.
     virtual QString soxProgram() = 0;
+    // The worker program that runs conversions, built and installed beside this one.
+    virtual QString workerProgram() = 0;
 
     virtual QVariant setting(const QString &key) = 0;
     // False when the store could not be written.

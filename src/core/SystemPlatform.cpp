@@ -29,6 +29,11 @@ QString SystemPlatform::soxProgram()
     return QStandardPaths::findExecutable(QStringLiteral("sox"));
 }
 
+QString SystemPlatform::workerProgram()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/batch-converter-worker");
+}
+
 QVariant SystemPlatform::setting(const QString &key)
 {
     return m_settings.value(key);

@@ -11,6 +11,7 @@ public:
     void log(const QString &line) override;
     void diagnostic(const QString &line) override;
     QString soxProgram() override;
+    QString workerProgram() override;
     QVariant setting(const QString &key) override;
     bool setSetting(const QString &key, const QVariant &value) override;
 

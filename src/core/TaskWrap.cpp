@@ -3,153 +3,209 @@
 #include "ConsoleSink.h"
 #include "Platform.h"
 #include "TaskClient.h"
+#include "WorkerProcess.h"
 
-#include <QProcessEnvironment>
+#include <QDir>
 #include <climits>
+#include <cstring>
 #include <utility>
+
+using namespace WorkerProtocol;
+
+namespace
+{
+
+QByteArray folderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
+} // namespace
 
 TaskWrap::TaskWrap(Platform &platform, ConsoleSink &console, QObject *parent)
     : QObject(parent), m_platform(platform), m_console(console)
 {
     m_scroller.setInterval(200);
     connect(&m_scroller, &QTimer::timeout, this, &TaskWrap::scroll);
-    connect(&m_child, &ChildProcess::output, this, &TaskWrap::taskDataAvailable);
-    connect(&m_child, &ChildProcess::finished, this, &TaskWrap::taskCompleted);
-    connect(&m_child, &ChildProcess::failedToStart, this, &TaskWrap::taskFailedToStart);
-    connect(&m_child, &ChildProcess::queuedStarted, this, &TaskWrap::queuedChildStarted);
-    connect(&m_child, &ChildProcess::withdrawn, this, [this] {
-        m_withdrawRequested = false;
-        emit queuedTaskWithdrawn();
-    });
 }
 
-QStringList TaskWrap::childEnvironment()
+// The worker is told to go, and takes whatever it still holds with it.
+TaskWrap::~TaskWrap() = default;
+
+WorkerProcess &TaskWrap::worker()
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("NSUnbufferedIO"), QStringLiteral("YES"));
-    return environment.toStringList();
+    if (!m_worker) {
+        m_worker = std::make_unique<WorkerProcess>(m_platform.workerProgram());
+        connect(m_worker.get(), &WorkerProcess::received, this, &TaskWrap::received);
+        connect(m_worker.get(), &WorkerProcess::died, this, &TaskWrap::workerDied);
+    }
+    return *m_worker;
+}
+
+qint64 TaskWrap::workerId() const
+{
+    return m_worker ? m_worker->processId() : 0;
 }
 
 void TaskWrap::initializeTask()
 {
-    m_soxPath = m_launch ? m_launch->program : m_platform.soxProgram();
+    prepare(m_launch ? m_launch->program : m_platform.soxProgram());
+}
+
+void TaskWrap::prepare(const QString &soxPath)
+{
+    m_soxPath = soxPath;
     m_decoder = QStringDecoder(QStringDecoder::Utf8);
     m_live = true;
-    m_headBytes = 0;
     m_quietHead.clear();
-    m_tail.clear();
-    m_leftOut = 0;
-    m_lineCarry.clear();
-    m_failPrefix = m_soxPath.toUtf8() + " FAIL ";
-    m_warnPrefix = m_soxPath.toUtf8() + " WARN ";
-    m_failLine.clear();
-    m_warnings.clear();
     m_stopRequested = false;
     m_recentOutput.clear();
+    m_record = JobRecord();
+    m_soxPid = 0;
+    m_staged.clear();
     m_outcome = Outcome::Running;
-    m_exitStatus = 0;
     m_taskValid = true;
     m_timerValid = false;
 }
 
-ChildProcess::Invocation TaskWrap::invocation(const QStringList &arguments,
-                                              std::function<void()> afterExit) const
+void TaskWrap::send(JobOrder order)
 {
-    return {m_soxPath, arguments, m_launch ? m_launch->environment : childEnvironment(),
-            m_launch ? m_launch->niceIncrement : 0, std::move(afterExit)};
+    m_heldFolders << folderOf(order.output);
+    if (m_heldFolders.size() > 2)
+        m_heldFolders.removeFirst();
+    worker().send(Kind::Job, payload(order));
 }
 
-void TaskWrap::runTask(const QStringList &arguments, std::function<void()> afterExit)
+void TaskWrap::runTask(JobOrder order)
 {
+    order.soxProgram = m_soxPath.toLocal8Bit();
+    order.niceIncrement = m_launch ? m_launch->niceIncrement : 0;
+    m_runningId = order.id;
     startScroller();
-    m_child.start(invocation(arguments, std::move(afterExit)));
+    send(std::move(order));
 }
 
-void TaskWrap::queueTask(const QStringList &arguments, std::function<void()> afterExit)
+void TaskWrap::queueTask(JobOrder order)
 {
-    m_withdrawRequested = false;
-    m_child.queue(invocation(arguments, std::move(afterExit)));
+    m_queuedSoxPath = m_launch ? m_launch->program : m_platform.soxProgram();
+    order.soxProgram = m_queuedSoxPath.toLocal8Bit();
+    order.niceIncrement = m_launch ? m_launch->niceIncrement : 0;
+    m_queuedId = order.id;
+    send(std::move(order));
 }
 
-void TaskWrap::withdrawQueuedTask()
+void TaskWrap::sweep(const QList<QByteArray> &folders)
 {
-    m_withdrawRequested = true;
-    m_child.withdraw();
+    worker().send(Kind::Sweep, payload(folders));
 }
 
-void TaskWrap::queuedChildStarted()
+void TaskWrap::received(Kind kind, const QByteArray &message)
 {
-    initializeTask();
-    startScroller();
-    if (std::exchange(m_withdrawRequested, false))
-        terminateTask();
-    emit queuedTaskStarted();
+    quint64 id = 0;
+    switch (kind) {
+    case Kind::Started: {
+        qint64 pid = 0;
+        QByteArray staged;
+        if (!read(message, id, pid, staged))
+            return;
+        if (m_queuedId == id) {
+            m_queuedId.reset();
+            m_runningId = id;
+            // A stop asked before it started reached the worker while it held this one too.
+            const bool stopping = m_stopRequested;
+            prepare(m_queuedSoxPath);
+            m_stopRequested = stopping;
+            startScroller();
+            m_soxPid = pid;
+            m_staged = staged;
+            emit queuedTaskStarted();
+        } else if (m_runningId == id) {
+            m_soxPid = pid;
+            m_staged = staged;
+        }
+        break;
+    }
+    case Kind::Output: {
+        QByteArray bytes;
+        if (read(message, id, bytes) && m_runningId == id)
+            taskDataAvailable(bytes);
+        break;
+    }
+    case Kind::Progress: {
+        double fraction = 0;
+        if (read(message, id, fraction) && m_runningId == id && m_taskValid)
+            emit progress(fraction);
+        break;
+    }
+    case Kind::Ended: {
+        JobRecord record;
+        if (!read(message, record))
+            return;
+        if (m_queuedId == record.id) {
+            m_queuedId.reset();
+            emit queuedTaskWithdrawn();
+        } else if (m_runningId == record.id) {
+            taskCompleted(record);
+        }
+        break;
+    }
+    case Kind::Swept: {
+        qint32 removed = 0;
+        if (read(message, removed))
+            emit swept(removed);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TaskWrap::workerDied(const QString &reason, bool neverStarted)
+{
+    // Let go of it here, but only delete it once its own signal has returned.
+    m_worker.release()->deleteLater();
+    const bool queued = m_queuedId.has_value();
+    m_queuedId.reset();
+    if (m_taskValid) {
+        JobRecord lost;
+        lost.id = m_runningId.value_or(0);
+        lost.staged = m_staged;
+        lost.stopRequested = m_stopRequested;
+        lost.workerLost = reason;
+        if (neverStarted) {
+            taskFailedToStart(reason);
+            m_record.workerLost.clear();
+        } else {
+            m_taskValid = false;
+            stopTimer();
+            m_record = lost;
+            m_outcome = m_stopRequested ? Outcome::Killed : Outcome::Lost;
+            cleanupTask(std::nullopt);
+            m_platform.log(reason);
+            emit done(m_outcome);
+        }
+    }
+    // What the dead worker left staged no process holds now: a new one removes it.
+    if (!neverStarted)
+        sweep(std::exchange(m_heldFolders, {}));
+    if (queued)
+        emit queuedTaskWithdrawn();
 }
 
 void TaskWrap::taskDataAvailable(const QByteArray &bytes)
 {
-    if (!m_taskValid)
+    if (!m_taskValid || bytes.isEmpty())
         return;
     // Once a chunk arrives while verbose is off, the rest of this conversion's output waits for
     // its end, even if verbose is turned on again.
     if (m_live && (!m_soxView || !m_soxView->isVerbose()))
         m_live = false;
-    take(bytes);
-}
-
-void TaskWrap::take(const QByteArray &bytes)
-{
-    if (bytes.isEmpty())
-        return;
-    scanLines(bytes);
-    const qsizetype head = std::min(bytes.size(), outputBudget - m_headBytes);
-    if (head > 0) {
-        m_headBytes += head;
-        if (m_live) {
-            showOutput(bytes.left(head));
-            m_console.removeAll(soxPrefix());
-        } else {
-            m_quietHead += bytes.left(head);
-        }
-    }
-    if (head == bytes.size())
-        return;
-    m_tail += QByteArrayView(bytes).sliced(head);
-    // Trimmed in steps of a budget, so that a flood costs a copy per budget, not per chunk.
-    if (m_tail.size() > 2 * outputBudget) {
-        const qsizetype drop = m_tail.size() - outputBudget;
-        m_leftOut += drop;
-        m_tail.remove(0, drop);
-    }
-}
-
-void TaskWrap::scanLines(QByteArrayView bytes)
-{
-    constexpr qsizetype longestLineKept = 4096;
-    constexpr qsizetype warningsKept = 10;
-    const auto check = [this](QByteArrayView line) {
-        if (m_failLine.isEmpty() && line.startsWith(m_failPrefix))
-            m_failLine = QString::fromUtf8(line.sliced(m_failPrefix.size())).trimmed();
-        else if (m_warnings.size() < warningsKept && line.startsWith(m_warnPrefix))
-            m_warnings << QString::fromUtf8(line.sliced(m_warnPrefix.size())).trimmed();
-    };
-    qsizetype start = 0;
-    while (start <= bytes.size()) {
-        const qsizetype end = bytes.indexOf('\n', start);
-        const QByteArrayView piece = bytes.sliced(start, (end < 0 ? bytes.size() : end) - start);
-        if (end >= 0 && m_lineCarry.isEmpty()) {
-            // A whole line within this chunk, as nearly all are: looked at where it lies.
-            check(piece.first(std::min(piece.size(), longestLineKept)));
-        } else {
-            if (m_lineCarry.size() < longestLineKept)
-                m_lineCarry +=
-                    piece.first(std::min(piece.size(), longestLineKept - m_lineCarry.size()));
-            if (end < 0)
-                break;
-            check(m_lineCarry);
-            m_lineCarry.clear();
-        }
-        start = end + 1;
+    if (m_live) {
+        showOutput(bytes);
+        m_console.removeAll(soxPrefix());
+    } else {
+        m_quietHead += bytes;
     }
 }
 
@@ -158,41 +214,45 @@ void TaskWrap::scroll()
     m_console.scrollToEnd();
 }
 
-void TaskWrap::taskCompleted(int exitCode, QProcess::ExitStatus exitStatus)
+void TaskWrap::taskCompleted(const JobRecord &record)
 {
     if (!m_taskValid)
         return;
+    m_record = record;
+    if (!record.started && record.startErrno != 0) {
+        taskFailedToStart(
+            m_soxPath.isEmpty()
+                ? tr("SoX was not found: it is neither beside this program nor on PATH. Install "
+                     "it, for example with \"sudo apt-get install sox libsox-fmt-all\" (Debian, "
+                     "Ubuntu) or \"sudo dnf install sox\" (Fedora).")
+                : tr("Could not start SoX at \"%1\": %2. SoX must be installed (Debian packages "
+                     "sox and libsox-fmt-all).")
+                      .arg(m_soxPath, QString::fromLocal8Bit(std::strerror(record.startErrno))));
+        return;
+    }
     m_taskValid = false;
     stopTimer();
-    // A child ended by a signal has failed; report it the way a shell does.
-    m_exitStatus = exitStatus == QProcess::CrashExit ? 128 + exitCode : exitCode;
-    if (m_stopRequested) {
+    if (!record.started) {
+        // Refused before any sox: nothing ran to clean up after.
+        m_outcome = record.stopRequested ? Outcome::Killed : Outcome::Failed;
+    } else if (m_stopRequested || record.stopRequested) {
         // Stopped on request: whatever it returned, its work is not done.
         m_outcome = Outcome::Killed;
         cleanupTask(std::nullopt);
     } else {
-        m_outcome = m_exitStatus == 0 ? Outcome::Succeeded : Outcome::Failed;
-        cleanupTask(m_exitStatus);
+        m_outcome = record.exitStatus == 0 ? Outcome::Succeeded : Outcome::Failed;
+        cleanupTask(record.exitStatus);
     }
     emit done(m_outcome);
 }
 
-void TaskWrap::taskFailedToStart(const QString &errorString)
+void TaskWrap::taskFailedToStart(const QString &message)
 {
-    if (!m_taskValid)
-        return;
     m_taskValid = false;
     stopTimer();
-    const QString message =
-        m_soxPath.isEmpty()
-            ? tr("SoX was not found: it is neither beside this program nor on PATH. Install it, "
-                 "for example with \"sudo apt-get install sox libsox-fmt-all\" (Debian, Ubuntu) "
-                 "or \"sudo dnf install sox\" (Fedora).")
-            : tr("Could not start SoX at \"%1\": %2. SoX must be installed (Debian packages sox "
-                 "and libsox-fmt-all).")
-                  .arg(m_soxPath, errorString);
     m_outcome = Outcome::NotStarted;
     m_recentOutput = message;
+    m_record.lastLine = message;
     m_console.append(QLatin1Char('\n') + message + QLatin1Char('\n'));
     m_console.scrollToEnd();
     m_platform.log(message);
@@ -201,11 +261,12 @@ void TaskWrap::taskFailedToStart(const QString &errorString)
 
 void TaskWrap::terminateTask()
 {
-    if (!m_taskValid)
+    if (!m_taskValid && !m_queuedId)
         return;
     m_stopRequested = true;
     stopTimer();
-    m_child.terminate();
+    if (m_worker)
+        m_worker->send(Kind::Stop);
 }
 
 void TaskWrap::killTask()
@@ -214,7 +275,8 @@ void TaskWrap::killTask()
         return;
     m_stopRequested = true;
     stopTimer();
-    m_child.kill();
+    if (m_worker)
+        m_worker->send(Kind::Kill);
 }
 
 QString TaskWrap::lastLine() const
@@ -232,21 +294,18 @@ void TaskWrap::cleanupTask(std::optional<int> status)
     // The drain: what is left, and what was held back, shown whatever the verbose switch says.
     m_live = false;
     showOutput(std::exchange(m_quietHead, {}));
-    if (m_tail.size() > outputBudget) {
-        m_leftOut += m_tail.size() - outputBudget;
-        m_tail.remove(0, m_tail.size() - outputBudget);
-    }
-    if (m_leftOut > 0) {
+    QByteArray tail = m_record.tail;
+    if (m_record.leftOut > 0) {
         showText(tr("\n[… %n bytes of output left out …]\n", nullptr,
-                    int(std::min<qint64>(m_leftOut, INT_MAX))));
+                    int(std::min<qint64>(m_record.leftOut, INT_MAX))));
         // The kept end starts at a cut: it is decoded afresh from its first whole character.
         qsizetype first = 0;
-        while (first < m_tail.size() && (uchar(m_tail.at(first)) & 0xc0) == 0x80)
+        while (first < tail.size() && (uchar(tail.at(first)) & 0xc0) == 0x80)
             ++first;
         m_decoder = QStringDecoder(QStringDecoder::Utf8);
-        m_tail.remove(0, first);
+        tail.remove(0, first);
     }
-    showOutput(std::exchange(m_tail, {}));
+    showOutput(tail);
     if (status && *status != 0) {
         m_platform.log(QStringLiteral("Error: Task exited with code %1").arg(*status));
         return;

@@ -1,73 +1,73 @@
 #pragma once
 
-#include "ChildProcess.h"
+#include "WorkerProtocol.h"
 
 #include <QObject>
-#include <QProcess>
 #include <QStringDecoder>
 #include <QTimer>
+#include <memory>
 #include <optional>
 
 class ConsoleSink;
 class Platform;
 class TaskClient;
+class WorkerProcess;
 
-// Runs sox as a child process, one conversion at a time, and shows what it prints in the
-// console. Standard output and error arrive merged; standard input is a pipe never written.
-// Every conversion ends in exactly one done(), whatever its outcome; nothing here ever waits,
-// not even for a child to start: that happens in a thread of its own.
-// The output is always read, so the child waits on its pipe only while the window is a
-// megabyte behind it, and at most the first and the last outputBudget bytes of a conversion are
-// kept, with a line saying what was left out.
+// Runs sox conversions, one at a time, in a worker process of its own, and shows what sox prints
+// in the console. Standard output and error arrive merged; standard input is a pipe never
+// written. Every conversion ends in exactly one done(), whatever its outcome, a worker that died
+// under it included; nothing here ever waits. The worker passes on the first outputBudget bytes
+// of a conversion's output as they come and the last outputBudget at its end, with how many were
+// left out between.
 class TaskWrap : public QObject
 {
     Q_OBJECT
 
 public:
-    // How the last conversion ended.
-    enum class Outcome { None, Running, Succeeded, Failed, Killed, NotStarted };
+    // How the last conversion ended. Lost: its worker died under it.
+    enum class Outcome { None, Running, Succeeded, Failed, Killed, NotStarted, Lost };
     Q_ENUM(Outcome)
 
     TaskWrap(Platform &platform, ConsoleSink &console, QObject *parent = nullptr);
+    ~TaskWrap() override;
 
     void setSoxView(const TaskClient *soxView) { m_soxView = soxView; }
 
-    // What every child of a batch starts with, looked up once for the batch: the program, its
-    // environment and how much lower than the window's its CPU priority is (a nice increment,
-    // 0 for the same). Without it, each conversion looks sox up afresh.
+    // What every conversion of a batch starts with, looked up once for the batch: sox and how
+    // much lower than the window's its CPU priority is (a nice increment, 0 for the same).
+    // Without it, each conversion looks sox up afresh.
     struct Launch {
         QString program;
-        QStringList environment;
         int niceIncrement = 0;
     };
     void setLaunch(const Launch &launch) { m_launch = launch; }
-    // The environment every child gets, as NAME=value entries: the program's own, with
-    // NSUnbufferedIO=YES.
-    static QStringList childEnvironment();
 
     bool taskIsValid() const { return m_taskValid; }
-    // Prepares a fresh child; does not start it.
+    // Prepares for a fresh conversion; does not start it.
     void initializeTask();
-    // afterExit is done in the child's thread once the child has exited with status 0, before
-    // done() is posted.
-    void runTask(const QStringList &arguments, std::function<void()> afterExit = {});
-    // The conversion that follows the running one: its child starts the moment the running one
-    // ends, from the child's thread. queuedTaskStarted() comes after the running one's done()
-    // and says that it is the running one now; queuedTaskWithdrawn() says that it never started.
-    void queueTask(const QStringList &arguments, std::function<void()> afterExit = {});
-    // Asks that the queued conversion never start. If it has started meanwhile, it is stopped as
-    // terminateTask() would, and ends as Killed.
-    void withdrawQueuedTask();
-    // Asks the running child to stop (SIGTERM) and returns at once; its end is reported as
-    // Killed, whatever its exit status.
+    // Hands the conversion to the worker; its program and priority are filled in here.
+    void runTask(WorkerProtocol::JobOrder order);
+    // The conversion that follows the running one: the worker starts it the moment the running
+    // one's sox exits. queuedTaskStarted() comes after the running one's done() and says that it
+    // is the running one now; queuedTaskWithdrawn() says that it never started.
+    void queueTask(WorkerProtocol::JobOrder order);
+    // Asks the running sox to stop (SIGTERM) and the queued conversion never to start, and
+    // returns at once; the running one's end is reported as Killed, whatever its exit status.
     void terminateTask();
-    // Ends the running child for good (SIGKILL) and returns at once; reported as Killed.
+    // Ends the running sox for good (SIGKILL) and returns at once; reported as Killed.
     void killTask();
+    // Staging files in these folders that no process holds are removed by the worker before
+    // anything sent after; swept() says how many.
+    void sweep(const QList<QByteArray> &folders);
 
     Outcome outcome() const { return m_outcome; }
-    // The running child's process id; 0 when none runs or it has not started yet.
-    qint64 processId() const { return m_taskValid ? m_child.processId() : 0; }
-    int exitStatus() const { return m_exitStatus; }
+    // Everything the worker found of the last conversion.
+    const WorkerProtocol::JobRecord &record() const { return m_record; }
+    // The running sox's process id; 0 when none runs or it has not started yet.
+    qint64 processId() const { return m_taskValid ? m_soxPid : 0; }
+    // The worker's process id; 0 while there is none.
+    qint64 workerId() const;
+    int exitStatus() const { return m_record.exitStatus; }
     // The last line of text the conversion printed, or why it could not start.
     QString lastLine() const;
     // The sox prefix of the current conversion: its program path followed by ":".
@@ -75,10 +75,6 @@ public:
     {
         return m_soxPath.isEmpty() ? QString() : m_soxPath + QLatin1Char(':');
     }
-    // The first line sox marked FAIL and the lines it marked WARN (the first few), each without
-    // the program path in front.
-    const QString &failLine() const { return m_failLine; }
-    const QStringList &warnings() const { return m_warnings; }
 
     // Bytes of a conversion's output kept at its start and at its end.
     static constexpr qsizetype outputBudget = 64 * 1024;
@@ -90,18 +86,21 @@ signals:
     void done(TaskWrap::Outcome outcome);
     void queuedTaskStarted();
     void queuedTaskWithdrawn();
+    // How far the running conversion has read its input, 0 to 1.
+    void progress(double fraction);
+    void swept(int removed);
 
 private:
-    ChildProcess::Invocation invocation(const QStringList &arguments,
-                                        std::function<void()> afterExit) const;
-    void queuedChildStarted();
+    WorkerProcess &worker();
+    void send(WorkerProtocol::JobOrder order);
+    void received(WorkerProtocol::Kind kind, const QByteArray &payload);
+    void workerDied(const QString &reason, bool neverStarted);
     void taskDataAvailable(const QByteArray &bytes);
     void scroll();
-    void taskCompleted(int exitCode, QProcess::ExitStatus exitStatus);
-    void taskFailedToStart(const QString &errorString);
+    void taskCompleted(const WorkerProtocol::JobRecord &record);
+    void taskFailedToStart(const QString &message);
+    void prepare(const QString &soxPath);
     void cleanupTask(std::optional<int> status);
-    void take(const QByteArray &bytes);
-    void scanLines(QByteArrayView bytes);
     void showOutput(const QByteArray &bytes);
     void showText(const QString &text);
     void startScroller();
@@ -110,7 +109,7 @@ private:
     Platform &m_platform;
     ConsoleSink &m_console;
     const TaskClient *m_soxView = nullptr;
-    ChildProcess m_child;
+    std::unique_ptr<WorkerProcess> m_worker;
     std::optional<Launch> m_launch;
     QTimer m_scroller;
     QStringDecoder m_decoder;
@@ -120,21 +119,17 @@ private:
     // Output goes to the console as it arrives while verbose stays on from the first chunk.
     bool m_live = true;
     bool m_stopRequested = false;
-    // The queued conversion was asked never to start.
-    bool m_withdrawRequested = false;
-    // The first outputBudget bytes held back while not live, the bytes after them (only the last
-    // outputBudget are kept), and how many were dropped between.
-    qsizetype m_headBytes = 0;
+    std::optional<quint64> m_runningId;
+    std::optional<quint64> m_queuedId;
+    QString m_queuedSoxPath;
+    qint64 m_soxPid = 0;
+    QByteArray m_staged;
+    // Where the jobs held went, for the sweep after a worker that died.
+    QList<QByteArray> m_heldFolders;
+    // The output held back while not live.
     QByteArray m_quietHead;
-    QByteArray m_tail;
-    qint64 m_leftOut = 0;
-    QByteArray m_lineCarry;
-    QByteArray m_failPrefix;
-    QByteArray m_warnPrefix;
-    QString m_failLine;
-    QStringList m_warnings;
+    WorkerProtocol::JobRecord m_record;
     Outcome m_outcome = Outcome::None;
-    int m_exitStatus = 0;
     // The end of the conversion's output, enough to find its last line.
     QString m_recentOutput;
 };

@@ -59,6 +59,7 @@ public:
         ++soxLookups;
         return soxPath;
     }
+    QString workerProgram() override { return QStringLiteral(BATCH_CONVERTER_WORKER); }
     QVariant setting(const QString &key) override { return settings.value(key); }
     bool setSetting(const QString &key, const QVariant &value) override
     {

@@ -1,21 +1,21 @@
 #include "TagCopy.h"
 
+#include "AudioLength.h"
 #include "CachedFileStream.h"
-#include "NativePath.h"
-#include "TagLibAccess.h"
+#include "TagFile.h"
+#include "core/NativePath.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
+#include <QStringList>
 #include <aifffile.h>
 #include <attachedpictureframe.h>
-#include <fileref.h>
+#include <cstring>
 #include <flacfile.h>
 #include <flacpicture.h>
 #include <id3v2framefactory.h>
 #include <id3v2tag.h>
 #include <memory>
 #include <mpegfile.h>
-#include <mutex>
 #include <tpropertymap.h>
 #include <vector>
 #include <vorbisfile.h>
@@ -27,11 +27,6 @@ namespace
 {
 
 const TagLib::String lengthKey("LENGTH");
-
-QString bareType(const QString &type)
-{
-    return (type.startsWith(QLatin1Char('.')) ? type.mid(1) : type).toLower();
-}
 
 // A picture apart from the container it came from; FLAC's picture block holds everything any of
 // the containers keeps about one.
@@ -108,32 +103,22 @@ void writeId3Pictures(TagLib::ID3v2::Tag *tag, const Pictures &pictures)
     }
 }
 
-// An output of the given type opened for its tags; null for a type that holds none.
-std::unique_ptr<TagLib::File> openOutput(CachedFileStream &stream, const QString &type)
-{
-    auto *const frames = TagLib::ID3v2::FrameFactory::instance();
-    if (type == QLatin1String("mp3"))
-        return std::make_unique<TagLib::MPEG::File>(&stream, frames, false);
-    if (type == QLatin1String("flac"))
-        return std::make_unique<TagLib::FLAC::File>(&stream, frames, false);
-    if (type == QLatin1String("ogg") || type == QLatin1String("vorbis"))
-        return std::make_unique<TagLib::Ogg::Vorbis::File>(&stream, false);
-    if (type == QLatin1String("wav"))
-        return std::make_unique<TagLib::RIFF::WAV::File>(&stream, false);
-    if (type == QLatin1String("aiff") || type == QLatin1String("aif") ||
-        type == QLatin1String("aifc") || type == QLatin1String("aiffc"))
-        return std::make_unique<TagLib::RIFF::AIFF::File>(&stream, false);
-    if (type == QLatin1String("wv"))
-        return std::make_unique<TagLib::WavPack::File>(&stream, false);
-    return nullptr;
-}
+// A FLAC metadata block states its length in 24 bits.
+constexpr unsigned int largestFlacPicture = (1U << 24) - 1 - 1024;
 
-void writePictures(TagLib::File *file, const Pictures &pictures)
+void writePictures(TagLib::File *file, const Pictures &pictures, QStringList &warnings)
 {
     if (auto *flac = dynamic_cast<TagLib::FLAC::File *>(file)) {
         flac->removePictures();
-        for (const auto &picture : pictures)
+        for (const auto &picture : pictures) {
+            if (picture->data().size() > largestFlacPicture) {
+                warnings << QCoreApplication::translate(
+                                "TagCopy", "a picture of %1 MB left out: FLAC holds at most 16 MB")
+                                .arg(picture->data().size() / (1024 * 1024));
+                continue;
+            }
             flac->addPicture(copyOf(*picture).release());
+        }
     } else if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file)) {
         writeId3Pictures(mpeg->ID3v2Tag(true), pictures);
     } else if (auto *aiff = dynamic_cast<TagLib::RIFF::AIFF::File *>(file)) {
@@ -158,13 +143,6 @@ bool save(TagLib::File *file)
     return file->save();
 }
 
-bool typeTagLibReads(const QString &path)
-{
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    return TagLib::FileRef::defaultFileExtensions().contains(
-        TagLib::String(suffix.toUtf8().constData(), TagLib::String::UTF8));
-}
-
 } // namespace
 
 namespace TagCopy
@@ -177,37 +155,46 @@ bool holdsTags(const QString &outputType)
                                    QStringLiteral("wav"),   QStringLiteral("aiff"),
                                    QStringLiteral("aif"),   QStringLiteral("aifc"),
                                    QStringLiteral("aiffc"), QStringLiteral("wv")};
-    return types.contains(bareType(outputType));
+    return types.contains(AudioLength::bareType(outputType));
 }
 
-Copied copy(const QString &input, const QString &output, const QString &outputType)
+Copied copy(const QByteArray &input, const QString &inputType, const QByteArray &output,
+            const QString &outputType)
 {
-    const QString type = bareType(outputType);
+    const QString type = AudioLength::bareType(outputType);
     if (!holdsTags(type))
         return {};
-    const auto tagLib = TagLibAccess::lock();
     // Text frames that TagLib makes are UTF-8, not Latin-1 that cannot hold every title.
-    static std::once_flag utf8;
-    std::call_once(utf8, [] {
+    static const bool utf8 = [] {
         TagLib::ID3v2::FrameFactory::instance()->setDefaultTextEncoding(TagLib::String::UTF8);
-    });
+        return true;
+    }();
+    Q_UNUSED(utf8)
 
-    CachedFileStream sourceFile(NativePath::encode(input), true);
-    const TagLib::FileRef source(&sourceFile, false);
-    if (source.isNull() || !source.file()->isValid())
-        return {false, typeTagLibReads(input)
-                           ? QCoreApplication::translate("TagCopy", "its tags could not be read")
-                           : QString()};
-    const TagLib::PropertyMap properties = source.file()->properties();
-    const Pictures pictures = readPictures(source.file());
+    CachedFileStream sourceFile(input, true);
+    const std::unique_ptr<TagLib::File> source =
+        TagFile::open(sourceFile, AudioLength::bareType(inputType), false);
+    // A type that holds no tags has none to copy.
+    if (!source)
+        return {};
+    if (!source->isValid())
+        return {
+            false, QCoreApplication::translate("TagCopy", "its tags could not be read"), {}, {}};
+    const TagLib::PropertyMap properties = source->properties();
+    const Pictures pictures = readPictures(source.get());
     if (properties.isEmpty() && pictures.empty())
         return {};
 
-    CachedFileStream targetFile(NativePath::encode(output), false);
-    const std::unique_ptr<TagLib::File> target = openOutput(targetFile, type);
-    if (!target || !target->isValid())
-        return {false, QCoreApplication::translate("TagCopy",
-                                                   "the output could not be opened for its tags")};
+    CachedFileStream targetFile(output, false);
+    const std::unique_ptr<TagLib::File> target = TagFile::open(targetFile, type, false);
+    if (!target || !target->isValid() || targetFile.readOnly())
+        return {
+            false,
+            QCoreApplication::translate("TagCopy", "the output could not be opened for its tags"),
+            {},
+            {}};
+    Copied copied;
+    copied.wrote = true;
     // The length sox noted in the output (ID3's TLEN) is the output's own, and what libsox reads
     // an MP3's length from; a length the input carried is no business of the output's.
     TagLib::PropertyMap merged = properties;
@@ -215,11 +202,15 @@ Copied copy(const QString &input, const QString &output, const QString &outputTy
     if (const TagLib::PropertyMap written = target->properties(); written.contains(lengthKey))
         merged.insert(lengthKey, written[lengthKey]);
     target->setProperties(merged);
-    writePictures(target.get(), pictures);
-    if (!save(target.get()))
-        return {true, QCoreApplication::translate("TagCopy",
-                                                  "the tags could not be written to the output")};
-    return {true, {}};
+    writePictures(target.get(), pictures, copied.warnings);
+    const bool saved = save(target.get());
+    // Anything written part-way has broken the output; a save that wrote nothing has not.
+    if (const int error = targetFile.writeError(); error != 0)
+        copied.writeError = QString::fromLocal8Bit(std::strerror(error));
+    else if (!saved)
+        copied.problem =
+            QCoreApplication::translate("TagCopy", "the tags could not be written to the output");
+    return copied;
 }
 
 } // namespace TagCopy

@@ -55,9 +55,10 @@ TagLib::FileName CachedFileStream::name() const
 
 TagLib::ByteVector CachedFileStream::readBlock(unsigned long length)
 {
-    // Never past the end; the length asked for may be any size.
+    // Never past the end nor past the largest read; the length asked for may be any size.
+    const unsigned long bounded = std::min<unsigned long>(length, largestRead);
     const long end =
-        std::min(m_position + long(std::min<unsigned long>(length, m_length)), m_length);
+        std::min(m_position + long(std::min<unsigned long>(bounded, m_length)), m_length);
     if (!isOpen() || end <= m_position)
         return {};
     if (end - m_position >= longRead) {
@@ -146,6 +147,8 @@ void CachedFileStream::truncate(long length)
     m_blocks.clear();
     if (::ftruncate(m_fd, length) == 0)
         m_length = length;
+    else if (m_writeError == 0)
+        m_writeError = errno;
 }
 
 const TagLib::ByteVector &CachedFileStream::block(long index)
@@ -169,9 +172,12 @@ long CachedFileStream::readAt(char *to, long size, long at) const
 void CachedFileStream::writeAt(const char *from, long size, long at)
 {
     m_blocks.clear();
+    errno = 0;
     const long done = whole(size, [&](long written) {
         return ::pwrite(m_fd, from + written, size_t(size - written), off_t(at + written));
     });
+    if (done < size && m_writeError == 0)
+        m_writeError = errno != 0 ? errno : ENOSPC;
     m_length = std::max(m_length, at + done);
 }
 

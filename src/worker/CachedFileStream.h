@@ -31,7 +31,14 @@ public:
     long length() override;
     void truncate(long length) override;
 
+    // The errno of the first write that failed or was cut short (ENOSPC for a short one, as a
+    // full disk gives); 0 while every write went through whole.
+    int writeError() const { return m_writeError; }
+
     static constexpr long blockSize = 16 * 1024;
+    // The most one read gives: nothing a tag holds is larger, and a length read from a broken
+    // file may be anything.
+    static constexpr long largestRead = 256L * 1024 * 1024;
     // A read this long (a cover picture) bypasses the cache.
     static constexpr long longRead = 4 * blockSize;
     static constexpr std::size_t mostBlocks = 64;
@@ -50,4 +57,5 @@ private:
     std::map<long, TagLib::ByteVector> m_blocks;
     long m_position = 0;
     long m_length = 0;
+    int m_writeError = 0;
 };

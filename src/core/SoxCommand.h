@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QStringList>
+
+// The words sox gets for one conversion, in their fixed order: "-V" when verbose, the input
+// options, the input, the output options, the output.
+namespace SoxCommand
+{
+
+QStringList argumentVector(bool verbose, const QStringList &inputOptions, const QString &input,
+                           const QStringList &outputOptions, const QString &output);
+
+// The word after "-t" in an option list; empty when there is none.
+QString typeWord(const QStringList &options);
+
+} // namespace SoxCommand

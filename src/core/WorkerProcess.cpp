@@ -1,0 +1,79 @@
+#include "WorkerProcess.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <csignal>
+#include <cstring>
+#include <unistd.h>
+
+WorkerProcess::WorkerProcess(const QString &program, QObject *parent)
+    : QObject(parent), m_process(new QProcess(this))
+{
+    m_process->setProgram(program);
+    m_process->setProcessEnvironment(environment());
+    // Its own complaints, if any, go where the program's go.
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    connect(m_process, &QProcess::readyReadStandardOutput, this, &WorkerProcess::readFrames);
+    connect(m_process, &QProcess::finished, this, &WorkerProcess::ended);
+    connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            emit died(tr("the worker process %1 could not be started: %2")
+                          .arg(m_process->program(), m_process->errorString()),
+                      true);
+    });
+    m_process->start(QIODevice::ReadWrite);
+}
+
+WorkerProcess::~WorkerProcess()
+{
+    if (!m_process || m_process->state() == QProcess::NotRunning)
+        return;
+    // Handed to nobody: it goes once the worker has ended, which the closed orders tell it to.
+    QProcess *process = m_process;
+    process->disconnect(this);
+    process->setParent(nullptr);
+    process->closeWriteChannel();
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    QTimer::singleShot(reapAfterMs, process, [process] { process->kill(); });
+}
+
+QProcessEnvironment WorkerProcess::environment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("NSUnbufferedIO"), QStringLiteral("YES"));
+    environment.insert(QStringLiteral("BATCH_CONVERTER_BROKER"), QString::number(getpid()));
+    return environment;
+}
+
+void WorkerProcess::send(WorkerProtocol::Kind kind, const QByteArray &payload)
+{
+    if (m_process->state() != QProcess::NotRunning)
+        m_process->write(WorkerProtocol::frame(kind, payload));
+}
+
+void WorkerProcess::readFrames()
+{
+    m_reader.append(m_process->readAllStandardOutput());
+    while (const std::optional<WorkerProtocol::FrameReader::Frame> frame = m_reader.next())
+        emit received(frame->kind, frame->payload);
+    if (m_reader.broken())
+        m_process->kill();
+}
+
+void WorkerProcess::ended(int exitCode, QProcess::ExitStatus status)
+{
+    // What it said last counts: an end and the death that followed it arrive in this order.
+    readFrames();
+    if (status == QProcess::CrashExit && exitCode == SIGALRM)
+        emit died(tr("checking the file took too long"), false);
+    else if (status == QProcess::CrashExit)
+        emit died(tr("the file could not be converted: its worker process stopped with signal "
+                     "%1 (%2)")
+                      .arg(exitCode)
+                      .arg(QString::fromLocal8Bit(strsignal(exitCode))),
+                  false);
+    else
+        emit died(tr("the file could not be converted: its worker process ended with status %1")
+                      .arg(exitCode),
+                  false);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "WorkerProtocol.h"
+
+#include <QObject>
+#include <QProcess>
+
+// One worker process seen from the program that decides: frames out on its standard input,
+// frames in from its standard output, and one died() when it ends without being asked. Nothing
+// here waits: going away closes the worker's orders, and the worker ends what it holds (its sox,
+// its staged file) by itself; it is killed only if it has not ended after a while.
+class WorkerProcess : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit WorkerProcess(const QString &program, QObject *parent = nullptr);
+    ~WorkerProcess() override;
+
+    void send(WorkerProtocol::Kind kind, const QByteArray &payload = {});
+    qint64 processId() const { return m_process ? m_process->processId() : 0; }
+
+    // The environment every worker, and so every sox, gets: the program's own, with
+    // NSUnbufferedIO=YES, and who the worker's broker is.
+    static QProcessEnvironment environment();
+
+    // How long a worker that was told to go may take before it is killed.
+    static constexpr int reapAfterMs = 10000;
+
+signals:
+    void received(WorkerProtocol::Kind kind, const QByteArray &payload);
+    // Could not be started, or ended by itself or a signal; reason is for a person.
+    void died(const QString &reason, bool neverStarted);
+
+private:
+    void readFrames();
+    void ended(int exitCode, QProcess::ExitStatus status);
+
+    QProcess *m_process = nullptr;
+    WorkerProtocol::FrameReader m_reader;
+};

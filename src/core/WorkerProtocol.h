@@ -1,0 +1,149 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDataStream>
+#include <QIODevice>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// What the batch broker and its worker processes say to each other over the worker's standard
+// input and output. Every message is one frame: its length (4 bytes, little endian, counting
+// what follows), a kind byte and a payload written with QDataStream. Paths travel as their bytes.
+namespace WorkerProtocol
+{
+
+enum class Kind : quint8 {
+    // Broker to worker.
+    Job = 1,     // a JobOrder: convert one file; a worker holds at most two
+    Stop = 2,    // end every job held: SIGTERM to its sox, the queued one never starts
+    Kill = 3,    // SIGKILL to the sox of every job held
+    Sweep = 4,   // folders (QList<QByteArray>): remove staging files no process holds
+    Lengths = 5, // paths (QList<QByteArray>) with their types (QStringList): audio lengths
+    // Worker to broker.
+    Started = 65,  // job id, sox's process id, the staged path
+    Output = 66,   // job id, bytes sox printed (only the first outputBudget of each job)
+    Progress = 67, // job id, how far sox has read its input (double, 0 to 1)
+    Ended = 68,    // a JobRecord
+    Swept = 69,    // how many staging files were removed (qint32)
+    Length = 70,   // index of the first path, seconds of each (QList<double>, negative unknown)
+};
+
+// Frames larger than this are a broken peer, not a message.
+constexpr quint32 largestFrame = 64 * 1024 * 1024;
+
+QByteArray frame(Kind kind, const QByteArray &payload = {});
+
+template <typename... Values> QByteArray payload(const Values &...values)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    (stream << ... << values);
+    return bytes;
+}
+
+template <typename... Values> bool read(const QByteArray &bytes, Values &...values)
+{
+    QDataStream stream(bytes);
+    (stream >> ... >> values);
+    return stream.status() == QDataStream::Ok;
+}
+
+// Cuts a byte stream into frames.
+class FrameReader
+{
+public:
+    struct Frame {
+        Kind kind;
+        QByteArray payload;
+    };
+    void append(const QByteArray &bytes) { m_buffer += bytes; }
+    // The next whole frame, if one has arrived; nothing too once the stream is broken.
+    std::optional<Frame> next();
+    bool broken() const { return m_broken; }
+
+private:
+    QByteArray m_buffer;
+    qsizetype m_start = 0;
+    bool m_broken = false;
+};
+
+// One conversion, everything the worker needs, fixed when the broker hands it over.
+struct JobOrder {
+    quint64 id = 0;
+    QByteArray soxProgram;
+    QStringList inputOptions;
+    QStringList outputOptions;
+    bool verbose = false;
+    QByteArray input;
+    // The name wanted for the output; it gets the next free one when that is taken meanwhile.
+    QByteArray output;
+    // An existing output is replaced once the new one is whole.
+    bool replace = false;
+    // sox type words ("flac", ".wav"); empty where sox goes by the extension.
+    QString inputType;
+    QString outputType;
+    bool keepTags = false;
+    // Every output is decoded in full before it takes its name, not only where that is cheap or
+    // the disk gave trouble.
+    bool verifyAll = false;
+    qint32 niceIncrement = 0;
+    // A check of the output taking longer than this fails the file.
+    qint32 checkSeconds = 60;
+};
+
+QDataStream &operator<<(QDataStream &stream, const JobOrder &order);
+QDataStream &operator>>(QDataStream &stream, JobOrder &order);
+
+// Everything the worker found of one job, complete: what the verdict is decided from.
+struct JobRecord {
+    quint64 id = 0;
+    // Refused before sox started (a playlist, not a regular file).
+    QString refusal;
+    // The staging file could not be made: why.
+    QString stagingError;
+    QByteArray stagingFolder;
+    // sox could not be started: errno of the exec, 0 when it started.
+    qint32 startErrno = 0;
+    bool started = false;
+    bool stopRequested = false;
+    // The exit status, 128 + the signal for one ended by a signal.
+    qint32 exitStatus = 0;
+    QString failLine;
+    QStringList warnings;
+    QString lastLine;
+    bool outputExists = false;
+    qint64 outputSize = 0;
+    // The input's file was replaced or changed while sox read it.
+    bool inputChanged = false;
+    std::optional<double> inputSeconds;
+    std::optional<double> outputSeconds;
+    // Why the output's data does not hold what its header says; empty when it does, or was not
+    // looked at.
+    QString damage;
+    bool decoded = false;
+    // Tags: why they were not copied (a warning), and whether writing them failed part-way
+    // (the output is then broken).
+    QString tagProblem;
+    QString tagWriteError;
+    // The output reads differently after its tags were written.
+    bool tagsDamaged = false;
+    QStringList tagWarnings;
+    QString syncError;
+    bool moveAttempted = false;
+    QByteArray placedAt;
+    QString moveError;
+    QByteArray staged;
+    // The end of sox's output beyond what was sent as it came, and how many bytes between were
+    // left out.
+    QByteArray tail;
+    qint64 leftOut = 0;
+    // Set by the broker: the worker ended while it held this job.
+    QString workerLost;
+};
+
+QDataStream &operator<<(QDataStream &stream, const JobRecord &record);
+QDataStream &operator>>(QDataStream &stream, JobRecord &record);
+
+} // namespace WorkerProtocol

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// How long a file's audio is, read from its header through libsox, the library sox is built on,
+// and whether the file holds what its header states. Not made for threads: the worker that
+// asks has one.
+namespace AudioLength
+{
+
+struct Header {
+    // Seconds, or nothing when the header does not tell (an unknown length, a headerless file,
+    // an unreadable one).
+    std::optional<double> seconds;
+    // Why the file cannot hold what the header states (uncompressed data cut short); empty
+    // when it can or it was not a question.
+    QString damage;
+    // Compressed: only decoding it tells whether its data is whole.
+    bool compressed = false;
+};
+
+// type is a sox type word ("wav", ".flac"); the path may name no type itself (/proc/self/fd/N).
+// fileSize is the file's size, for the check of uncompressed data. The first call loads
+// libsox's format handlers, once per process.
+Header read(const QByteArray &path, const QString &type, qint64 fileSize);
+
+// Decodes the whole file: empty when it decodes without error to the length its header states,
+// else what is wrong.
+QString decodeProblem(const QByteArray &path, const QString &type,
+                      std::optional<double> headerSeconds);
+
+// The word without a leading ".", in lower case.
+QString bareType(const QString &type);
+
+} // namespace AudioLength

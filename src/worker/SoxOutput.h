@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// What one sox prints, taken in as it comes: every line is looked at for sox's FAIL and WARN
+// marks, but only the first budget bytes are passed on as they arrive and the last budget bytes
+// kept for the end, so that a child printing without end costs bounded memory.
+class SoxOutput
+{
+public:
+    SoxOutput(const QByteArray &program, qsizetype budget);
+
+    // The part of bytes to pass on now; the rest is kept or left out.
+    QByteArray take(QByteArrayView bytes);
+
+    // The first line marked FAIL and the lines marked WARN (the first few), each without the
+    // program path in front.
+    const QString &failLine() const { return m_failLine; }
+    const QStringList &warnings() const { return m_warnings; }
+    // The last line that holds more than blanks.
+    QString lastLine() const;
+    QByteArray tail() const { return m_tail.right(m_budget); }
+    qint64 leftOut() const { return m_leftOut + std::max<qsizetype>(0, m_tail.size() - m_budget); }
+
+private:
+    void scanLines(QByteArrayView bytes);
+
+    const QByteArray m_failPrefix;
+    const QByteArray m_warnPrefix;
+    const qsizetype m_budget;
+    qsizetype m_headBytes = 0;
+    QByteArray m_tail;
+    qint64 m_leftOut = 0;
+    QByteArray m_lineCarry;
+    QString m_failLine;
+    QStringList m_warnings;
+    QByteArray m_recent;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <tfile.h>
+
+class CachedFileStream;
+
+// A file opened by TagLib as the type the program knows it by, never by what its content looks
+// like: a file named .ogg holding something else is read as Ogg and found invalid.
+namespace TagFile
+{
+
+// Null for a type that holds no tags. type is a bare sox type word ("flac").
+std::unique_ptr<TagLib::File> open(CachedFileStream &stream, const QString &type,
+                                   bool readProperties);
+
+// The audio length as the header tells it, quickly: for the time left, not for a verdict.
+std::optional<double> seconds(const QByteArray &path, const QString &type);
+
+} // namespace TagFile

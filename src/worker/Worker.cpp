@@ -1,0 +1,503 @@
+#include "Worker.h"
+
+#include "AudioLength.h"
+#include "ReadProgress.h"
+#include "SoxChild.h"
+#include "SoxInput.h"
+#include "SoxOutput.h"
+#include "Staging.h"
+#include "TagCopy.h"
+#include "TagFile.h"
+#include "core/NativePath.h"
+#include "core/SoxCommand.h"
+#include "core/Verdict.h"
+
+#include <QElapsedTimer>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+using namespace WorkerProtocol;
+
+namespace
+{
+
+// Below this much free space on an output's file system every output there is decoded in full:
+// that is where writes get lost.
+constexpr qint64 shortOfSpace = 64LL * 1024 * 1024;
+
+qint64 now()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.elapsed();
+}
+
+QByteArray folderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
+// The type sox is told, else the one it takes from the name's extension.
+QString typeOf(const QString &told, const QByteArray &path)
+{
+    if (!told.isEmpty())
+        return AudioLength::bareType(told);
+    const QString name = NativePath::decode(path);
+    const qsizetype dot = NativePath::extensionDot(name);
+    return dot < 0 ? QString() : name.mid(dot + 1).toLower();
+}
+
+QByteArray held(int fd)
+{
+    return "/proc/self/fd/" + QByteArray::number(fd);
+}
+
+bool looksLikeWriteTrouble(const QString &line)
+{
+    return line.contains(QLatin1String("No space left")) ||
+           line.contains(QLatin1String("Input/output error")) ||
+           line.contains(QLatin1String("File too large")) ||
+           line.contains(QLatin1String("write"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+struct Worker::Job {
+    enum class State { Queued, Running, Done };
+
+    explicit Job(JobOrder given) : order(std::move(given)) { record.id = order.id; }
+    ~Job()
+    {
+        if (stagedFd >= 0)
+            ::close(stagedFd);
+    }
+
+    JobOrder order;
+    JobRecord record;
+    State state = State::Queued;
+    std::unique_ptr<SoxInput> input;
+    int stagedFd = -1;
+    SoxChild child;
+    std::unique_ptr<SoxOutput> output;
+    std::unique_ptr<ReadProgress> progress;
+    int shownPercent = -1;
+};
+
+Worker::Worker() = default;
+
+Worker::~Worker()
+{
+    for (const auto &job : m_jobs)
+        if (!job->record.staged.isEmpty())
+            Staging::remove(job->record.staged);
+    m_jobs.clear();
+    if (!m_links.isEmpty()) {
+        if (DIR *links = opendir(m_links.constData())) {
+            while (const dirent *entry = readdir(links))
+                if (entry->d_name[0] != '.')
+                    unlink((m_links + '/' + entry->d_name).constData());
+            closedir(links);
+        }
+        rmdir(m_links.constData());
+    }
+    if (m_signals >= 0)
+        ::close(m_signals);
+}
+
+int Worker::run()
+{
+    // The broker decides what a Ctrl+C or a closed terminal means; it tells the worker.
+    std::signal(SIGINT, SIG_IGN);
+    std::signal(SIGHUP, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+    sigset_t waited;
+    sigemptyset(&waited);
+    sigaddset(&waited, SIGCHLD);
+    sigaddset(&waited, SIGTERM);
+    sigprocmask(SIG_BLOCK, &waited, nullptr);
+    m_signals = signalfd(-1, &waited, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (m_signals < 0)
+        return 1;
+
+    while (!m_quit) {
+        pollfd watched[3] = {{m_signals, POLLIN, 0}, {-1, POLLIN, 0}, {-1, POLLIN, 0}};
+        if (!m_ordersEnded)
+            watched[1].fd = STDIN_FILENO;
+        Job *running = !m_jobs.empty() && m_jobs.front()->state == Job::State::Running
+                           ? m_jobs.front().get()
+                           : nullptr;
+        if (running)
+            watched[2].fd = running->child.output();
+        const int ready = poll(watched, 3, running ? progressIntervalMs : -1);
+        if (ready < 0 && errno != EINTR)
+            return 1;
+        if (watched[2].revents != 0 && running)
+            readChild(*running, false);
+        if (watched[0].revents & POLLIN) {
+            signalfd_siginfo info;
+            while (::read(m_signals, &info, sizeof info) == sizeof info)
+                if (info.ssi_signo == SIGTERM)
+                    m_quit = true;
+            int status = 0;
+            if (!m_quit && running && running->child.reap(status))
+                childExited(status);
+        }
+        if (!m_quit && watched[1].revents != 0)
+            readOrders();
+        if (!m_quit)
+            reportProgress();
+        flush();
+        // Nobody is left to tell: whatever is held ends with the worker.
+        if (m_ordersEnded)
+            m_quit = true;
+    }
+    return 0;
+}
+
+void Worker::readOrders()
+{
+    char buffer[64 * 1024];
+    const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN))
+        return;
+    if (got <= 0) {
+        m_ordersEnded = true;
+        return;
+    }
+    m_orders.append(QByteArray(buffer, got));
+    while (const std::optional<FrameReader::Frame> frame = m_orders.next())
+        handle(frame->kind, frame->payload);
+    if (m_orders.broken())
+        m_ordersEnded = true;
+}
+
+void Worker::handle(Kind kind, const QByteArray &payload)
+{
+    switch (kind) {
+    case Kind::Job: {
+        JobOrder order;
+        if (!read(payload, order))
+            return;
+        m_jobs.push_back(std::make_unique<Job>(std::move(order)));
+        startFront();
+        break;
+    }
+    case Kind::Stop:
+        // The queued jobs end without a start; the running sox is asked to stop.
+        for (auto job = m_jobs.begin(); job != m_jobs.end();) {
+            (*job)->record.stopRequested = true;
+            if ((*job)->state == Job::State::Queued) {
+                std::unique_ptr<Job> withdrawn = std::move(*job);
+                job = m_jobs.erase(job);
+                end(std::move(withdrawn));
+                continue;
+            }
+            (*job)->child.signal(SIGTERM);
+            ++job;
+        }
+        break;
+    case Kind::Kill:
+        for (const auto &job : m_jobs)
+            if (job->state == Job::State::Running) {
+                job->record.stopRequested = true;
+                job->child.signal(SIGKILL);
+            }
+        break;
+    case Kind::Sweep:
+        sweep(payload);
+        break;
+    case Kind::Lengths:
+        lengths(payload);
+        break;
+    default:
+        break;
+    }
+}
+
+void Worker::startFront()
+{
+    while (!m_jobs.empty() && m_jobs.front()->state != Job::State::Running) {
+        Job &front = *m_jobs.front();
+        if (front.state == Job::State::Queued && launch(front)) {
+            send(Kind::Started,
+                 payload(front.order.id, qint64(front.child.pid()), front.record.staged));
+            return;
+        }
+        send(Kind::Started, payload(front.order.id, qint64(0), front.record.staged));
+        std::unique_ptr<Job> ended = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        end(std::move(ended));
+    }
+}
+
+QByteArray Worker::soxPath(const QByteArray &path)
+{
+    const QString name = NativePath::decode(path);
+    if (NativePath::isPlain(name))
+        return path;
+    // sox gets a link of safe bytes; it keeps the extension, by which sox tells the type.
+    if (m_links.isEmpty()) {
+        QByteArray pattern = QByteArray(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
+                             "/batch-converter-links-XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            return path;
+        m_links = pattern;
+    }
+    const qsizetype dot = NativePath::extensionDot(name);
+    const QString extension = dot >= 0 ? name.mid(dot) : QString();
+    const QByteArray link = m_links + '/' + QByteArray::number(m_linkCount++) +
+                            (NativePath::isPlain(extension) ? extension.toUtf8() : QByteArray());
+    return symlink(path.constData(), link.constData()) == 0 ? link : path;
+}
+
+bool Worker::launch(Job &job)
+{
+    job.state = Job::State::Done;
+    job.input = std::make_unique<SoxInput>(job.order.input);
+    if (!job.input->refusal().isEmpty()) {
+        job.record.refusal = job.input->refusal();
+        return false;
+    }
+    const QByteArray folder = folderOf(job.order.output);
+    // A mirrored tree gets its folders as they are needed.
+    NativePath::makeFolders(NativePath::decode(folder));
+    const Staging::Created staged = Staging::create(folder);
+    if (staged.fd < 0) {
+        job.record.stagingFolder = folder;
+        job.record.stagingError = staged.error;
+        return false;
+    }
+    job.stagedFd = staged.fd;
+    job.record.staged = staged.path;
+    const QStringList arguments = SoxCommand::argumentVector(
+        job.order.verbose, job.order.inputOptions, NativePath::decode(soxPath(job.order.input)),
+        job.order.outputOptions, NativePath::decode(soxPath(staged.path)));
+    QList<QByteArray> words;
+    words.reserve(arguments.size());
+    for (const QString &argument : arguments)
+        words << NativePath::encode(argument);
+    job.record.startErrno = job.child.start(job.order.soxProgram, words, job.order.niceIncrement);
+    if (job.record.startErrno != 0)
+        return false;
+    job.record.started = true;
+    job.state = Job::State::Running;
+    job.output = std::make_unique<SoxOutput>(job.order.soxProgram, outputBudget);
+    job.progress = std::make_unique<ReadProgress>(job.child.pid(), job.order.input);
+    m_lastProgress = now();
+    return true;
+}
+
+void Worker::readChild(Job &job, bool toTheEnd)
+{
+    // One pipe's worth at a time while it runs, so that orders are heard between; all of it once
+    // it has exited.
+    char buffer[64 * 1024];
+    do {
+        if (job.child.output() < 0)
+            return;
+        const ssize_t got = ::read(job.child.output(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            if (got == 0 || errno != EAGAIN)
+                job.child.closeOutput();
+            return;
+        }
+        const QByteArray passed = job.output->take(QByteArrayView(buffer, got));
+        if (!passed.isEmpty())
+            send(Kind::Output, payload(job.order.id, passed));
+    } while (toTheEnd);
+}
+
+void Worker::childExited(int status)
+{
+    std::unique_ptr<Job> ended = std::move(m_jobs.front());
+    m_jobs.pop_front();
+    readChild(*ended, true);
+    ended->child.closeOutput();
+    ended->record.exitStatus = status;
+    ended->record.failLine = ended->output->failLine();
+    ended->record.warnings = ended->output->warnings();
+    ended->record.lastLine = ended->output->lastLine();
+    ended->record.tail = ended->output->tail();
+    ended->record.leftOut = ended->output->leftOut();
+    // The next sox starts before this one's output is looked at.
+    const bool next = !m_jobs.empty() && !ended->record.stopRequested &&
+                      m_jobs.front()->state == Job::State::Queued && launch(*m_jobs.front());
+    check(*ended);
+    end(std::move(ended));
+    if (next)
+        send(Kind::Started, payload(m_jobs.front()->order.id, qint64(m_jobs.front()->child.pid()),
+                                    m_jobs.front()->record.staged));
+    else
+        startFront();
+}
+
+void Worker::check(Job &job)
+{
+    JobRecord &record = job.record;
+    if (record.exitStatus != 0 || !record.failLine.isEmpty() || record.stopRequested)
+        return;
+    // A parse that runs away ends this process, and the broker fails the file for it.
+    alarm(unsigned(std::max(1, job.order.checkSeconds)));
+    struct stat info;
+    struct stat named;
+    // Written, and still under its staging name (its folder may have gone meanwhile).
+    record.outputExists = fstat(job.stagedFd, &info) == 0 && info.st_size > 0 &&
+                          lstat(record.staged.constData(), &named) == 0 &&
+                          named.st_ino == info.st_ino && named.st_dev == info.st_dev;
+    record.outputSize = record.outputExists ? qint64(info.st_size) : 0;
+    const QByteArray staged = held(job.stagedFd);
+    const QString outputType = typeOf(job.order.outputType, job.order.output);
+    const QString inputType = typeOf(job.order.inputType, job.order.input);
+    const QByteArray input = job.input->heldPath();
+    const auto mayGoOn = [&record] {
+        return Verdict::decide(record).result == Verdict::Result::Converted;
+    };
+    AudioLength::Header header;
+    if (record.outputExists) {
+        record.inputChanged = !job.input->stillNamed();
+        header = AudioLength::read(staged, outputType, record.outputSize);
+        record.outputSeconds = header.seconds;
+        record.damage = header.damage;
+        if (header.seconds && !input.isEmpty())
+            record.inputSeconds = AudioLength::read(input, inputType, 0).seconds;
+    }
+    if (mayGoOn() && job.order.keepTags && !input.isEmpty()) {
+        const TagCopy::Copied copied = TagCopy::copy(input, inputType, staged, outputType);
+        record.tagProblem = copied.problem;
+        record.tagWriteError = copied.writeError;
+        record.tagWarnings = copied.warnings;
+        if (copied.wrote && copied.writeError.isEmpty()) {
+            // The header must tell the same length as before: a tag written over the audio would
+            // not go unnoticed.
+            record.outputSize = fstat(job.stagedFd, &info) == 0 ? qint64(info.st_size) : 0;
+            const AudioLength::Header after =
+                AudioLength::read(staged, outputType, record.outputSize);
+            record.tagsDamaged =
+                header.seconds &&
+                (!after.seconds || std::abs(*after.seconds - *header.seconds) > 0.001);
+            record.damage = after.damage;
+        }
+    }
+    struct statvfs space;
+    if (fstatvfs(job.stagedFd, &space) == 0 &&
+        qint64(space.f_bavail) * qint64(space.f_frsize) < shortOfSpace)
+        m_troubled = true;
+    if (mayGoOn() && header.compressed && (job.order.verifyAll || m_troubled)) {
+        record.decoded = true;
+        record.damage = AudioLength::decodeProblem(staged, outputType, header.seconds);
+    }
+    if (mayGoOn())
+        record.syncError = Staging::syncData(job.stagedFd);
+    if (mayGoOn()) {
+        const Staging::Moved moved = job.order.replace
+                                         ? Staging::moveOver(record.staged, job.order.output)
+                                         : Staging::moveIntoPlace(record.staged, job.order.output);
+        record.moveAttempted = true;
+        record.placedAt = moved.path;
+        record.moveError = moved.error;
+        // The new name reaches the disk with the folder.
+        if (!moved.path.isEmpty())
+            Staging::syncFolder(folderOf(moved.path));
+    }
+    alarm(0);
+}
+
+void Worker::end(std::unique_ptr<Job> job)
+{
+    JobRecord &record = job->record;
+    if (record.placedAt.isEmpty() && !record.staged.isEmpty())
+        Staging::remove(record.staged);
+    if (looksLikeWriteTrouble(record.failLine) || !record.tagWriteError.isEmpty() ||
+        !record.syncError.isEmpty())
+        m_troubled = true;
+    send(Kind::Ended, payload(record));
+}
+
+void Worker::reportProgress()
+{
+    if (m_jobs.empty() || m_jobs.front()->state != Job::State::Running ||
+        now() - m_lastProgress < progressIntervalMs)
+        return;
+    m_lastProgress = now();
+    Job &job = *m_jobs.front();
+    const std::optional<double> fraction = job.progress->fraction();
+    if (!fraction || int(*fraction * 100) == job.shownPercent)
+        return;
+    job.shownPercent = int(*fraction * 100);
+    send(Kind::Progress, payload(job.order.id, *fraction));
+}
+
+void Worker::sweep(const QByteArray &message)
+{
+    QList<QByteArray> folders;
+    if (!read(message, folders))
+        return;
+    qint32 removed = 0;
+    for (const QByteArray &folder : folders)
+        removed += Staging::sweep(folder);
+    send(Kind::Swept, payload(removed));
+}
+
+void Worker::lengths(const QByteArray &message)
+{
+    QList<QByteArray> paths;
+    QStringList types;
+    if (!read(message, paths, types))
+        return;
+    constexpr qsizetype perMessage = 256;
+    QList<double> seconds;
+    qint32 first = 0;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const SoxInput input(paths.at(i));
+        // A header that takes this long to read is not worth the estimate.
+        alarm(10);
+        const std::optional<double> length =
+            input.heldPath().isEmpty()
+                ? std::nullopt
+                : TagFile::seconds(input.heldPath(), typeOf(types.value(i), paths.at(i)));
+        alarm(0);
+        seconds << length.value_or(-1.0);
+        if (seconds.size() == perMessage || i + 1 == paths.size()) {
+            send(Kind::Length, payload(first, seconds));
+            first = qint32(i + 1);
+            seconds.clear();
+            flush();
+        }
+    }
+}
+
+void Worker::send(Kind kind, const QByteArray &message)
+{
+    m_outgoing += frame(kind, message);
+}
+
+void Worker::flush()
+{
+    qsizetype done = 0;
+    while (done < m_outgoing.size()) {
+        const ssize_t written =
+            ::write(STDOUT_FILENO, m_outgoing.constData() + done, size_t(m_outgoing.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            m_quit = true;
+            break;
+        }
+        done += written;
+    }
+    m_outgoing.clear();
+}

@@ -1,0 +1,23 @@
+#include "Worker.h"
+#include "core/Translations.h"
+
+#include <QCoreApplication>
+#include <csignal>
+#include <cstdlib>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+// A worker of the batch converter: runs conversions for the program that started it, and ends
+// when that program does, however it ends.
+int main(int argc, char *argv[])
+{
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    // The program may have died before the line above: then nobody is there to wait for.
+    if (const char *broker = std::getenv("BATCH_CONVERTER_BROKER");
+        broker && std::atoll(broker) != qint64(getppid()))
+        return 1;
+    QCoreApplication app(argc, argv);
+    Translations::install(app);
+    Worker worker;
+    return worker.run();
+}

@@ -1,0 +1,158 @@
+// The one rule that decides whether a job converted its file, from the record its worker made.
+#include "core/Verdict.h"
+
+#include <QTest>
+
+using Verdict::Result;
+using WorkerProtocol::JobRecord;
+
+Q_DECLARE_METATYPE(JobRecord)
+
+namespace
+{
+
+// A conversion that went well in every respect, placed under its name.
+JobRecord converted()
+{
+    JobRecord record;
+    record.started = true;
+    record.outputExists = true;
+    record.outputSize = 1000;
+    record.inputSeconds = 3.0;
+    record.outputSeconds = 3.0;
+    record.moveAttempted = true;
+    record.placedAt = "/out/a.wav";
+    return record;
+}
+
+template <typename Change> JobRecord with(Change change)
+{
+    JobRecord record = converted();
+    change(record);
+    return record;
+}
+
+} // namespace
+
+class VerdictTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void decide_data();
+    void decide();
+    void warningsOfAConvertedFileAreKept();
+};
+
+void VerdictTest::decide_data()
+{
+    QTest::addColumn<JobRecord>("record");
+    QTest::addColumn<Result>("result");
+    QTest::addColumn<QString>("detail");
+
+    QTest::newRow("converted") << converted() << Result::Converted << "";
+    QTest::newRow("longer, as MP3 padding makes it")
+        << with([](JobRecord &r) { r.outputSeconds = 3.05; }) << Result::Converted << "";
+    QTest::newRow("a frame short")
+        << with([](JobRecord &r) { r.outputSeconds = 2.97; }) << Result::Converted << "";
+    QTest::newRow("lengths unknown") << with([](JobRecord &r) {
+        r.inputSeconds.reset();
+        r.outputSeconds.reset();
+    }) << Result::Converted << "";
+    QTest::newRow("not yet moved: may take its name") << with([](JobRecord &r) {
+        r.moveAttempted = false;
+        r.placedAt.clear();
+    }) << Result::Converted << "";
+    QTest::newRow("cut short") << with([](JobRecord &r) { r.outputSeconds = 0.84; })
+                               << Result::Failed << "output is 0.84 s of 3.00 s";
+    QTest::newRow("not written") << with([](JobRecord &r) { r.outputExists = false; })
+                                 << Result::Failed << "the output file was not written";
+    QTest::newRow("disk full, exit 0") << with([](JobRecord &r) {
+        r.failLine = "sox: error writing output file: No space left on device";
+    }) << Result::Failed << "disk full: sox: error writing output file: No space left on device";
+    QTest::newRow("other failure, exit 0")
+        << with([](JobRecord &r) { r.failLine = "formats: can't open"; }) << Result::Failed
+        << "SoX reported a failure: formats: can't open";
+    QTest::newRow("exit status") << with([](JobRecord &r) {
+        r.exitStatus = 2;
+        r.outputExists = false;
+    }) << Result::Failed << "SoX exited with status 2";
+    QTest::newRow("exit status with its last line") << with([](JobRecord &r) {
+        r.exitStatus = 2;
+        r.lastLine = "sox FAIL formats: no handler";
+    }) << Result::Failed << "SoX exited with status 2: sox FAIL formats: no handler";
+    QTest::newRow("killed by a signal") << with([](JobRecord &r) { r.exitStatus = 137; })
+                                        << Result::Failed << "SoX exited with status 137";
+    QTest::newRow("stopped on request, whatever it returned")
+        << with([](JobRecord &r) { r.stopRequested = true; }) << Result::Cancelled << "Cancelled";
+    QTest::newRow("withdrawn before it started") << with([](JobRecord &r) {
+        r.started = false;
+        r.stopRequested = true;
+    }) << Result::Cancelled << "Cancelled";
+    QTest::newRow("sox could not start") << with([](JobRecord &r) {
+        r.started = false;
+        r.startErrno = 2;
+        r.lastLine = "Could not start SoX";
+    }) << Result::NotStarted << "Could not start SoX";
+    QTest::newRow("a playlist") << with([](JobRecord &r) {
+        r.started = false;
+        r.refusal = "a playlist, which is not converted";
+    }) << Result::Failed << "a playlist, which is not converted";
+    QTest::newRow("no staging file") << with([](JobRecord &r) {
+        r.started = false;
+        r.stagingFolder = "/ro";
+        r.stagingError = "Read-only file system";
+    }) << Result::Failed << "cannot write to /ro: Read-only file system";
+    QTest::newRow("the input was replaced meanwhile")
+        << with([](JobRecord &r) { r.inputChanged = true; }) << Result::Failed
+        << "the input file was changed while it was converted";
+    QTest::newRow("data shorter than its header states, exit 0")
+        << with([](JobRecord &r) { r.damage = "it holds 100 bytes, its header states 4096"; })
+        << Result::Failed << "the output is damaged: it holds 100 bytes, its header states 4096";
+    QTest::newRow("a tag write cut short")
+        << with([](JobRecord &r) { r.tagWriteError = "File too large"; }) << Result::Failed
+        << "writing the tags failed: File too large";
+    QTest::newRow("tags that changed the length")
+        << with([](JobRecord &r) { r.tagsDamaged = true; }) << Result::Failed
+        << "copying the tags damaged the output";
+    QTest::newRow("not flushed to disk")
+        << with([](JobRecord &r) { r.syncError = "Input/output error"; }) << Result::Failed
+        << "the output could not be written to disk: Input/output error";
+    QTest::newRow("move failed") << with([](JobRecord &r) {
+        r.placedAt.clear();
+        r.moveError = "Permission denied";
+    }) << Result::Failed << "could not be moved into place: Permission denied";
+    QTest::newRow("its worker died")
+        << with([](JobRecord &r) { r.workerLost = "its worker process stopped with signal 11"; })
+        << Result::Failed << "its worker process stopped with signal 11";
+    QTest::newRow("its worker died after a cancel") << with([](JobRecord &r) {
+        r.workerLost = "its worker process stopped with signal 9";
+        r.stopRequested = true;
+    }) << Result::Cancelled << "Cancelled";
+}
+
+void VerdictTest::decide()
+{
+    QFETCH(JobRecord, record);
+    QFETCH(Result, result);
+    QFETCH(QString, detail);
+    const Verdict::Decided decided = Verdict::decide(record);
+    QCOMPARE(decided.result, result);
+    QCOMPARE(decided.detail, detail);
+}
+
+void VerdictTest::warningsOfAConvertedFileAreKept()
+{
+    JobRecord record = converted();
+    record.warnings = {"sox WARN rate: clipped 3 samples"};
+    record.tagWarnings = {"a picture of 17 MB left out: FLAC holds at most 16 MB"};
+    record.tagProblem = "its tags could not be read";
+    const Verdict::Decided decided = Verdict::decide(record);
+    QCOMPARE(decided.result, Result::Converted);
+    QCOMPARE(decided.warnings, (QStringList{"sox WARN rate: clipped 3 samples",
+                                            "a picture of 17 MB left out: FLAC holds at most 16 MB",
+                                            "tags not copied: its tags could not be read"}));
+}
+
+QTEST_APPLESS_MAIN(VerdictTest)
+#include "tst_verdict.moc"
