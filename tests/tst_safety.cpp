@@ -4,8 +4,8 @@
 #include "SoxTools.h"
 #include "TestWindow.h"
 #include "app/FileTableModel.h"
-#include "app/QuitOnSignal.h"
 #include "core/NativePath.h"
+#include "core/QuitOnSignal.h"
 #include "core/SystemPlatform.h"
 
 #include <QDir>

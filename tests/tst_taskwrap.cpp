@@ -53,6 +53,7 @@ private slots:
     void missingSoxIsReportedOnceWithAClearMessage();
     void soxIsLookedUpForEveryConversion();
     void failedConversionsKeepNoPipes();
+    void soxSeesOnlyItsStandardDescriptors();
 
 private:
     WorkerProtocol::JobOrder order(const QString &output) const;
@@ -352,6 +353,16 @@ void TaskWrapTest::failedConversionsKeepNoPipes()
     QTest::qWait(50);
     QVERIFY2(openFileDescriptors() <= before + 2,
              qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(openFileDescriptors())));
+}
+
+void TaskWrapTest::soxSeesOnlyItsStandardDescriptors()
+{
+    // One the program was handed without close-on-exec, as a careless parent hands them on.
+    const int inherited = ::dup(STDERR_FILENO);
+    QVERIFY(inherited > 2);
+    runToEnd("fds");
+    ::close(inherited);
+    QVERIFY2(m_console->text().contains("fds: 0 1 2 255 \n"), qPrintable(m_console->text()));
 }
 
 QTEST_MAIN(TaskWrapTest)

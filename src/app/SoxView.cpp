@@ -482,9 +482,9 @@ void SoxView::runSox()
     connect(m_batch.get(), &BatchRun::jobEnded, this, &SoxView::continueTask);
     connect(m_batch.get(), &BatchRun::progressChanged, this, &SoxView::setProgress);
     connect(m_batch.get(), &BatchRun::finished, this, &SoxView::finishTask);
-    connect(m_batch.get(), &BatchRun::leftoversRemoved, this, [this](int count) {
-        showStatus(tr("Removed %n files left by an earlier run that stopped", nullptr, count));
-    });
+    m_leftoversRemoved = 0;
+    connect(m_batch.get(), &BatchRun::leftoversRemoved, this,
+            [this](int count) { m_leftoversRemoved = count; });
     m_timeLeft = TimeLeft(m_batchInputs.size());
     m_batch->start();
     // Read while the first files convert: the estimate waits for them, the batch does not.
@@ -596,6 +596,8 @@ void SoxView::showBatchStatus()
     QString status = tr("%1 of %n files", nullptr, int(m_batchInputs.size())).arg(m_batch->ended());
     if (const auto left = m_timeLeft.secondsLeft(m_batchClock.elapsed() / 1000.0))
         status += QStringLiteral(" · ") + TimeLeft::describe(*left);
+    if (m_leftoversRemoved > 0)
+        status += QStringLiteral(" · ") + leftoversText();
     m_outlets.statusBar->showMessage(status);
 }
 
@@ -626,7 +628,14 @@ QString SoxView::summaryText() const
     if (notStarted > 0)
         summary += tr(", %n not started", nullptr, notStarted);
     summary += tr(" in %1 s").arg(m_batchClock.elapsed() / 1000.0, 0, 'f', 1);
+    if (m_leftoversRemoved > 0)
+        summary += QStringLiteral(" · ") + leftoversText();
     return summary;
+}
+
+QString SoxView::leftoversText() const
+{
+    return tr("Removed %n files left by an earlier run that stopped", nullptr, m_leftoversRemoved);
 }
 
 bool SoxView::isVerbose() const

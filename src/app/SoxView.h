@@ -166,6 +166,8 @@ private:
     void showSummary();
     // "198 converted, 2 failed in 12.3 s".
     QString summaryText() const;
+    // "Removed 2 files left by an earlier run that stopped".
+    QString leftoversText() const;
 
     Platform &m_platform;
     Dialogs &m_dialogs;
@@ -192,4 +194,6 @@ private:
     TimeLeft m_timeLeft;
     std::unique_ptr<InputDurations> m_durations;
     QTimer m_statusRefresh;
+    // Staging files of an earlier run that stopped, removed as this batch started.
+    int m_leftoversRemoved = 0;
 };

@@ -1,9 +1,9 @@
 #include "QtDialogs.h"
-#include "QuitOnSignal.h"
 #include "SoxView.h"
 #include "SoxWindow.h"
 #include "core/NativePath.h"
 #include "core/OutputNaming.h"
+#include "core/QuitOnSignal.h"
 #include "core/SystemPlatform.h"
 #include "core/Translations.h"
 

@@ -6,28 +6,18 @@
 #include "core/NativePath.h"
 #include "core/OutputNaming.h"
 #include "core/Platform.h"
+#include "core/QuitOnSignal.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSocketNotifier>
-#include <csignal>
 #include <cstdio>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace
 {
-
-int interruptSockets[2] = {-1, -1};
-
-void onInterrupt(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const auto written = ::write(interruptSockets[0], &byte, 1);
-}
 
 // sox's own reports, shown only with --verbose, on standard error so that standard output
 // keeps one line per file.
@@ -122,17 +112,10 @@ void CliBatch::start()
         }
     }
 
-    // Ctrl+C stops every child and ends the batch the way Cancel does.
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, interruptSockets) == 0) {
-        m_interrupt = new QSocketNotifier(interruptSockets[1], QSocketNotifier::Read, this);
-        connect(m_interrupt, &QSocketNotifier::activated, this, &CliBatch::interrupted);
-        struct sigaction action = {};
-        action.sa_handler = &onInterrupt;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-            sigaction(signal, &action, nullptr);
-    }
+    // Ctrl+C, a closed terminal or a kill stops every child and ends the batch the way Cancel
+    // does.
+    m_interrupt = new QuitOnSignal(this);
+    connect(m_interrupt, &QuitOnSignal::quitRequested, this, &CliBatch::interrupted);
     m_clock.start();
     m_batch = std::make_unique<BatchRun>(
         m_platform, *m_console, *this, m_jobs,
@@ -149,8 +132,6 @@ void CliBatch::start()
 
 void CliBatch::interrupted()
 {
-    char byte;
-    [[maybe_unused]] const auto got = ::read(interruptSockets[1], &byte, 1);
     m_interrupted = true;
     if (m_batch)
         m_batch->cancel();

@@ -10,7 +10,7 @@
 #include <memory>
 
 class Platform;
-class QSocketNotifier;
+class QuitOnSignal;
 
 // The command line's face of a batch: the same collection, naming and engine as the window,
 // reported as lines (or JSON) instead of rows. Ends the program with the exit status.
@@ -38,7 +38,7 @@ private:
     const CliOptions m_options;
     std::unique_ptr<ConsoleSink> m_console;
     std::unique_ptr<BatchRun> m_batch;
-    QSocketNotifier *m_interrupt = nullptr;
+    QuitOnSignal *m_interrupt = nullptr;
     QList<BatchJob> m_jobs;
     QHash<int, qint64> m_startedAt;
     QElapsedTimer m_clock;

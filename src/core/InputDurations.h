@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WorkerProtocol.h"
+
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -9,8 +11,9 @@ class Platform;
 class WorkerProcess;
 
 // The audio lengths of a batch's inputs, read from their headers by a worker process of their
-// own, so that a batch of thousands starts at once and a file that breaks its parser costs the
-// estimate, not the program; they arrive together, in the order of the paths.
+// own, so that a batch of thousands starts at once; a file that breaks its parser costs its own
+// length only, and a new worker reads on after it. They arrive together, in the order of the
+// paths.
 class InputDurations : public QObject
 {
     Q_OBJECT
@@ -26,7 +29,13 @@ signals:
     void read(const QList<double> &seconds);
 
 private:
+    // Starts a worker on the paths not read yet.
+    void readRest();
+    void received(WorkerProtocol::Kind kind, const QByteArray &message);
+
+    const QString m_program;
+    const QString m_inputType;
+    QList<QByteArray> m_paths;
     std::unique_ptr<WorkerProcess> m_worker;
     QList<double> m_seconds;
-    qsizetype m_count = 0;
 };

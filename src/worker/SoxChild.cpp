@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -47,6 +48,10 @@ struct Setup {
     dup2(setup->input, 0);
     dup2(setup->output, 1);
     dup2(setup->output, 2);
+    // Whatever the worker was handed by whoever started it stays with the worker.
+    if (syscall(SYS_close_range, 3U, ~0U, 0U) != 0)
+        for (int fd = 3; fd < 1024; ++fd)
+            close(fd);
     struct sigaction plain = {};
     plain.sa_handler = SIG_DFL;
     for (int number = 1; number < NSIG; ++number)

@@ -464,7 +464,7 @@ void Worker::lengths(const QByteArray &message)
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const SoxInput input(paths.at(i));
         // A header that takes this long to read is not worth the estimate.
-        alarm(10);
+        alarm(5);
         const std::optional<double> length =
             input.heldPath().isEmpty()
                 ? std::nullopt

@@ -5,12 +5,17 @@
 #include <csignal>
 #include <cstdlib>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 // A worker of the batch converter: runs conversions for the program that started it, and ends
 // when that program does, however it ends.
 int main(int argc, char *argv[])
 {
+    // Descriptors that whoever started the program left open are none of a conversion's.
+    if (syscall(SYS_close_range, 3U, ~0U, 0U) != 0)
+        for (int fd = 3; fd < 1024; ++fd)
+            close(fd);
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     // The program may have died before the line above: then nobody is there to wait for.
     if (const char *broker = std::getenv("BATCH_CONVERTER_BROKER");

@@ -4,8 +4,8 @@
 
 class QSocketNotifier;
 
-// Turns SIGTERM, SIGINT and SIGHUP into a request to quit, so that a logout or a kill ends a
-// running batch the same way as the Quit command.
+// Turns SIGTERM, SIGINT and SIGHUP into a request to quit, delivered by the event loop, so that a
+// logout, a Ctrl+C or a kill ends a running batch the way Quit or Cancel does. One per program.
 class QuitOnSignal : public QObject
 {
     Q_OBJECT

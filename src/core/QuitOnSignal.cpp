@@ -14,7 +14,7 @@ int signalSockets[2] = {-1, -1};
 
 QuitOnSignal::QuitOnSignal(QObject *parent) : QObject(parent)
 {
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, signalSockets) != 0)
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalSockets) != 0)
         return;
     m_notifier = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &QuitOnSignal::relay);

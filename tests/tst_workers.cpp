@@ -1,0 +1,344 @@
+// Conversions in worker processes with real sox, against the faults a worker exists for: a crash
+// or a kill costs one file, a broken file costs its own conversion only, a full disk or a cut
+// write never leaves a broken file under a final name, and nothing outlives the program.
+#include "ScriptedPlatform.h"
+#include "SoxTools.h"
+#include "TextConsole.h"
+#include "VerboseSwitch.h"
+#include "core/BatchRun.h"
+#include "core/InputDurations.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+using Result = BatchRun::Result;
+
+// Staging files left anywhere below folder.
+QStringList stagedFiles(const QString &folder)
+{
+    QStringList found;
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isDir())
+            found << stagedFiles(entry.filePath());
+        else if (entry.fileName().endsWith(".part"))
+            found << entry.filePath();
+    }
+    return found;
+}
+
+// The processes whose command line holds every one of words.
+QList<pid_t> processesWith(const QStringList &words)
+{
+    QList<pid_t> found;
+    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        if (!number)
+            continue;
+        QFile cmdline("/proc/" + entry + "/cmdline");
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = cmdline.readAll();
+        if (std::all_of(words.cbegin(), words.cend(),
+                        [&line](const QString &word) { return line.contains(word.toUtf8()); }))
+            found << pid;
+    }
+    return found;
+}
+
+// A staging file there holds sox's first bytes: sox has opened its input.
+bool soxHasWritten(const QString &folder)
+{
+    const QStringList staged = stagedFiles(folder);
+    return std::any_of(staged.cbegin(), staged.cend(),
+                       [](const QString &path) { return QFileInfo(path).size() > 0; });
+}
+
+bool alive(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    // A zombie is gone for every purpose here; only its parent has not looked yet.
+    return status.open(QIODevice::ReadOnly) && !status.readAll().contains("State:\tZ");
+}
+
+} // namespace
+
+class WorkersTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void workerDyingMidJobFailsOnlyThatFile_data();
+    void workerDyingMidJobFailsOnlyThatFile();
+    void fileThatBreaksParsersFailsAlone();
+    void inputSwappedForAFifoMidConversionFailsAndTheBatchGoesOn();
+    void tagWriteCutShortFailsAndLeavesNothing();
+    void leftoverStagingFilesAreRemovedButHeldOnesKept();
+    void fullDiskNeverLeavesABrokenFileUnderItsName();
+    void killedProgramLeavesNoSoxAndNoStagedFile();
+
+private:
+    QString in(const QString &name) const { return m_dir->filePath("in/" + name); }
+    QString out(const QString &name) const { return m_dir->filePath("out/" + name); }
+    // Runs the jobs to the end; each job's end, by job.
+    QList<BatchRun::JobEnd> run(const QList<BatchJob> &jobs, int slotCount = 1,
+                                const BatchRun::Command &command = {{}, {}, 0, false, false},
+                                const std::function<void(BatchRun &)> &whileRunning = {});
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    ScriptedPlatform m_platform;
+    TextConsole m_console;
+    VerboseSwitch m_verbose;
+};
+
+void WorkersTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QDir().mkpath(m_dir->filePath("in"));
+    QDir().mkpath(m_dir->filePath("out"));
+    m_console.clear();
+}
+
+void WorkersTest::cleanup()
+{
+    m_dir.reset();
+}
+
+QList<BatchRun::JobEnd> WorkersTest::run(const QList<BatchJob> &jobs, int slotCount,
+                                         const BatchRun::Command &command,
+                                         const std::function<void(BatchRun &)> &whileRunning)
+{
+    QList<BatchRun::JobEnd> ends(jobs.size());
+    BatchRun batch(m_platform, m_console, m_verbose, jobs, command, slotCount);
+    connect(&batch, &BatchRun::jobEnded, this,
+            [&ends](int job, const BatchRun::JobEnd &end) { ends[job] = end; });
+    batch.start();
+    if (whileRunning)
+        whileRunning(batch);
+    if (!QTest::qWaitFor([&batch] { return !batch.isRunning(); }, 60000))
+        qWarning("the batch did not end");
+    return ends;
+}
+
+void WorkersTest::workerDyingMidJobFailsOnlyThatFile_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("killed") << int(SIGKILL) << "signal 9";
+    QTest::newRow("crashed") << int(SIGSEGV) << "signal 11";
+}
+
+void WorkersTest::workerDyingMidJobFailsOnlyThatFile()
+{
+    QFETCH(int, signal);
+    QFETCH(QString, reason);
+    QVERIFY(SoxTools::makeTone(in("long.flac"), {"-r", "48000", "-c", "2"}, 240));
+    QVERIFY(SoxTools::makeTone(in("a.wav"), {}, 1));
+    QVERIFY(SoxTools::makeTone(in("b.wav"), {}, 1));
+    const QList<BatchJob> jobs{{in("long.flac"), out("long.mp3")},
+                               {in("a.wav"), out("a.mp3")},
+                               {in("b.wav"), out("b.mp3")}};
+    QList<pid_t> sox;
+    const auto ends = run(jobs, 1, {{}, {"-t", "mp3"}, 0, false, false}, [&](BatchRun &batch) {
+        QVERIFY(QTest::qWaitFor([&] { return soxHasWritten(out("")); }, 20000));
+        sox = processesWith({"sox", in("long.flac")});
+        QCOMPARE(batch.workerIds().size(), 1);
+        ::kill(pid_t(batch.workerIds().constFirst()), signal);
+    });
+    QCOMPARE(ends.at(0).result, Result::Failed);
+    QVERIFY2(ends.at(0).detail.contains(reason), qPrintable(ends.at(0).detail));
+    QCOMPARE(ends.at(1).result, Result::Converted);
+    QCOMPARE(ends.at(2).result, Result::Converted);
+    QVERIFY(!QFile::exists(out("long.mp3")));
+    QCOMPARE(stagedFiles(out("")), QStringList{});
+    QVERIFY(!sox.isEmpty());
+    for (const pid_t pid : std::as_const(sox))
+        QVERIFY(!alive(pid));
+}
+
+void WorkersTest::fileThatBreaksParsersFailsAlone()
+{
+    // MP4 atoms in a sparse 4 GiB file named .ogg: a parser picked by content would take it for
+    // MP4 and size a buffer by its atom's length.
+    QFile crafted(in("zz.ogg"));
+    QVERIFY(crafted.open(QIODevice::WriteOnly));
+    crafted.write(QByteArray::fromHex("00000018667479704d344120000000004d34412069736f6d"));
+    crafted.write(QByteArray::fromHex("fffffff86d6f6f76"));
+    QVERIFY(crafted.resize(4LL * 1024 * 1024 * 1024 + 4096));
+    crafted.close();
+    for (const char *name : {"a.flac", "b.flac", "c.flac"})
+        QVERIFY(SoxTools::makeTone(in(name), {}, 1));
+    const QStringList inputs{in("a.flac"), in("zz.ogg"), in("b.flac"), in("c.flac")};
+
+    InputDurations durations(m_platform, inputs, {});
+    QSignalSpy read(&durations, &InputDurations::read);
+    QVERIFY(read.wait(20000));
+    const auto seconds = read.at(0).at(0).value<QList<double>>();
+    QCOMPARE(seconds.size(), 4);
+    QVERIFY(seconds.at(1) < 0);
+    QVERIFY(qAbs(seconds.at(3) - 1.0) < 0.05);
+
+    QList<BatchJob> jobs;
+    for (const QString &input : inputs)
+        jobs.append({input, out(QFileInfo(input).completeBaseName() + ".wav")});
+    const auto ends = run(jobs, 2, {{}, {"-t", "wav"}, 0, true, false});
+    QCOMPARE(ends.at(1).result, Result::Failed);
+    QVERIFY(!ends.at(1).detail.isEmpty());
+    for (const int good : {0, 2, 3})
+        QCOMPARE(ends.at(good).result, Result::Converted);
+}
+
+void WorkersTest::inputSwappedForAFifoMidConversionFailsAndTheBatchGoesOn()
+{
+    QVERIFY(SoxTools::makeTone(in("long.flac"), {"-r", "48000", "-c", "2"}, 240));
+    QVERIFY(SoxTools::makeTone(in("next.wav"), {}, 1));
+    const QList<BatchJob> jobs{{in("long.flac"), out("long.mp3")},
+                               {in("next.wav"), out("next.mp3")}};
+    const auto ends = run(jobs, 1, {{}, {"-t", "mp3"}, 0, true, false}, [&](BatchRun &) {
+        QVERIFY(QTest::qWaitFor([&] { return soxHasWritten(out("")); }, 20000));
+        QVERIFY(QFile::rename(in("long.flac"), in("moved.flac")));
+        QCOMPARE(mkfifo(QFile::encodeName(in("long.flac")).constData(), 0600), 0);
+    });
+    QCOMPARE(ends.at(0).result, Result::Failed);
+    QVERIFY2(ends.at(0).detail.contains("changed"), qPrintable(ends.at(0).detail));
+    QCOMPARE(ends.at(1).result, Result::Converted);
+    QCOMPARE(stagedFiles(out("")), QStringList{});
+}
+
+void WorkersTest::tagWriteCutShortFailsAndLeavesNothing()
+{
+    QVERIFY(SoxTools::makeTone(in("song.flac"), {"-r", "8000", "-c", "1"}, 1));
+    // A cover far bigger than the limit below; the audio alone fits under it.
+    QFile cover(m_dir->filePath("cover.png"));
+    QVERIFY(cover.open(QIODevice::WriteOnly));
+    cover.write(QByteArray::fromHex("89504e470d0a1a0a"));
+    cover.write(QByteArray(400 * 1024, 'p'));
+    cover.close();
+    QCOMPARE(QProcess::execute(TAG_TOOL, {"write", in("song.flac"), cover.fileName()}), 0);
+
+    // The worker inherits both: its writes past the limit fail with EFBIG instead of a signal.
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit;
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit before = limit;
+    limit.rlim_cur = 128 * 1024;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const auto ends =
+        run({{in("song.flac"), out("song.flac")}}, 1, {{}, {"-t", "flac"}, 0, true, false});
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+
+    QCOMPARE(ends.at(0).result, Result::Failed);
+    QVERIFY2(ends.at(0).detail.contains("writing the tags failed"), qPrintable(ends.at(0).detail));
+    QVERIFY(!QFile::exists(out("song.flac")));
+    QCOMPARE(stagedFiles(out("")), QStringList{});
+}
+
+void WorkersTest::leftoverStagingFilesAreRemovedButHeldOnesKept()
+{
+    QVERIFY(SoxTools::makeTone(in("a.wav"), {}, 0.5));
+    const QString left = out(".batch-converter-AbC123.part");
+    const QString held = out(".batch-converter-XyZ789.part");
+    for (const QString &path : {left, held}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("partial") > 0);
+    }
+    // Another run, alive, still writing its file.
+    QProcess holder;
+    holder.start("flock", {"--exclusive", held, "sleep", "30"});
+    QVERIFY(holder.waitForStarted());
+    QTest::qWait(300);
+
+    int removed = -1;
+    BatchRun batch(m_platform, m_console, m_verbose, {{in("a.wav"), out("a.wav")}},
+                   {{}, {"-t", "wav"}, 0, false, false}, 1);
+    connect(&batch, &BatchRun::leftoversRemoved, this, [&removed](int count) { removed = count; });
+    batch.start();
+    QVERIFY(QTest::qWaitFor([&batch] { return !batch.isRunning(); }, 20000));
+    QCOMPARE(removed, 1);
+    QVERIFY(!QFile::exists(left));
+    QVERIFY(QFile::exists(held));
+    QVERIFY(QFile::exists(out("a.wav")));
+    holder.kill();
+    holder.waitForFinished();
+}
+
+void WorkersTest::fullDiskNeverLeavesABrokenFileUnderItsName()
+{
+    const QString small = m_dir->filePath("small");
+    QDir().mkpath(small);
+    if (mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=2m") != 0)
+        QSKIP("a small tmpfs cannot be mounted here (needs root)");
+    const std::unique_ptr<const QString, void (*)(const QString *)> unmount(
+        &small,
+        [](const QString *path) { umount2(QFile::encodeName(*path).constData(), MNT_DETACH); });
+    QList<BatchJob> jobs;
+    for (int i = 0; i < 16; ++i) {
+        const QString input = in(QStringLiteral("t%1.flac").arg(i));
+        // Noise, which FLAC cannot shrink: sixteen of them are four times the disk.
+        QCOMPARE(QProcess::execute("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", input,
+                                           "synth", "3", "whitenoise"}),
+                 0);
+        jobs.append({input, small + QStringLiteral("/t%1.flac").arg(i)});
+    }
+    for (int round = 0; round < 4; ++round) {
+        for (const QString &name : QDir(small).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(small + "/" + name);
+        const auto ends = run(jobs, 8, {{}, {"-t", "flac"}, 0, false, false});
+        int converted = 0;
+        for (int i = 0; i < jobs.size(); ++i) {
+            if (ends.at(i).result != Result::Converted) {
+                QVERIFY(!QFile::exists(jobs.at(i).output));
+                continue;
+            }
+            ++converted;
+            QProcess check;
+            check.setProcessChannelMode(QProcess::MergedChannels);
+            check.start("flac", {"-t", "-s", ends.at(i).output});
+            QVERIFY(check.waitForFinished(30000));
+            QVERIFY2(check.exitCode() == 0, qPrintable(ends.at(i).output + ": " + check.readAll()));
+        }
+        // The disk holds only some of them; the rest failed for want of room.
+        QVERIFY2(
+            converted > 0 && converted < jobs.size(),
+            qPrintable(QStringLiteral("%1 converted; %2").arg(converted).arg(ends.at(0).detail)));
+        QCOMPARE(stagedFiles(small), QStringList{});
+    }
+}
+
+void WorkersTest::killedProgramLeavesNoSoxAndNoStagedFile()
+{
+    for (const char *name : {"a.flac", "b.flac", "c.flac"})
+        QVERIFY(SoxTools::makeTone(in(name), {"-r", "48000", "-c", "2"}, 240));
+    QProcess program;
+    program.start(BATCH_CONVERTER_CLI,
+                  {"--jobs", "3", "--type", "mp3", m_dir->filePath("in"), "-o", out("")});
+    QVERIFY(program.waitForStarted());
+    QVERIFY(QTest::qWaitFor([&] { return stagedFiles(out("")).size() == 3; }, 20000));
+    const QList<pid_t> sox = processesWith({"sox", m_dir->filePath("in")});
+    QCOMPARE(sox.size(), 3);
+    ::kill(pid_t(program.processId()), SIGKILL);
+    QVERIFY(program.waitForFinished());
+    QVERIFY(QTest::qWaitFor([&] { return std::none_of(sox.cbegin(), sox.cend(), alive); }, 1000));
+    QVERIFY(QTest::qWaitFor([&] { return stagedFiles(out("")).isEmpty(); }, 1000));
+}
+
+QTEST_GUILESS_MAIN(WorkersTest)
+#include "tst_workers.moc"
