@@ -170,10 +170,11 @@ void BatchRunTest::jobsStartedWhenTheFirstEndIsHeard_data()
     QTest::addColumn<int>("slotCount");
     QTest::addColumn<int>("leastStartedAtFirstEnd");
     QTest::addColumn<int>("mostStartedAtFirstEnd");
-    // One slot: the next job waits for the last one's end, check included. Two: both slots
-    // convert at once; the job queued behind the first to end is heard of right after that end.
-    QTest::newRow("one slot") << 1 << 1 << 1;
-    QTest::newRow("two slots") << 2 << 2 << 2;
+    // One slot: the next job is handed over as the last one's sox exits, while that one's output
+    // is checked and placed. Two: both slots convert at once, each with a job queued behind it,
+    // which starts as the one before exits, before that one's end is heard.
+    QTest::newRow("one slot") << 1 << 2 << 2;
+    QTest::newRow("two slots") << 2 << 3 << 4;
 }
 
 void BatchRunTest::jobsStartedWhenTheFirstEndIsHeard()

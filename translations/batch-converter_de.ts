@@ -159,12 +159,13 @@
         <source>  warning: %1</source>
         <translation>  Warnung: %1</translation>
     </message>
-    <message numerus="yes">
-        <source>Removed %n files left by an earlier run that stopped</source>
-        <translation>
-            <numerusform>%n Datei entfernt, die ein abgebrochener früherer Lauf hinterließ</numerusform>
-            <numerusform>%n Dateien entfernt, die ein abgebrochener früherer Lauf hinterließ</numerusform>
-        </translation>
+    <message>
+        <source>Removed 1 file left by an earlier run that stopped</source>
+        <translation>1 Datei entfernt, die ein abgebrochener früherer Lauf hinterlassen hatte</translation>
+    </message>
+    <message>
+        <source>Removed %1 files left by an earlier run that stopped</source>
+        <translation>%1 Dateien entfernt, die ein abgebrochener früherer Lauf hinterlassen hatte</translation>
     </message>
 </context>
 <context>
@@ -298,6 +299,10 @@ Ausgabetypen: %1</translation>
     <message>
         <source>Usage: batch-converter-cli [options] INPUT... -o OUTPUT_FOLDER (see --help)</source>
         <translation>Aufruf: batch-converter-cli [Optionen] INPUT... -o AUSGABEORDNER (siehe --help)</translation>
+    </message>
+    <message>
+        <source>Decode every output in full before it takes its name, not only where the disk ran short or failed a write.</source>
+        <translation>Jede Ausgabe vollständig dekodieren, bevor sie ihren Namen bekommt, nicht nur wo der Platz knapp wurde oder ein Schreiben fehlschlug.</translation>
     </message>
 </context>
 <context>
@@ -780,12 +785,13 @@ Mit Warnungen umgewandelt:
         <source>%1 is not a folder this program may write to. Choose another output folder.</source>
         <translation>%1 ist kein Ordner, in den dieses Programm schreiben darf. Wählen Sie einen anderen Ausgabeordner.</translation>
     </message>
-    <message numerus="yes">
-        <source>Removed %n files left by an earlier run that stopped</source>
-        <translation>
-            <numerusform>%n Datei entfernt, die ein abgebrochener früherer Lauf hinterließ</numerusform>
-            <numerusform>%n Dateien entfernt, die ein abgebrochener früherer Lauf hinterließ</numerusform>
-        </translation>
+    <message>
+        <source>Removed 1 file left by an earlier run that stopped</source>
+        <translation>1 Datei entfernt, die ein abgebrochener früherer Lauf hinterlassen hatte</translation>
+    </message>
+    <message>
+        <source>Removed %1 files left by an earlier run that stopped</source>
+        <translation>%1 Dateien entfernt, die ein abgebrochener früherer Lauf hinterlassen hatte</translation>
     </message>
 </context>
 <context>
@@ -1081,6 +1087,14 @@ Mit Warnungen umgewandelt:
     <message>
         <source>&amp;Cancel</source>
         <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>&amp;Verify Every Output</source>
+        <translation>Jede Ausgabe &amp;prüfen</translation>
+    </message>
+    <message>
+        <source>Decode every output in full before it takes its name, not only where the disk ran short or failed a write</source>
+        <translation>Jede Ausgabe vollständig dekodieren, bevor sie ihren Namen bekommt, nicht nur wo der Platz knapp wurde oder ein Schreiben fehlschlug</translation>
     </message>
 </context>
 <context>

@@ -11,6 +11,7 @@
 #include "core/Platform.h"
 #include "core/SoxCommand.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -183,6 +184,11 @@ void SoxView::rememberChoices()
         keepTags->setChecked(m_settings.keepTags());
         connect(keepTags, &QCheckBox::toggled, this,
                 [this](bool on) { settingSaved(m_settings.setKeepTags(on)); });
+    }
+    if (QAction *verify = m_outlets.verifyOutputs) {
+        verify->setChecked(m_settings.verifyOutputs());
+        connect(verify, &QAction::toggled, this,
+                [this](bool on) { settingSaved(m_settings.setVerifyOutputs(on)); });
     }
     connect(m_outlets.verboseSwitch, &QCheckBox::toggled, this, [this](bool on) {
         settingSaved(m_settings.setChoice(QStringLiteral("verbose"),
@@ -474,7 +480,8 @@ void SoxView::runSox()
         m_platform, *m_outlets.textBox, *this, std::move(jobs),
         BatchRun::Command{m_inputFormatOptions, m_outputFormatOptions,
                           m_settings.lowerChildPriority() ? Settings::childNiceIncrement : 0,
-                          m_outlets.keepTagsSwitch && m_outlets.keepTagsSwitch->isChecked()},
+                          m_outlets.keepTagsSwitch && m_outlets.keepTagsSwitch->isChecked(),
+                          m_outlets.verifyOutputs && m_outlets.verifyOutputs->isChecked()},
         slotCount);
     connect(m_batch.get(), &BatchRun::jobStarted, this,
             [this](int position) { markConverting(position); });
@@ -635,7 +642,9 @@ QString SoxView::summaryText() const
 
 QString SoxView::leftoversText() const
 {
-    return tr("Removed %n files left by an earlier run that stopped", nullptr, m_leftoversRemoved);
+    return m_leftoversRemoved == 1
+               ? tr("Removed 1 file left by an earlier run that stopped")
+               : tr("Removed %1 files left by an earlier run that stopped").arg(m_leftoversRemoved);
 }
 
 bool SoxView::isVerbose() const

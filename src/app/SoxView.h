@@ -18,6 +18,7 @@
 class ConsoleSink;
 class Dialogs;
 class Platform;
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -52,6 +53,7 @@ struct SoxOutlets {
     QPushButton *cancelButton = nullptr;
     QCheckBox *verboseSwitch = nullptr;
     QCheckBox *keepTagsSwitch = nullptr;
+    QAction *verifyOutputs = nullptr;
     QProgressBar *progressBar = nullptr;
     QLineEdit *outputPathLine = nullptr;
     QPushButton *changeOutputButton = nullptr;

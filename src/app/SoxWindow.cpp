@@ -67,6 +67,7 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     outlets.cancelButton = m_ui->cancelButton;
     outlets.verboseSwitch = m_ui->verboseSwitch;
     outlets.keepTagsSwitch = m_ui->keepTagsSwitch;
+    outlets.verifyOutputs = m_ui->actionVerifyOutputs;
     outlets.progressBar = m_ui->progressBar;
     outlets.outputPathLine = m_ui->outputPathLine;
     outlets.changeOutputButton = m_ui->changeOutputButton;

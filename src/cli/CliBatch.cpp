@@ -117,15 +117,18 @@ void CliBatch::start()
     m_interrupt = new QuitOnSignal(this);
     connect(m_interrupt, &QuitOnSignal::quitRequested, this, &CliBatch::interrupted);
     m_clock.start();
-    m_batch = std::make_unique<BatchRun>(
-        m_platform, *m_console, *this, m_jobs,
-        BatchRun::Command{m_options.inputOptions, m_options.outputOptions, 0, m_options.keepTags},
-        m_options.jobs);
+    m_batch = std::make_unique<BatchRun>(m_platform, *m_console, *this, m_jobs,
+                                         BatchRun::Command{m_options.inputOptions,
+                                                           m_options.outputOptions, 0,
+                                                           m_options.keepTags, m_options.verify},
+                                         m_options.jobs);
     connect(m_batch.get(), &BatchRun::jobStarted, this, &CliBatch::jobStarted);
     connect(m_batch.get(), &BatchRun::jobEnded, this, &CliBatch::jobEnded);
     connect(m_batch.get(), &BatchRun::finished, this, &CliBatch::finished);
     connect(m_batch.get(), &BatchRun::leftoversRemoved, this, [](int count) {
-        print(stderr, tr("Removed %n files left by an earlier run that stopped", nullptr, count));
+        print(stderr, count == 1
+                          ? tr("Removed 1 file left by an earlier run that stopped")
+                          : tr("Removed %1 files left by an earlier run that stopped").arg(count));
     });
     m_batch->start();
 }

@@ -99,11 +99,15 @@ ParsedOptions parseOptions(const QStringList &arguments)
                                      CliText::tr("SoX's report of each file."));
     const QCommandLineOption dryRun(QStringLiteral("dry-run"),
                                     CliText::tr("Print what would be done; convert nothing."));
+    const QCommandLineOption verify(
+        QStringLiteral("verify"),
+        CliText::tr("Decode every output in full before it takes its name, not only where the disk "
+                    "ran short or failed a write."));
     const QCommandLineOption json(QStringLiteral("json"),
                                   CliText::tr("One JSON object per file, and a summary."));
     parser.addOptions({output,    type,      encoding, bits,     rate,    inputType, inputEncoding,
                        inputBits, inputRate, volume,   channels, quality, keep,      beside,
-                       existing,  noTags,    jobs,     verbose,  dryRun,  json});
+                       existing,  noTags,    jobs,     verbose,  dryRun,  json,      verify});
     ParsedOptions parsed;
     if (!parser.parse(arguments)) {
         parsed.error = parser.errorText();
@@ -118,6 +122,7 @@ ParsedOptions parseOptions(const QStringList &arguments)
     options.inputs = parser.positionalArguments();
     options.outputFolder = parser.value(output);
     options.keepTags = !parser.isSet(noTags);
+    options.verify = parser.isSet(verify);
     if (options.inputs.isEmpty()) {
         parsed.error = CliText::tr("no INPUT given");
         return parsed;

@@ -18,6 +18,8 @@ struct CliOptions {
     int jobs = 1;
     bool verbose = false;
     bool keepTags = true;
+    // Every output decoded in full before it takes its name.
+    bool verify = false;
     bool dryRun = false;
     bool json = false;
 };

@@ -44,6 +44,9 @@ struct BatchRun::Slot {
                          [&run, this] { run.queuedStarted(*this); });
         QObject::connect(wrap.get(), &TaskWrap::queuedTaskWithdrawn, &run,
                          [&run, this] { run.queuedWithdrawn(*this); });
+        QObject::connect(
+            wrap.get(), &TaskWrap::placed, &run,
+            [&run, this](const WorkerProtocol::JobRecord &record) { run.placed(*this, record); });
         QObject::connect(wrap.get(), &TaskWrap::progress, &run, [&run, this](double fraction) {
             if (running >= 0)
                 emit run.jobProgress(running, fraction);
@@ -52,9 +55,11 @@ struct BatchRun::Slot {
 
     std::unique_ptr<BlockConsole> block;
     std::unique_ptr<TaskWrap> wrap;
-    // The job converting, and the one queued behind it.
+    // The job converting, the one queued behind it, and those whose child has ended and whose
+    // output is being checked and placed.
     int running = -1;
     int queued = -1;
+    QList<int> placing;
 };
 
 BatchRun::BatchRun(Platform &platform, ConsoleSink &console, const TaskClient &client,
@@ -156,6 +161,7 @@ void BatchRun::startJob(Slot &slot, bool queued)
         end.result = Result::Skipped;
         end.detail = tr("skipped: %1 exists").arg(NativePath::display(wanted.output));
         end.output = wanted.output;
+        conversionEnded();
         endJob(job, end);
         return;
     }
@@ -218,7 +224,23 @@ void BatchRun::slotDone(Slot &slot, TaskWrap::Outcome outcome)
         m_soxMissing = true;
         stop();
     }
-    const WorkerProtocol::JobRecord &record = slot.wrap->record();
+    // Lost with a worker that died checking another file: it never got to a verdict of its own,
+    // so it runs again in the next worker.
+    if (outcome == TaskWrap::Outcome::Lost && !slot.placing.isEmpty() && !m_stopping) {
+        --m_active;
+        m_handedBack.push_back(job);
+    } else {
+        slot.placing << job;
+        conversionEnded();
+    }
+    fill();
+}
+
+void BatchRun::placed(Slot &slot, const WorkerProtocol::JobRecord &record)
+{
+    const int job = int(record.id);
+    if (!slot.placing.removeOne(job))
+        return;
     if (writeTrouble(record))
         m_troubled = true;
     const Verdict::Decided decided = Verdict::decide(record);
@@ -243,12 +265,17 @@ void BatchRun::slotDone(Slot &slot, TaskWrap::Outcome outcome)
     endJob(job, end);
 }
 
+void BatchRun::conversionEnded()
+{
+    ++m_conversionsEnded;
+    if (!m_stopping && m_conversionsEnded < m_jobs.size())
+        emit progressChanged(percent(m_conversionsEnded, m_jobs.size()));
+}
+
 void BatchRun::endJob(int job, const JobEnd &end)
 {
     ++m_ended;
     emit jobEnded(job, end);
-    if (!m_stopping && m_ended < m_jobs.size())
-        emit progressChanged(percent(m_ended, m_jobs.size()));
     fill();
 }
 

@@ -37,10 +37,11 @@ struct BatchJob {
 // output's place, the worker checks what it wrote, copies the tags and moves it to its name (or
 // the next free one) without replacing anything, and reports one complete record, from which
 // one verdict is decided here. Nothing of a file is read, written or removed in this process.
-// With one slot, each job is handed over only once the last has ended. With more, each slot's
-// worker also holds the job after its running one and starts it the moment that one's sox
-// exits. A worker that dies fails the job it was on; the job it held behind it goes to the new
-// worker that takes its place.
+// With one slot, each job is handed over once the last one's sox has exited, while the worker
+// checks and places that one's output. With more, each slot's worker also holds the job after
+// its running one and starts it the moment that one's sox exits. A worker that dies fails the job
+// it was on; a job whose conversion it had only just started runs again in the new worker that
+// takes its place.
 class BatchRun : public QObject
 {
     Q_OBJECT
@@ -79,7 +80,7 @@ public:
     const BatchJob &job(int index) const { return m_jobs.at(index); }
     // Conversions handed over so far.
     int started() const { return m_next; }
-    // Jobs that have ended, whatever their result.
+    // Jobs that have ended, whatever their result, with their output in place or gone.
     int ended() const { return m_ended; }
     bool isRunning() const { return m_running; }
     bool isStopping() const { return m_stopping; }
@@ -101,7 +102,8 @@ signals:
     // when it moved by a percent.
     void jobProgress(int job, double fraction);
     void jobEnded(int job, const BatchRun::JobEnd &end);
-    // 5 as the batch starts, then 100 × ended ÷ count after every conversion but the last.
+    // 5 as the batch starts, then 100 × ended ÷ count after every conversion but the last, as its
+    // child ends.
     void progressChanged(double value);
     // Staging files that an earlier run left in the batch's output folders were removed.
     void leftoversRemoved(int count);
@@ -116,6 +118,9 @@ private:
     void queuedStarted(Slot &slot);
     void queuedWithdrawn(Slot &slot);
     void slotDone(Slot &slot, TaskWrap::Outcome outcome);
+    void placed(Slot &slot, const WorkerProtocol::JobRecord &record);
+    // A conversion's child ended, or a job ended without one: the progress moves.
+    void conversionEnded();
     void endJob(int job, const JobEnd &end);
     void stop();
     void killRemaining();
@@ -134,6 +139,7 @@ private:
     // Jobs handed back by a worker that died before it started them, to go first.
     std::deque<int> m_handedBack;
     int m_ended = 0;
+    int m_conversionsEnded = 0;
     // Jobs handed over and not yet ended.
     int m_active = 0;
     bool m_running = false;

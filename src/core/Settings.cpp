@@ -74,6 +74,17 @@ bool Settings::keepTags() const
     return isOn(keepTagsKey);
 }
 
+bool Settings::verifyOutputs() const
+{
+    const QVariant stored = m_platform.setting(verifyOutputsKey);
+    return stored.isValid() && stored.toString() != QLatin1String("0") && stored.toBool();
+}
+
+bool Settings::setVerifyOutputs(bool verify)
+{
+    return m_platform.setSetting(verifyOutputsKey, verify);
+}
+
 bool Settings::timeLeft() const
 {
     return isOn(timeLeftKey);

@@ -38,6 +38,12 @@ public:
     bool keepTags() const;
     bool setKeepTags(bool keep);
 
+    // Whether every output is decoded in full before it takes its name, not only where that is
+    // cheap or the disk gave trouble: off unless stored on.
+    static inline const QString verifyOutputsKey = QStringLiteral("verifyOutputs");
+    bool verifyOutputs() const;
+    bool setVerifyOutputs(bool verify);
+
     // Whether a batch reads the lengths of its inputs, to weigh its time left by them: on unless
     // stored off (reading thousands of headers on a slow share costs time of its own).
     static inline const QString timeLeftKey = QStringLiteral("timeLeft");

@@ -63,7 +63,6 @@ void TaskWrap::prepare(const QString &soxPath)
     m_recentOutput.clear();
     m_record = JobRecord();
     m_soxPid = 0;
-    m_staged.clear();
     m_outcome = Outcome::Running;
     m_taskValid = true;
     m_timerValid = false;
@@ -118,11 +117,9 @@ void TaskWrap::received(Kind kind, const QByteArray &message)
             m_stopRequested = stopping;
             startScroller();
             m_soxPid = pid;
-            m_staged = staged;
             emit queuedTaskStarted();
         } else if (m_runningId == id) {
             m_soxPid = pid;
-            m_staged = staged;
         }
         break;
     }
@@ -138,6 +135,14 @@ void TaskWrap::received(Kind kind, const QByteArray &message)
             emit progress(fraction);
         break;
     }
+    case Kind::Exited: {
+        JobRecord record;
+        if (read(message, record) && m_runningId == record.id && m_taskValid) {
+            m_placing << record.id;
+            taskCompleted(record);
+        }
+        break;
+    }
     case Kind::Ended: {
         JobRecord record;
         if (!read(message, record))
@@ -145,8 +150,8 @@ void TaskWrap::received(Kind kind, const QByteArray &message)
         if (m_queuedId == record.id) {
             m_queuedId.reset();
             emit queuedTaskWithdrawn();
-        } else if (m_runningId == record.id) {
-            taskCompleted(record);
+        } else if (m_placing.removeOne(record.id)) {
+            emit placed(record);
         }
         break;
     }
@@ -168,23 +173,36 @@ void TaskWrap::workerDied(const QString &reason, bool neverStarted)
     const bool queued = m_queuedId.has_value();
     m_queuedId.reset();
     if (m_taskValid) {
-        JobRecord lost;
-        lost.id = m_runningId.value_or(0);
-        lost.staged = m_staged;
-        lost.stopRequested = m_stopRequested;
-        lost.workerLost = reason;
+        const quint64 id = m_runningId.value_or(0);
+        m_placing << id;
         if (neverStarted) {
             taskFailedToStart(reason);
-            m_record.workerLost.clear();
         } else {
             m_taskValid = false;
             stopTimer();
-            m_record = lost;
+            m_record = JobRecord();
+            m_record.id = id;
+            m_record.stopRequested = m_stopRequested;
+            m_record.workerLost = reason;
             m_outcome = m_stopRequested ? Outcome::Killed : Outcome::Lost;
             cleanupTask(std::nullopt);
             m_platform.log(reason);
             emit done(m_outcome);
         }
+    }
+    // Whatever it still held ends here, with the reason.
+    for (const quint64 id : std::exchange(m_placing, {})) {
+        JobRecord lost;
+        lost.id = id;
+        lost.started = true;
+        lost.stopRequested = m_stopRequested;
+        lost.workerLost = reason;
+        if (neverStarted) {
+            lost.started = false;
+            lost.lastLine = m_record.lastLine;
+            lost.workerLost.clear();
+        }
+        emit placed(lost);
     }
     // What the dead worker left staged no process holds now: a new one removes it.
     if (!neverStarted)

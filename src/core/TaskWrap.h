@@ -15,10 +15,11 @@ class WorkerProcess;
 
 // Runs sox conversions, one at a time, in a worker process of its own, and shows what sox prints
 // in the console. Standard output and error arrive merged; standard input is a pipe never
-// written. Every conversion ends in exactly one done(), whatever its outcome, a worker that died
-// under it included; nothing here ever waits. The worker passes on the first outputBudget bytes
-// of a conversion's output as they come and the last outputBudget at its end, with how many were
-// left out between.
+// written. Every conversion's child ends in exactly one done(), whatever its outcome, a worker
+// that died under it included, and every conversion handed over ends in one placed() with what
+// the worker found of it once its output is in place or gone; nothing here ever waits. The worker
+// passes on the first outputBudget bytes of a conversion's output as they come and the last
+// outputBudget at its end, with how many were left out between.
 class TaskWrap : public QObject
 {
     Q_OBJECT
@@ -61,7 +62,7 @@ public:
     void sweep(const QList<QByteArray> &folders);
 
     Outcome outcome() const { return m_outcome; }
-    // Everything the worker found of the last conversion.
+    // What the worker said of the last conversion's child.
     const WorkerProtocol::JobRecord &record() const { return m_record; }
     // The running sox's process id; 0 when none runs or it has not started yet.
     qint64 processId() const { return m_taskValid ? m_soxPid : 0; }
@@ -84,6 +85,9 @@ public:
 
 signals:
     void done(TaskWrap::Outcome outcome);
+    // Everything the worker found of a conversion, complete; for one its worker died under, the
+    // reason.
+    void placed(const WorkerProtocol::JobRecord &record);
     void queuedTaskStarted();
     void queuedTaskWithdrawn();
     // How far the running conversion has read its input, 0 to 1.
@@ -121,9 +125,10 @@ private:
     bool m_stopRequested = false;
     std::optional<quint64> m_runningId;
     std::optional<quint64> m_queuedId;
+    // Conversions whose child has ended and whose output is being checked and placed.
+    QList<quint64> m_placing;
     QString m_queuedSoxPath;
     qint64 m_soxPid = 0;
-    QByteArray m_staged;
     // Where the jobs held went, for the sweep after a worker that died.
     QList<QByteArray> m_heldFolders;
     // The output held back while not live.

@@ -25,7 +25,8 @@ enum class Kind : quint8 {
     Started = 65,  // job id, sox's process id, the staged path
     Output = 66,   // job id, bytes sox printed (only the first outputBudget of each job)
     Progress = 67, // job id, how far sox has read its input (double, 0 to 1)
-    Ended = 68,    // a JobRecord
+    Exited = 71,   // a JobRecord as far as sox goes: its status and output; the check follows
+    Ended = 68,    // the complete JobRecord, once the output is in place or gone
     Swept = 69,    // how many staging files were removed (qint32)
     Length = 70,   // index of the first path, seconds of each (QList<double>, negative unknown)
 };

@@ -13,15 +13,21 @@
 #include "core/Verdict.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <dirent.h>
+#include <mutex>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace WorkerProtocol;
@@ -95,10 +101,101 @@ struct Worker::Job {
     int shownPercent = -1;
 };
 
+// Flushes each checked output to disk and moves it to its name, one after the other, in a thread
+// of its own; says through a descriptor the worker polls that one is done.
+class Worker::Placer
+{
+public:
+    Placer() : m_notice(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), m_thread([this] { work(); }) {}
+    ~Placer()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+        ::close(m_notice);
+    }
+
+    int notice() const { return m_notice; }
+    void place(Job *job)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_waiting.push_back(job);
+        }
+        m_wake.notify_one();
+    }
+    // The jobs placed since the last call, in order.
+    std::vector<Job *> takePlaced()
+    {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const auto got = ::read(m_notice, &count, sizeof count);
+        const std::lock_guard lock(m_mutex);
+        return std::exchange(m_placed, {});
+    }
+
+private:
+    void work()
+    {
+        for (;;) {
+            Job *job = nullptr;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_quit || !m_waiting.empty(); });
+                if (m_quit)
+                    return;
+                job = m_waiting.front();
+                m_waiting.pop_front();
+            }
+            placeJob(*job);
+            {
+                const std::lock_guard lock(m_mutex);
+                m_placed.push_back(job);
+            }
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const auto written = ::write(m_notice, &one, sizeof one);
+        }
+    }
+
+    static void placeJob(Job &job);
+
+    const int m_notice;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job *> m_waiting;
+    std::vector<Job *> m_placed;
+    bool m_quit = false;
+    std::thread m_thread;
+};
+
+void Worker::Placer::placeJob(Job &job)
+{
+    JobRecord &record = job.record;
+    record.syncError = Staging::syncData(job.stagedFd);
+    if (Verdict::decide(record).result != Verdict::Result::Converted)
+        return;
+    const Staging::Moved moved = job.order.replace
+                                     ? Staging::moveOver(record.staged, job.order.output)
+                                     : Staging::moveIntoPlace(record.staged, job.order.output);
+    record.moveAttempted = true;
+    record.placedAt = moved.path;
+    record.moveError = moved.error;
+    // The new name reaches the disk with its folder.
+    if (!moved.path.isEmpty())
+        Staging::syncFolder(folderOf(moved.path));
+}
+
 Worker::Worker() = default;
 
 Worker::~Worker()
 {
+    // The output being placed is placed; those after it are not.
+    m_placer.reset();
+    for (const auto &job : m_placing)
+        if (job->record.placedAt.isEmpty())
+            Staging::remove(job->record.staged);
     for (const auto &job : m_jobs)
         if (!job->record.staged.isEmpty())
             Staging::remove(job->record.staged);
@@ -130,9 +227,15 @@ int Worker::run()
     m_signals = signalfd(-1, &waited, SFD_CLOEXEC | SFD_NONBLOCK);
     if (m_signals < 0)
         return 1;
+    // Made only now, so that its thread has the signals above blocked too and they all reach
+    // the descriptor.
+    m_placer = std::make_unique<Placer>();
 
     while (!m_quit) {
-        pollfd watched[3] = {{m_signals, POLLIN, 0}, {-1, POLLIN, 0}, {-1, POLLIN, 0}};
+        pollfd watched[4] = {{m_signals, POLLIN, 0},
+                             {-1, POLLIN, 0},
+                             {-1, POLLIN, 0},
+                             {m_placer->notice(), POLLIN, 0}};
         if (!m_ordersEnded)
             watched[1].fd = STDIN_FILENO;
         Job *running = !m_jobs.empty() && m_jobs.front()->state == Job::State::Running
@@ -140,7 +243,7 @@ int Worker::run()
                            : nullptr;
         if (running)
             watched[2].fd = running->child.output();
-        const int ready = poll(watched, 3, running ? progressIntervalMs : -1);
+        const int ready = poll(watched, 4, running ? progressIntervalMs : -1);
         if (ready < 0 && errno != EINTR)
             return 1;
         if (watched[2].revents != 0 && running)
@@ -154,6 +257,8 @@ int Worker::run()
             if (!m_quit && running && running->child.reap(status))
                 childExited(status);
         }
+        if (!m_quit && (watched[3].revents & POLLIN))
+            placed();
         if (!m_quit && watched[1].revents != 0)
             readOrders();
         if (!m_quit)
@@ -236,6 +341,7 @@ void Worker::startFront()
             return;
         }
         send(Kind::Started, payload(front.order.id, qint64(0), front.record.staged));
+        send(Kind::Exited, payload(front.record));
         std::unique_ptr<Job> ended = std::move(m_jobs.front());
         m_jobs.pop_front();
         end(std::move(ended));
@@ -333,16 +439,38 @@ void Worker::childExited(int status)
     ended->record.lastLine = ended->output->lastLine();
     ended->record.tail = ended->output->tail();
     ended->record.leftOut = ended->output->leftOut();
-    // The next sox starts before this one's output is looked at.
+    send(Kind::Exited, payload(ended->record));
+    // The next sox starts before this one's output is looked at, and the broker hears of both
+    // at once.
     const bool next = !m_jobs.empty() && !ended->record.stopRequested &&
                       m_jobs.front()->state == Job::State::Queued && launch(*m_jobs.front());
-    check(*ended);
-    end(std::move(ended));
     if (next)
         send(Kind::Started, payload(m_jobs.front()->order.id, qint64(m_jobs.front()->child.pid()),
                                     m_jobs.front()->record.staged));
-    else
+    flush();
+    check(*ended);
+    if (!ended->record.stopRequested &&
+        Verdict::decide(ended->record).result == Verdict::Result::Converted) {
+        m_placer->place(ended.get());
+        m_placing.push_back(std::move(ended));
+    } else {
+        end(std::move(ended));
+    }
+    if (!next)
         startFront();
+}
+
+void Worker::placed()
+{
+    for (Job *job : m_placer->takePlaced()) {
+        const auto found = std::find_if(m_placing.begin(), m_placing.end(),
+                                        [job](const auto &held) { return held.get() == job; });
+        if (found == m_placing.end())
+            continue;
+        std::unique_ptr<Job> done = std::move(*found);
+        m_placing.erase(found);
+        end(std::move(done));
+    }
 }
 
 void Worker::check(Job &job)
@@ -399,19 +527,6 @@ void Worker::check(Job &job)
     if (mayGoOn() && header.compressed && (job.order.verifyAll || m_troubled)) {
         record.decoded = true;
         record.damage = AudioLength::decodeProblem(staged, outputType, header.seconds);
-    }
-    if (mayGoOn())
-        record.syncError = Staging::syncData(job.stagedFd);
-    if (mayGoOn()) {
-        const Staging::Moved moved = job.order.replace
-                                         ? Staging::moveOver(record.staged, job.order.output)
-                                         : Staging::moveIntoPlace(record.staged, job.order.output);
-        record.moveAttempted = true;
-        record.placedAt = moved.path;
-        record.moveError = moved.error;
-        // The new name reaches the disk with the folder.
-        if (!moved.path.isEmpty())
-            Staging::syncFolder(folderOf(moved.path));
     }
     alarm(0);
 }

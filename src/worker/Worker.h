@@ -9,9 +9,11 @@
 
 // One worker process's loop: takes jobs on standard input and runs each from start to finish
 // (staging file, sox, its output and progress, the check, the tags, the move into place),
-// reporting on standard output. Single-threaded: sox's output, its end, the orders and the
-// signals that end the worker all wait in one poll. When the running sox exits, the job queued
-// behind it starts before the one that ended is checked, so that a core never waits for a check.
+// reporting on standard output. sox's output, its end, the orders and the signals that end the
+// worker all wait in one poll. When the running sox exits, that is reported at once and the job
+// queued behind it starts before the one that ended is checked, so that a core never waits for a
+// check; a checked output is flushed to disk and moved to its name by a thread of its own, so
+// that the next conversion does not wait for the disk either.
 class Worker
 {
 public:
@@ -30,6 +32,7 @@ public:
 
 private:
     struct Job;
+    class Placer;
     void readOrders();
     void handle(WorkerProtocol::Kind kind, const QByteArray &payload);
     void startFront();
@@ -39,6 +42,7 @@ private:
     void childExited(int status);
     void check(Job &job);
     void end(std::unique_ptr<Job> job);
+    void placed();
     void reportProgress();
     void send(WorkerProtocol::Kind kind, const QByteArray &payload);
     void flush();
@@ -52,6 +56,9 @@ private:
     bool m_quit = false;
     // The job whose sox runs is at the front; the one queued behind it follows.
     std::deque<std::unique_ptr<Job>> m_jobs;
+    // Checked jobs whose output the placer is flushing and moving to its name.
+    std::deque<std::unique_ptr<Job>> m_placing;
+    std::unique_ptr<Placer> m_placer;
     QByteArray m_outgoing;
     QByteArray m_links;
     int m_linkCount = 0;
