@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
@@ -101,12 +102,18 @@ struct Worker::Job {
     int shownPercent = -1;
 };
 
-// Flushes each checked output to disk and moves it to its name, one after the other, in a thread
-// of its own; says through a descriptor the worker polls that one is done.
+// Checks each output whose sox has exited, flushes it to disk and moves it to its name, one after
+// the other, in a thread of its own, while the worker's own thread starts and watches the next
+// conversion; says through a descriptor the worker polls that one is done. libsox and TagLib are
+// used by this thread alone.
 class Worker::Placer
 {
 public:
-    Placer() : m_notice(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), m_thread([this] { work(); }) {}
+    explicit Placer(std::atomic_bool &troubled)
+        : m_troubled(troubled), m_notice(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+          m_thread([this] { work(); })
+    {
+    }
     ~Placer()
     {
         {
@@ -159,8 +166,11 @@ private:
         }
     }
 
-    static void placeJob(Job &job);
+    // Looks at what sox wrote, copies the tags and decodes it where that is asked for.
+    void check(Job &job);
+    void placeJob(Job &job);
 
+    std::atomic_bool &m_troubled;
     const int m_notice;
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -170,9 +180,70 @@ private:
     std::thread m_thread;
 };
 
-void Worker::Placer::placeJob(Job &job)
+void Worker::Placer::check(Job &job)
 {
     JobRecord &record = job.record;
+    if (record.exitStatus != 0 || !record.failLine.isEmpty() || record.stopRequested)
+        return;
+    // A parse that runs away ends this process, and the broker fails the file for it.
+    alarm(unsigned(std::max(1, job.order.checkSeconds)));
+    struct stat info;
+    struct stat named;
+    // Written, and still under its staging name (its folder may have gone meanwhile).
+    record.outputExists = fstat(job.stagedFd, &info) == 0 && info.st_size > 0 &&
+                          lstat(record.staged.constData(), &named) == 0 &&
+                          named.st_ino == info.st_ino && named.st_dev == info.st_dev;
+    record.outputSize = record.outputExists ? qint64(info.st_size) : 0;
+    const QByteArray staged = held(job.stagedFd);
+    const QString outputType = typeOf(job.order.outputType, job.order.output);
+    const QString inputType = typeOf(job.order.inputType, job.order.input);
+    const QByteArray input = job.input->heldPath();
+    const auto mayGoOn = [&record] {
+        return Verdict::decide(record).result == Verdict::Result::Converted;
+    };
+    AudioLength::Header header;
+    if (record.outputExists) {
+        record.inputChanged = !job.input->stillNamed();
+        header = AudioLength::read(staged, outputType, record.outputSize);
+        record.outputSeconds = header.seconds;
+        record.damage = header.damage;
+        if (header.seconds && !input.isEmpty())
+            record.inputSeconds = AudioLength::read(input, inputType, 0).seconds;
+    }
+    if (mayGoOn() && job.order.keepTags && !input.isEmpty()) {
+        const TagCopy::Copied copied = TagCopy::copy(input, inputType, staged, outputType);
+        record.tagProblem = copied.problem;
+        record.tagWriteError = copied.writeError;
+        record.tagWarnings = copied.warnings;
+        if (copied.wrote && copied.writeError.isEmpty()) {
+            // The header must tell the same length as before: a tag written over the audio would
+            // not go unnoticed.
+            record.outputSize = fstat(job.stagedFd, &info) == 0 ? qint64(info.st_size) : 0;
+            const AudioLength::Header after =
+                AudioLength::read(staged, outputType, record.outputSize);
+            record.tagsDamaged =
+                header.seconds &&
+                (!after.seconds || std::abs(*after.seconds - *header.seconds) > 0.001);
+            record.damage = after.damage;
+        }
+    }
+    struct statvfs space;
+    if (fstatvfs(job.stagedFd, &space) == 0 &&
+        qint64(space.f_bavail) * qint64(space.f_frsize) < shortOfSpace)
+        m_troubled = true;
+    if (mayGoOn() && header.compressed && (job.order.verifyAll || m_troubled)) {
+        record.decoded = true;
+        record.damage = AudioLength::decodeProblem(staged, outputType, header.seconds);
+    }
+    alarm(0);
+}
+
+void Worker::Placer::placeJob(Job &job)
+{
+    check(job);
+    JobRecord &record = job.record;
+    if (record.stopRequested || Verdict::decide(record).result != Verdict::Result::Converted)
+        return;
     record.syncError = Staging::syncData(job.stagedFd);
     if (Verdict::decide(record).result != Verdict::Result::Converted)
         return;
@@ -229,7 +300,7 @@ int Worker::run()
         return 1;
     // Made only now, so that its thread has the signals above blocked too and they all reach
     // the descriptor.
-    m_placer = std::make_unique<Placer>();
+    m_placer = std::make_unique<Placer>(m_troubled);
 
     while (!m_quit) {
         pollfd watched[4] = {{m_signals, POLLIN, 0},
@@ -448,14 +519,8 @@ void Worker::childExited(int status)
         send(Kind::Started, payload(m_jobs.front()->order.id, qint64(m_jobs.front()->child.pid()),
                                     m_jobs.front()->record.staged));
     flush();
-    check(*ended);
-    if (!ended->record.stopRequested &&
-        Verdict::decide(ended->record).result == Verdict::Result::Converted) {
-        m_placer->place(ended.get());
-        m_placing.push_back(std::move(ended));
-    } else {
-        end(std::move(ended));
-    }
+    m_placer->place(ended.get());
+    m_placing.push_back(std::move(ended));
     if (!next)
         startFront();
 }
@@ -471,64 +536,6 @@ void Worker::placed()
         m_placing.erase(found);
         end(std::move(done));
     }
-}
-
-void Worker::check(Job &job)
-{
-    JobRecord &record = job.record;
-    if (record.exitStatus != 0 || !record.failLine.isEmpty() || record.stopRequested)
-        return;
-    // A parse that runs away ends this process, and the broker fails the file for it.
-    alarm(unsigned(std::max(1, job.order.checkSeconds)));
-    struct stat info;
-    struct stat named;
-    // Written, and still under its staging name (its folder may have gone meanwhile).
-    record.outputExists = fstat(job.stagedFd, &info) == 0 && info.st_size > 0 &&
-                          lstat(record.staged.constData(), &named) == 0 &&
-                          named.st_ino == info.st_ino && named.st_dev == info.st_dev;
-    record.outputSize = record.outputExists ? qint64(info.st_size) : 0;
-    const QByteArray staged = held(job.stagedFd);
-    const QString outputType = typeOf(job.order.outputType, job.order.output);
-    const QString inputType = typeOf(job.order.inputType, job.order.input);
-    const QByteArray input = job.input->heldPath();
-    const auto mayGoOn = [&record] {
-        return Verdict::decide(record).result == Verdict::Result::Converted;
-    };
-    AudioLength::Header header;
-    if (record.outputExists) {
-        record.inputChanged = !job.input->stillNamed();
-        header = AudioLength::read(staged, outputType, record.outputSize);
-        record.outputSeconds = header.seconds;
-        record.damage = header.damage;
-        if (header.seconds && !input.isEmpty())
-            record.inputSeconds = AudioLength::read(input, inputType, 0).seconds;
-    }
-    if (mayGoOn() && job.order.keepTags && !input.isEmpty()) {
-        const TagCopy::Copied copied = TagCopy::copy(input, inputType, staged, outputType);
-        record.tagProblem = copied.problem;
-        record.tagWriteError = copied.writeError;
-        record.tagWarnings = copied.warnings;
-        if (copied.wrote && copied.writeError.isEmpty()) {
-            // The header must tell the same length as before: a tag written over the audio would
-            // not go unnoticed.
-            record.outputSize = fstat(job.stagedFd, &info) == 0 ? qint64(info.st_size) : 0;
-            const AudioLength::Header after =
-                AudioLength::read(staged, outputType, record.outputSize);
-            record.tagsDamaged =
-                header.seconds &&
-                (!after.seconds || std::abs(*after.seconds - *header.seconds) > 0.001);
-            record.damage = after.damage;
-        }
-    }
-    struct statvfs space;
-    if (fstatvfs(job.stagedFd, &space) == 0 &&
-        qint64(space.f_bavail) * qint64(space.f_frsize) < shortOfSpace)
-        m_troubled = true;
-    if (mayGoOn() && header.compressed && (job.order.verifyAll || m_troubled)) {
-        record.decoded = true;
-        record.damage = AudioLength::decodeProblem(staged, outputType, header.seconds);
-    }
-    alarm(0);
 }
 
 void Worker::end(std::unique_ptr<Job> job)

@@ -3,6 +3,7 @@
 #include "core/WorkerProtocol.h"
 
 #include <QByteArray>
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -40,7 +41,6 @@ private:
     bool launch(Job &job);
     void readChild(Job &job, bool toTheEnd);
     void childExited(int status);
-    void check(Job &job);
     void end(std::unique_ptr<Job> job);
     void placed();
     void reportProgress();
@@ -63,6 +63,6 @@ private:
     QByteArray m_links;
     int m_linkCount = 0;
     // A write error or a short disk seen by an earlier job: every output is decoded from now on.
-    bool m_troubled = false;
+    std::atomic_bool m_troubled = false;
     qint64 m_lastProgress = 0;
 };
