@@ -171,9 +171,10 @@ void BatchRunTest::jobsStartedWhenTheFirstEndIsHeard_data()
     QTest::addColumn<int>("leastStartedAtFirstEnd");
     QTest::addColumn<int>("mostStartedAtFirstEnd");
     // One slot: the next job is handed over as the last one's sox exits, while that one's output
-    // is checked and placed. Two: both slots convert at once, each with a job queued behind it,
-    // which starts as the one before exits, before that one's end is heard.
-    QTest::newRow("one slot") << 1 << 2 << 2;
+    // is checked and placed (with those after it, when they come soon). Two: both slots convert
+    // at once, each with a job queued behind it, which starts as the one before exits, before
+    // that one's end is heard.
+    QTest::newRow("one slot") << 1 << 2 << 4;
     QTest::newRow("two slots") << 2 << 3 << 4;
 }
 

@@ -600,7 +600,7 @@ void SoxView::showBatchStatus()
 {
     if (!m_outlets.statusBar || !isRunning())
         return;
-    QString status = tr("%1 of %n files", nullptr, int(m_batchInputs.size())).arg(m_batch->ended());
+    QString status = tr("%1 of %n files", nullptr, int(m_batchInputs.size())).arg(m_batch->conversionsEnded());
     if (const auto left = m_timeLeft.secondsLeft(m_batchClock.elapsed() / 1000.0))
         status += QStringLiteral(" · ") + TimeLeft::describe(*left);
     if (m_leftoversRemoved > 0)

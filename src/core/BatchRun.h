@@ -82,6 +82,8 @@ public:
     int started() const { return m_next; }
     // Jobs that have ended, whatever their result, with their output in place or gone.
     int ended() const { return m_ended; }
+    // Jobs whose conversion has ended, as the progress bar counts them.
+    int conversionsEnded() const { return m_conversionsEnded; }
     bool isRunning() const { return m_running; }
     bool isStopping() const { return m_stopping; }
     // The batch stopped because sox could not be started.

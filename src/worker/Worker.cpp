@@ -13,15 +13,18 @@
 #include "core/Verdict.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -102,10 +105,12 @@ struct Worker::Job {
     int shownPercent = -1;
 };
 
-// Checks each output whose sox has exited, flushes it to disk and moves it to its name, one after
-// the other, in a thread of its own, while the worker's own thread starts and watches the next
-// conversion; says through a descriptor the worker polls that one is done. libsox and TagLib are
-// used by this thread alone.
+// Checks each output whose sox has exited, flushes it to disk and moves it to its name, in a
+// thread of its own, while the worker's own thread starts and watches the next conversion; says
+// through a descriptor the worker polls that one is done. libsox and TagLib are used by this
+// thread alone. Each flush to disk stalls every writer of the file system for a journal commit,
+// so the outputs checked within syncBatchMs of each other are flushed and placed together, with
+// one commit for all.
 class Worker::Placer
 {
 public:
@@ -134,7 +139,7 @@ public:
         }
         m_wake.notify_one();
     }
-    // The jobs placed since the last call, in order.
+    // The jobs placed since the last call.
     std::vector<Job *> takePlaced()
     {
         std::uint64_t count = 0;
@@ -143,32 +148,91 @@ public:
         return std::exchange(m_placed, {});
     }
 
+    static constexpr int syncBatchMs = 100;
+
 private:
     void work()
     {
         for (;;) {
             Job *job = nullptr;
+            bool quit = false;
             {
                 std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [this] { return m_quit || !m_waiting.empty(); });
-                if (m_quit)
-                    return;
-                job = m_waiting.front();
-                m_waiting.pop_front();
+                const auto due = [this] { return m_quit || !m_waiting.empty(); };
+                if (m_unsynced.empty())
+                    m_wake.wait(lock, due);
+                else
+                    m_wake.wait_for(lock,
+                                    std::chrono::milliseconds(
+                                        std::max<qint64>(0, m_firstUnsynced + syncBatchMs - now())),
+                                    due);
+                quit = m_quit;
+                if (!quit && !m_waiting.empty()) {
+                    job = m_waiting.front();
+                    m_waiting.pop_front();
+                }
             }
-            placeJob(*job);
-            {
-                const std::lock_guard lock(m_mutex);
-                m_placed.push_back(job);
+            if (job) {
+                check(*job);
+                if (mayTakeItsName(*job)) {
+                    // Its data starts on its way to the disk now; the flush waits for it later.
+                    sync_file_range(job->stagedFd, 0, 0, SYNC_FILE_RANGE_WRITE);
+                    if (m_unsynced.empty())
+                        m_firstUnsynced = now();
+                    m_unsynced.push_back(job);
+                } else {
+                    report({job});
+                }
             }
-            const std::uint64_t one = 1;
-            [[maybe_unused]] const auto written = ::write(m_notice, &one, sizeof one);
+            if (!m_unsynced.empty() && (quit || now() - m_firstUnsynced >= syncBatchMs))
+                placeAll();
+            if (quit)
+                return;
         }
+    }
+
+    static bool mayTakeItsName(const Job &job)
+    {
+        return !job.record.stopRequested &&
+               Verdict::decide(job.record).result == Verdict::Result::Converted;
+    }
+
+    // Flushes every output checked since the last time, moves each to its name, then flushes
+    // their folders, so that the names reach the disk too.
+    void placeAll()
+    {
+        QSet<QByteArray> folders;
+        for (Job *job : m_unsynced) {
+            JobRecord &record = job->record;
+            record.syncError = Staging::syncData(job->stagedFd);
+            if (!mayTakeItsName(*job))
+                continue;
+            const Staging::Moved moved =
+                job->order.replace ? Staging::moveOver(record.staged, job->order.output)
+                                   : Staging::moveIntoPlace(record.staged, job->order.output);
+            record.moveAttempted = true;
+            record.placedAt = moved.path;
+            record.moveError = moved.error;
+            if (!moved.path.isEmpty())
+                folders.insert(folderOf(moved.path));
+        }
+        for (const QByteArray &folder : std::as_const(folders))
+            Staging::syncFolder(folder);
+        report(std::exchange(m_unsynced, {}));
+    }
+
+    void report(const std::vector<Job *> &jobs)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_placed.insert(m_placed.end(), jobs.begin(), jobs.end());
+        }
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(m_notice, &one, sizeof one);
     }
 
     // Looks at what sox wrote, copies the tags and decodes it where that is asked for.
     void check(Job &job);
-    void placeJob(Job &job);
 
     std::atomic_bool &m_troubled;
     const int m_notice;
@@ -177,6 +241,9 @@ private:
     std::deque<Job *> m_waiting;
     std::vector<Job *> m_placed;
     bool m_quit = false;
+    // Checked outputs waiting for the next flush, the first since when. This thread's alone.
+    std::vector<Job *> m_unsynced;
+    qint64 m_firstUnsynced = 0;
     std::thread m_thread;
 };
 
@@ -236,26 +303,6 @@ void Worker::Placer::check(Job &job)
         record.damage = AudioLength::decodeProblem(staged, outputType, header.seconds);
     }
     alarm(0);
-}
-
-void Worker::Placer::placeJob(Job &job)
-{
-    check(job);
-    JobRecord &record = job.record;
-    if (record.stopRequested || Verdict::decide(record).result != Verdict::Result::Converted)
-        return;
-    record.syncError = Staging::syncData(job.stagedFd);
-    if (Verdict::decide(record).result != Verdict::Result::Converted)
-        return;
-    const Staging::Moved moved = job.order.replace
-                                     ? Staging::moveOver(record.staged, job.order.output)
-                                     : Staging::moveIntoPlace(record.staged, job.order.output);
-    record.moveAttempted = true;
-    record.placedAt = moved.path;
-    record.moveError = moved.error;
-    // The new name reaches the disk with its folder.
-    if (!moved.path.isEmpty())
-        Staging::syncFolder(folderOf(moved.path));
 }
 
 Worker::Worker() = default;
