@@ -129,8 +129,12 @@ void ProgressTest::howFarSoxHasReadAgreesWithItsOwnReport()
         // Read on both sides of taking what sox printed: on a busy machine this test may wait
         // for a core between any two of the three, and sox converts on meanwhile.
         const std::optional<double> before = reading.fraction();
-        printed += sox.readAll();
+        const QByteArray fresh = sox.readAll();
+        printed += fresh;
         const std::optional<double> after = reading.fraction();
+        // A report printed before a wait for a core is older than both readings.
+        if (!fresh.contains("In:"))
+            continue;
         // The last report sox printed so far, as it printed it.
         const qsizetype from = printed.lastIndexOf("In:");
         if (!before || !after || from < 0)

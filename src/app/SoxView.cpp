@@ -315,7 +315,7 @@ void SoxView::addFilesToArray(const QStringList &paths)
         paths, [this](const QString &path) { return m_inputFiles.contains(path); });
     const qsizetype before = m_inputFiles.size();
     m_inputFiles.appendUnique(collected.found, collected.roots);
-    m_platform.diagnostic(QStringLiteral("Input files ") + describeList(m_inputFiles.entries()));
+    m_platform.diagnostic(QStringLiteral("Input files ") + describeList(m_inputFiles.paths()));
     showStatus(AddReport::text(int(m_inputFiles.size() - before), collected));
 }
 
@@ -438,15 +438,13 @@ void SoxView::runSox()
     m_outlets.progressBar->setFormat(QStringLiteral("%p%"));
     m_batchClock.start();
     const QString workingFolder = QDir::currentPath();
-    m_batchInputs.clear();
-    m_batchIds.clear();
-    m_batchRoots.clear();
+    m_batchEntries.clear();
+    m_batchEntries.reserve(m_inputFiles.size());
     for (qsizetype row = 0; row < m_inputFiles.size(); ++row) {
-        m_batchInputs << OutputNaming::absoluteEntry(m_inputFiles.at(row), workingFolder);
-        m_batchIds << m_inputFiles.id(row);
-        m_batchRoots << m_inputFiles.root(row);
+        const InputEntry &entry = m_inputFiles.entry(row);
+        m_batchEntries.append(
+            {OutputNaming::absoluteEntry(entry.path, workingFolder), entry.root, entry.id, {}, {}});
     }
-    m_batchStates = QList<FileResult::State>(m_batchInputs.size(), FileResult::State::None);
     m_inputFiles.clearResults();
     if (m_outlets.statusBar)
         m_outlets.statusBar->clearMessage();
@@ -455,8 +453,9 @@ void SoxView::runSox()
     fillOutputFormatOptions();
     fillOutputFiles();
     checkOverwrite();
-    const auto replaced = std::count_if(m_resolved.cbegin(), m_resolved.cend(),
-                                        [](const OutputNaming::Resolved &r) { return r.replaces; });
+    const auto replaced =
+        std::count_if(m_batchEntries.cbegin(), m_batchEntries.cend(),
+                      [](const BatchEntry &entry) { return entry.resolved.replaces; });
     if (replaced > 0 &&
         !m_dialogs.confirm(m_outlets.window,
                            replaced == 1 ? tr("Replace 1 existing file?")
@@ -471,10 +470,10 @@ void SoxView::runSox()
     m_platform.diagnostic(QStringLiteral("Output Options ") + describeList(m_outputFormatOptions));
 
     QList<BatchJob> jobs;
-    jobs.reserve(m_batchInputs.size());
-    for (qsizetype i = 0; i < m_batchInputs.size(); ++i)
-        jobs.append({m_batchInputs.at(i), m_outputFiles.at(i), m_resolved.at(i).skip,
-                     m_resolved.at(i).replaces});
+    jobs.reserve(m_batchEntries.size());
+    for (const BatchEntry &entry : std::as_const(m_batchEntries))
+        jobs.append(
+            {entry.input, entry.resolved.output, entry.resolved.skip, entry.resolved.replaces});
     const int slotCount = m_outlets.parallelJobs ? m_outlets.parallelJobs->value() : 1;
     m_batch = std::make_unique<BatchRun>(
         m_platform, *m_outlets.textBox, *this, std::move(jobs),
@@ -492,13 +491,13 @@ void SoxView::runSox()
     m_leftoversRemoved = 0;
     connect(m_batch.get(), &BatchRun::leftoversRemoved, this,
             [this](int count) { m_leftoversRemoved = count; });
-    m_timeLeft = TimeLeft(m_batchInputs.size());
+    m_timeLeft = TimeLeft(m_batchEntries.size());
     m_batch->start();
     // Read while the first files convert: the estimate waits for them, the batch does not.
     if (isRunning()) {
         if (m_settings.timeLeft()) {
             m_durations = std::make_unique<InputDurations>(
-                m_platform, m_batchInputs, SoxCommand::typeWord(m_inputFormatOptions));
+                m_platform, batchInputs(), SoxCommand::typeWord(m_inputFormatOptions));
             connect(m_durations.get(), &InputDurations::read, this,
                     [this](const QList<double> &seconds) { m_timeLeft.setDurations(seconds); });
         }
@@ -522,8 +521,8 @@ void SoxView::continueTask(int position, const BatchRun::JobEnd &end)
                                       end.result == BatchRun::Result::Failed);
     switch (end.result) {
     case BatchRun::Result::Converted:
-        m_outputFiles[position] = end.output;
-        if (m_resolved.value(position).wasAnInput)
+        m_batchEntries[position].resolved.output = end.output;
+        if (m_batchEntries.at(position).resolved.wasAnInput)
             setResult(
                 position,
                 {FileResult::State::Converted,
@@ -557,8 +556,8 @@ void SoxView::finishTask()
 {
     // Files never started are marked too, so that every row the summary counts says why.
     const bool soxMissing = m_batch && m_batch->soxMissing();
-    for (qsizetype position = 0; position < m_batchStates.size(); ++position)
-        if (m_batchStates.at(position) == FileResult::State::None)
+    for (qsizetype position = 0; position < m_batchEntries.size(); ++position)
+        if (m_batchEntries.at(position).state == FileResult::State::None)
             setResult(int(position), soxMissing ? FileResult{FileResult::State::NotStarted,
                                                              tr("Not started: SoX was not found")}
                                                 : FileResult{FileResult::State::Cancelled,
@@ -578,16 +577,17 @@ void SoxView::finishTask()
 
 void SoxView::setResult(int position, const FileResult &result)
 {
-    m_batchStates[position] = result.state;
-    const qsizetype row = m_inputFiles.rowOf(m_batchIds.at(position), position);
+    m_batchEntries[position].state = result.state;
+    const qsizetype row = m_inputFiles.rowOf(m_batchEntries.at(position).id, position);
     if (row >= 0)
         m_inputFiles.setResult(row, result);
 }
 
 void SoxView::markConverting(int position, int percent)
 {
-    setResult(position, {FileResult::State::Converting,
-                         tr("Converting to %1").arg(m_outputFiles.at(position)), percent});
+    setResult(position,
+              {FileResult::State::Converting,
+               tr("Converting to %1").arg(m_batchEntries.at(position).resolved.output), percent});
 }
 
 void SoxView::showProgress(int position, double fraction)
@@ -600,7 +600,8 @@ void SoxView::showBatchStatus()
 {
     if (!m_outlets.statusBar || !isRunning())
         return;
-    QString status = tr("%1 of %n files", nullptr, int(m_batchInputs.size())).arg(m_batch->conversionsEnded());
+    QString status =
+        tr("%1 of %n files", nullptr, int(m_batchEntries.size())).arg(m_batch->conversionsEnded());
     if (const auto left = m_timeLeft.secondsLeft(m_batchClock.elapsed() / 1000.0))
         status += QStringLiteral(" · ") + TimeLeft::describe(*left);
     if (m_leftoversRemoved > 0)
@@ -618,13 +619,17 @@ void SoxView::showSummary()
 
 QString SoxView::summaryText() const
 {
-    const auto count = [this](FileResult::State state) { return int(m_batchStates.count(state)); };
+    const auto count = [this](FileResult::State state) {
+        return int(
+            std::count_if(m_batchEntries.cbegin(), m_batchEntries.cend(),
+                          [state](const BatchEntry &entry) { return entry.state == state; }));
+    };
     const int converted =
         count(FileResult::State::Converted) + count(FileResult::State::ConvertedWithWarnings);
     const int failed = count(FileResult::State::Failed);
     const int notStarted = count(FileResult::State::NotStarted);
     const int skipped = count(FileResult::State::Skipped);
-    const int cancelled = int(m_batchStates.size()) - converted - failed - notStarted - skipped;
+    const int cancelled = int(m_batchEntries.size()) - converted - failed - notStarted - skipped;
     QString summary = tr("%n converted", nullptr, converted);
     if (failed > 0)
         summary += tr(", %n failed", nullptr, failed);
@@ -660,19 +665,44 @@ void SoxView::changeButtonStates()
     m_outlets.changeOutputButton->setEnabled(!toRunning);
 }
 
+QStringList SoxView::batchInputs() const
+{
+    QStringList inputs;
+    inputs.reserve(m_batchEntries.size());
+    for (const BatchEntry &entry : m_batchEntries)
+        inputs << entry.input;
+    return inputs;
+}
+
+QStringList SoxView::outputFiles() const
+{
+    QStringList outputs;
+    outputs.reserve(m_batchEntries.size());
+    for (const BatchEntry &entry : m_batchEntries)
+        outputs << entry.resolved.output;
+    return outputs;
+}
+
 void SoxView::fillOutputFiles()
 {
-    m_outputFiles = OutputNaming::wantedOutputs(m_batchInputs, m_batchRoots, m_outputPath,
-                                                resolvePlacement(), resolveToFormat());
+    QStringList roots;
+    roots.reserve(m_batchEntries.size());
+    for (const BatchEntry &entry : std::as_const(m_batchEntries))
+        roots << entry.root;
+    const QStringList wanted = OutputNaming::wantedOutputs(batchInputs(), roots, m_outputPath,
+                                                           resolvePlacement(), resolveToFormat());
+    for (qsizetype i = 0; i < m_batchEntries.size(); ++i)
+        m_batchEntries[i].resolved = {wanted.at(i)};
 }
 
 void SoxView::checkOverwrite()
 {
-    const QSet<QString> inputs(m_batchInputs.cbegin(), m_batchInputs.cend());
-    m_resolved =
-        OutputNaming::resolve(m_outputFiles, inputs, resolveWhenTaken(), NativePath::exists);
-    for (qsizetype i = 0; i < m_outputFiles.size(); ++i)
-        m_outputFiles[i] = m_resolved.at(i).output;
+    const QStringList inputs = batchInputs();
+    const QList<OutputNaming::Resolved> resolved =
+        OutputNaming::resolve(outputFiles(), QSet<QString>(inputs.cbegin(), inputs.cend()),
+                              resolveWhenTaken(), NativePath::exists);
+    for (qsizetype i = 0; i < m_batchEntries.size(); ++i)
+        m_batchEntries[i].resolved = resolved.at(i);
 }
 
 bool SoxView::readyToRun()

@@ -111,7 +111,7 @@ public:
     void scanDirectory(const QString &folder);
     bool validateDrop(const QMimeData *data) const;
     bool acceptDrop(const QMimeData *data);
-    const QStringList &inputFiles() const { return m_inputFiles.entries(); }
+    QStringList inputFiles() const { return m_inputFiles.paths(); }
     // The list as the file table shows it; it announces every change.
     const InputFileList &inputList() const { return m_inputFiles; }
 
@@ -136,7 +136,7 @@ public:
     void changeButtonStates();
     void fillOutputFiles();
     void checkOverwrite();
-    const QStringList &outputFiles() const { return m_outputFiles; }
+    QStringList outputFiles() const;
     int globalCounter() const { return m_batch ? m_batch->started() : 0; }
     double progress() const { return m_progress; }
 
@@ -168,6 +168,8 @@ private:
     void showSummary();
     // "198 converted, 2 failed in 12.3 s".
     QString summaryText() const;
+    // The batch's inputs, made absolute, in order.
+    QStringList batchInputs() const;
     // "Removed 2 files left by an earlier run that stopped".
     QString leftoversText() const;
 
@@ -178,14 +180,19 @@ private:
     QStringList m_inputFormatOptions;
     QStringList m_outputFormatOptions;
     InputFileList m_inputFiles;
-    QStringList m_outputFiles;
-    // The inputs of the running batch as they were at Run, made absolute; edits of the list
-    // during a batch apply to the next one.
-    QStringList m_batchInputs;
-    QList<quint64> m_batchIds;
-    QList<FileResult::State> m_batchStates;
-    QStringList m_batchRoots;
-    QList<OutputNaming::Resolved> m_resolved;
+    // One file of the running batch, as its entry was at Run: edits of the list during a batch
+    // apply to the next one.
+    struct BatchEntry {
+        // Made absolute.
+        QString input;
+        QString root;
+        // The entry's id in the input list, by which its row is found again.
+        quint64 id = 0;
+        // Where its output goes, and what the policy made of a taken name.
+        OutputNaming::Resolved resolved;
+        FileResult::State state = FileResult::State::None;
+    };
+    QList<BatchEntry> m_batchEntries;
     QString m_outputPath;
     double m_progress = 0.0;
     std::unique_ptr<BatchRun> m_batch;

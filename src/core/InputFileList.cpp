@@ -2,38 +2,39 @@
 
 #include <algorithm>
 
+QStringList InputFileList::paths() const
+{
+    QStringList paths;
+    paths.reserve(m_entries.size());
+    for (const InputEntry &entry : m_entries)
+        paths << entry.path;
+    return paths;
+}
+
 void InputFileList::appendUnique(const QStringList &paths, const QStringList &roots)
 {
-    QStringList fresh;
-    QStringList freshRoots;
+    QList<InputEntry> fresh;
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const QString &path = paths.at(i);
         if (m_counts.contains(path))
             continue;
         m_counts.insert(path, 1);
-        fresh.append(path);
-        freshRoots.append(roots.value(i));
+        fresh.append({path, roots.value(i), 0, {}});
     }
     if (fresh.isEmpty())
         return;
     const auto first = int(m_entries.size());
     emit rowsAboutToBeInserted(first, first + int(fresh.size()) - 1);
-    m_entries.append(fresh);
-    m_roots.append(freshRoots);
-    m_ids.reserve(m_entries.size());
-    for (qsizetype i = 0; i < fresh.size(); ++i)
-        m_ids.append(m_nextId++);
-    m_results.resize(m_entries.size());
+    for (InputEntry &entry : fresh)
+        entry.id = m_nextId++;
+    m_entries.append(std::move(fresh));
     emit rowsInserted();
 }
 
 void InputFileList::replace(qsizetype row, const QString &path)
 {
-    forget(m_entries.at(row));
-    m_entries[row] = path;
-    m_roots[row].clear();
-    m_ids[row] = m_nextId++;
-    m_results[row] = {};
+    forget(m_entries.at(row).path);
+    m_entries[row] = {path, {}, m_nextId++, {}};
     ++m_counts[path];
     emit entryChanged(int(row));
 }
@@ -42,32 +43,28 @@ void InputFileList::removeRows(qsizetype first, qsizetype last)
 {
     emit rowsAboutToBeRemoved(int(first), int(last));
     for (qsizetype row = first; row <= last; ++row)
-        forget(m_entries.at(row));
-    const qsizetype count = last - first + 1;
-    m_entries.remove(first, count);
-    m_roots.remove(first, count);
-    m_ids.remove(first, count);
-    m_results.remove(first, count);
+        forget(m_entries.at(row).path);
+    m_entries.remove(first, last - first + 1);
     emit rowsRemoved();
 }
 
 void InputFileList::setResult(qsizetype row, const FileResult &result)
 {
-    m_results[row] = result;
+    m_entries[row].result = result;
     emit resultChanged(int(row));
 }
 
 void InputFileList::clearResults()
 {
-    for (FileResult &result : m_results)
-        result = {};
+    for (InputEntry &entry : m_entries)
+        entry.result = {};
     emit resultsCleared();
 }
 
 qsizetype InputFileList::rowOf(quint64 id, qsizetype hint) const
 {
     for (qsizetype row = std::min(hint, size() - 1); row >= 0; --row) {
-        if (m_ids.at(row) == id)
+        if (m_entries.at(row).id == id)
             return row;
     }
     return -1;

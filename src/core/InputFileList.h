@@ -7,10 +7,20 @@
 #include <QObject>
 #include <QStringList>
 
-// The ordered list of input paths with a count of each string beside it, so that "is this path
-// listed already?" costs the same for the ten-thousandth path as for the first. Each entry also
-// carries an id, new with every addition and edit, and the result of its last conversion.
-// Every change is announced, so that a view can follow it row by row.
+// One entry of the input list: its path, the folder it was found under, an id new with every
+// addition and edit, and the result of its last conversion.
+struct InputEntry {
+    QString path;
+    // The parent of a folder that was added; empty for a file added on its own or an edited
+    // entry.
+    QString root;
+    quint64 id = 0;
+    FileResult result;
+};
+
+// The ordered list of input entries with a count of each path beside it, so that "is this path
+// listed already?" costs the same for the ten-thousandth path as for the first. Every change is
+// announced, so that a view can follow it row by row.
 class InputFileList : public QObject
 {
     Q_OBJECT
@@ -20,14 +30,14 @@ public:
 
     qsizetype size() const { return m_entries.size(); }
     bool isEmpty() const { return m_entries.isEmpty(); }
-    const QString &at(qsizetype row) const { return m_entries.at(row); }
-    const QStringList &entries() const { return m_entries; }
+    const InputEntry &entry(qsizetype row) const { return m_entries.at(row); }
+    const QString &at(qsizetype row) const { return m_entries.at(row).path; }
+    // Every entry's path, in order.
+    QStringList paths() const;
     bool contains(const QString &path) const { return m_counts.contains(path); }
-    quint64 id(qsizetype row) const { return m_ids.at(row); }
-    const FileResult &result(qsizetype row) const { return m_results.at(row); }
-    // The folder the entry was found under (the parent of a folder that was added); empty for a
-    // file added on its own or an edited entry.
-    const QString &root(qsizetype row) const { return m_roots.at(row); }
+    quint64 id(qsizetype row) const { return m_entries.at(row).id; }
+    const FileResult &result(qsizetype row) const { return m_entries.at(row).result; }
+    const QString &root(qsizetype row) const { return m_entries.at(row).root; }
     void setResult(qsizetype row, const FileResult &result);
     void clearResults();
     // Row of the entry with this id, which stood at row hint or below when the id was taken
@@ -54,10 +64,7 @@ signals:
 private:
     void forget(const QString &path);
 
-    QStringList m_entries;
-    QList<quint64> m_ids;
-    QList<FileResult> m_results;
-    QStringList m_roots;
+    QList<InputEntry> m_entries;
     QHash<QString, int> m_counts;
     quint64 m_nextId = 1;
 };
