@@ -6,9 +6,11 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <ctime>
 #include <sys/resource.h>
 
@@ -29,6 +31,26 @@ inline long threadSleeps()
     return usage.ru_nvcsw;
 }
 
+// The threads of this process now.
+inline int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task"))
+                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                   .size());
+}
+
+// Whether a child of this process is still alive (or not yet reaped).
+inline bool hasChildren()
+{
+    for (const QString &task :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(QStringLiteral("/proc/self/task/%1/children").arg(task));
+        if (children.open(QIODevice::ReadOnly) && !children.readAll().trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
 struct Run {
     double seconds = 0;
     // CPU time of the window's thread, of all the program's threads and of the children during
@@ -38,6 +60,9 @@ struct Run {
     double childCpuSeconds = 0;
     // How often the window's thread went to sleep and was woken again during the batch.
     long windowWakeUps = 0;
+    // The process's threads before Run, and the most seen while the batch ran.
+    int idleThreads = 0;
+    int mostThreads = 0;
     QStringList inputWords;
     QStringList outputWords;
     QStringList outputs;
@@ -65,6 +90,12 @@ inline Run runProgram(BenchPlatform &platform, const QStringList &inputs, const 
         return double(now.tv_sec) + now.tv_nsec / 1e9;
     };
     QElapsedTimer timer;
+    const int idleThreads = threadCount();
+    int mostThreads = idleThreads;
+    QTimer threadSampler;
+    QObject::connect(&threadSampler, &QTimer::timeout,
+                     [&mostThreads] { mostThreads = std::max(mostThreads, threadCount()); });
+    threadSampler.start(20);
     const double cpuBefore = threadCpu();
     const double programBefore = cpuSeconds(RUSAGE_SELF);
     const double childrenBefore = cpuSeconds(RUSAGE_CHILDREN);
@@ -72,8 +103,17 @@ inline Run runProgram(BenchPlatform &platform, const QStringList &inputs, const 
     timer.start();
     runButton->click();
     waitForIdle(runButton);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    threadSampler.stop();
+    // The workers' CPU counts once they are reaped, a moment after the batch.
+    QElapsedTimer reaping;
+    reaping.start();
+    while (hasChildren() && reaping.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     Run run;
-    run.seconds = timer.nsecsElapsed() / 1e9;
+    run.seconds = seconds;
+    run.idleThreads = idleThreads;
+    run.mostThreads = mostThreads;
     run.windowCpuSeconds = threadCpu() - cpuBefore;
     run.programCpuSeconds = cpuSeconds(RUSAGE_SELF) - programBefore;
     run.childCpuSeconds = cpuSeconds(RUSAGE_CHILDREN) - childrenBefore;

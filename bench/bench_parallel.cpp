@@ -43,12 +43,16 @@ int main(int argc, char *argv[])
     // Tags are copied unless asked otherwise, to tell what copying them costs.
     const bool keepTags = !QCoreApplication::arguments().contains("--no-tags");
     platform.setSetting(Settings::keepTagsKey, keepTags);
+    int threadsIdle = 0;
+    int threadsMost = 0;
     std::vector<double> ours, others, paired, windowCpu, programCpu, childCpu, xargsChildCpu,
         windowWakeUps;
     for (int round = 0; round < rounds; ++round) {
         const QString mine = dir.filePath(QStringLiteral("ours%1").arg(round));
         const QString theirs = dir.filePath(QStringLiteral("xargs%1").arg(round));
         const Run run = runProgram(platform, inputs, mine, cores);
+        threadsIdle = run.idleThreads;
+        threadsMost = std::max(threadsMost, run.mostThreads);
         const double xargsChildrenBefore = cpuSeconds(RUSAGE_CHILDREN);
         const double xargsSeconds = runXargs(run, inputs, mine, theirs, cores);
         xargsChildCpu.push_back(cpuSeconds(RUSAGE_CHILDREN) - xargsChildrenBefore);
@@ -92,6 +96,8 @@ int main(int argc, char *argv[])
     std::printf("CPU per file: window thread %.2f ms, all the program's threads %.2f ms\n",
                 perFile(windowCpu), perFile(programCpu));
     std::printf("window thread woken %.2f times per file\n", median(windowWakeUps) / files);
+    std::printf("the program's threads: %d idle, at most %d during the batch of %d at once\n",
+                threadsIdle, threadsMost, cores);
     std::printf("children's CPU per file: %.2f ms under the program, %.2f ms under xargs (xargs "
                 "itself included)\n",
                 perFile(childCpu), perFile(xargsChildCpu));
