@@ -110,7 +110,7 @@ struct Worker::Job {
 // through a descriptor the worker polls that one is done. libsox and TagLib are used by this
 // thread alone. Each flush to disk stalls every writer of the file system for a journal commit,
 // so the outputs checked within syncBatchMs of each other are flushed and placed together, with
-// one commit for all.
+// one commit for their data and one for their names.
 class Worker::Placer
 {
 public:
@@ -148,7 +148,7 @@ public:
         return std::exchange(m_placed, {});
     }
 
-    static constexpr int syncBatchMs = 100;
+    static constexpr int syncBatchMs = 200;
 
 private:
     void work()
@@ -202,6 +202,12 @@ private:
     void placeAll()
     {
         QSet<QByteArray> folders;
+        // Every file's data written out first, so that the first flush's journal commit covers
+        // them all and the ones after it find nothing left to do.
+        for (Job *job : m_unsynced)
+            sync_file_range(job->stagedFd, 0, 0,
+                            SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                SYNC_FILE_RANGE_WAIT_AFTER);
         for (Job *job : m_unsynced) {
             JobRecord &record = job->record;
             record.syncError = Staging::syncData(job->stagedFd);
