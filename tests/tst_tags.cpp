@@ -63,6 +63,7 @@ private slots:
     void keepTagsOffLeavesWhatSoxWrote();
     void anOutputWhoseTagsCannotBeWrittenStillConverts();
     void outputsCheckedAtOnceEachGetTheirOwnInputsTags();
+    void pictureTooBigForFlacIsLeftOutWithAWarning();
 };
 
 void TagsTest::tagsAndPicturesReachTheOutput_data()
@@ -210,6 +211,32 @@ void TagsTest::outputsCheckedAtOnceEachGetTheirOwnInputsTags()
         QVERIFY2(std::abs(SoxTools::soxi(output, 'D').toDouble() - (0.3 + 0.05 * i)) < 0.06,
                  qPrintable(output));
     }
+}
+
+void TagsTest::pictureTooBigForFlacIsLeftOutWithAWarning()
+{
+    // ID3 holds a cover of 17 MB; a FLAC picture block at most 16 MB.
+    QTemporaryDir dir;
+    QFile cover(dir.filePath("big.png"));
+    QVERIFY(cover.open(QIODevice::WriteOnly));
+    cover.write(QByteArray::fromHex("89504e470d0a1a0a"));
+    cover.write(QByteArray(17 * 1024 * 1024, 'p'));
+    cover.close();
+    QVERIFY(SoxTools::makeTone(dir.filePath("song.mp3"), {"-r", "44100", "-c", "2"}, 1.0));
+    QCOMPARE(QProcess::execute(tagTool, {"write", dir.filePath("song.mp3"), cover.fileName()}), 0);
+    QDir().mkpath(dir.filePath("out"));
+    ScriptedPlatform platform;
+    platform.settings.insert("path", dir.filePath("out"));
+    platform.settings.insert(Settings::keepTagsKey, true);
+    TestWindow window(platform);
+    window.soxView->addFilesToArray({dir.filePath("song.mp3")});
+    window.combo("toFormat")->setCurrentText(".flac");
+    QVERIFY(window.run());
+    QCOMPARE(window.stateOfRow(0), FileResult::State::ConvertedWithWarnings);
+    QVERIFY2(window.tipOfRow(0).contains("left out"), qPrintable(window.tipOfRow(0)));
+    const QJsonObject tags = readTags(dir.filePath("out/song.flac"));
+    QCOMPARE(tags.value("title").toString(), title);
+    QCOMPARE(tags.value("pictures").toArray().size(), 0);
 }
 
 QTEST_MAIN(TagsTest)
