@@ -17,12 +17,6 @@ double percent(qsizetype done, qsizetype count)
     return double(float(done) / float(count) * 100.0f);
 }
 
-QString folderOf(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
-
 bool writeTrouble(const WorkerProtocol::JobRecord &record)
 {
     return record.failLine.contains(QLatin1String("No space left")) ||
@@ -110,7 +104,7 @@ void BatchRun::start()
     QSet<QString> folders;
     for (const BatchJob &job : m_jobs)
         if (!job.skip)
-            folders.insert(folderOf(job.output));
+            folders.insert(NativePath::folderOf(job.output));
     QList<QByteArray> named;
     for (const QString &folder : std::as_const(folders))
         named << NativePath::encode(folder);

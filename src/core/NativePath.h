@@ -32,6 +32,10 @@ qsizetype extensionDot(const QString &path);
 // The path with n put in front of its extension: "song.wav", 2 gives "song2.wav".
 QString numbered(const QString &path, int n);
 
+// The folder that holds path: all before its last "/", or "/" for a name at the top.
+QString folderOf(const QString &path);
+QByteArray folderOf(const QByteArray &path);
+
 // Makes folder and the folders above it that are missing.
 void makeFolders(const QString &folder);
 

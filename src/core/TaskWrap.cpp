@@ -1,27 +1,16 @@
 #include "TaskWrap.h"
 
 #include "ConsoleSink.h"
+#include "NativePath.h"
 #include "Platform.h"
 #include "TaskClient.h"
 #include "WorkerProcess.h"
 
-#include <QDir>
 #include <climits>
 #include <cstring>
 #include <utility>
 
 using namespace WorkerProtocol;
-
-namespace
-{
-
-QByteArray folderOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
-}
-
-} // namespace
 
 TaskWrap::TaskWrap(Platform &platform, ConsoleSink &console, QObject *parent)
     : QObject(parent), m_platform(platform), m_console(console)
@@ -70,7 +59,7 @@ void TaskWrap::prepare(const QString &soxPath)
 
 void TaskWrap::send(JobOrder order)
 {
-    m_heldFolders << folderOf(order.output);
+    m_heldFolders << NativePath::folderOf(order.output);
     if (m_heldFolders.size() > 2)
         m_heldFolders.removeFirst();
     worker().send(Kind::Job, payload(order));

@@ -53,12 +53,6 @@ qint64 now()
     return clock.elapsed();
 }
 
-QByteArray folderOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
-}
-
 // The type sox is told, else the one it takes from the name's extension.
 QString typeOf(const QString &told, const QByteArray &path)
 {
@@ -220,7 +214,7 @@ private:
             record.placedAt = moved.path;
             record.moveError = moved.error;
             if (!moved.path.isEmpty())
-                folders.insert(folderOf(moved.path));
+                folders.insert(NativePath::folderOf(moved.path));
         }
         for (const QByteArray &folder : std::as_const(folders))
             Staging::syncFolder(folder);
@@ -500,7 +494,7 @@ bool Worker::launch(Job &job)
         job.record.refusal = job.input->refusal();
         return false;
     }
-    const QByteArray folder = folderOf(job.order.output);
+    const QByteArray folder = NativePath::folderOf(job.order.output);
     // A mirrored tree gets its folders as they are needed.
     NativePath::makeFolders(NativePath::decode(folder));
     const Staging::Created staged = Staging::create(folder);
