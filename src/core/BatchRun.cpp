@@ -135,6 +135,12 @@ void BatchRun::fill()
             while (slot->running >= 0 && slot->queued < 0 && mayStart())
                 startJob(*slot, true);
     m_filling = false;
+    // Everything handed over: the workers place their last outputs without waiting for more.
+    if (!m_stopping && !m_finishing && m_handedBack.empty() && m_next >= m_jobs.size()) {
+        m_finishing = true;
+        for (const auto &slot : m_slots)
+            slot->wrap->finishing();
+    }
     if (m_active == 0 && (m_stopping || (m_handedBack.empty() && m_next >= m_jobs.size())))
         finish();
 }

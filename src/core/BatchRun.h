@@ -151,4 +151,6 @@ private:
     // A job failed writing: every output from now on is decoded in full.
     bool m_troubled = false;
     bool m_sweepHeard = false;
+    // The workers have been told that no more jobs are coming.
+    bool m_finishing = false;
 };

@@ -83,6 +83,12 @@ void TaskWrap::queueTask(JobOrder order)
     send(std::move(order));
 }
 
+void TaskWrap::finishing()
+{
+    if (m_worker)
+        m_worker->send(Kind::Finish);
+}
+
 void TaskWrap::sweep(const QList<QByteArray> &folders)
 {
     worker().send(Kind::Sweep, payload(folders));

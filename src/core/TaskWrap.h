@@ -57,6 +57,8 @@ public:
     void terminateTask();
     // Ends the running sox for good (SIGKILL) and returns at once; reported as Killed.
     void killTask();
+    // No more conversions are coming: the worker places what it holds without waiting for more.
+    void finishing();
     // Staging files in these folders that no process holds are removed by the worker before
     // anything sent after; swept() says how many.
     void sweep(const QList<QByteArray> &folders);

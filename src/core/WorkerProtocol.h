@@ -21,6 +21,7 @@ enum class Kind : quint8 {
     Kill = 3,    // SIGKILL to the sox of every job held
     Sweep = 4,   // folders (QList<QByteArray>): remove staging files no process holds
     Lengths = 5, // paths (QList<QByteArray>) with their types (QStringList): audio lengths
+    Finish = 6,  // no more jobs are coming: outputs are placed at once, not gathered for a flush
     // Worker to broker.
     Started = 65,  // job id, sox's process id, the staged path
     Output = 66,   // job id, bytes sox printed (only the first outputBudget of each job)

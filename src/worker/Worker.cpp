@@ -125,6 +125,15 @@ public:
     }
 
     int notice() const { return m_notice; }
+    // No more jobs are coming: what is checked is placed at once, without waiting for others.
+    void hurry()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_hurry = true;
+        }
+        m_wake.notify_one();
+    }
     void place(Job *job)
     {
         {
@@ -150,9 +159,10 @@ private:
         for (;;) {
             Job *job = nullptr;
             bool quit = false;
+            bool hurry = false;
             {
                 std::unique_lock lock(m_mutex);
-                const auto due = [this] { return m_quit || !m_waiting.empty(); };
+                const auto due = [this] { return m_quit || m_hurry || !m_waiting.empty(); };
                 if (m_unsynced.empty())
                     m_wake.wait(lock, due);
                 else
@@ -161,6 +171,7 @@ private:
                                         std::max<qint64>(0, m_firstUnsynced + syncBatchMs - now())),
                                     due);
                 quit = m_quit;
+                hurry = m_hurry;
                 if (!quit && !m_waiting.empty()) {
                     job = m_waiting.front();
                     m_waiting.pop_front();
@@ -178,7 +189,7 @@ private:
                     report({job});
                 }
             }
-            if (!m_unsynced.empty() && (quit || now() - m_firstUnsynced >= syncBatchMs))
+            if (!m_unsynced.empty() && (quit || hurry || now() - m_firstUnsynced >= syncBatchMs))
                 placeAll();
             if (quit)
                 return;
@@ -241,6 +252,7 @@ private:
     std::deque<Job *> m_waiting;
     std::vector<Job *> m_placed;
     bool m_quit = false;
+    bool m_hurry = false;
     // Checked outputs waiting for the next flush, the first since when. This thread's alone.
     std::vector<Job *> m_unsynced;
     qint64 m_firstUnsynced = 0;
@@ -430,6 +442,10 @@ void Worker::handle(Kind kind, const QByteArray &payload)
             (*job)->child.signal(SIGTERM);
             ++job;
         }
+        m_placer->hurry();
+        break;
+    case Kind::Finish:
+        m_placer->hurry();
         break;
     case Kind::Kill:
         for (const auto &job : m_jobs)
