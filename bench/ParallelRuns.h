@@ -127,8 +127,15 @@ inline Run runProgram(BenchPlatform &platform, const QStringList &inputs, const 
     return run;
 }
 
-inline double runXargs(const Run &like, const QStringList &inputs, const QString &from,
-                       const QString &folder, int jobs)
+// xargs's time, and its time until its outputs are on the disk too (the program's are when it
+// ends): it leaves them in the page cache, to be written out while whatever runs next runs.
+struct XargsRun {
+    double seconds = 0;
+    double synced = 0;
+};
+
+inline XargsRun runXargs(const Run &like, const QStringList &inputs, const QString &from,
+                         const QString &folder, int jobs)
 {
     QDir().mkpath(folder);
     QByteArray list;
@@ -149,5 +156,9 @@ inline double runXargs(const Run &like, const QStringList &inputs, const QString
     xargs.write(list);
     xargs.closeWriteChannel();
     xargs.waitForFinished(-1);
-    return timer.nsecsElapsed() / 1e9;
+    XargsRun run;
+    run.seconds = timer.nsecsElapsed() / 1e9;
+    QProcess::execute("sync", {});
+    run.synced = timer.nsecsElapsed() / 1e9;
+    return run;
 }

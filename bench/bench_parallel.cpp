@@ -45,6 +45,7 @@ int main(int argc, char *argv[])
     platform.setSetting(Settings::keepTagsKey, keepTags);
     int threadsIdle = 0;
     int threadsMost = 0;
+    std::vector<double> othersSynced;
     std::vector<double> ours, others, paired, windowCpu, programCpu, childCpu, xargsChildCpu,
         windowWakeUps;
     for (int round = 0; round < rounds; ++round) {
@@ -54,7 +55,9 @@ int main(int argc, char *argv[])
         threadsIdle = run.idleThreads;
         threadsMost = std::max(threadsMost, run.mostThreads);
         const double xargsChildrenBefore = cpuSeconds(RUSAGE_CHILDREN);
-        const double xargsSeconds = runXargs(run, inputs, mine, theirs, cores);
+        const XargsRun xargsRun = runXargs(run, inputs, mine, theirs, cores);
+        const double xargsSeconds = xargsRun.seconds;
+        othersSynced.push_back(xargsRun.synced);
         xargsChildCpu.push_back(cpuSeconds(RUSAGE_CHILDREN) - xargsChildrenBefore);
         ours.push_back(run.seconds);
         others.push_back(xargsSeconds);
@@ -91,6 +94,10 @@ int main(int argc, char *argv[])
                 qPrintable(spread(ours)));
     std::printf("xargs -P %d: %.3f s (median of %d; %s)\n", cores, median(others), rounds,
                 qPrintable(spread(others)));
+    std::printf(
+        "xargs -P %d, then sync: %.3f s (median of %d; the program's outputs are on the disk "
+        "when it ends)\n",
+        cores, median(othersSynced), rounds);
     std::printf("program, N = 1: %.2f ms per file, speed-up %.2fx\n", serial / serialFiles * 1000,
                 serial / serialFiles / (median(ours) / files));
     std::printf("CPU per file: window thread %.2f ms, all the program's threads %.2f ms\n",

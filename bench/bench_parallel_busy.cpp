@@ -68,7 +68,7 @@ int main(int argc, char *argv[])
             const QString mine = dir.filePath(QStringLiteral("ours%1").arg(round));
             const QString theirs = dir.filePath(QStringLiteral("xargs%1").arg(round));
             const Run run = runProgram(platform, inputs, mine, cores);
-            const double xargsSeconds = runXargs(run, inputs, mine, theirs, cores);
+            const double xargsSeconds = runXargs(run, inputs, mine, theirs, cores).seconds;
             ours.push_back(run.seconds);
             others.push_back(xargsSeconds);
             paired.push_back(run.seconds / xargsSeconds);

@@ -162,7 +162,9 @@ private:
             bool hurry = false;
             {
                 std::unique_lock lock(m_mutex);
-                const auto due = [this] { return m_quit || m_hurry || !m_waiting.empty(); };
+                const auto due = [this] {
+                    return m_quit || !m_waiting.empty() || (m_hurry && !m_unsynced.empty());
+                };
                 if (m_unsynced.empty())
                     m_wake.wait(lock, due);
                 else
