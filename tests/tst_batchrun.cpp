@@ -36,6 +36,7 @@ private slots:
     void jobsStartedWhenTheFirstEndIsHeard();
     void stoppedMidwayStartsNothingMoreAndLeavesNothing_data();
     void stoppedMidwayStartsNothingMoreAndLeavesNothing();
+    void missingSoxStopsTheBatchAtTheFirstFailure_data();
     void missingSoxStopsTheBatchAtTheFirstFailure();
     void playlistInputNeverReachesSox();
     void soxIsLookedUpOncePerBatch();
@@ -242,9 +243,20 @@ void BatchRunTest::stoppedMidwayStartsNothingMoreAndLeavesNothing()
     QCOMPARE(m_fake->runs(), slotCount);
 }
 
+void BatchRunTest::missingSoxStopsTheBatchAtTheFirstFailure_data()
+{
+    QTest::addColumn<bool>("worker");
+    QTest::newRow("sox") << false;
+    QTest::newRow("the worker") << true;
+}
+
 void BatchRunTest::missingSoxStopsTheBatchAtTheFirstFailure()
 {
-    m_platform->soxPath = m_dir->filePath("no/sox");
+    QFETCH(bool, worker);
+    if (worker)
+        m_platform->workerPath = m_dir->filePath("no/batch-converter-worker");
+    else
+        m_platform->soxPath = m_dir->filePath("no/sox");
     auto run = makeRun(5, 1);
     run->start();
     QVERIFY(QTest::qWaitFor([this] { return m_finished > 0; }, 20000));
@@ -252,6 +264,10 @@ void BatchRunTest::missingSoxStopsTheBatchAtTheFirstFailure()
     QCOMPARE(m_finished, 1);
     QCOMPARE(m_ended, (QList<QPair<int, BatchRun::Result>>{{0, BatchRun::Result::NotStarted}}));
     QCOMPARE(run->started(), 1);
+    QCOMPARE(run->soxMissing(), !worker);
+    QCOMPARE(run->workerMissing(), worker);
+    QVERIFY2(m_console.text().contains(worker ? "no/batch-converter-worker" : "no/sox"),
+             qPrintable(m_console.text()));
 }
 
 void BatchRunTest::playlistInputNeverReachesSox()

@@ -793,6 +793,10 @@ Mit Warnungen umgewandelt:
         <source>Removed %1 files left by an earlier run that stopped</source>
         <translation>%1 Dateien entfernt, die ein abgebrochener früherer Lauf hinterlassen hatte</translation>
     </message>
+    <message>
+        <source>Not started: the program&apos;s worker process could not be started</source>
+        <translation>Nicht begonnen: der Arbeitsprozess des Programms konnte nicht gestartet werden</translation>
+    </message>
 </context>
 <context>
     <name>SoxWindow</name>

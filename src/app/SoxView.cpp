@@ -555,13 +555,16 @@ void SoxView::continueTask(int position, const BatchRun::JobEnd &end)
 void SoxView::finishTask()
 {
     // Files never started are marked too, so that every row the summary counts says why.
-    const bool soxMissing = m_batch && m_batch->soxMissing();
+    const FileResult unstarted =
+        m_batch && m_batch->soxMissing()
+            ? FileResult{FileResult::State::NotStarted, tr("Not started: SoX was not found")}
+        : m_batch && m_batch->workerMissing()
+            ? FileResult{FileResult::State::NotStarted,
+                         tr("Not started: the program's worker process could not be started")}
+            : FileResult{FileResult::State::Cancelled, tr("Cancelled before it started")};
     for (qsizetype position = 0; position < m_batchEntries.size(); ++position)
         if (m_batchEntries.at(position).state == FileResult::State::None)
-            setResult(int(position), soxMissing ? FileResult{FileResult::State::NotStarted,
-                                                             tr("Not started: SoX was not found")}
-                                                : FileResult{FileResult::State::Cancelled,
-                                                             tr("Cancelled before it started")});
+            setResult(int(position), unstarted);
     m_platform.diagnostic(QStringLiteral("Done"));
     m_statusRefresh.stop();
     m_durations.reset();

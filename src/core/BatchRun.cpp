@@ -221,7 +221,7 @@ void BatchRun::slotDone(Slot &slot, TaskWrap::Outcome outcome)
         slot.block->flush(slot.wrap->soxPrefix());
     // Without sox every other file would fail alike.
     if (outcome == TaskWrap::Outcome::NotStarted) {
-        m_soxMissing = true;
+        (slot.wrap->workerFailedToStart() ? m_workerMissing : m_soxMissing) = true;
         stop();
     }
     // Lost with a worker that died checking another file: it never got to a verdict of its own,

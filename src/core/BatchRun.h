@@ -88,6 +88,8 @@ public:
     bool isStopping() const { return m_stopping; }
     // The batch stopped because sox could not be started.
     bool soxMissing() const { return m_soxMissing; }
+    // The batch stopped because a worker process could not be started.
+    bool workerMissing() const { return m_workerMissing; }
     // The worker processes' ids, for a look from outside.
     QList<qint64> workerIds() const;
 
@@ -148,6 +150,7 @@ private:
     bool m_stopping = false;
     bool m_filling = false;
     bool m_soxMissing = false;
+    bool m_workerMissing = false;
     // A job failed writing: every output from now on is decoded in full.
     bool m_troubled = false;
     bool m_sweepHeard = false;

@@ -49,6 +49,7 @@ void TaskWrap::prepare(const QString &soxPath)
     m_live = true;
     m_quietHead.clear();
     m_stopRequested = false;
+    m_workerFailedToStart = false;
     m_recentOutput.clear();
     m_record = JobRecord();
     m_soxPid = 0;
@@ -171,6 +172,7 @@ void TaskWrap::workerDied(const QString &reason, bool neverStarted)
         const quint64 id = m_runningId.value_or(0);
         m_placing << id;
         if (neverStarted) {
+            m_workerFailedToStart = true;
             taskFailedToStart(reason);
         } else {
             m_taskValid = false;

@@ -68,6 +68,8 @@ public:
     const WorkerProtocol::JobRecord &record() const { return m_record; }
     // The running sox's process id; 0 when none runs or it has not started yet.
     qint64 processId() const { return m_taskValid ? m_soxPid : 0; }
+    // The last conversion could not start because its worker could not.
+    bool workerFailedToStart() const { return m_workerFailedToStart; }
     // The worker's process id; 0 while there is none.
     qint64 workerId() const;
     int exitStatus() const { return m_record.exitStatus; }
@@ -125,6 +127,7 @@ private:
     // Output goes to the console as it arrives while verbose stays on from the first chunk.
     bool m_live = true;
     bool m_stopRequested = false;
+    bool m_workerFailedToStart = false;
     std::optional<quint64> m_runningId;
     std::optional<quint64> m_queuedId;
     // Conversions whose child has ended and whose output is being checked and placed.

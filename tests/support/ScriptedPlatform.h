@@ -59,7 +59,8 @@ public:
         ++soxLookups;
         return soxPath;
     }
-    QString workerProgram() override { return QStringLiteral(BATCH_CONVERTER_WORKER); }
+    QString workerPath = QStringLiteral(BATCH_CONVERTER_WORKER);
+    QString workerProgram() override { return workerPath; }
     QVariant setting(const QString &key) override { return settings.value(key); }
     bool setSetting(const QString &key, const QVariant &value) override
     {
