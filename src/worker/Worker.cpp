@@ -323,7 +323,10 @@ Worker::Worker() = default;
 
 Worker::~Worker()
 {
-    // The output being placed is placed; those after it are not.
+    // sox first: it ends now, whatever the placing thread still has to finish.
+    for (const auto &job : m_jobs)
+        job->child.signal(SIGKILL);
+    // The outputs already checked are placed; those not checked yet are not.
     m_placer.reset();
     for (const auto &job : m_placing)
         if (job->record.placedAt.isEmpty())
