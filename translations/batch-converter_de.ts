@@ -112,6 +112,10 @@
         <source>skipped: %1 exists</source>
         <translation>übersprungen: %1 existiert</translation>
     </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Abgebrochen</translation>
+    </message>
 </context>
 <context>
     <name>CliBatch</name>

@@ -126,6 +126,16 @@ void BatchRun::fill()
     const auto mayStart = [this] {
         return !m_stopping && (!m_handedBack.empty() || m_next < m_jobs.size());
     };
+    // Handed back by a worker that died and not started again before a stop: they have started
+    // once, so they end, cancelled.
+    while (m_stopping && !m_handedBack.empty()) {
+        const int job = m_handedBack.front();
+        m_handedBack.pop_front();
+        JobEnd end;
+        end.result = Result::Cancelled;
+        end.detail = tr("Cancelled");
+        endJob(job, end);
+    }
     for (const auto &slot : m_slots)
         while (slot->running < 0 && slot->queued < 0 && mayStart())
             startJob(*slot, false);
@@ -293,7 +303,6 @@ void BatchRun::stop()
     if (m_stopping)
         return;
     m_stopping = true;
-    m_handedBack.clear();
     for (const auto &slot : m_slots)
         if (slot->running >= 0 || slot->queued >= 0)
             slot->wrap->terminateTask();

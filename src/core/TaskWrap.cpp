@@ -6,6 +6,7 @@
 #include "TaskClient.h"
 #include "WorkerProcess.h"
 
+#include <QSet>
 #include <climits>
 #include <cstring>
 #include <utility>
@@ -60,9 +61,7 @@ void TaskWrap::prepare(const QString &soxPath)
 
 void TaskWrap::send(JobOrder order)
 {
-    m_heldFolders << NativePath::folderOf(order.output);
-    if (m_heldFolders.size() > 2)
-        m_heldFolders.removeFirst();
+    m_heldFolders.insert(order.id, NativePath::folderOf(order.output));
     worker().send(Kind::Job, payload(order));
 }
 
@@ -143,6 +142,7 @@ void TaskWrap::received(Kind kind, const QByteArray &message)
         JobRecord record;
         if (!read(message, record))
             return;
+        m_heldFolders.remove(record.id);
         if (m_queuedId == record.id) {
             m_queuedId.reset();
             emit queuedTaskWithdrawn();
@@ -202,8 +202,9 @@ void TaskWrap::workerDied(const QString &reason, bool neverStarted)
         emit placed(lost);
     }
     // What the dead worker left staged no process holds now: a new one removes it.
+    const QList<QByteArray> folders = std::exchange(m_heldFolders, {}).values();
     if (!neverStarted)
-        sweep(std::exchange(m_heldFolders, {}));
+        sweep(QSet<QByteArray>(folders.cbegin(), folders.cend()).values());
     if (queued)
         emit queuedTaskWithdrawn();
 }

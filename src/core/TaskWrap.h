@@ -2,6 +2,7 @@
 
 #include "WorkerProtocol.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringDecoder>
 #include <QTimer>
@@ -134,8 +135,8 @@ private:
     QList<quint64> m_placing;
     QString m_queuedSoxPath;
     qint64 m_soxPid = 0;
-    // Where the jobs held went, for the sweep after a worker that died.
-    QList<QByteArray> m_heldFolders;
+    // The folder of every job the worker holds, for the sweep after a worker that died.
+    QHash<quint64, QByteArray> m_heldFolders;
     // The output held back while not live.
     QByteArray m_quietHead;
     WorkerProtocol::JobRecord m_record;

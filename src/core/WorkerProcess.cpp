@@ -16,10 +16,13 @@ WorkerProcess::WorkerProcess(const QString &program, QObject *parent)
     connect(m_process, &QProcess::readyReadStandardOutput, this, &WorkerProcess::readFrames);
     connect(m_process, &QProcess::finished, this, &WorkerProcess::ended);
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            emit died(tr("the worker process %1 could not be started: %2")
-                          .arg(m_process->program(), m_process->errorString()),
-                      true);
+        if (error != QProcess::FailedToStart)
+            return;
+        // A start can fail inside start(), before whoever made this object has connected to it.
+        const QString reason = tr("the worker process %1 could not be started: %2")
+                                   .arg(m_process->program(), m_process->errorString());
+        QMetaObject::invokeMethod(
+            this, [this, reason] { emit died(reason, true); }, Qt::QueuedConnection);
     });
     m_process->start(QIODevice::ReadWrite);
 }

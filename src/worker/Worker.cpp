@@ -97,6 +97,8 @@ struct Worker::Job {
     std::unique_ptr<SoxOutput> output;
     std::unique_ptr<ReadProgress> progress;
     int shownPercent = -1;
+    // Links of safe bytes made for sox's sake, removed with the job.
+    QList<QByteArray> links;
 };
 
 // Checks each output whose sox has exited, flushes it to disk and moves it to its name, in a
@@ -487,7 +489,7 @@ void Worker::startFront()
     }
 }
 
-QByteArray Worker::soxPath(const QByteArray &path)
+QByteArray Worker::soxPath(const QByteArray &path, Job &job)
 {
     const QString name = NativePath::decode(path);
     if (NativePath::isPlain(name))
@@ -504,7 +506,10 @@ QByteArray Worker::soxPath(const QByteArray &path)
     const QString extension = dot >= 0 ? name.mid(dot) : QString();
     const QByteArray link = m_links + '/' + QByteArray::number(m_linkCount++) +
                             (NativePath::isPlain(extension) ? extension.toUtf8() : QByteArray());
-    return symlink(path.constData(), link.constData()) == 0 ? link : path;
+    if (symlink(path.constData(), link.constData()) != 0)
+        return path;
+    job.links << link;
+    return link;
 }
 
 bool Worker::launch(Job &job)
@@ -527,8 +532,9 @@ bool Worker::launch(Job &job)
     job.stagedFd = staged.fd;
     job.record.staged = staged.path;
     const QStringList arguments = SoxCommand::argumentVector(
-        job.order.verbose, job.order.inputOptions, NativePath::decode(soxPath(job.order.input)),
-        job.order.outputOptions, NativePath::decode(soxPath(staged.path)));
+        job.order.verbose, job.order.inputOptions,
+        NativePath::decode(soxPath(job.order.input, job)), job.order.outputOptions,
+        NativePath::decode(soxPath(staged.path, job)));
     QList<QByteArray> words;
     words.reserve(arguments.size());
     for (const QString &argument : arguments)
@@ -608,6 +614,8 @@ void Worker::placed()
 
 void Worker::end(std::unique_ptr<Job> job)
 {
+    for (const QByteArray &link : std::as_const(job->links))
+        unlink(link.constData());
     JobRecord &record = job->record;
     if (record.placedAt.isEmpty() && !record.staged.isEmpty())
         Staging::remove(record.staged);
@@ -648,9 +656,8 @@ void Worker::lengths(const QByteArray &message)
     QStringList types;
     if (!read(message, paths, types))
         return;
-    constexpr qsizetype perMessage = 256;
-    QList<double> seconds;
-    qint32 first = 0;
+    // Each length is sent as soon as it is read, so that the broker knows, should this worker
+    // die on a file, which file it was.
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const SoxInput input(paths.at(i));
         // A header that takes this long to read is not worth the estimate.
@@ -660,13 +667,8 @@ void Worker::lengths(const QByteArray &message)
                 ? std::nullopt
                 : TagFile::seconds(input.heldPath(), typeOf(types.value(i), paths.at(i)));
         alarm(0);
-        seconds << length.value_or(-1.0);
-        if (seconds.size() == perMessage || i + 1 == paths.size()) {
-            send(Kind::Length, payload(first, seconds));
-            first = qint32(i + 1);
-            seconds.clear();
-            flush();
-        }
+        send(Kind::Length, payload(qint32(i), QList<double>{length.value_or(-1.0)}));
+        flush();
     }
 }
 

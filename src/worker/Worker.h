@@ -46,7 +46,7 @@ private:
     void reportProgress();
     void send(WorkerProtocol::Kind kind, const QByteArray &payload);
     void flush();
-    QByteArray soxPath(const QByteArray &path);
+    QByteArray soxPath(const QByteArray &path, Job &job);
     void sweep(const QByteArray &payload);
     void lengths(const QByteArray &payload);
 
