@@ -159,10 +159,14 @@ QString numbered(const QString &path, int n)
 namespace
 {
 
-// Mostly the folder is there already, which one call finds out; only what is missing above it
-// is made, from the top down.
+// Only what is missing is made, from the top down.
 void makePath(const QByteArray &path)
 {
+    // Mostly it is there already. A look takes no lock, whereas a mkdir that finds it locks the
+    // folder above, which every conversion of a batch into one folder would wait on.
+    struct stat info;
+    if (::stat(path.constData(), &info) == 0)
+        return;
     if (::mkdir(path.constData(), 0777) == 0 || errno != ENOENT)
         return;
     const qsizetype slash = path.lastIndexOf('/');
