@@ -8,7 +8,8 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" > /dev/null
 status=0
-for file in bin/batch-converter bin/batch-converter-cli share/applications/$id.desktop \
+for file in bin/batch-converter bin/batch-converter-cli bin/batch-converter-worker \
+            share/applications/$id.desktop \
             share/icons/hicolor/scalable/apps/$id.svg share/metainfo/$id.metainfo.xml; do
     if [ -e "$prefix/$file" ]; then echo "installed: $file"; else echo "missing: $file"; status=1; fi
 done
@@ -18,4 +19,12 @@ appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" || stat
 # The entry names the program and the icon that were installed.
 grep -qx "Exec=batch-converter %F" "$prefix/share/applications/$id.desktop" || status=1
 grep -qx "Icon=$id" "$prefix/share/applications/$id.desktop" || status=1
+# The installed command line converts with the worker installed beside it.
+sox -n "$prefix/tone.wav" synth 0.2 sine 440
+if "$prefix/bin/batch-converter-cli" --type flac "$prefix/tone.wav" -o "$prefix/out" > /dev/null &&
+    [ -s "$prefix/out/tone.flac" ]; then
+    echo "converted with the installed worker"
+else
+    echo "the installed command line did not convert"; status=1
+fi
 exit $status
