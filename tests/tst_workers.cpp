@@ -7,6 +7,8 @@
 #include "VerboseSwitch.h"
 #include "core/BatchRun.h"
 #include "core/InputDurations.h"
+#include "core/TaskWrap.h"
+#include "core/Verdict.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,6 +95,7 @@ private slots:
     void leftoverStagingFilesAreRemovedButHeldOnesKept();
     void fullDiskNeverLeavesABrokenFileUnderItsName();
     void killedProgramLeavesNoSoxAndNoStagedFile();
+    void checkPastItsTimeFailsTheFile();
 
 private:
     QString in(const QString &name) const { return m_dir->filePath("in/" + name); }
@@ -338,6 +341,35 @@ void WorkersTest::killedProgramLeavesNoSoxAndNoStagedFile()
     QVERIFY(program.waitForFinished());
     QVERIFY(QTest::qWaitFor([&] { return std::none_of(sox.cbegin(), sox.cend(), alive); }, 1000));
     QVERIFY(QTest::qWaitFor([&] { return stagedFiles(out("")).isEmpty(); }, 1000));
+}
+
+void WorkersTest::checkPastItsTimeFailsTheFile()
+{
+    // Decoding five minutes of MP3 in full takes longer than the tenth of a second allowed here.
+    QVERIFY(SoxTools::makeTone(in("long.wav"), {"-r", "44100", "-c", "2"}, 300));
+    TaskWrap wrap(m_platform, m_console);
+    wrap.setSoxView(&m_verbose);
+    QList<TaskWrap::Outcome> done;
+    QList<WorkerProtocol::JobRecord> placed;
+    connect(&wrap, &TaskWrap::done, this, [&done](TaskWrap::Outcome outcome) { done << outcome; });
+    connect(&wrap, &TaskWrap::placed, this,
+            [&placed](const WorkerProtocol::JobRecord &record) { placed << record; });
+    WorkerProtocol::JobOrder order;
+    order.id = 1;
+    order.input = QFile::encodeName(in("long.wav"));
+    order.output = QFile::encodeName(out("long.mp3"));
+    order.outputOptions = {"-t", "mp3"};
+    order.verifyAll = true;
+    order.checkMilliseconds = 100;
+    wrap.initializeTask();
+    wrap.runTask(order);
+    QVERIFY(QTest::qWaitFor([&placed] { return !placed.isEmpty(); }, 60000));
+    QCOMPARE(done, QList<TaskWrap::Outcome>{TaskWrap::Outcome::Succeeded});
+    const Verdict::Decided decided = Verdict::decide(placed.constFirst());
+    QCOMPARE(decided.result, Verdict::Result::Failed);
+    QCOMPARE(decided.detail, QStringLiteral("checking the file took too long"));
+    QVERIFY(!QFile::exists(out("long.mp3")));
+    QTRY_COMPARE_WITH_TIMEOUT(stagedFiles(out("")), QStringList{}, 5000);
 }
 
 QTEST_GUILESS_MAIN(WorkersTest)

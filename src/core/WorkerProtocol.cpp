@@ -64,7 +64,7 @@ QDataStream &operator<<(QDataStream &stream, const JobOrder &order)
     return stream << order.id << order.soxProgram << order.inputOptions << order.outputOptions
                   << order.verbose << order.input << order.output << order.replace
                   << order.inputType << order.outputType << order.keepTags << order.verifyAll
-                  << order.niceIncrement << order.checkSeconds;
+                  << order.niceIncrement << order.checkMilliseconds;
 }
 
 QDataStream &operator>>(QDataStream &stream, JobOrder &order)
@@ -72,7 +72,7 @@ QDataStream &operator>>(QDataStream &stream, JobOrder &order)
     return stream >> order.id >> order.soxProgram >> order.inputOptions >> order.outputOptions >>
            order.verbose >> order.input >> order.output >> order.replace >> order.inputType >>
            order.outputType >> order.keepTags >> order.verifyAll >> order.niceIncrement >>
-           order.checkSeconds;
+           order.checkMilliseconds;
 }
 
 QDataStream &operator<<(QDataStream &stream, const JobRecord &r)

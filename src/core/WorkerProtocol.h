@@ -92,7 +92,7 @@ struct JobOrder {
     bool verifyAll = false;
     qint32 niceIncrement = 0;
     // A check of the output taking longer than this fails the file.
-    qint32 checkSeconds = 60;
+    qint32 checkMilliseconds = 60000;
 };
 
 QDataStream &operator<<(QDataStream &stream, const JobOrder &order);

@@ -31,6 +31,7 @@
 #include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/time.h>
 #include <thread>
 #include <unistd.h>
 
@@ -66,6 +67,15 @@ QString typeOf(const QString &told, const QByteArray &path)
 QByteArray held(int fd)
 {
     return "/proc/self/fd/" + QByteArray::number(fd);
+}
+
+// SIGALRM after milliseconds (0: none), which ends the process: the broker fails the file.
+void armTimeLimit(int milliseconds)
+{
+    itimerval limit{};
+    limit.it_value.tv_sec = milliseconds / 1000;
+    limit.it_value.tv_usec = (milliseconds % 1000) * 1000;
+    setitimer(ITIMER_REAL, &limit, nullptr);
 }
 
 bool looksLikeWriteTrouble(const QString &line)
@@ -269,7 +279,7 @@ void Worker::Placer::check(Job &job)
     if (record.exitStatus != 0 || !record.failLine.isEmpty() || record.stopRequested)
         return;
     // A parse that runs away ends this process, and the broker fails the file for it.
-    alarm(unsigned(std::max(1, job.order.checkSeconds)));
+    armTimeLimit(job.order.checkMilliseconds);
     struct stat info;
     struct stat named;
     // Written, and still under its staging name (its folder may have gone meanwhile).
@@ -318,7 +328,7 @@ void Worker::Placer::check(Job &job)
         record.decoded = true;
         record.damage = AudioLength::decodeProblem(staged, outputType, header.seconds);
     }
-    alarm(0);
+    armTimeLimit(0);
 }
 
 Worker::Worker() = default;
@@ -661,12 +671,12 @@ void Worker::lengths(const QByteArray &message)
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const SoxInput input(paths.at(i));
         // A header that takes this long to read is not worth the estimate.
-        alarm(5);
+        armTimeLimit(5000);
         const std::optional<double> length =
             input.heldPath().isEmpty()
                 ? std::nullopt
                 : TagFile::seconds(input.heldPath(), typeOf(types.value(i), paths.at(i)));
-        alarm(0);
+        armTimeLimit(0);
         send(Kind::Length, payload(qint32(i), QList<double>{length.value_or(-1.0)}));
         flush();
     }
