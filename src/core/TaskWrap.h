@@ -65,8 +65,6 @@ public:
     void sweep(const QList<QByteArray> &folders);
 
     Outcome outcome() const { return m_outcome; }
-    // What the worker said of the last conversion's child.
-    const WorkerProtocol::JobRecord &record() const { return m_record; }
     // The running sox's process id; 0 when none runs or it has not started yet.
     qint64 processId() const { return m_taskValid ? m_soxPid : 0; }
     // The last conversion could not start because its worker could not.

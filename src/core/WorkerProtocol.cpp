@@ -82,9 +82,9 @@ QDataStream &operator<<(QDataStream &stream, const JobRecord &r)
            << r.outputExists << r.outputSize << r.inputChanged;
     put(stream, r.inputSeconds);
     put(stream, r.outputSeconds);
-    return stream << r.damage << r.decoded << r.tagProblem << r.tagWriteError << r.tagsDamaged
-                  << r.tagWarnings << r.syncError << r.moveAttempted << r.placedAt << r.moveError
-                  << r.staged << r.tail << r.leftOut << r.workerLost;
+    return stream << r.damage << r.tagProblem << r.tagWriteError << r.tagsDamaged << r.tagWarnings
+                  << r.syncError << r.moveAttempted << r.placedAt << r.moveError << r.staged
+                  << r.tail << r.leftOut << r.workerLost;
 }
 
 QDataStream &operator>>(QDataStream &stream, JobRecord &r)
@@ -94,7 +94,7 @@ QDataStream &operator>>(QDataStream &stream, JobRecord &r)
         r.outputExists >> r.outputSize >> r.inputChanged;
     get(stream, r.inputSeconds);
     get(stream, r.outputSeconds);
-    return stream >> r.damage >> r.decoded >> r.tagProblem >> r.tagWriteError >> r.tagsDamaged >>
+    return stream >> r.damage >> r.tagProblem >> r.tagWriteError >> r.tagsDamaged >>
            r.tagWarnings >> r.syncError >> r.moveAttempted >> r.placedAt >> r.moveError >>
            r.staged >> r.tail >> r.leftOut >> r.workerLost;
 }

@@ -124,7 +124,6 @@ struct JobRecord {
     // Why the output's data does not hold what its header says; empty when it does, or was not
     // looked at.
     QString damage;
-    bool decoded = false;
     // Tags: why they were not copied (a warning), and whether writing them failed part-way
     // (the output is then broken).
     QString tagProblem;

@@ -325,7 +325,6 @@ void Worker::Placer::check(Job &job)
         qint64(space.f_bavail) * qint64(space.f_frsize) < shortOfSpace)
         m_troubled = true;
     if (mayGoOn() && header.compressed && (job.order.verifyAll || m_troubled)) {
-        record.decoded = true;
         record.damage = AudioLength::decodeProblem(staged, outputType, header.seconds);
     }
     armTimeLimit(0);
