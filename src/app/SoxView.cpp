@@ -668,32 +668,30 @@ void SoxView::changeButtonStates()
     m_outlets.changeOutputButton->setEnabled(!toRunning);
 }
 
+QStringList SoxView::batchField(const std::function<QString(const BatchEntry &)> &field) const
+{
+    QStringList values;
+    values.reserve(m_batchEntries.size());
+    for (const BatchEntry &entry : m_batchEntries)
+        values << field(entry);
+    return values;
+}
+
 QStringList SoxView::batchInputs() const
 {
-    QStringList inputs;
-    inputs.reserve(m_batchEntries.size());
-    for (const BatchEntry &entry : m_batchEntries)
-        inputs << entry.input;
-    return inputs;
+    return batchField([](const BatchEntry &entry) { return entry.input; });
 }
 
 QStringList SoxView::outputFiles() const
 {
-    QStringList outputs;
-    outputs.reserve(m_batchEntries.size());
-    for (const BatchEntry &entry : m_batchEntries)
-        outputs << entry.resolved.output;
-    return outputs;
+    return batchField([](const BatchEntry &entry) { return entry.resolved.output; });
 }
 
 void SoxView::fillOutputFiles()
 {
-    QStringList roots;
-    roots.reserve(m_batchEntries.size());
-    for (const BatchEntry &entry : std::as_const(m_batchEntries))
-        roots << entry.root;
-    const QStringList wanted = OutputNaming::wantedOutputs(batchInputs(), roots, m_outputPath,
-                                                           resolvePlacement(), resolveToFormat());
+    const QStringList wanted = OutputNaming::wantedOutputs(
+        batchInputs(), batchField([](const BatchEntry &entry) { return entry.root; }), m_outputPath,
+        resolvePlacement(), resolveToFormat());
     for (qsizetype i = 0; i < m_batchEntries.size(); ++i)
         m_batchEntries[i].resolved = {wanted.at(i)};
 }

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 class ConsoleSink;
@@ -193,6 +194,8 @@ private:
         FileResult::State state = FileResult::State::None;
     };
     QList<BatchEntry> m_batchEntries;
+    // One field of every batch entry, in order.
+    QStringList batchField(const std::function<QString(const BatchEntry &)> &field) const;
     QString m_outputPath;
     double m_progress = 0.0;
     std::unique_ptr<BatchRun> m_batch;
