@@ -308,6 +308,10 @@ Ausgabetypen: %1</translation>
         <source>Decode every output in full before it takes its name, not only where the disk ran short or failed a write.</source>
         <translation>Jede Ausgabe vollständig dekodieren, bevor sie ihren Namen bekommt, nicht nur wo der Platz knapp wurde oder ein Schreiben fehlschlug.</translation>
     </message>
+    <message>
+        <source>--type %1 needs %2, which is not installed (package %3)</source>
+        <translation>--type %1 braucht %2, das nicht installiert ist (Paket %3)</translation>
+    </message>
 </context>
 <context>
     <name>ConsoleText</name>
@@ -599,6 +603,29 @@ Ausgabetypen: %1</translation>
     <message>
         <source>Compression 8 (smallest)</source>
         <translation>Kompression 8 (am kleinsten)</translation>
+    </message>
+</context>
+<context>
+    <name>Pipeline</name>
+    <message>
+        <source>Opus (.opus)</source>
+        <translation>Opus (.opus)</translation>
+    </message>
+    <message>
+        <source>AAC (.m4a)</source>
+        <translation>AAC (.m4a)</translation>
+    </message>
+    <message>
+        <source>Apple Lossless (.m4a)</source>
+        <translation>Apple Lossless (.m4a)</translation>
+    </message>
+    <message>
+        <source>%1 need %2 (package %3), which is not installed.</source>
+        <translation>%1 brauchen %2 (Paket %3), das nicht installiert ist.</translation>
+    </message>
+    <message>
+        <source>Inputs of the types %1 need %2 (package %3), which is not installed.</source>
+        <translation>Eingaben der Typen %1 brauchen %2 (Paket %3), das nicht installiert ist.</translation>
     </message>
 </context>
 <context>
@@ -1234,6 +1261,37 @@ Mit Warnungen umgewandelt:
     <message>
         <source>tags not copied: %1</source>
         <translation>Tags nicht übernommen: %1</translation>
+    </message>
+    <message>
+        <source>the decoder %1 exited with status %2</source>
+        <translation>der Decoder %1 endete mit Status %2</translation>
+    </message>
+    <message>
+        <source>the encoder %1 exited with status %2</source>
+        <translation>der Encoder %1 endete mit Status %2</translation>
+    </message>
+    <message>
+        <source>the decoder %1 exited with status %2: %3</source>
+        <translation>der Decoder %1 endete mit Status %2: %3</translation>
+    </message>
+    <message>
+        <source>the encoder %1 exited with status %2: %3</source>
+        <translation>der Encoder %1 endete mit Status %2: %3</translation>
+    </message>
+    <message>
+        <source>needs %1, which is not installed (package %2)</source>
+        <translation>braucht %1, das nicht installiert ist (Paket %2)</translation>
+    </message>
+</context>
+<context>
+    <name>Worker</name>
+    <message>
+        <source>%1 (decoder): </source>
+        <translation>%1 (Decoder): </translation>
+    </message>
+    <message>
+        <source>%1 (encoder): </source>
+        <translation>%1 (Encoder): </translation>
     </message>
 </context>
 <context>

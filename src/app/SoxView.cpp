@@ -213,7 +213,9 @@ QString SoxView::resolveFromFormat() const
 
 QString SoxView::resolveToFormat() const
 {
-    return m_outlets.toFormat->currentText();
+    // The type's title; the item shows its name.
+    const QVariant title = m_outlets.toFormat->currentData();
+    return title.isValid() ? title.toString() : m_outlets.toFormat->currentText();
 }
 
 QString SoxView::resolveFromDataEncoding() const

@@ -6,6 +6,7 @@
 #include "PopupAccessible.h"
 #include "SoxView.h"
 #include "core/OptionWords.h"
+#include "core/Pipeline.h"
 #include "core/Platform.h"
 #include "ui_SoxWindow.h"
 
@@ -75,6 +76,8 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     outlets.parallelJobs = m_ui->parallelJobs;
     outlets.statusBar = m_ui->statusbar;
     m_soxView->setOutlets(outlets);
+    if (!m_missingPrograms.isEmpty())
+        m_ui->statusbar->showMessage(m_missingPrograms);
     for (QPushButton *button : {m_ui->runButton, m_ui->cancelButton, m_ui->changeOutputButton})
         button->installEventFilter(this);
     connect(m_soxView, &SoxView::batchFinished, this, [this] {
@@ -95,7 +98,17 @@ SoxWindow::~SoxWindow()
 
 void SoxWindow::fillPopups()
 {
-    m_ui->toFormat->addItems(OptionWords::outputTypeTitles());
+    // sox's own types, then those whose encoder is installed; the status bar says what a
+    // missing one would add.
+    const auto installed = [this](const QString &program) {
+        return !m_platform.helperProgram(program).isEmpty();
+    };
+    for (const QString &title : OptionWords::offeredOutputTypeTitles(installed)) {
+        const char *label = Pipeline::typeLabel(title);
+        m_ui->toFormat->addItem(*label ? QCoreApplication::translate("Pipeline", label) : title,
+                                title);
+    }
+    m_missingPrograms = Pipeline::missingPrograms(installed).join(QLatin1Char(' '));
     fillPopup(m_ui->fromDataEncoding, OptionWords::encodingChoices());
     fillPopup(m_ui->toDataEncoding, OptionWords::encodingChoices());
     fillPopup(m_ui->fromDataSize, OptionWords::sizeChoices());
@@ -104,14 +117,14 @@ void SoxWindow::fillPopups()
     fillPopup(m_ui->placement, OptionWords::placementChoices());
     fillPopup(m_ui->whenTaken, OptionWords::whenTakenChoices());
     fillQuality();
-    connect(m_ui->toFormat, &QComboBox::currentTextChanged, this, &SoxWindow::fillQuality);
+    connect(m_ui->toFormat, &QComboBox::currentIndexChanged, this, &SoxWindow::fillQuality);
 }
 
 void SoxWindow::fillQuality()
 {
     // Only what the chosen type offers; nothing to choose for a type without a quality.
     const QList<OptionWords::Choice> choices =
-        OptionWords::qualityChoices(m_ui->toFormat->currentText());
+        OptionWords::qualityChoices(m_ui->toFormat->currentData().toString());
     fillPopup(m_ui->quality, choices);
     m_ui->quality->setEnabled(choices.size() > 1);
 }

@@ -47,4 +47,6 @@ private:
     FileTableModel *m_tableModel = nullptr;
     bool m_closeWhenIdle = false;
     Platform &m_platform;
+    // What installing a missing decoder or encoder would add, for the status bar.
+    QString m_missingPrograms;
 };

@@ -1,10 +1,12 @@
 #include "CliOptions.h"
 
 #include "core/OptionWords.h"
+#include "core/Pipeline.h"
 #include "core/Settings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QStandardPaths>
 
 namespace
 {
@@ -39,14 +41,20 @@ QString typeWord(const QString &value)
 ParsedOptions parseOptions(const QStringList &arguments)
 {
     QStringList types;
-    for (const QString &title : OptionWords::outputTypeTitles())
+    const auto installed = [](const QString &program) {
+        return !QStandardPaths::findExecutable(program).isEmpty();
+    };
+    for (const QString &title : OptionWords::offeredOutputTypeTitles(installed))
         types << title.mid(1);
+    // What a missing encoder or decoder would add, said where the types are listed.
+    const QStringList missing = Pipeline::missingPrograms(installed);
     QCommandLineParser parser;
     parser.setApplicationDescription(
         CliText::tr(
             "Converts audio files and folders (walked for audio files at any depth) with SoX, "
             "by the same rules as the Batch Converter window.\nOutput types: %1")
-            .arg(types.join(QStringLiteral(" "))));
+            .arg(types.join(QStringLiteral(" "))) +
+        (missing.isEmpty() ? QString() : QLatin1Char('\n') + missing.join(QLatin1Char('\n'))));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("INPUT"), CliText::tr("Audio files and folders."),
@@ -133,6 +141,12 @@ ParsedOptions parseOptions(const QStringList &arguments)
     }
     QString &error = parsed.error;
     const QString outputType = typeWord(parser.value(type));
+    if (const QString program = Pipeline::encoderProgram(outputType);
+        !program.isEmpty() && !installed(program)) {
+        error = CliText::tr("--type %1 needs %2, which is not installed (package %3)")
+                    .arg(outputType, program, Pipeline::packageOf(program));
+        return parsed;
+    }
     if (!types.contains(outputType)) {
         error = CliText::tr("--type takes one of: %1").arg(types.join(QStringLiteral(", ")));
         return parsed;

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The sox option words behind the format controls. A pop-up's first item means "no option" and
 // maps to a marker word that the option lists never contain.
@@ -32,9 +33,12 @@ const QList<Choice> &whenTakenChoices();
 // sox's -C takes for that type; "Default" alone for a type without one.
 QList<Choice> qualityChoices(const QString &typeTitle);
 
-// The output types offered, as their titles: "." and the type word ("-t .wav" is how sox gets
+// sox's own output types, as their titles: "." and the type word ("-t .wav" is how sox gets
 // them). The first is the default.
 const QStringList &outputTypeTitles();
+// Those, then the types an encoder makes (".opus", ".aac", ".alac") whose program installed()
+// finds.
+QStringList offeredOutputTypeTitles(const std::function<bool(const QString &)> &installed);
 
 // As sox reads them: a sample rate is a positive number, optionally followed by "k"; a volume
 // is a number.

@@ -1,6 +1,7 @@
 #include "OutputNaming.h"
 
 #include "AudioFiles.h"
+#include "Pipeline.h"
 
 #include <QHash>
 #include <QSet>
@@ -17,7 +18,7 @@ QString outputFileFor(const QString &input, const QString &outputFolder,
     const qsizetype dot = extensionDot(stem);
     if (dot >= 0)
         stem.truncate(dot);
-    return outputFolder + stem + QLatin1Char('.') + outputTypeTitle.mid(1);
+    return outputFolder + stem + QLatin1Char('.') + Pipeline::extensionFor(outputTypeTitle);
 }
 
 QString outputFolderFor(const QString &input, const QString &root, const QString &outputFolder,

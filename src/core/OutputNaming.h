@@ -9,8 +9,9 @@
 namespace OutputNaming
 {
 
-// outputFolder + "/" + input's last component without its extension + "." + the type title
-// without its first character, joined as plain strings.
+// outputFolder + "/" + input's last component without its extension + "." + the type's
+// extension (the type title without its first character, "m4a" for AAC and Apple Lossless),
+// joined as plain strings.
 QString outputFileFor(const QString &input, const QString &outputFolder,
                       const QString &outputTypeTitle);
 

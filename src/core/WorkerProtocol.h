@@ -93,10 +93,27 @@ struct JobOrder {
     qint32 niceIncrement = 0;
     // A check of the output taking longer than this fails the file.
     qint32 checkMilliseconds = 60000;
+    // The programs for a chain, where sox cannot read the input or write the output itself;
+    // empty where the program is not installed (or not needed).
+    QByteArray decoderProgram;
+    QByteArray encoderProgram;
 };
 
 QDataStream &operator<<(QDataStream &stream, const JobOrder &order);
 QDataStream &operator>>(QDataStream &stream, JobOrder &order);
+
+// A stage of a chain other than sox: the decoder in front of it or the encoder behind it.
+struct StageRecord {
+    enum class Role : quint8 { Decoder, Encoder };
+    Role role = Role::Encoder;
+    // Its name as the console shows it ("opusenc").
+    QString program;
+    qint32 exitStatus = 0;
+    QString lastLine;
+};
+
+QDataStream &operator<<(QDataStream &stream, const StageRecord &stage);
+QDataStream &operator>>(QDataStream &stream, StageRecord &stage);
 
 // Everything the worker found of one job, complete: what the verdict is decided from.
 struct JobRecord {
@@ -108,6 +125,10 @@ struct JobRecord {
     QByteArray stagingFolder;
     // sox could not be started: errno of the exec, 0 when it started.
     qint32 startErrno = 0;
+    // A program the job needs besides sox is not installed: its name.
+    QString missingProgram;
+    // The decoder and encoder of a chain, in their order.
+    QList<StageRecord> stages;
     bool started = false;
     bool stopRequested = false;
     // The exit status, 128 + the signal for one ended by a signal.

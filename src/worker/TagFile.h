@@ -20,4 +20,7 @@ std::unique_ptr<TagLib::File> open(CachedFileStream &stream, const QString &type
 // The audio length as the header tells it, quickly: for the time left, not for a verdict.
 std::optional<double> seconds(const QByteArray &path, const QString &type);
 
+// Bits per sample of a losslessly stored input, where its header tells (ALAC, APE, TTA, WMA).
+std::optional<int> bitsPerSample(const QByteArray &path, const QString &type);
+
 } // namespace TagFile
