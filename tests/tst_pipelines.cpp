@@ -136,6 +136,7 @@ private slots:
     void aDecoderKilledMidFileFailsOnlyThatFile();
     void cancelEndsEveryStageOfTheChain();
     void aMissingProgramIsNamedAndItsTypesAreNotOffered();
+    void namesFromTagsWithMissingAndUnsafeValues();
 };
 
 void PipelinesTest::chainsConvert_data()
@@ -315,6 +316,29 @@ void PipelinesTest::aMissingProgramIsNamedAndItsTypesAreNotOffered()
              QStringLiteral("needs ffmpeg, which is not installed (package ffmpeg)"));
     QCOMPARE(window.stateOfRow(1), FileResult::State::Converted);
     QCOMPARE(filesIn(outputs), QStringList{"other.wav"});
+}
+
+void PipelinesTest::namesFromTagsWithMissingAndUnsafeValues()
+{
+    QTemporaryDir dir;
+    QVERIFY(makeInput(dir, "tagged.m4a", {"-c:a", "aac"}, true));
+    QVERIFY(QProcess::execute(tagTool, {"write", dir.filePath("tagged.m4a"),
+                                        dir.filePath("cover.png"), "../up/.x"}) == 0);
+    QVERIFY(SoxTools::makeTone(dir.filePath("plain.flac"), {}, 0.5));
+    const QString outputs = dir.filePath("out");
+    QProcess cli;
+    cli.start(BATCH_CONVERTER_CLI,
+              {"--type", "opus", "--names", "{albumartist}/{album}/{track} {title}",
+               dir.filePath("tagged.m4a"), dir.filePath("plain.flac"), "-o", outputs});
+    QVERIFY(cli.waitForFinished(60000));
+    QVERIFY2(cli.exitCode() == 0, cli.readAllStandardError().constData());
+    QStringList found;
+    for (QDirIterator it(outputs, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+         it.hasNext();)
+        found << it.next().mid(outputs.size() + 1);
+    found.sort();
+    QCOMPARE(found, (QStringList{"Unknown Artist/Unknown Album/00 plain.opus",
+                                 "Ärtist/Album/03 _._up_.x.opus"}));
 }
 
 QTEST_MAIN(PipelinesTest)

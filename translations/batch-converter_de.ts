@@ -312,6 +312,14 @@ Ausgabetypen: %1</translation>
         <source>--type %1 needs %2, which is not installed (package %3)</source>
         <translation>--type %1 braucht %2, das nicht installiert ist (Paket %3)</translation>
     </message>
+    <message>
+        <source>Name outputs from their tags, in the output folder, by PATTERN (&quot;/&quot; makes folders): %1.</source>
+        <translation>Ausgaben nach ihren Tags benennen, im Ausgabeordner, nach PATTERN („/“ legt Ordner an): %1.</translation>
+    </message>
+    <message>
+        <source>--names excludes --keep-structure and --beside-input</source>
+        <translation>--names schließt --keep-structure und --beside-input aus</translation>
+    </message>
 </context>
 <context>
     <name>ConsoleText</name>
@@ -1149,6 +1157,37 @@ Mit Warnungen umgewandelt:
     <message>
         <source>a picture of %1 MB left out: FLAC holds at most 16 MB</source>
         <translation>ein Bild von %1 MB weggelassen: FLAC fasst höchstens 16 MB</translation>
+    </message>
+</context>
+<context>
+    <name>TagNaming</name>
+    <message>
+        <source>the name pattern is empty</source>
+        <translation>das Namensmuster ist leer</translation>
+    </message>
+    <message>
+        <source>the name pattern has an unknown field %1: use %2</source>
+        <translation>das Namensmuster enthält ein unbekanntes Feld %1: möglich sind %2</translation>
+    </message>
+    <message>
+        <source>Unknown Artist</source>
+        <translation>Unbekannter Interpret</translation>
+    </message>
+    <message>
+        <source>Unknown Album</source>
+        <translation>Unbekanntes Album</translation>
+    </message>
+    <message>
+        <source>Unknown Title</source>
+        <translation>Unbekannter Titel</translation>
+    </message>
+    <message>
+        <source>Unknown Year</source>
+        <translation>Unbekanntes Jahr</translation>
+    </message>
+    <message>
+        <source>Unknown Genre</source>
+        <translation>Unbekanntes Genre</translation>
     </message>
 </context>
 <context>

@@ -3,10 +3,12 @@
 #include "core/AddReport.h"
 #include "core/AudioFiles.h"
 #include "core/ConsoleSink.h"
+#include "core/InputTags.h"
 #include "core/NativePath.h"
 #include "core/OutputNaming.h"
 #include "core/Platform.h"
 #include "core/QuitOnSignal.h"
+#include "core/SoxCommand.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -78,8 +80,28 @@ void CliBatch::start()
         m_options.outputFolder.isEmpty()
             ? QString()
             : OutputNaming::absoluteEntry(m_options.outputFolder, QDir::currentPath());
-    const QStringList wanted = OutputNaming::wantedOutputs(
-        inputs, collected.roots, folder, m_options.placement, m_options.outputTypeTitle);
+    if (!m_options.namePattern.isEmpty()) {
+        // Named from their tags, read by a worker first.
+        m_tags = std::make_unique<InputTags>(m_platform, inputs,
+                                             SoxCommand::typeWord(m_options.inputOptions));
+        connect(m_tags.get(), &InputTags::read, this,
+                [this, inputs, folder](const QList<TagNaming::Fields> &fields) {
+                    m_tags.release()->deleteLater();
+                    run(inputs,
+                        OutputNaming::namedOutputs(inputs, fields, folder, m_options.namePattern,
+                                                   m_options.outputTypeTitle),
+                        folder);
+                });
+        return;
+    }
+    run(inputs,
+        OutputNaming::wantedOutputs(inputs, collected.roots, folder, m_options.placement,
+                                    m_options.outputTypeTitle),
+        folder);
+}
+
+void CliBatch::run(const QStringList &inputs, const QStringList &wanted, const QString &folder)
+{
     const QList<OutputNaming::Resolved> resolved =
         OutputNaming::resolve(wanted, QSet<QString>(inputs.cbegin(), inputs.cend()),
                               m_options.whenTaken, NativePath::exists);

@@ -2,6 +2,7 @@
 
 #include "CliOptions.h"
 #include "core/BatchRun.h"
+#include "core/InputTags.h"
 #include "core/TaskClient.h"
 
 #include <QElapsedTimer>
@@ -27,6 +28,8 @@ public:
     bool isVerbose() const override { return m_options.verbose; }
 
 private:
+    // Resolves the wanted outputs by the policy and runs the batch.
+    void run(const QStringList &inputs, const QStringList &wanted, const QString &folder);
     void jobStarted(int job);
     void jobEnded(int job, const BatchRun::JobEnd &end);
     void finished();
@@ -38,6 +41,7 @@ private:
     const CliOptions m_options;
     std::unique_ptr<ConsoleSink> m_console;
     std::unique_ptr<BatchRun> m_batch;
+    std::unique_ptr<InputTags> m_tags;
     QuitOnSignal *m_interrupt = nullptr;
     QList<BatchJob> m_jobs;
     QHash<int, qint64> m_startedAt;

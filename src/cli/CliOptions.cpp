@@ -3,6 +3,7 @@
 #include "core/OptionWords.h"
 #include "core/Pipeline.h"
 #include "core/Settings.h"
+#include "core/TagNaming.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -92,6 +93,12 @@ ParsedOptions parseOptions(const QStringList &arguments)
     const QCommandLineOption keep(
         QStringLiteral("keep-structure"),
         CliText::tr("Keep the folder structure below the output folder."));
+    const QCommandLineOption names(
+        QStringLiteral("names"),
+        CliText::tr("Name outputs from their tags, in the output folder, by PATTERN (\"/\" makes "
+                    "folders): %1.")
+            .arg(TagNaming::fieldNames().join(QStringLiteral(" "))),
+        QStringLiteral("PATTERN"));
     const QCommandLineOption beside(QStringLiteral("beside-input"),
                                     CliText::tr("Write each output next to its input."));
     const QCommandLineOption existing(
@@ -113,6 +120,7 @@ ParsedOptions parseOptions(const QStringList &arguments)
                     "ran short or failed a write."));
     const QCommandLineOption json(QStringLiteral("json"),
                                   CliText::tr("One JSON object per file, and a summary."));
+    parser.addOption(names);
     parser.addOptions({output,    type,      encoding, bits,     rate,    inputType, inputEncoding,
                        inputBits, inputRate, volume,   channels, quality, keep,      beside,
                        existing,  noTags,    jobs,     verbose,  dryRun,  json,      verify});
@@ -192,6 +200,18 @@ ParsedOptions parseOptions(const QStringList &arguments)
     if (parser.isSet(keep) && parser.isSet(beside)) {
         error = CliText::tr("--keep-structure and --beside-input exclude each other");
         return parsed;
+    }
+    if (parser.isSet(names)) {
+        if (parser.isSet(keep) || parser.isSet(beside)) {
+            error = CliText::tr("--names excludes --keep-structure and --beside-input");
+            return parsed;
+        }
+        options.namePattern = parser.value(names);
+        if (const QString problem = TagNaming::patternProblem(options.namePattern);
+            !problem.isEmpty()) {
+            error = QStringLiteral("--names: ") + problem;
+            return parsed;
+        }
     }
     options.placement = parser.isSet(keep)     ? OutputNaming::Placement::KeepStructure
                         : parser.isSet(beside) ? OutputNaming::Placement::BesideInput

@@ -22,6 +22,9 @@ struct CliOptions {
     bool verify = false;
     bool dryRun = false;
     bool json = false;
+    // Outputs named from their tags by this pattern, in the output folder; empty: by the input's
+    // name.
+    QString namePattern;
 };
 
 // Reads the arguments; on bad usage, nothing and the reason (for a usage line and exit 2).

@@ -54,6 +54,24 @@ QStringList wantedOutputs(const QStringList &inputs, const QStringList &roots,
     return outputs;
 }
 
+QStringList namedOutputs(const QStringList &inputs, const QList<TagNaming::Fields> &fields,
+                         const QString &outputFolder, const QString &pattern,
+                         const QString &outputTypeTitle)
+{
+    const QString extension = Pipeline::extensionFor(outputTypeTitle);
+    QStringList outputs;
+    outputs.reserve(inputs.size());
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        QString name = inputs.at(i).mid(inputs.at(i).lastIndexOf(QLatin1Char('/')) + 1);
+        if (const qsizetype dot = extensionDot(name); dot >= 0)
+            name.truncate(dot);
+        outputs << outputFolder + QLatin1Char('/') +
+                       TagNaming::relativeName(pattern, fields.value(i), name, extension) +
+                       QLatin1Char('.') + extension;
+    }
+    return outputs;
+}
+
 QList<Resolved> resolve(const QStringList &wanted, const QSet<QString> &inputs, WhenTaken policy,
                         const std::function<bool(const QString &)> &exists)
 {

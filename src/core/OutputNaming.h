@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TagNaming.h"
+
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -34,6 +36,12 @@ QString outputFolderFor(const QString &input, const QString &root, const QString
 QStringList wantedOutputs(const QStringList &inputs, const QStringList &roots,
                           const QString &outputFolder, Placement placement,
                           const QString &outputTypeTitle);
+
+// The wanted output of every input named from its tags by the pattern (TagNaming), below the
+// output folder; fields holds each input's tags, in the inputs' order.
+QStringList namedOutputs(const QStringList &inputs, const QList<TagNaming::Fields> &fields,
+                         const QString &outputFolder, const QString &pattern,
+                         const QString &outputTypeTitle);
 
 struct Resolved {
     QString output;

@@ -22,6 +22,7 @@ enum class Kind : quint8 {
     Sweep = 4,   // folders (QList<QByteArray>): remove staging files no process holds
     Lengths = 5, // paths (QList<QByteArray>) with their types (QStringList): audio lengths
     Finish = 6,  // no more jobs are coming: outputs are placed at once, not gathered for a flush
+    Tags = 7,    // paths (QList<QByteArray>) with their types (QStringList): the naming tags
     // Worker to broker.
     Started = 65,  // job id, sox's process id, the staged path
     Output = 66,   // job id, bytes sox printed (only the first outputBudget of each job)
@@ -30,7 +31,19 @@ enum class Kind : quint8 {
     Ended = 68,    // the complete JobRecord, once the output is in place or gone
     Swept = 69,    // how many staging files were removed (qint32)
     Length = 70,   // index of the first path, seconds of each (QList<double>, negative unknown)
+    TagsRead = 72, // index of the path, its naming tags (QStringList in namingTagKeys' order)
 };
+
+// The tags an output can be named from, by their TagLib property names, in the order a TagsRead
+// frame carries them.
+inline const QStringList &namingTagKeys()
+{
+    static const QStringList keys{QStringLiteral("ARTIST"),      QStringLiteral("ALBUMARTIST"),
+                                  QStringLiteral("ALBUM"),       QStringLiteral("TITLE"),
+                                  QStringLiteral("TRACKNUMBER"), QStringLiteral("DISCNUMBER"),
+                                  QStringLiteral("DATE"),        QStringLiteral("GENRE")};
+    return keys;
+}
 
 // Frames larger than this are a broken peer, not a message.
 constexpr quint32 largestFrame = 64 * 1024 * 1024;

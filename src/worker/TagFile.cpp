@@ -13,6 +13,7 @@
 #include <mpcfile.h>
 #include <mpegfile.h>
 #include <opusfile.h>
+#include <tpropertymap.h>
 #include <trueaudiofile.h>
 #include <vorbisfile.h>
 #include <wavfile.h>
@@ -66,6 +67,23 @@ std::optional<double> seconds(const QByteArray &path, const QString &type)
     if (milliseconds <= 0)
         return std::nullopt;
     return milliseconds / 1000.0;
+}
+
+QStringList values(const QByteArray &path, const QString &type, const QStringList &keys)
+{
+    QStringList found(keys.size());
+    CachedFileStream stream(path, true);
+    const std::unique_ptr<TagLib::File> file = open(stream, type, false);
+    if (!file || !file->isValid())
+        return found;
+    const TagLib::PropertyMap properties = file->properties();
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const auto value =
+            properties.find(TagLib::String(keys.at(i).toUtf8().constData(), TagLib::String::UTF8));
+        if (value != properties.end() && !value->second.isEmpty())
+            found[i] = QString::fromStdString(value->second.front().to8Bit(true));
+    }
+    return found;
 }
 
 std::optional<int> bitsPerSample(const QByteArray &path, const QString &type)

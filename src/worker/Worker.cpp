@@ -552,6 +552,9 @@ void Worker::handle(Kind kind, const QByteArray &payload)
     case Kind::Lengths:
         lengths(payload);
         break;
+    case Kind::Tags:
+        tags(payload);
+        break;
     default:
         break;
     }
@@ -783,6 +786,11 @@ void Worker::childExited()
     record.exitStatus = sox.status;
     record.failLine = sox.output->failLine();
     record.warnings = sox.output->warnings();
+    // The encoder reads the WAV on its pipe to its end, whatever length its header states.
+    if (ended->encoder != Pipeline::Encoder::None)
+        record.warnings.removeIf([](const QString &warning) {
+            return warning.contains(QLatin1String("header will be wrong since can't seek"));
+        });
     record.lastLine = sox.output->lastLine();
     record.tail = sox.output->tail();
     record.leftOut = sox.output->leftOut();
@@ -876,6 +884,26 @@ void Worker::lengths(const QByteArray &message)
                 : TagFile::seconds(input.heldPath(), typeOf(types.value(i), paths.at(i)));
         armTimeLimit(0);
         send(Kind::Length, payload(qint32(i), QList<double>{length.value_or(-1.0)}));
+        flush();
+    }
+}
+
+void Worker::tags(const QByteArray &message)
+{
+    QList<QByteArray> paths;
+    QStringList types;
+    if (!read(message, paths, types))
+        return;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const SoxInput input(paths.at(i));
+        armTimeLimit(5000);
+        const QStringList values =
+            input.heldPath().isEmpty()
+                ? QStringList(namingTagKeys().size())
+                : TagFile::values(input.heldPath(), typeOf(types.value(i), paths.at(i)),
+                                  namingTagKeys());
+        armTimeLimit(0);
+        send(Kind::TagsRead, payload(qint32(i), values));
         flush();
     }
 }

@@ -54,6 +54,7 @@ private:
     QByteArray soxPath(const QByteArray &path, Job &job);
     void sweep(const QByteArray &payload);
     void lengths(const QByteArray &payload);
+    void tags(const QByteArray &payload);
 
     int m_signals = -1;
     WorkerProtocol::FrameReader m_orders;
