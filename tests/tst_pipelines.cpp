@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QProcess>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -137,6 +138,7 @@ private slots:
     void cancelEndsEveryStageOfTheChain();
     void aMissingProgramIsNamedAndItsTypesAreNotOffered();
     void namesFromTagsWithMissingAndUnsafeValues();
+    void namesFromTagsInTheWindow();
 };
 
 void PipelinesTest::chainsConvert_data()
@@ -339,6 +341,31 @@ void PipelinesTest::namesFromTagsWithMissingAndUnsafeValues()
     found.sort();
     QCOMPARE(found, (QStringList{"Unknown Artist/Unknown Album/00 plain.opus",
                                  "Ärtist/Album/03 _._up_.x.opus"}));
+}
+
+void PipelinesTest::namesFromTagsInTheWindow()
+{
+    QTemporaryDir dir;
+    QVERIFY(makeInput(dir, "tagged.m4a", {"-c:a", "aac"}, true));
+    const QString outputs = dir.filePath("out");
+    QDir().mkpath(outputs);
+    ScriptedPlatform platform;
+    platform.settings.insert("path", outputs);
+    platform.settings.insert("placement", "named-from-tags");
+    platform.settings.insert("namePattern", "{artist}/{track} {title}");
+    TestWindow window(platform);
+    const QLabel *example = window.child<QLabel>("nameExample");
+    QVERIFY(window.child<QLineEdit>("namePattern")->isVisibleTo(window.window.get()));
+    window.soxView->addFilesToArray({dir.filePath("tagged.m4a")});
+    chooseType(window, ".mp3");
+    QTRY_COMPARE(example->text(), QStringLiteral("For example: Ärtist/03 Tëst Title 日本.mp3"));
+    QVERIFY(window.run());
+    QCOMPARE(window.stateOfRow(0), FileResult::State::Converted);
+    QVERIFY(QFile::exists(outputs + "/Ärtist/03 Tëst Title 日本.mp3"));
+    // The pattern is remembered.
+    window.child<QLineEdit>("namePattern")->setText("{album}");
+    QCOMPARE(platform.settings.value("namePattern").toString(), QStringLiteral("{album}"));
+    QTRY_COMPARE(example->text(), QStringLiteral("For example: Album.mp3"));
 }
 
 QTEST_MAIN(PipelinesTest)

@@ -612,6 +612,10 @@ Ausgabetypen: %1</translation>
         <source>Compression 8 (smallest)</source>
         <translation>Kompression 8 (am kleinsten)</translation>
     </message>
+    <message>
+        <source>In the output folder, named from tags</source>
+        <translation>Im Ausgabeordner, nach Tags benannt</translation>
+    </message>
 </context>
 <context>
     <name>Pipeline</name>
@@ -835,6 +839,18 @@ Mit Warnungen umgewandelt:
     <message>
         <source>Not started: the program&apos;s worker process could not be started</source>
         <translation>Nicht begonnen: der Arbeitsprozess des Programms konnte nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>Add a file to see the name it gets</source>
+        <translation>Fügen Sie eine Datei hinzu, um ihren Namen zu sehen</translation>
+    </message>
+    <message>
+        <source>For example: %1</source>
+        <translation>Zum Beispiel: %1</translation>
+    </message>
+    <message>
+        <source>The names cannot be made</source>
+        <translation>Die Namen können nicht gebildet werden</translation>
     </message>
 </context>
 <context>
@@ -1138,6 +1154,18 @@ Mit Warnungen umgewandelt:
     <message>
         <source>Decode every output in full before it takes its name, not only where the disk ran short or failed a write</source>
         <translation>Jede Ausgabe vollständig dekodieren, bevor sie ihren Namen bekommt, nicht nur wo der Platz knapp wurde oder ein Schreiben fehlschlug</translation>
+    </message>
+    <message>
+        <source>Name pattern</source>
+        <translation>Namensmuster</translation>
+    </message>
+    <message>
+        <source>Fields: %1. &quot;/&quot; makes folders.</source>
+        <translation>Felder: %1. „/“ legt Ordner an.</translation>
+    </message>
+    <message>
+        <source>Example name</source>
+        <translation>Beispielname</translation>
     </message>
 </context>
 <context>

@@ -8,14 +8,18 @@
 #include "core/OptionWords.h"
 #include "core/Pipeline.h"
 #include "core/Platform.h"
+#include "core/TagNaming.h"
 #include "ui_SoxWindow.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QVBoxLayout>
 #include <utility>
 
 namespace
@@ -38,6 +42,7 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     PopupAccessible::install();
     m_ui->setupUi(this);
     fillPopups();
+    addNamePattern();
     m_ui->inputTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_ui->inputTable->installEventFilter(this);
     m_ui->inputTable->viewport()->installEventFilter(this);
@@ -60,6 +65,8 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     outlets.quality = m_ui->quality;
     outlets.placement = m_ui->placement;
     outlets.whenTaken = m_ui->whenTaken;
+    outlets.namePattern = m_namePattern;
+    outlets.nameExample = m_nameExample;
     outlets.fromSampleRate = m_ui->fromSampleRate;
     outlets.toSampleRate = m_ui->toSampleRate;
     outlets.fromSampleRateSwitch = m_ui->fromSampleRateSwitch;
@@ -118,6 +125,24 @@ void SoxWindow::fillPopups()
     fillPopup(m_ui->whenTaken, OptionWords::whenTakenChoices());
     fillQuality();
     connect(m_ui->toFormat, &QComboBox::currentIndexChanged, this, &SoxWindow::fillQuality);
+}
+
+void SoxWindow::addNamePattern()
+{
+    // Under the pattern, the name the first file would get.
+    m_namePattern = new QLineEdit(QStringLiteral("{albumartist}/{album}/{track} {title}"), this);
+    m_namePattern->setObjectName(QStringLiteral("namePattern"));
+    m_namePattern->setAccessibleName(tr("Name pattern"));
+    m_namePattern->setToolTip(
+        tr("Fields: %1. \"/\" makes folders.").arg(TagNaming::fieldNames().join(QLatin1Char(' '))));
+    m_nameExample = new QLabel(this);
+    m_nameExample->setObjectName(QStringLiteral("nameExample"));
+    m_nameExample->setAccessibleName(tr("Example name"));
+    m_nameExample->setTextFormat(Qt::PlainText);
+    auto *column = new QVBoxLayout;
+    column->addWidget(m_namePattern);
+    column->addWidget(m_nameExample);
+    m_ui->placementRow->insertLayout(1, column, 1);
 }
 
 void SoxWindow::fillQuality()

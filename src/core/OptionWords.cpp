@@ -69,7 +69,9 @@ const QList<Choice> &placementChoices()
         {QT_TRANSLATE_NOOP("OptionWords", "In the output folder, keeping the folder structure"),
          QStringLiteral("keep-structure")},
         {QT_TRANSLATE_NOOP("OptionWords", "Next to each input file"),
-         QStringLiteral("beside-input")}};
+         QStringLiteral("beside-input")},
+        {QT_TRANSLATE_NOOP("OptionWords", "In the output folder, named from tags"),
+         QStringLiteral("named-from-tags")}};
     return table;
 }
 

@@ -27,6 +27,7 @@ QString outputFolderFor(const QString &input, const QString &root, const QString
     const qsizetype slash = input.lastIndexOf(QLatin1Char('/'));
     switch (placement) {
     case Placement::OutputFolder:
+    case Placement::NamedFromTags:
         break;
     case Placement::BesideInput:
         return slash > 0 ? input.left(slash) : QStringLiteral("/");

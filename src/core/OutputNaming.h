@@ -21,7 +21,8 @@ QString outputFileFor(const QString &input, const QString &outputFolder,
 enum class Placement {
     OutputFolder,  // all in the output folder
     KeepStructure, // below the output folder as below the folder they were found in
-    BesideInput    // next to each input; the output folder is not used
+    BesideInput,   // next to each input; the output folder is not used
+    NamedFromTags  // below the output folder, named from each input's tags (namedOutputs)
 };
 
 // What happens when an output's name is taken by a file that exists already.
