@@ -135,6 +135,7 @@ private slots:
     void chainsConvert();
     void aFailingEncoderFailsTheFile();
     void aDecoderKilledMidFileFailsOnlyThatFile();
+    void aDamagedEncoderOutputFailsWhenVerified();
     void cancelEndsEveryStageOfTheChain();
     void aMissingProgramIsNamedAndItsTypesAreNotOffered();
     void namesFromTagsWithMissingAndUnsafeValues();
@@ -257,6 +258,32 @@ void PipelinesTest::aDecoderKilledMidFileFailsOnlyThatFile()
              qPrintable(window.tipOfRow(0)));
     QCOMPARE(window.stateOfRow(1), FileResult::State::Converted);
     QCOMPARE(filesIn(outputs), QStringList{"other.flac"});
+}
+
+void PipelinesTest::aDamagedEncoderOutputFailsWhenVerified()
+{
+    QTemporaryDir dir;
+    QVERIFY(makeInput(dir, "song.flac", {}, false));
+    const QString outputs = dir.filePath("out");
+    QDir().mkpath(outputs);
+    ScriptedPlatform platform;
+    platform.settings.insert("path", outputs);
+    platform.settings.insert(Settings::verifyOutputsKey, true);
+    // The real encoder, whose output then loses a few bytes in the middle: its length still
+    // reads right.
+    platform.helperPaths.insert(
+        "opusenc", script(dir, "opusenc",
+                          "/usr/bin/opusenc \"$@\" || exit\nfor last; do :; done\n"
+                          "printf XXXXXXXXXXXXXXXXXXXXXXXX | dd of=\"$last\" bs=1 seek=3000 "
+                          "conv=notrunc 2>/dev/null"));
+    TestWindow window(platform);
+    window.soxView->addFilesToArray({dir.filePath("song.flac")});
+    chooseType(window, ".opus");
+    QVERIFY(window.run());
+    QCOMPARE(window.stateOfRow(0), FileResult::State::Failed);
+    QVERIFY2(window.tipOfRow(0).contains("the output is damaged: decoding it failed: "),
+             qPrintable(window.tipOfRow(0)));
+    QCOMPARE(filesIn(outputs), QStringList());
 }
 
 void PipelinesTest::cancelEndsEveryStageOfTheChain()

@@ -1360,6 +1360,18 @@ Mit Warnungen umgewandelt:
         <source>%1 (encoder): </source>
         <translation>%1 (Encoder): </translation>
     </message>
+    <message>
+        <source>the decoder could not be started</source>
+        <translation>der Decoder konnte nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>decoding it failed with status %1</source>
+        <translation>das Dekodieren schlug mit Status %1 fehl</translation>
+    </message>
+    <message>
+        <source>decoding it failed: %1</source>
+        <translation>das Dekodieren schlug fehl: %1</translation>
+    </message>
 </context>
 <context>
     <name>WorkerProcess</name>

@@ -68,7 +68,9 @@ BatchRun::BatchRun(Platform &platform, ConsoleSink &console, const TaskClient &c
     const TaskWrap::Launch launch{platform.soxProgram(), m_command.niceIncrement};
     if (const QString encoder = Pipeline::encoderProgram(m_outputType); !encoder.isEmpty())
         m_encoderProgram = platform.helperProgram(encoder).toLocal8Bit();
-    if (std::any_of(m_jobs.cbegin(), m_jobs.cend(), [this](const BatchJob &job) {
+    // The decoder also checks an encoder's output where outputs are decoded in full.
+    if (!m_encoderProgram.isEmpty() ||
+        std::any_of(m_jobs.cbegin(), m_jobs.cend(), [this](const BatchJob &job) {
             return Pipeline::needsDecoder(job.input, m_inputType);
         }))
         m_decoderProgram = platform.helperProgram(Pipeline::decoderProgram()).toLocal8Bit();

@@ -184,6 +184,12 @@ QList<QByteArray> decoderArguments(const QByteArray &input, int bits)
             "-1",       "-c:a",         codec,       "-f",    "wav", "pipe:1"};
 }
 
+QList<QByteArray> verifyArguments(const QByteArray &path)
+{
+    return {"-nostdin",       "-hide_banner", "-loglevel", "error", "-xerror", "-i",
+            ffmpegFile(path), "-map",         "0:a:0",     "-f",    "null",    "-"};
+}
+
 const QList<int> &bitRates(Encoder encoder)
 {
     static const QList<int> opus{64, 96, 128, 160, 192, 256};

@@ -52,6 +52,8 @@ QString qualityWord(const QStringList &outputOptions);
 // The decoder's arguments: the first audio stream of input, as WAV of bits per sample (16, 24
 // or 32), on its standard output. Input is a path ffmpeg takes as a file, whatever its name.
 QList<QByteArray> decoderArguments(const QByteArray &input, int bits);
+// The decoder's arguments to decode a whole file and drop the audio: it prints only errors.
+QList<QByteArray> verifyArguments(const QByteArray &path);
 // The encoder's arguments: WAV from its standard input to output, at the quality word (a bit
 // rate in kbit/s; empty for the default).
 QList<QByteArray> encoderArguments(Encoder encoder, const QString &quality,

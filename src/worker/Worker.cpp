@@ -88,6 +88,40 @@ bool looksLikeWriteTrouble(const QString &line)
            line.contains(QLatin1String("write"), Qt::CaseInsensitive);
 }
 
+// Decodes a whole file with the decoder program: empty when it decodes without an error, else
+// what the decoder said. For the types libsox cannot read.
+QString decoderProblem(const QByteArray &program, const QByteArray &path)
+{
+    SoxChild decoder;
+    if (decoder.start(program, Pipeline::verifyArguments(path), 0) != 0)
+        return QCoreApplication::translate("Worker", "the decoder could not be started");
+    SoxOutput said(program, Worker::outputBudget);
+    QByteArray head;
+    char buffer[16 * 1024];
+    for (;;) {
+        pollfd readable{decoder.output(), POLLIN, 0};
+        if (poll(&readable, 1, -1) < 0 && errno != EINTR)
+            break;
+        const ssize_t got = ::read(decoder.output(), buffer, sizeof buffer);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (got <= 0)
+            break;
+        head += said.take(QByteArrayView(buffer, got));
+    }
+    int status = 0;
+    while (!decoder.reap(status))
+        poll(nullptr, 0, 5);
+    // Any error it reports counts, whatever its status: the first says what is wrong.
+    const QString first = QString::fromUtf8(head.left(head.indexOf('\n'))).trimmed();
+    if (status == 0 && first.isEmpty())
+        return {};
+    return first.isEmpty()
+               ? QCoreApplication::translate("Worker", "decoding it failed with status %1")
+                     .arg(status)
+               : QCoreApplication::translate("Worker", "decoding it failed: %1").arg(first);
+}
+
 } // namespace
 
 // One program of a job's chain: sox, or the decoder in front of it, or the encoder behind it.
@@ -392,8 +426,14 @@ void Worker::Placer::check(Job &job)
     if (fstatvfs(job.stagedFd, &space) == 0 &&
         qint64(space.f_bavail) * qint64(space.f_frsize) < shortOfSpace)
         m_troubled = true;
-    if (mayGoOn() && header.compressed && !encoded && (job.order.verifyAll || m_troubled)) {
-        record.damage = AudioLength::decodeProblem(staged, outputType, header.seconds);
+    if (mayGoOn() && header.compressed && (job.order.verifyAll || m_troubled)) {
+        if (!encoded)
+            record.damage = AudioLength::decodeProblem(staged, outputType, header.seconds);
+        else if (!job.order.decoderProgram.isEmpty())
+            // The held file itself, as the decoder (another process) can open it.
+            record.damage = decoderProblem(job.order.decoderProgram,
+                                           "/proc/" + QByteArray::number(getpid()) + "/fd/" +
+                                               QByteArray::number(job.stagedFd));
     }
     armTimeLimit(0);
 }
