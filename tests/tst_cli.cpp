@@ -133,8 +133,8 @@ void CliTest::failingFileGivesExitOneAndItsReason()
     bad.close();
     const Result result = runCli({"Music", "-o", "out"}, m_dir->path());
     QCOMPARE(result.status, 1);
-    QVERIFY2(result.out.contains("failed: " + path("Music/bad.flac") + ": "),
-             qPrintable(result.out));
+    QVERIFY2(result.err.contains("failed: " + path("Music/bad.flac") + ": "),
+             qPrintable(result.err));
     QVERIFY(result.out.contains("2 converted, 1 failed"));
 }
 
@@ -151,7 +151,7 @@ void CliTest::badUsageGivesExitTwo_data()
                               << "--rate takes a positive number";
     QTest::newRow("no output folder") << QStringList{"Music"} << "no output folder";
     QTest::newRow("output folder that cannot be made")
-        << QStringList{"Music", "-o", "/dev/null/out"} << "cannot write to the output folder";
+        << QStringList{"Music", "-o", "/dev/null/out"} << "/dev/null is not a folder";
 }
 
 void CliTest::badUsageGivesExitTwo()
@@ -271,16 +271,19 @@ void CliTest::warningsOfAConvertedFileAreShown()
         QVERIFY2(!warnings.isEmpty() && warnings.first().toString().contains("clipped"),
                  qPrintable(lines.first()));
     } else {
-        QVERIFY2(lines.size() >= 3, qPrintable(result.out));
+        QVERIFY2(lines.size() >= 2, qPrintable(result.out));
         QCOMPARE(lines.at(0),
                  "converted: " + path("Music/A/01.flac") + " -> " + path("out/01.wav"));
-        QVERIFY2(lines.at(1).startsWith("  warning: ") && lines.at(1).contains("clipped"),
-                 qPrintable(result.out));
+        // Warnings go to standard error, below the files they belong to.
+        const QStringList errors = result.err.split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(errors.size() >= 2 && errors.at(1).startsWith("  warning: ") &&
+                     errors.at(1).contains("clipped"),
+                 qPrintable(result.err));
     }
     // The file sox wrote is named as the user knows it, not by the name it was staged under.
-    QVERIFY2(result.out.contains(path("out/01.wav") + "' output clipped") &&
-                 !result.out.contains(".part"),
-             qPrintable(result.out));
+    const QString said = json ? result.out : result.err;
+    QVERIFY2(said.contains(path("out/01.wav") + "' output clipped") && !said.contains(".part"),
+             qPrintable(said));
 }
 
 QTEST_MAIN(CliTest)

@@ -52,7 +52,7 @@ private slots:
     void everyListedExtensionCounts();
     void walkIsDepthFirstInFileSystemOrder();
     void walkJudgesEveryEntryByNameAlone();
-    void folderWithAnAudioNameIsWalkedThenListed();
+    void folderIsWalkedWhateverItsName();
     void addingAFolderAgainAddsOnlyWhatIsNew();
     void plainPathsAreAppendedUnchangedWithoutTests();
     void equalStringsOnlyAreDuplicates();
@@ -173,12 +173,12 @@ void CollectTest::walkJudgesEveryEntryByNameAlone()
     QCOMPARE(got, (QStringList{f + "/.hidden.wav", f + "/song.wav"}));
 }
 
-void CollectTest::folderWithAnAudioNameIsWalkedThenListed()
+void CollectTest::folderIsWalkedWhateverItsName()
 {
     const QString f = m_dir->path();
     touch(f + "/take.wav/a.wav");
-    m_window->soxView->addFilesToArray({f});
-    QCOMPARE(listed(), (QStringList{f + "/take.wav/a.wav", f + "/take.wav"}));
+    m_window->soxView->addFilesToArray({f, f + "/take.wav"});
+    QCOMPARE(listed(), (QStringList{f + "/take.wav/a.wav"}));
 }
 
 void CollectTest::addingAFolderAgainAddsOnlyWhatIsNew()
@@ -249,9 +249,8 @@ void CollectTest::linkLoopsEndAndLinksToFoldersAreFollowedOnce()
     QStringList got = listed();
     got.sort();
     QCOMPARE(got.count(f + "/music/a.wav"), 1);
-    QVERIFY(got.contains(f + "/music/away/e.wav"));
-    // Through "up" the walk reaches elsewhere/ but never re-enters music/.
-    QVERIFY(got.contains(f + "/music/up/elsewhere/e.wav"));
+    // Reached through "away" and through "up", it is one file, listed the first way met.
+    QCOMPARE(got.count(f + "/music/away/e.wav") + got.count(f + "/music/up/elsewhere/e.wav"), 1);
     for (const QString &path : got)
         QVERIFY2(!path.contains("/loop/") && !path.contains("/up/music/"), qPrintable(path));
 }
