@@ -53,6 +53,8 @@ private slots:
     void walkIsDepthFirstInFileSystemOrder();
     void walkJudgesEveryEntryByNameAlone();
     void folderIsWalkedWhateverItsName();
+    void oneFileReachedManyWaysIsListedOnce();
+    void outputFolderIsNeverWalked();
     void addingAFolderAgainAddsOnlyWhatIsNew();
     void plainPathsAreAppendedUnchangedWithoutTests();
     void equalStringsOnlyAreDuplicates();
@@ -179,6 +181,38 @@ void CollectTest::folderIsWalkedWhateverItsName()
     touch(f + "/take.wav/a.wav");
     m_window->soxView->addFilesToArray({f, f + "/take.wav"});
     QCOMPARE(listed(), (QStringList{f + "/take.wav/a.wav"}));
+}
+
+void CollectTest::oneFileReachedManyWaysIsListedOnce()
+{
+    const QString f = m_dir->path();
+    touch(f + "/music/a.wav");
+    QVERIFY(QFile::link(f + "/music", f + "/again"));
+    QVERIFY(QFile::link(f + "/music/a.wav", f + "/b.wav"));
+    m_window->soxView->addFilesToArray({f + "/music/./a.wav", f + "/music"});
+    m_window->soxView->addFilesToArray({f + "/again", f + "/b.wav", f + "//music/a.wav"});
+    QCOMPARE(listed(), QStringList{f + "/music/./a.wav"});
+    // Removed, it can come back by any of its names.
+    m_window->table()->selectAll();
+    m_window->soxView->removeFile();
+    QVERIFY(listed().isEmpty());
+    m_window->soxView->addFilesToArray({f + "/b.wav"});
+    QCOMPARE(listed(), QStringList{f + "/b.wav"});
+}
+
+void CollectTest::outputFolderIsNeverWalked()
+{
+    const QString f = m_dir->path();
+    touch(f + "/music/a.wav");
+    touch(f + "/music/out/a.wav");
+    touch(f + "/music/out/deeper/a1.wav");
+    m_platform->folderAnswers << f + "/music/out";
+    m_window->button("changeOutputButton")->click();
+    m_window->soxView->addFilesToArray({f + "/music"});
+    QCOMPARE(listed(), QStringList{f + "/music/a.wav"});
+    // Named on its own, a file there is taken.
+    m_window->soxView->addFilesToArray({f + "/music/out/a.wav"});
+    QCOMPARE(listed(), (QStringList{f + "/music/a.wav", f + "/music/out/a.wav"}));
 }
 
 void CollectTest::addingAFolderAgainAddsOnlyWhatIsNew()
