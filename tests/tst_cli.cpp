@@ -12,6 +12,7 @@
 #include <QTest>
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -227,6 +228,7 @@ void CliTest::exitStatusOfWhatWasGiven_data()
     QTest::newRow("playlist") << "Music/list.m3u" << 1 << "refused";
     QTest::newRow("fifo") << "Music/pipe.flac" << 1 << "refused";
     QTest::newRow("unreadable folder") << "Music/locked" << 1 << "left_out";
+    QTest::newRow("path too long") << "Music/long" << 1 << "left_out";
 }
 
 void CliTest::exitStatusOfWhatWasGiven()
@@ -244,17 +246,34 @@ void CliTest::exitStatusOfWhatWasGiven()
         QVERIFY(list.open(QIODevice::WriteOnly));
     } else if (extra.endsWith("pipe.flac")) {
         QCOMPARE(mkfifo(QFile::encodeName(path(extra)).constData(), 0644), 0);
+    } else if (extra.endsWith("long")) {
+        // Deeper than any program may open: components of 250 bytes.
+        QVERIFY(QDir().mkpath(path(extra)));
+        int folder = open(QFile::encodeName(path(extra)).constData(), O_RDONLY | O_DIRECTORY);
+        const QByteArray component(250, 'n');
+        for (int level = 0; level < 20; ++level) {
+            QCOMPARE(mkdirat(folder, component.constData(), 0755), 0);
+            const int next = openat(folder, component.constData(), O_RDONLY | O_DIRECTORY);
+            close(folder);
+            folder = next;
+        }
+        close(openat(folder, "lost.flac", O_CREAT | O_WRONLY, 0644));
+        close(folder);
     }
     QStringList arguments{"--json", "Music", "-o", "out"};
-    if (!extra.isEmpty() && !extra.endsWith("locked"))
+    if (!extra.isEmpty() && !extra.endsWith("locked") && !extra.endsWith("long"))
         arguments << extra;
     const Result result = runCli(arguments, m_dir->path());
     QFile::setPermissions(path("Music/locked"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(result.status, status);
     const QList<QJsonObject> objects = jsonLines(result.out);
-    if (!state.isEmpty())
+    if (state == "left_out")
+        QCOMPARE(statesOf(objects).values().count(state), 1);
+    else if (!state.isEmpty())
         QCOMPARE(statesOf(objects).value(path(extra)), state);
+    // QTemporaryDir cannot remove paths longer than PATH_MAX.
+    QProcess::execute("rm", {"-rf", m_dir->path()});
     const QJsonObject summary = objects.last().value("summary").toObject();
     QCOMPARE(summary.value("inputs").toInt(), objects.size() - 1);
     QCOMPARE(summary.value("converted").toInt(), 2);
