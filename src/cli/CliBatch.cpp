@@ -104,6 +104,10 @@ QString folderProblem(const QString &folder)
 CliBatch::CliBatch(Platform &platform, CliOptions options, QObject *parent)
     : QObject(parent), m_platform(platform), m_options(std::move(options)),
       m_console(std::make_unique<ReportConsole>(m_options.verbose)),
+      m_folder(m_options.placement == OutputNaming::Placement::BesideInput
+                   ? QString()
+                   : NativePath::tidy(
+                         OutputNaming::absoluteEntry(m_options.outputFolder, QDir::currentPath()))),
       m_terminal(!m_options.json && isatty(STDOUT_FILENO))
 {
 }
@@ -116,11 +120,10 @@ void CliBatch::exitLater(int status)
         qApp, [status] { QCoreApplication::exit(status); }, Qt::QueuedConnection);
 }
 
-bool CliBatch::stopEarly(const QString &message)
+void CliBatch::stopEarly(const QString &message)
 {
     print(stderr, QStringLiteral("batch-converter-cli: ") + message);
     exitLater(2);
-    return true;
 }
 
 void CliBatch::start()
@@ -131,10 +134,6 @@ void CliBatch::start()
     connect(m_interrupt, &QuitOnSignal::quitRequested, this, &CliBatch::interrupted);
     m_clock.start();
     // What would stop every file is looked at before anything is collected or made.
-    const bool beside = m_options.placement == OutputNaming::Placement::BesideInput;
-    const QString folder = beside ? QString()
-                                  : NativePath::tidy(OutputNaming::absoluteEntry(
-                                        m_options.outputFolder, QDir::currentPath()));
     if (m_platform.soxProgram().isEmpty()) {
         stopEarly(tr("SoX was not found: install sox, or put it on the PATH"));
         return;
@@ -143,14 +142,14 @@ void CliBatch::start()
         stopEarly(tr("the worker program %1 was not found").arg(worker.filePath()));
         return;
     }
-    if (!beside)
-        if (const QString problem = folderProblem(folder); !problem.isEmpty()) {
+    if (!m_folder.isEmpty())
+        if (const QString problem = folderProblem(m_folder); !problem.isEmpty()) {
             stopEarly(problem);
             return;
         }
-    if (!gather(folder))
+    if (!gather())
         return;
-    plan(folder);
+    plan();
     if (m_options.dryRun) {
         for (qsizetype i = 0; i < m_inputs.size(); ++i) {
             if (m_inputs.at(i).state == State::Open)
@@ -172,14 +171,16 @@ CliBatch::Input CliBatch::ended(const QString &path, State state, const QString 
     return input;
 }
 
-bool CliBatch::gather(const QString &folder)
+bool CliBatch::gather()
 {
     QStringList names = m_options.inputs;
     if (!m_options.filesFrom.isEmpty()) {
         const std::optional<QStringList> listed =
             InputSource::readList(m_options.filesFrom, m_options.nullSeparated);
-        if (!listed)
-            return stopEarly(tr("cannot read the list %1").arg(shown(m_options.filesFrom))), false;
+        if (!listed) {
+            stopEarly(tr("cannot read the list %1").arg(shown(m_options.filesFrom)));
+            return false;
+        }
         names << *listed;
     }
     // Absolute first, so that a folder given as "Music" has a root to mirror below; a file given
@@ -193,7 +194,7 @@ bool CliBatch::gather(const QString &folder)
         givenAs.insert(path, NativePath::tidy(name));
     }
     const AudioFiles::Collected collected = AudioFiles::collect(
-        given, [](const QString &) { return false; }, folder);
+        given, [](const QString &) { return false; }, m_folder);
     // What the window's status bar would say of this add, on standard error.
     if (const QString report =
             AddReport::text(int(collected.files.size()) - collected.missing, collected);
@@ -229,7 +230,7 @@ bool CliBatch::gather(const QString &folder)
     return true;
 }
 
-void CliBatch::plan(const QString &folder)
+void CliBatch::plan()
 {
     QStringList paths;
     QStringList roots;
@@ -242,7 +243,7 @@ void CliBatch::plan(const QString &folder)
         }
     }
     const QStringList wanted = OutputNaming::wantedOutputs(
-        paths, roots, folder, m_options.placement, m_options.outputTypeTitle);
+        paths, roots, m_folder, m_options.placement, m_options.outputTypeTitle);
     const QList<OutputNaming::Resolved> resolved =
         OutputNaming::resolve(wanted, every, m_options.whenTaken, NativePath::exists);
     qsizetype next = 0;
@@ -268,11 +269,9 @@ void CliBatch::runBatch()
     for (qsizetype i = 0; i < m_inputs.size(); ++i)
         if (m_inputs.at(i).state != State::Open)
             report(i);
-    if (m_options.placement != OutputNaming::Placement::BesideInput) {
-        const QString folder = NativePath::tidy(
-            OutputNaming::absoluteEntry(m_options.outputFolder, QDir::currentPath()));
-        NativePath::makeFolders(folder);
-        if (const QString problem = folderProblem(folder); !problem.isEmpty()) {
+    if (!m_folder.isEmpty()) {
+        NativePath::makeFolders(m_folder);
+        if (const QString problem = folderProblem(m_folder); !problem.isEmpty()) {
             stopEarly(problem);
             return;
         }

@@ -59,10 +59,11 @@ private:
 
     static Input ended(const QString &path, State state, const QString &reason);
     // A check that stops every file: the message, and exit 2 with nothing made.
-    bool stopEarly(const QString &message);
+    void stopEarly(const QString &message);
     // Collects, shares out and refuses; false when the inputs cannot be read.
-    bool gather(const QString &folder);
-    void plan(const QString &folder);
+    bool gather();
+    // Names the outputs of the inputs that go to the batch.
+    void plan();
     void runBatch();
     void jobStarted(int job);
     void jobEnded(int job, const BatchRun::JobEnd &end);
@@ -80,6 +81,8 @@ private:
     Platform &m_platform;
     const CliOptions m_options;
     std::unique_ptr<ConsoleSink> m_console;
+    // The output folder, absolute; empty when each output goes beside its input.
+    const QString m_folder;
     std::unique_ptr<BatchRun> m_batch;
     std::unique_ptr<InputDurations> m_durations;
     QuitOnSignal *m_interrupt = nullptr;
