@@ -210,6 +210,9 @@ void CollectTest::outputFolderIsNeverWalked()
     m_window->button("changeOutputButton")->click();
     m_window->soxView->addFilesToArray({f + "/music"});
     QCOMPARE(listed(), QStringList{f + "/music/a.wav"});
+    QCOMPARE(m_window->child<QStatusBar>("statusbar")->currentMessage(),
+             "Added 1 file from music. The output folder was not searched: what is in it are "
+             "outputs");
     // Named on its own, a file there is taken.
     m_window->soxView->addFilesToArray({f + "/music/out/a.wav"});
     QCOMPARE(listed(), (QStringList{f + "/music/a.wav", f + "/music/out/a.wav"}));

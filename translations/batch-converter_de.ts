@@ -86,6 +86,10 @@
         <source>, for example %1</source>
         <translation>, zum Beispiel %1</translation>
     </message>
+    <message>
+        <source>The output folder was not searched: what is in it are outputs</source>
+        <translation>Der Ausgabeordner wurde nicht durchsucht: Was darin liegt, sind Ausgaben</translation>
+    </message>
 </context>
 <context>
     <name>AudioLength</name>

@@ -109,7 +109,9 @@ public:
                                        {quint64(entry.id->first), quint64(entry.id->second)})
                                  : std::nullopt,
                         entry.size);
-            } else if (!isInside(*entry.id) && entry.id != m_excluded) {
+            } else if (entry.id == m_excluded) {
+                m_report.excludedMet = true;
+            } else if (!isInside(*entry.id)) {
                 walk(path, nativePrefix + entry.name.c_str(), *entry.id);
             }
         }
@@ -220,8 +222,10 @@ WalkReport walkFolder(const QString &folder, const Visit &visit,
     std::optional<FolderId> skipped;
     if (excluded)
         skipped = FolderId{dev_t(excluded->device), ino_t(excluded->inode)};
-    if (skipped == FolderId{info.st_dev, info.st_ino})
+    if (skipped == FolderId{info.st_dev, info.st_ino}) {
+        report.excludedMet = true;
         return report;
+    }
     Walker(visit, report, skipped).walk(folder, native, {info.st_dev, info.st_ino});
     return report;
 }
@@ -263,6 +267,7 @@ Collected collect(const QStringList &paths, const std::function<bool(const QStri
             missed.tooLong += report.tooLong;
             missed.caseOnly += report.caseOnly;
             missed.leftOut << report.leftOut;
+            missed.excludedMet = missed.excludedMet || report.excludedMet;
             if (missed.example.isEmpty())
                 missed.example = report.example;
             if (missed.caseExample.isEmpty())

@@ -28,6 +28,8 @@ struct WalkReport {
     QString example;
     // Every folder that could not be read and every path too long, in the order met.
     QStringList leftOut;
+    // The excluded folder was met and not walked.
+    bool excludedMet = false;
     // Files passed over only for the letter case of their extension (".WAV"), and one such
     // extension.
     int caseOnly = 0;
