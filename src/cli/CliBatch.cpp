@@ -191,7 +191,8 @@ bool CliBatch::gather()
         const QString path =
             NativePath::tidy(OutputNaming::absoluteEntry(name, QDir::currentPath()));
         given << path;
-        givenAs.insert(path, NativePath::tidy(name));
+        if (!givenAs.contains(path))
+            givenAs.insert(path, NativePath::tidy(name));
     }
     const AudioFiles::Collected collected = AudioFiles::collect(
         given, [](const QString &) { return false; }, m_folder);
