@@ -187,6 +187,9 @@ void CliTest::badUsageGivesExitTwo_data()
         << QStringList{"Music", "-o", "/dev/null/out"} << "/dev/null is not a folder";
     QTest::newRow("output folder that is a file")
         << QStringList{"Music", "-o", "Music/A/01.flac"} << "is not a folder";
+    QTest::newRow("dry run into a file")
+        << QStringList{"--dry-run", "--json", "Music", "-o", "Music/A/01.flac"}
+        << "is not a folder";
     QTest::newRow("volume nan") << QStringList{"--volume", "nan", "Music", "-o", "out"}
                                 << "--volume takes a finite number";
     QTest::newRow("volume inf") << QStringList{"--volume", "-inf", "Music", "-o", "out"}
