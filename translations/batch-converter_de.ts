@@ -1,5 +1,4 @@
-<?xml version="1.0" encoding="utf-8"?>
-<!DOCTYPE TS>
+<?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="de_DE">
 <context>
     <name>AboutBox</name>
@@ -20,7 +19,7 @@
         <translation>unbekannt</translation>
     </message>
     <message>
-        <source>&lt;h3&gt;Batch Converter %1&lt;/h3&gt;&lt;p&gt;SoX: %2&lt;/p&gt;&lt;p&gt;Licence: not chosen yet by the authors; until they choose one, none is granted.&lt;/p&gt;&lt;p&gt;&lt;b&gt;How a batch works.&lt;/b&gt; Each file is converted by a sox process of its own, as many at once as Parallel conversions says. Outputs go to the output folder (or beside each input, or into a copy of the folder tree), named after the input with the new type&apos;s extension. Nothing is ever written over: a taken name gets the next number, is skipped, or is replaced only once its new file is whole, as “When the output name is taken” says. A file counts as converted only when sox succeeded and its output is as long as its input. With Keep tags, the input&apos;s tags and cover pictures are copied to the output.&lt;/p&gt;</source>
+        <source>&lt;h3&gt;Batch Converter %1&lt;/h3&gt;&lt;p&gt;SoX: %2&lt;/p&gt;&lt;p&gt;Licence: not chosen yet by the authors; until they choose one, none is granted.&lt;/p&gt;&lt;p&gt;&lt;b&gt;How a batch works.&lt;/b&gt; Each file is converted by a sox process of its own, as many at once as Parallel conversions says. Outputs go to the output folder (or beside each input, or into a copy of the folder tree), named after the input with the new type's extension. Nothing is ever written over: a taken name gets the next number, is skipped, or is replaced only once its new file is whole, as “When the output name is taken” says. A file counts as converted only when sox succeeded and its output is as long as its input. With Keep tags, the input's tags and cover pictures are copied to the output.&lt;/p&gt;</source>
         <translation>&lt;h3&gt;Batch Converter %1&lt;/h3&gt;&lt;p&gt;SoX: %2&lt;/p&gt;&lt;p&gt;Lizenz: von den Autoren noch nicht gewählt; bis dahin wird keine gewährt.&lt;/p&gt;&lt;p&gt;&lt;b&gt;So läuft ein Stapel.&lt;/b&gt; Jede Datei wird von einem eigenen sox-Prozess umgewandelt, so viele gleichzeitig, wie „Parallele Umwandlungen“ sagt. Die Ausgaben landen im Ausgabeordner (oder neben jeder Eingabe, oder in einer Kopie der Ordnerstruktur) und heißen wie die Eingabe, mit der Endung des neuen Typs. Nichts wird je überschrieben: Ein vergebener Name bekommt die nächste Nummer, wird übersprungen oder erst ersetzt, wenn die neue Datei vollständig ist – wie „Wenn der Ausgabename vergeben ist“ sagt. Eine Datei gilt erst als umgewandelt, wenn sox erfolgreich war und die Ausgabe so lang ist wie die Eingabe. Mit „Tags behalten“ werden Tags und Cover der Eingabe in die Ausgabe übernommen.&lt;/p&gt;</translation>
     </message>
 </context>
@@ -86,6 +85,10 @@
         <source>, for example %1</source>
         <translation>, zum Beispiel %1</translation>
     </message>
+    <message>
+        <source>The output folder was not searched: what is in it are outputs</source>
+        <translation>Der Ausgabeordner wurde nicht durchsucht: Was darin liegt, sind Ausgaben</translation>
+    </message>
 </context>
 <context>
     <name>AudioLength</name>
@@ -128,10 +131,6 @@
         <translation>%1 ersetzen</translation>
     </message>
     <message>
-        <source>batch-converter-cli: cannot write to the output folder %1</source>
-        <translation>batch-converter-cli: in den Ausgabeordner %1 kann nicht geschrieben werden</translation>
-    </message>
-    <message>
         <source>converted: %1 -&gt; %2</source>
         <translation>umgewandelt: %1 -&gt; %2</translation>
     </message>
@@ -170,6 +169,78 @@
     <message>
         <source>Removed %1 files left by an earlier run that stopped</source>
         <translation>%1 Dateien entfernt, die ein abgebrochener früherer Lauf hinterlassen hatte</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder</source>
+        <translation>%1 ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>%1 cannot be made: %2 is not a folder</source>
+        <translation>%1 lässt sich nicht anlegen: %2 ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>cannot write to the output folder %1</source>
+        <translation>in den Ausgabeordner %1 kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>%1 cannot be made: cannot write to %2</source>
+        <translation>%1 lässt sich nicht anlegen: in %2 kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>SoX was not found: install sox, or put it on the PATH</source>
+        <translation>SoX wurde nicht gefunden: Installieren Sie sox oder nehmen Sie es in den PATH auf</translation>
+    </message>
+    <message>
+        <source>the worker program %1 was not found</source>
+        <translation>das Arbeitsprogramm %1 wurde nicht gefunden</translation>
+    </message>
+    <message>
+        <source>cannot read the list %1</source>
+        <translation>die Liste %1 lässt sich nicht lesen</translation>
+    </message>
+    <message>
+        <source>could not be read</source>
+        <translation>konnte nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>a playlist; playlists are not converted</source>
+        <translation>eine Wiedergabeliste; Wiedergabelisten werden nicht umgewandelt</translation>
+    </message>
+    <message>
+        <source>no such file</source>
+        <translation>keine solche Datei</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>keine normale Datei</translation>
+    </message>
+    <message>
+        <source>%1 exists</source>
+        <translation>%1 existiert</translation>
+    </message>
+    <message>
+        <source>refused: %1: %2</source>
+        <translation>abgelehnt: %1: %2</translation>
+    </message>
+    <message>
+        <source>left out: %1: %2</source>
+        <translation>ausgelassen: %1: %2</translation>
+    </message>
+    <message>
+        <source>not started: SoX or the worker could not be started</source>
+        <translation>nicht begonnen: SoX oder der Arbeitsprozess ließ sich nicht starten</translation>
+    </message>
+    <message>
+        <source>not started: interrupted</source>
+        <translation>nicht begonnen: unterbrochen</translation>
+    </message>
+    <message>
+        <source>%1 to convert, %2 skipped, %3 refused (dry run)</source>
+        <translation>%1 umzuwandeln, %2 übersprungen, %3 abgelehnt (Probelauf)</translation>
+    </message>
+    <message>
+        <source>, %1 refused</source>
+        <translation>, %1 abgelehnt</translation>
     </message>
 </context>
 <context>
@@ -233,10 +304,6 @@ Ausgabetypen: %1</translation>
         <translation>Kanäle: 1, 2 oder 4.</translation>
     </message>
     <message>
-        <source>Quality for the type (MP3 kbit/s, Ogg -1 to 10, FLAC 0 to 8).</source>
-        <translation>Qualität für den Typ (MP3 kbit/s, Ogg -1 bis 10, FLAC 0 bis 8).</translation>
-    </message>
-    <message>
         <source>Keep the folder structure below the output folder.</source>
         <translation>Die Ordnerstruktur unterhalb des Ausgabeordners beibehalten.</translation>
     </message>
@@ -257,16 +324,12 @@ Ausgabetypen: %1</translation>
         <translation>Gleichzeitige Umwandlungen (Vorgabe: alle Kerne).</translation>
     </message>
     <message>
-        <source>SoX&apos;s report of each file.</source>
+        <source>SoX's report of each file.</source>
         <translation>Der Bericht von SoX zu jeder Datei.</translation>
     </message>
     <message>
         <source>Print what would be done; convert nothing.</source>
         <translation>Ausgeben, was getan würde; nichts umwandeln.</translation>
-    </message>
-    <message>
-        <source>One JSON object per file, and a summary.</source>
-        <translation>Ein JSON-Objekt je Datei und eine Zusammenfassung.</translation>
     </message>
     <message>
         <source>no INPUT given</source>
@@ -279,10 +342,6 @@ Ausgabetypen: %1</translation>
     <message>
         <source>--type takes one of: %1</source>
         <translation>--type nimmt einen dieser Werte: %1</translation>
-    </message>
-    <message>
-        <source>--volume takes a number</source>
-        <translation>--volume nimmt eine Zahl</translation>
     </message>
     <message>
         <source>--%1 takes a positive number, optionally followed by k</source>
@@ -309,12 +368,56 @@ Ausgabetypen: %1</translation>
         <translation>Jede Ausgabe vollständig dekodieren, bevor sie ihren Namen bekommt, nicht nur wo der Platz knapp wurde oder ein Schreiben fehlschlug.</translation>
     </message>
     <message>
-        <source>--type %1 needs %2, which is not installed (package %3)</source>
-        <translation>--type %1 braucht %2, das nicht installiert ist (Paket %3)</translation>
+        <source>--%1 has no choices for this output type</source>
+        <translation>--%1 hat für diesen Ausgabetyp keine Auswahl</translation>
     </message>
     <message>
-        <source>Name outputs from their tags, in the output folder, by PATTERN (&quot;/&quot; makes folders): %1.</source>
+        <source>Quality for the type, one of (kbit/s or a variable level for MP3): %1.</source>
+        <translation>Qualität für den Typ, einer dieser Werte (kbit/s oder eine variable Stufe bei MP3): %1.</translation>
+    </message>
+    <message>
+        <source>One JSON object per input, and a summary.</source>
+        <translation>Ein JSON-Objekt je Eingabe und eine Zusammenfassung.</translation>
+    </message>
+    <message>
+        <source>Also convert the files and folders named in FILE, one a line (- for standard input).</source>
+        <translation>Auch die in DATEI genannten Dateien und Ordner umwandeln, einer je Zeile (- für die Standardeingabe).</translation>
+    </message>
+    <message>
+        <source>The names in --files-from end with NUL, as find -print0 writes them.</source>
+        <translation>Die Namen in --files-from enden mit NUL, wie find -print0 sie schreibt.</translation>
+    </message>
+    <message>
+        <source>Convert only shard K of N: N runs over the same inputs, on one machine or many, share them out without overlap.</source>
+        <translation>Nur Teil K von N umwandeln: N Läufe über dieselben Eingaben, auf einem Rechner oder vielen, teilen sie ohne Überschneidung auf.</translation>
+    </message>
+    <message>
+        <source>--null needs --files-from</source>
+        <translation>--null braucht --files-from</translation>
+    </message>
+    <message>
+        <source>--beside-input and -o exclude each other</source>
+        <translation>--beside-input und -o schließen einander aus</translation>
+    </message>
+    <message>
+        <source>--shard takes K/N, with K from 1 to N</source>
+        <translation>--shard nimmt K/N, mit K von 1 bis N</translation>
+    </message>
+    <message>
+        <source>--input-type: SoX reads no type named %1</source>
+        <translation>--input-type: SoX liest keinen Typ namens %1</translation>
+    </message>
+    <message>
+        <source>--volume takes a finite number</source>
+        <translation>--volume nimmt eine endliche Zahl</translation>
+    </message>
+    <message>
+        <source>Name outputs from their tags, in the output folder, by PATTERN ("/" makes folders): %1.</source>
         <translation>Ausgaben nach ihren Tags benennen, im Ausgabeordner, nach PATTERN („/“ legt Ordner an): %1.</translation>
+    </message>
+    <message>
+        <source>--type %1 needs %2, which is not installed (package %3)</source>
+        <translation>--type %1 braucht %2, das nicht installiert ist (Paket %3)</translation>
     </message>
     <message>
         <source>--names excludes --keep-structure and --beside-input</source>
@@ -837,7 +940,7 @@ Mit Warnungen umgewandelt:
         <translation>%1 Dateien entfernt, die ein abgebrochener früherer Lauf hinterlassen hatte</translation>
     </message>
     <message>
-        <source>Not started: the program&apos;s worker process could not be started</source>
+        <source>Not started: the program's worker process could not be started</source>
         <translation>Nicht begonnen: der Arbeitsprozess des Programms konnte nicht gestartet werden</translation>
     </message>
     <message>
@@ -1064,7 +1167,7 @@ Mit Warnungen umgewandelt:
         <translation>Tags behalten</translation>
     </message>
     <message>
-        <source>Copy each input&apos;s tags and cover pictures to its output</source>
+        <source>Copy each input's tags and cover pictures to its output</source>
         <translation>Tags und Cover jeder Eingabe in ihre Ausgabe übernehmen</translation>
     </message>
     <message>
@@ -1160,7 +1263,7 @@ Mit Warnungen umgewandelt:
         <translation>Namensmuster</translation>
     </message>
     <message>
-        <source>Fields: %1. &quot;/&quot; makes folders.</source>
+        <source>Fields: %1. "/" makes folders.</source>
         <translation>Felder: %1. „/“ legt Ordner an.</translation>
     </message>
     <message>
@@ -1190,14 +1293,6 @@ Mit Warnungen umgewandelt:
 <context>
     <name>TagNaming</name>
     <message>
-        <source>the name pattern is empty</source>
-        <translation>das Namensmuster ist leer</translation>
-    </message>
-    <message>
-        <source>the name pattern has an unknown field %1: use %2</source>
-        <translation>das Namensmuster enthält ein unbekanntes Feld %1: möglich sind %2</translation>
-    </message>
-    <message>
         <source>Unknown Artist</source>
         <translation>Unbekannter Interpret</translation>
     </message>
@@ -1217,15 +1312,23 @@ Mit Warnungen umgewandelt:
         <source>Unknown Genre</source>
         <translation>Unbekanntes Genre</translation>
     </message>
+    <message>
+        <source>the name pattern is empty</source>
+        <translation>das Namensmuster ist leer</translation>
+    </message>
+    <message>
+        <source>the name pattern has an unknown field %1: use %2</source>
+        <translation>das Namensmuster enthält ein unbekanntes Feld %1: möglich sind %2</translation>
+    </message>
 </context>
 <context>
     <name>TaskWrap</name>
     <message>
-        <source>SoX was not found: it is neither beside this program nor on PATH. Install it, for example with &quot;sudo apt-get install sox libsox-fmt-all&quot; (Debian, Ubuntu) or &quot;sudo dnf install sox&quot; (Fedora).</source>
+        <source>SoX was not found: it is neither beside this program nor on PATH. Install it, for example with "sudo apt-get install sox libsox-fmt-all" (Debian, Ubuntu) or "sudo dnf install sox" (Fedora).</source>
         <translation>SoX wurde nicht gefunden: Es liegt weder neben diesem Programm noch im PATH. Installieren Sie es, zum Beispiel mit „sudo apt-get install sox libsox-fmt-all“ (Debian, Ubuntu) oder „sudo dnf install sox“ (Fedora).</translation>
     </message>
     <message>
-        <source>Could not start SoX at &quot;%1&quot;: %2. SoX must be installed (Debian packages sox and libsox-fmt-all).</source>
+        <source>Could not start SoX at "%1": %2. SoX must be installed (Debian packages sox and libsox-fmt-all).</source>
         <translation>SoX unter „%1“ konnte nicht gestartet werden: %2. SoX muss installiert sein (Debian-Pakete sox und libsox-fmt-all).</translation>
     </message>
     <message numerus="yes">
@@ -1353,14 +1456,6 @@ Mit Warnungen umgewandelt:
 <context>
     <name>Worker</name>
     <message>
-        <source>%1 (decoder): </source>
-        <translation>%1 (Decoder): </translation>
-    </message>
-    <message>
-        <source>%1 (encoder): </source>
-        <translation>%1 (Encoder): </translation>
-    </message>
-    <message>
         <source>the decoder could not be started</source>
         <translation>der Decoder konnte nicht gestartet werden</translation>
     </message>
@@ -1371,6 +1466,14 @@ Mit Warnungen umgewandelt:
     <message>
         <source>decoding it failed: %1</source>
         <translation>das Dekodieren schlug fehl: %1</translation>
+    </message>
+    <message>
+        <source>%1 (decoder): </source>
+        <translation>%1 (Decoder): </translation>
+    </message>
+    <message>
+        <source>%1 (encoder): </source>
+        <translation>%1 (Encoder): </translation>
     </message>
 </context>
 <context>

@@ -41,7 +41,7 @@ const QStringList &outputTypeTitles();
 QStringList offeredOutputTypeTitles(const std::function<bool(const QString &)> &installed);
 
 // As sox reads them: a sample rate is a positive number, optionally followed by "k"; a volume
-// is a number.
+// is a finite number.
 bool isSampleRate(const QString &text);
 bool isVolume(const QString &text);
 
