@@ -213,14 +213,17 @@ void PlacementTest::declinedReplaceStartsNothing()
 void PlacementTest::anInputIsNeverWrittenOver_data()
 {
     QTest::addColumn<QString>("policy");
-    QTest::newRow("rename") << "rename";
-    QTest::newRow("skip") << "skip";
-    QTest::newRow("replace") << "replace";
+    QTest::addColumn<bool>("converted");
+    QTest::newRow("rename") << "rename" << true;
+    // Its name is on the disk: skipped, as a second run beside its inputs must skip.
+    QTest::newRow("skip") << "skip" << false;
+    QTest::newRow("replace") << "replace" << true;
 }
 
 void PlacementTest::anInputIsNeverWrittenOver()
 {
     QFETCH(QString, policy);
+    QFETCH(bool, converted);
     QVERIFY(SoxTools::makeTone(path("out/a.wav"), {}, 0.2));
     const QByteArray before = readFile(path("out/a.wav"));
     m_window->soxView->addFilesToArray({path("out/a.wav")});
@@ -228,6 +231,11 @@ void PlacementTest::anInputIsNeverWrittenOver()
     m_platform->confirmAnswers << true;
     QVERIFY(m_window->run());
     QCOMPARE(readFile(path("out/a.wav")), before);
+    if (!converted) {
+        QCOMPARE(stateOfRow(0), State::Skipped);
+        QCOMPARE(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"a.wav"});
+        return;
+    }
     QCOMPARE(stateOfRow(0), State::Converted);
     QVERIFY2(tipOfRow(0).startsWith(path("out/a1.wav")) && tipOfRow(0).contains("Renamed"),
              qPrintable(tipOfRow(0)));

@@ -1,4 +1,5 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
     <name>AboutBox</name>
@@ -19,7 +20,7 @@
         <translation>unbekannt</translation>
     </message>
     <message>
-        <source>&lt;h3&gt;Batch Converter %1&lt;/h3&gt;&lt;p&gt;SoX: %2&lt;/p&gt;&lt;p&gt;Licence: not chosen yet by the authors; until they choose one, none is granted.&lt;/p&gt;&lt;p&gt;&lt;b&gt;How a batch works.&lt;/b&gt; Each file is converted by a sox process of its own, as many at once as Parallel conversions says. Outputs go to the output folder (or beside each input, or into a copy of the folder tree), named after the input with the new type's extension. Nothing is ever written over: a taken name gets the next number, is skipped, or is replaced only once its new file is whole, as “When the output name is taken” says. A file counts as converted only when sox succeeded and its output is as long as its input. With Keep tags, the input's tags and cover pictures are copied to the output.&lt;/p&gt;</source>
+        <source>&lt;h3&gt;Batch Converter %1&lt;/h3&gt;&lt;p&gt;SoX: %2&lt;/p&gt;&lt;p&gt;Licence: not chosen yet by the authors; until they choose one, none is granted.&lt;/p&gt;&lt;p&gt;&lt;b&gt;How a batch works.&lt;/b&gt; Each file is converted by a sox process of its own, as many at once as Parallel conversions says. Outputs go to the output folder (or beside each input, or into a copy of the folder tree), named after the input with the new type&apos;s extension. Nothing is ever written over: a taken name gets the next number, is skipped, or is replaced only once its new file is whole, as “When the output name is taken” says. A file counts as converted only when sox succeeded and its output is as long as its input. With Keep tags, the input&apos;s tags and cover pictures are copied to the output.&lt;/p&gt;</source>
         <translation>&lt;h3&gt;Batch Converter %1&lt;/h3&gt;&lt;p&gt;SoX: %2&lt;/p&gt;&lt;p&gt;Lizenz: von den Autoren noch nicht gewählt; bis dahin wird keine gewährt.&lt;/p&gt;&lt;p&gt;&lt;b&gt;So läuft ein Stapel.&lt;/b&gt; Jede Datei wird von einem eigenen sox-Prozess umgewandelt, so viele gleichzeitig, wie „Parallele Umwandlungen“ sagt. Die Ausgaben landen im Ausgabeordner (oder neben jeder Eingabe, oder in einer Kopie der Ordnerstruktur) und heißen wie die Eingabe, mit der Endung des neuen Typs. Nichts wird je überschrieben: Ein vergebener Name bekommt die nächste Nummer, wird übersprungen oder erst ersetzt, wenn die neue Datei vollständig ist – wie „Wenn der Ausgabename vergeben ist“ sagt. Eine Datei gilt erst als umgewandelt, wenn sox erfolgreich war und die Ausgabe so lang ist wie die Eingabe. Mit „Tags behalten“ werden Tags und Cover der Eingabe in die Ausgabe übernommen.&lt;/p&gt;</translation>
     </message>
 </context>
@@ -324,7 +325,7 @@ Ausgabetypen: %1</translation>
         <translation>Gleichzeitige Umwandlungen (Vorgabe: alle Kerne).</translation>
     </message>
     <message>
-        <source>SoX's report of each file.</source>
+        <source>SoX&apos;s report of each file.</source>
         <translation>Der Bericht von SoX zu jeder Datei.</translation>
     </message>
     <message>
@@ -342,10 +343,6 @@ Ausgabetypen: %1</translation>
     <message>
         <source>--type takes one of: %1</source>
         <translation>--type nimmt einen dieser Werte: %1</translation>
-    </message>
-    <message>
-        <source>--%1 takes a positive number, optionally followed by k</source>
-        <translation>--%1 nimmt eine positive Zahl, wahlweise gefolgt von k</translation>
     </message>
     <message>
         <source>--keep-structure and --beside-input exclude each other</source>
@@ -412,7 +409,7 @@ Ausgabetypen: %1</translation>
         <translation>--volume nimmt eine endliche Zahl</translation>
     </message>
     <message>
-        <source>Name outputs from their tags, in the output folder, by PATTERN ("/" makes folders): %1.</source>
+        <source>Name outputs from their tags, in the output folder, by PATTERN (&quot;/&quot; makes folders): %1.</source>
         <translation>Ausgaben nach ihren Tags benennen, im Ausgabeordner, nach PATTERN („/“ legt Ordner an): %1.</translation>
     </message>
     <message>
@@ -422,6 +419,10 @@ Ausgabetypen: %1</translation>
     <message>
         <source>--names excludes --keep-structure and --beside-input</source>
         <translation>--names schließt --keep-structure und --beside-input aus</translation>
+    </message>
+    <message>
+        <source>--%1 takes a positive number up to 768000, optionally followed by k</source>
+        <translation>--%1 nimmt eine positive Zahl bis 768000, wahlweise gefolgt von k</translation>
     </message>
 </context>
 <context>
@@ -940,7 +941,7 @@ Mit Warnungen umgewandelt:
         <translation>%1 Dateien entfernt, die ein abgebrochener früherer Lauf hinterlassen hatte</translation>
     </message>
     <message>
-        <source>Not started: the program's worker process could not be started</source>
+        <source>Not started: the program&apos;s worker process could not be started</source>
         <translation>Nicht begonnen: der Arbeitsprozess des Programms konnte nicht gestartet werden</translation>
     </message>
     <message>
@@ -1167,7 +1168,7 @@ Mit Warnungen umgewandelt:
         <translation>Tags behalten</translation>
     </message>
     <message>
-        <source>Copy each input's tags and cover pictures to its output</source>
+        <source>Copy each input&apos;s tags and cover pictures to its output</source>
         <translation>Tags und Cover jeder Eingabe in ihre Ausgabe übernehmen</translation>
     </message>
     <message>
@@ -1263,7 +1264,7 @@ Mit Warnungen umgewandelt:
         <translation>Namensmuster</translation>
     </message>
     <message>
-        <source>Fields: %1. "/" makes folders.</source>
+        <source>Fields: %1. &quot;/&quot; makes folders.</source>
         <translation>Felder: %1. „/“ legt Ordner an.</translation>
     </message>
     <message>
@@ -1324,11 +1325,11 @@ Mit Warnungen umgewandelt:
 <context>
     <name>TaskWrap</name>
     <message>
-        <source>SoX was not found: it is neither beside this program nor on PATH. Install it, for example with "sudo apt-get install sox libsox-fmt-all" (Debian, Ubuntu) or "sudo dnf install sox" (Fedora).</source>
+        <source>SoX was not found: it is neither beside this program nor on PATH. Install it, for example with &quot;sudo apt-get install sox libsox-fmt-all&quot; (Debian, Ubuntu) or &quot;sudo dnf install sox&quot; (Fedora).</source>
         <translation>SoX wurde nicht gefunden: Es liegt weder neben diesem Programm noch im PATH. Installieren Sie es, zum Beispiel mit „sudo apt-get install sox libsox-fmt-all“ (Debian, Ubuntu) oder „sudo dnf install sox“ (Fedora).</translation>
     </message>
     <message>
-        <source>Could not start SoX at "%1": %2. SoX must be installed (Debian packages sox and libsox-fmt-all).</source>
+        <source>Could not start SoX at &quot;%1&quot;: %2. SoX must be installed (Debian packages sox and libsox-fmt-all).</source>
         <translation>SoX unter „%1“ konnte nicht gestartet werden: %2. SoX muss installiert sein (Debian-Pakete sox und libsox-fmt-all).</translation>
     </message>
     <message numerus="yes">

@@ -148,7 +148,10 @@ void CliBatch::start()
             stopEarly(problem);
             return;
         }
-    if (!gather())
+    QuitOnSignal::setEndAtOnce(true);
+    const bool gathered = gather();
+    QuitOnSignal::setEndAtOnce(false);
+    if (!gathered)
         return;
     if (!m_options.namePattern.isEmpty()) {
         // Named from their tags, read by a worker first.
@@ -210,6 +213,11 @@ bool CliBatch::gather()
     QStringList given;
     QHash<QString, QString> givenAs;
     for (const QString &name : std::as_const(names)) {
+        // An empty variable in a script names nothing, not the working folder.
+        if (name.isEmpty()) {
+            m_inputs.append(ended(name, State::Refused, tr("no such file")));
+            continue;
+        }
         const QString path =
             NativePath::tidy(OutputNaming::absoluteEntry(name, QDir::currentPath()));
         given << path;

@@ -186,8 +186,12 @@ bool isSampleRate(const QString &text)
 {
     static const QRegularExpression rate(QStringLiteral("^(\\d+(\\.\\d*)?|\\.\\d+)k?$"));
     const QString trimmed = text.trimmed();
-    return rate.match(trimmed).hasMatch() &&
-           QString(trimmed).remove(QLatin1Char('k')).toDouble() > 0;
+    if (!rate.match(trimmed).hasMatch())
+        return false;
+    const bool kilo = trimmed.endsWith(QLatin1Char('k'));
+    const double hertz = QString(trimmed).remove(QLatin1Char('k')).toDouble() * (kilo ? 1000 : 1);
+    // Above what any audio device runs at, sox's buffers grow until the system ends it.
+    return hertz > 0 && hertz <= maxSampleRate;
 }
 
 bool isVolume(const QString &text)

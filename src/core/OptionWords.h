@@ -40,8 +40,11 @@ const QStringList &outputTypeTitles();
 // finds.
 QStringList offeredOutputTypeTitles(const std::function<bool(const QString &)> &installed);
 
-// As sox reads them: a sample rate is a positive number, optionally followed by "k"; a volume
-// is a finite number.
+// The highest sample rate taken, in Hz: the fastest audio interfaces run at 768 kHz.
+constexpr double maxSampleRate = 768000;
+
+// As sox reads them: a sample rate is a positive number up to maxSampleRate, optionally followed
+// by "k"; a volume is a finite number.
 bool isSampleRate(const QString &text);
 bool isVolume(const QString &text);
 
