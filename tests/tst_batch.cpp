@@ -518,7 +518,7 @@ void BatchTest::soxNowhereSaysSoAndHowToInstallIt()
                  text.contains("apt-get install sox libsox-fmt-all"),
              qPrintable(text));
     QVERIFY(!text.contains("Could not start SoX at"));
-    const QString summary = m_window->child<QStatusBar>("statusbar")->currentMessage();
+    const QString summary = m_window->statusText();
     QVERIFY2(summary.startsWith("0 converted, 3 not started in"), qPrintable(summary));
 }
 
@@ -594,7 +594,7 @@ void BatchTest::statusCountsTheFilesTheBarShows()
     m_window->button("runButton")->click();
     // Two of three ended, the third still converting: the line below says the same as the bar.
     QVERIFY(QTest::qWaitFor([bar] { return bar->value() == 67; }, 20000));
-    const QString status = m_window->child<QStatusBar>("statusbar")->currentMessage();
+    const QString status = m_window->statusText();
     QVERIFY2(status.startsWith("2 of 3 files"), qPrintable(status));
     QVERIFY(m_window->waitForIdle());
 }

@@ -320,7 +320,7 @@ void CollectTest::addingSaysWhatHappened()
         touch(music + "/" + file);
     m_platform->folderAnswers << music;
     m_window->button("addFolderButton")->click();
-    QCOMPARE(m_window->child<QStatusBar>("statusbar")->currentMessage(), message);
+    QCOMPARE(m_window->statusText(), message);
 }
 
 void CollectTest::addFolderCommandWalksTheChosenFolder()

@@ -63,7 +63,7 @@ private:
     QStringList addFakeInputs(int count);
     State stateOfRow(int row) const { return m_window->stateOfRow(row); }
     QString tipOfRow(int row) const { return m_window->tipOfRow(row); }
-    QString summary() const { return m_window->child<QStatusBar>("statusbar")->currentMessage(); }
+    QString summary() const { return m_window->statusText(); }
     int fakeRuns() const { return m_fake->runs(); }
     bool run() { return m_window->run(); }
 

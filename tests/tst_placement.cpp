@@ -70,7 +70,7 @@ private:
     }
     State stateOfRow(int row) const { return m_window->stateOfRow(row); }
     QString tipOfRow(int row) const { return m_window->tipOfRow(row); }
-    QString status() const { return m_window->child<QStatusBar>("statusbar")->currentMessage(); }
+    QString status() const { return m_window->statusText(); }
     // Music/A/01.flac, Music/B/01.flac (the same name twice) and single.flac on its own.
     void addTree();
 

@@ -180,10 +180,8 @@ void ProgressTest::aSlowFileShowsHowFarItIsAndTheBatchItsTimeLeft()
     QTRY_VERIFY_WITH_TIMEOUT(
         row.data().toString().contains(QRegularExpression(" \u2014 [1-9]\\d?%$")), 10000);
     QVERIFY(row.data(Qt::AccessibleDescriptionRole).toString().startsWith("Converting, "));
-    const QStatusBar *status = window.child<QStatusBar>("statusbar");
-    QVERIFY(status);
-    QTRY_VERIFY_WITH_TIMEOUT(status->currentMessage().startsWith("0 of 1 file"), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(status->currentMessage().contains(" left"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.statusText().startsWith("0 of 1 file"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.statusText().contains(" left"), 5000);
     QVERIFY(window.waitForIdle());
     QCOMPARE(window.stateOfRow(0), FileResult::State::Converted);
     QCOMPARE(row.data().toString(), input);

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
@@ -85,7 +86,7 @@ private:
     }
     State stateOfRow(int row) const { return m_window->stateOfRow(row); }
     QString tipOfRow(int row) const { return m_window->tipOfRow(row); }
-    QString status() const { return m_window->child<QStatusBar>("statusbar")->currentMessage(); }
+    QString status() const { return m_window->statusText(); }
     void selectToFormat(const QString &title)
     {
         QComboBox *toFormat = m_window->combo("toFormat");
@@ -399,7 +400,7 @@ void SafetyTest::unsavableSettingsAreSaidOnce()
     m_platform->folderAnswers << m_dir->filePath("in");
     m_window->button("changeOutputButton")->click();
     QVERIFY2(status().contains("could not be saved"), qPrintable(status()));
-    m_window->child<QStatusBar>("statusbar")->clearMessage();
+    m_window->child<QLabel>("statusLine")->clear();
     m_window->child<QSpinBox>("parallelJobs")->setValue(2);
     QCOMPARE(status(), QString());
 

@@ -348,6 +348,13 @@ Ausgabetypen: %1</translation>
     </message>
 </context>
 <context>
+    <name>FileTableView</name>
+    <message>
+        <source>Drop files or folders here, or use Add Files… / Add Folder…</source>
+        <translation>Dateien oder Ordner hier ablegen oder „Dateien hinzufügen …“ / „Ordner hinzufügen …“ verwenden</translation>
+    </message>
+</context>
+<context>
     <name>FlacCheck</name>
     <message>
         <source>it cannot be decoded</source>
@@ -1103,6 +1110,10 @@ Mit Warnungen umgewandelt:
     <message>
         <source>Decode every output in full before it takes its name, not only where the disk ran short or failed a write</source>
         <translation>Jede Ausgabe vollständig dekodieren, bevor sie ihren Namen bekommt, nicht nur wo der Platz knapp wurde oder ein Schreiben fehlschlug</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
     </message>
 </context>
 <context>

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileOpenEvent>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
@@ -321,8 +322,8 @@ void SoxView::addFilesToArray(const QStringList &paths)
 
 void SoxView::showStatus(const QString &message)
 {
-    if (m_outlets.statusBar && !message.isEmpty())
-        m_outlets.statusBar->showMessage(message);
+    if (m_outlets.statusLine && !message.isEmpty())
+        m_outlets.statusLine->setText(message);
 }
 
 void SoxView::scanDirectory(const QString &folder)
@@ -347,7 +348,10 @@ bool SoxView::acceptDrop(const QMimeData *data)
     }
     if (paths.isEmpty())
         return false;
-    if (!std::all_of(paths.cbegin(), paths.cend(), AudioFiles::isAudioFile))
+    // Folders are walked as Add Folder walks them; a file must be one the program converts.
+    if (!std::all_of(paths.cbegin(), paths.cend(), [](const QString &path) {
+            return AudioFiles::isAudioFile(path) || NativePath::isDirectory(path);
+        }))
         return false;
     addFilesToArray(paths);
     return true;
@@ -446,8 +450,8 @@ void SoxView::runSox()
             {OutputNaming::absoluteEntry(entry.path, workingFolder), entry.root, entry.id, {}, {}});
     }
     m_inputFiles.clearResults();
-    if (m_outlets.statusBar)
-        m_outlets.statusBar->clearMessage();
+    if (m_outlets.statusLine)
+        m_outlets.statusLine->clear();
 
     fillInputFormatOptions();
     fillOutputFormatOptions();
@@ -601,7 +605,7 @@ void SoxView::showProgress(int position, double fraction)
 
 void SoxView::showBatchStatus()
 {
-    if (!m_outlets.statusBar || !isRunning())
+    if (!m_outlets.statusLine || !isRunning())
         return;
     QString status =
         tr("%1 of %n files", nullptr, int(m_batchEntries.size())).arg(m_batch->conversionsEnded());
@@ -609,14 +613,13 @@ void SoxView::showBatchStatus()
         status += QStringLiteral(" · ") + TimeLeft::describe(*left);
     if (m_leftoversRemoved > 0)
         status += QStringLiteral(" · ") + leftoversText();
-    m_outlets.statusBar->showMessage(status);
+    m_outlets.statusLine->setText(status);
 }
 
 void SoxView::showSummary()
 {
     const QString summary = summaryText();
-    if (m_outlets.statusBar)
-        m_outlets.statusBar->showMessage(summary);
+    showStatus(summary);
     m_dialogs.notifyFinished(m_outlets.window, summary);
 }
 

@@ -22,6 +22,7 @@ class Platform;
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QMimeData;
 class QProgressBar;
@@ -61,6 +62,9 @@ struct SoxOutlets {
     ConsoleSink *textBox = nullptr;
     QSpinBox *parallelJobs = nullptr;
     QStatusBar *statusBar = nullptr;
+    // The status bar's own line: what an add or a batch says stays there, whatever a menu's
+    // hints show meanwhile.
+    QLabel *statusLine = nullptr;
 };
 
 // The controller: owns the input list, the option lists, the output names and the output

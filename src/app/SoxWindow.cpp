@@ -11,8 +11,11 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QStyle>
 #include <utility>
@@ -36,6 +39,10 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
 {
     PopupAccessible::install();
     m_ui->setupUi(this);
+    setAcceptDrops(true);
+    // The console would take a dropped file's name as text; the window adds the file instead.
+    m_ui->textBox->setAcceptDrops(false);
+    m_ui->textBox->viewport()->setAcceptDrops(false);
     fillPopups();
     m_ui->inputTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_ui->inputTable->installEventFilter(this);
@@ -74,6 +81,12 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     outlets.textBox = m_console.get();
     outlets.parallelJobs = m_ui->parallelJobs;
     outlets.statusBar = m_ui->statusbar;
+    auto *statusLine = new QLabel(m_ui->statusbar);
+    statusLine->setObjectName(QStringLiteral("statusLine"));
+    statusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusLine->setAccessibleName(tr("Status"));
+    m_ui->statusbar->addPermanentWidget(statusLine, 1);
+    outlets.statusLine = statusLine;
     m_soxView->setOutlets(outlets);
     for (QPushButton *button : {m_ui->runButton, m_ui->cancelButton, m_ui->changeOutputButton})
         button->installEventFilter(this);
@@ -174,6 +187,24 @@ void SoxWindow::closeEvent(QCloseEvent *event)
         return;
     }
     QMainWindow::closeEvent(event);
+}
+
+void SoxWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (m_soxView->validateDrop(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void SoxWindow::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (m_soxView->validateDrop(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void SoxWindow::dropEvent(QDropEvent *event)
+{
+    if (m_soxView->acceptDrop(event->mimeData()))
+        event->acceptProposedAction();
 }
 
 void SoxWindow::keyPressEvent(QKeyEvent *event)

@@ -3,6 +3,7 @@
 #include "app/FileTableModel.h"
 
 #include <QEventLoop>
+#include <QLabel>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -13,6 +14,11 @@ TestWindow::TestWindow(ScriptedPlatform &platform)
     soxView->applicationWillFinishLaunching();
     window->show();
     soxView->applicationDidFinishLaunching();
+}
+
+QString TestWindow::statusText() const
+{
+    return child<QLabel>("statusLine")->text();
 }
 
 bool TestWindow::isIdle() const

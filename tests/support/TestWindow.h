@@ -28,6 +28,8 @@ public:
     QCheckBox *checkBox(const char *name) const { return child<QCheckBox>(name); }
     QPushButton *button(const char *name) const { return child<QPushButton>(name); }
     QTableView *table() const { return child<QTableView>("inputTable"); }
+    // What the status bar says of the last add or batch.
+    QString statusText() const;
     QString consoleText() const { return child<QPlainTextEdit>("textBox")->toPlainText(); }
     bool isIdle() const;
     // Runs the event loop until the batch is back in the idle state; false on time-out.
