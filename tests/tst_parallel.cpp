@@ -211,7 +211,8 @@ void ParallelTest::cancelWithFourRunningLeavesNoPartialFile()
     // Never started: marked too, with the reason.
     QCOMPARE(stateOfRow(5), State::Cancelled);
     QCOMPARE(tipOfRow(5), QStringLiteral("Cancelled before it started"));
-    QVERIFY2(summary().startsWith("0 converted, 8 cancelled in "), qPrintable(summary()));
+    QVERIFY2(summary().startsWith("Cancelled: 0 converted, 8 cancelled in "),
+             qPrintable(summary()));
     QVERIFY(openFileDescriptors() < descriptors);
 }
 

@@ -200,14 +200,21 @@ void PlacementTest::replaceAsksOnceAndAFailureKeepsTheOldFile()
 void PlacementTest::declinedReplaceStartsNothing()
 {
     QVERIFY(SoxTools::makeTone(path("good.flac")));
-    writeFile(path("out/good.wav"), "old good");
     m_window->soxView->addFilesToArray({path("good.flac")});
+    QVERIFY(m_window->run());
+    const QString console = m_window->consoleText();
+    QCOMPARE(stateOfRow(0), State::Converted);
+    writeFile(path("out/good.wav"), "old good");
     choose("whenTaken", "replace");
     m_window->button("runButton")->click();
     QCOMPARE(m_platform->questions.size(), 1);
     QVERIFY(m_window->isIdle());
     QVERIFY(!m_window->soxView->isRunning());
     QCOMPARE(readFile(path("out/good.wav")), QByteArray("old good"));
+    // Said so, and the last batch's results stay as they were.
+    QCOMPARE(status(), QStringLiteral("Nothing was started"));
+    QCOMPARE(stateOfRow(0), State::Converted);
+    QCOMPARE(m_window->consoleText(), console);
 }
 
 void PlacementTest::anInputIsNeverWrittenOver_data()
@@ -403,6 +410,10 @@ void PlacementTest::openOutputFolderShowsIt()
     m_window->button("openOutputButton")->click();
     m_window->child<QAction>("actionOpenOutputFolder")->trigger();
     QCOMPARE(m_platform->openedFolders, (QStringList{path("out"), path("out")}));
+    // Without a file manager, the status bar says so instead of nothing happening.
+    m_platform->fileManagerPresent = false;
+    m_window->button("openOutputButton")->click();
+    QVERIFY2(status().startsWith("Could not open " + path("out")), qPrintable(status()));
 }
 
 void PlacementTest::doubleClickOnAResultOpensItsFolder()

@@ -193,7 +193,7 @@ void SafetyTest::warningsMarkTheRow()
                  tipOfRow(0).contains("dither clipped 1 samples") &&
                  tipOfRow(0).startsWith(out("a.wav")),
              qPrintable(tipOfRow(0)));
-    QVERIFY(status().startsWith("1 converted in"));
+    QVERIFY2(status().startsWith("1 converted (1 with warnings) in"), qPrintable(status()));
 }
 
 void SafetyTest::fullDiskFailsTheFilesThatDidNotFit()

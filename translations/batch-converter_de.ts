@@ -808,6 +808,29 @@ Mit Warnungen umgewandelt:
         <source>Not started: the program&apos;s worker process could not be started</source>
         <translation>Nicht begonnen: der Arbeitsprozess des Programms konnte nicht gestartet werden</translation>
     </message>
+    <message>
+        <source>Could not open %1: no file manager took it</source>
+        <translation>%1 konnte nicht geöffnet werden: kein Dateimanager hat es übernommen</translation>
+    </message>
+    <message>
+        <source>Nothing was started</source>
+        <translation>Nichts wurde gestartet</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Abgebrochen</translation>
+    </message>
+    <message numerus="yes">
+        <source> (%n with warnings)</source>
+        <translation>
+            <numerusform> (%n mit Warnungen)</numerusform>
+            <numerusform> (%n mit Warnungen)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Cancelled: %1</source>
+        <translation>Abgebrochen: %1</translation>
+    </message>
 </context>
 <context>
     <name>SoxWindow</name>
@@ -1114,6 +1137,22 @@ Mit Warnungen umgewandelt:
     <message>
         <source>Status</source>
         <translation>Status</translation>
+    </message>
+    <message>
+        <source>Stop the batch and quit?</source>
+        <translation>Stapel anhalten und beenden?</translation>
+    </message>
+    <message>
+        <source>The file being converted is not kept; the files converted so far are.</source>
+        <translation>Die Datei, die gerade umgewandelt wird, wird nicht behalten; die bisher umgewandelten Dateien bleiben.</translation>
+    </message>
+    <message>
+        <source>Stop and quit</source>
+        <translation>Anhalten und beenden</translation>
+    </message>
+    <message>
+        <source>Keep converting</source>
+        <translation>Weiter umwandeln</translation>
     </message>
 </context>
 <context>

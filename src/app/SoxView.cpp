@@ -20,6 +20,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -97,11 +98,18 @@ void SoxView::changeOutputPath()
 void SoxView::openOutputFolder()
 {
     if (resolvePlacement() == OutputNaming::Placement::BesideInput && !m_inputFiles.isEmpty())
-        m_dialogs.openFolder(OutputNaming::outputFolderFor(
+        showFolder(OutputNaming::outputFolderFor(
             OutputNaming::absoluteEntry(m_inputFiles.at(0), QDir::currentPath()), {}, {},
             OutputNaming::Placement::BesideInput));
     else
-        m_dialogs.openFolder(m_outputPath);
+        showFolder(m_outputPath);
+}
+
+void SoxView::showFolder(const QString &folder)
+{
+    if (!m_dialogs.openFolder(folder))
+        showStatus(
+            tr("Could not open %1: no file manager took it").arg(NativePath::display(folder)));
 }
 
 bool SoxView::openResultFolder(int row)
@@ -114,7 +122,7 @@ bool SoxView::openResultFolder(int row)
         return false;
     // The detail starts with the output's path.
     const QString output = result.detail.section(QLatin1Char('\n'), 0, 0);
-    m_dialogs.openFolder(output.left(std::max<qsizetype>(output.lastIndexOf('/'), 1)));
+    showFolder(output.left(std::max<qsizetype>(output.lastIndexOf('/'), 1)));
     return true;
 }
 
@@ -429,18 +437,16 @@ void SoxView::runSox()
     // Run is offered only while idle; a stray shortcut must not flip the buttons mid-batch.
     if (!m_outlets.runButton->isEnabled() || isRunning())
         return;
-    m_batch.reset();
-    m_outlets.textBox->clear();
     if (m_inputFiles.isEmpty()) {
+        m_batch.reset();
+        m_outlets.textBox->clear();
         m_dialogs.alert(m_outlets.window, tr("Input File Needed"),
                         tr("You must specify a file to run SoX on."));
         return;
     }
+    // Until the batch really starts, the last one's rows, console and summary stay as they are.
     if (!readyToRun())
         return;
-    changeButtonStates();
-    m_outlets.progressBar->setFormat(QStringLiteral("%p%"));
-    m_batchClock.start();
     const QString workingFolder = QDir::currentPath();
     m_batchEntries.clear();
     m_batchEntries.reserve(m_inputFiles.size());
@@ -449,9 +455,6 @@ void SoxView::runSox()
         m_batchEntries.append(
             {OutputNaming::absoluteEntry(entry.path, workingFolder), entry.root, entry.id, {}, {}});
     }
-    m_inputFiles.clearResults();
-    if (m_outlets.statusLine)
-        m_outlets.statusLine->clear();
 
     fillInputFormatOptions();
     fillOutputFormatOptions();
@@ -467,9 +470,18 @@ void SoxView::runSox()
                            tr("Each is replaced only once its new version has been written "
                               "completely."),
                            tr("Replace"))) {
-        changeButtonStates();
+        showStatus(tr("Nothing was started"));
         return;
     }
+    m_batch.reset();
+    m_outlets.textBox->clear();
+    m_inputFiles.clearResults();
+    if (m_outlets.statusLine)
+        m_outlets.statusLine->clear();
+    changeButtonStates();
+    m_cancelled = false;
+    m_outlets.progressBar->setFormat(QStringLiteral("%p%"));
+    m_batchClock.start();
     m_platform.diagnostic(QStringLiteral("Input Options ") + describeList(m_inputFormatOptions));
     m_platform.diagnostic(QStringLiteral("Output Options ") + describeList(m_outputFormatOptions));
 
@@ -490,7 +502,11 @@ void SoxView::runSox()
             [this](int position) { markConverting(position); });
     connect(m_batch.get(), &BatchRun::jobProgress, this, &SoxView::showProgress);
     connect(m_batch.get(), &BatchRun::jobEnded, this, &SoxView::continueTask);
-    connect(m_batch.get(), &BatchRun::progressChanged, this, &SoxView::setProgress);
+    m_barProgress = BatchProgress(m_batchEntries.size());
+    connect(m_batch.get(), &BatchRun::conversionDone, this,
+            [this](int position) { m_barProgress.setEnded(position); });
+    connect(m_batch.get(), &BatchRun::progressChanged, this,
+            [this] { setProgress(m_barProgress.percent()); });
     connect(m_batch.get(), &BatchRun::finished, this, &SoxView::finishTask);
     m_leftoversRemoved = 0;
     connect(m_batch.get(), &BatchRun::leftoversRemoved, this,
@@ -503,7 +519,10 @@ void SoxView::runSox()
             m_durations = std::make_unique<InputDurations>(
                 m_platform, batchInputs(), SoxCommand::typeWord(m_inputFormatOptions));
             connect(m_durations.get(), &InputDurations::read, this,
-                    [this](const QList<double> &seconds) { m_timeLeft.setDurations(seconds); });
+                    [this](const QList<double> &seconds) {
+                        m_timeLeft.setDurations(seconds);
+                        m_barProgress.setDurations(seconds);
+                    });
         }
         m_statusRefresh.start();
     }
@@ -513,6 +532,7 @@ void SoxView::cancelTask()
 {
     if (!isRunning() || m_batch->isStopping())
         return;
+    m_cancelled = true;
     setProgress(0.0);
     // Pressed once; the batch ends, and the buttons come back, when its last child has ended.
     m_outlets.cancelButton->setEnabled(false);
@@ -575,8 +595,8 @@ void SoxView::finishTask()
     changeButtonStates();
     m_outlets.textBox->append(QLatin1Char('\n') + tr("Finished.") + QLatin1Char('\n'));
     setProgress(0.0);
-    // The bar keeps its 0, and says that the batch is over rather than 0 %.
-    m_outlets.progressBar->setFormat(tr("Finished"));
+    // The bar keeps its 0, and says how the batch ended rather than 0 %.
+    m_outlets.progressBar->setFormat(m_cancelled ? tr("Cancelled") : tr("Finished"));
     m_outlets.textBox->scrollToEnd();
     showSummary();
     emit batchFinished();
@@ -601,6 +621,9 @@ void SoxView::showProgress(int position, double fraction)
 {
     m_timeLeft.setProgress(position, fraction);
     markConverting(position, int(fraction * 100));
+    m_barProgress.setFraction(position, fraction);
+    if (isRunning() && !m_batch->isStopping())
+        setProgress(m_barProgress.percent());
 }
 
 void SoxView::showBatchStatus()
@@ -630,13 +653,15 @@ QString SoxView::summaryText() const
             std::count_if(m_batchEntries.cbegin(), m_batchEntries.cend(),
                           [state](const BatchEntry &entry) { return entry.state == state; }));
     };
-    const int converted =
-        count(FileResult::State::Converted) + count(FileResult::State::ConvertedWithWarnings);
+    const int warned = count(FileResult::State::ConvertedWithWarnings);
+    const int converted = count(FileResult::State::Converted) + warned;
     const int failed = count(FileResult::State::Failed);
     const int notStarted = count(FileResult::State::NotStarted);
     const int skipped = count(FileResult::State::Skipped);
     const int cancelled = int(m_batchEntries.size()) - converted - failed - notStarted - skipped;
     QString summary = tr("%n converted", nullptr, converted);
+    if (warned > 0)
+        summary += tr(" (%n with warnings)", nullptr, warned);
     if (failed > 0)
         summary += tr(", %n failed", nullptr, failed);
     if (skipped > 0)
@@ -645,10 +670,10 @@ QString SoxView::summaryText() const
         summary += tr(", %n cancelled", nullptr, cancelled);
     if (notStarted > 0)
         summary += tr(", %n not started", nullptr, notStarted);
-    summary += tr(" in %1 s").arg(m_batchClock.elapsed() / 1000.0, 0, 'f', 1);
+    summary += tr(" in %1 s").arg(QLocale().toString(m_batchClock.elapsed() / 1000.0, 'f', 1));
     if (m_leftoversRemoved > 0)
         summary += QStringLiteral(" · ") + leftoversText();
-    return summary;
+    return m_cancelled ? tr("Cancelled: %1").arg(summary) : summary;
 }
 
 QString SoxView::leftoversText() const

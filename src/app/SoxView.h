@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AudioFiles.h"
+#include "core/BatchProgress.h"
 #include "core/BatchRun.h"
 #include "core/InputDurations.h"
 #include "core/InputFileList.h"
@@ -163,6 +164,8 @@ private:
     bool readyToRun();
     void rememberChoices();
     void showStatus(const QString &message);
+    // In the file manager, or a word in the status bar why not.
+    void showFolder(const QString &folder);
     void settingSaved(bool saved);
     void setResult(int position, const FileResult &result);
     // percent: how far it is, negative while not known.
@@ -208,6 +211,9 @@ private:
     QTimer m_progressRefresh;
     bool m_toldSettingsUnsaved = false;
     TimeLeft m_timeLeft;
+    BatchProgress m_barProgress;
+    // Cancel was pressed: the batch ends as cancelled rather than finished.
+    bool m_cancelled = false;
     std::unique_ptr<InputDurations> m_durations;
     QTimer m_statusRefresh;
     // Staging files of an earlier run that stopped, removed as this batch started.

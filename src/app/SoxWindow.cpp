@@ -2,6 +2,7 @@
 
 #include "AboutBox.h"
 #include "Console.h"
+#include "Dialogs.h"
 #include "FileTableModel.h"
 #include "PopupAccessible.h"
 #include "SoxView.h"
@@ -35,7 +36,8 @@ void fillPopup(QComboBox *popup, const QList<OptionWords::Choice> &choices)
 } // namespace
 
 SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
-    : QMainWindow(parent), m_ui(std::make_unique<Ui::SoxWindow>()), m_platform(platform)
+    : QMainWindow(parent), m_ui(std::make_unique<Ui::SoxWindow>()), m_dialogs(dialogs),
+      m_platform(platform)
 {
     PopupAccessible::install();
     m_ui->setupUi(this);
@@ -181,12 +183,31 @@ void SoxWindow::closeEvent(QCloseEvent *event)
     // closes when its last child has ended, so that no sox is orphaned and no half-written file
     // is left behind. The window stays responsive meanwhile.
     if (m_soxView->isRunning()) {
+        event->ignore();
+        if (m_closeWhenIdle)
+            return;
+        if (!m_closeWithoutAsking &&
+            !m_dialogs.confirm(this, tr("Stop the batch and quit?"),
+                               tr("The file being converted is not kept; the files converted so "
+                                  "far are."),
+                               tr("Stop and quit"), tr("Keep converting")))
+            return;
+        // The batch may have ended while the question was open.
+        if (!m_soxView->isRunning()) {
+            close();
+            return;
+        }
         m_closeWhenIdle = true;
         m_soxView->cancelTask();
-        event->ignore();
         return;
     }
     QMainWindow::closeEvent(event);
+}
+
+void SoxWindow::closeWithoutAsking()
+{
+    m_closeWithoutAsking = true;
+    close();
 }
 
 void SoxWindow::dragEnterEvent(QDragEnterEvent *event)
