@@ -6,7 +6,9 @@
 
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QTest>
 
 class GermanTest : public QObject
@@ -17,6 +19,7 @@ private slots:
     void initTestCase();
     void theWindowIsLabelledInGerman();
     void messagesAndFixedTextsAreGerman();
+    void englishCountsSayOneFile();
 };
 
 void GermanTest::initTestCase()
@@ -60,6 +63,19 @@ void GermanTest::messagesAndFixedTextsAreGerman()
     QVERIFY(window.consoleText().endsWith(QStringLiteral("\nFertig.\n")));
     QCOMPARE(window.child<QProgressBar>("progressBar")->format(), QStringLiteral("Fertig"));
     QVERIFY(platform.notices.value(0).startsWith(QStringLiteral("1 umgewandelt in ")));
+    // Numbers as the locale writes them.
+    QVERIFY2(platform.notices.value(0).contains(QRegularExpression(" in \\d+,\\d s$")),
+             qPrintable(platform.notices.value(0)));
+}
+
+void GermanTest::englishCountsSayOneFile()
+{
+    QTranslator plurals;
+    QVERIFY(plurals.load(QStringLiteral("batch-converter_en"), QStringLiteral(":/i18n")));
+    QCOMPARE(plurals.translate("SoxView", "%1 of %n files", nullptr, 1),
+             QStringLiteral("%1 of %n file"));
+    QCOMPARE(plurals.translate("SoxView", "%1 of %n files", nullptr, 2),
+             QStringLiteral("%1 of %n files"));
 }
 
 QTEST_MAIN(GermanTest)
