@@ -97,7 +97,7 @@ void BatchTest::cleanup()
 void BatchTest::selectToFormat(const QString &title)
 {
     QComboBox *toFormat = m_window->combo("toFormat");
-    const int index = toFormat->findText(title);
+    const int index = toFormat->findData(title);
     QVERIFY2(index >= 0, qPrintable(title));
     toFormat->setCurrentIndex(index);
 }
@@ -267,12 +267,21 @@ void BatchTest::formatChangedMidBatchWaitsForTheNextBatch()
     connect(m_window->soxView, &SoxView::progressChanged, this, [&](double value) {
         if (value == 50.0 && !changed) {
             changed = true;
+            // The controls say that the batch keeps its choices.
+            QVERIFY(!m_window->combo("toFormat")->isEnabled());
+            QVERIFY(!m_window->field("volume")->isEnabled());
+            QVERIFY(!m_window->combo("placement")->isEnabled());
+            QVERIFY(m_window->checkBox("verboseSwitch")->isEnabled());
             selectToFormat(".aiff");
             m_window->field("volume")->setText("2");
         }
     });
     QVERIFY(run());
     QVERIFY(changed);
+    // Back as they were, each with its own state: a type without a quality offers none.
+    QVERIFY(m_window->combo("toFormat")->isEnabled());
+    QVERIFY(!m_window->combo("quality")->isEnabled());
+    QVERIFY(!m_window->field("fromSampleRate")->isEnabled());
     const auto vectors = fakeVectors();
     QCOMPARE(vectors.at(1).mid(0, 5),
              (QStringList{"--no-glob", in("2.wav"), "-t", ".wav", "--no-glob"}));

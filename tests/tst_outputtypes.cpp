@@ -22,7 +22,7 @@ void OutputTypesTest::everyOfferedTypeConverts_data()
     TestWindow window(platform);
     const QComboBox *toFormat = window.combo("toFormat");
     for (int i = 0; i < toFormat->count(); ++i)
-        QTest::newRow(qPrintable(toFormat->itemText(i))) << i << toFormat->itemText(i);
+        QTest::newRow(qPrintable(toFormat->itemText(i))) << i << toFormat->itemData(i).toString();
 }
 
 void OutputTypesTest::everyOfferedTypeConverts()

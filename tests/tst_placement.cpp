@@ -272,13 +272,22 @@ void PlacementTest::qualityOffersOnlyWhatTheTypeHas()
     choose("toFormat", ".wav");
     QVERIFY(!quality->isEnabled());
     QCOMPARE(quality->count(), 1);
+    QCOMPARE(m_window->combo("toDataSize")->count(), 6);
+    QVERIFY(m_window->combo("toDataSize")->findData("24") >= 0);
     choose("toFormat", ".mp3");
     QVERIFY(quality->isEnabled());
+    // A compressed type chooses its own encoding, and MP3 its size too.
+    for (const char *name : {"toDataEncoding", "toDataSize"}) {
+        QCOMPARE(m_window->combo(name)->count(), 1);
+        QVERIFY(!m_window->combo(name)->isEnabled());
+    }
     QVERIFY(quality->findData("320") >= 0 && quality->findData("-4.2") >= 0);
     choose("toFormat", ".ogg");
     QCOMPARE(quality->count(), 1 + 12);
     choose("toFormat", ".flac");
     QCOMPARE(quality->count(), 1 + 9);
+    QCOMPARE(m_window->combo("toDataSize")->count(), 1 + 3);
+    QCOMPARE(m_window->combo("toDataEncoding")->count(), 1);
     choose("quality", "5");
     m_window->soxView->fillOutputFormatOptions();
     QCOMPARE(m_window->soxView->outputFormatOptions(), (QStringList{"-t", ".flac", "-C", "5"}));
@@ -292,9 +301,10 @@ void PlacementTest::choicesComeBackAtTheNextStart()
     m_window->checkBox("fromSampleRateSwitch")->click();
     m_window->field("fromSampleRate")->setText("8000");
     m_window->field("volume")->setText("0.5");
+    choose("toFormat", ".wav");
+    choose("toDataSize", "16");
     choose("toFormat", ".mp3");
     choose("quality", "-2.2");
-    choose("toDataSize", "16");
     choose("channels", "1");
     m_window->checkBox("toSampleRateSwitch")->click();
     m_window->field("toSampleRate")->setText("22.05k");
@@ -312,8 +322,17 @@ void PlacementTest::choicesComeBackAtTheNextStart()
     next.soxView->fillOutputFormatOptions();
     QCOMPARE(next.soxView->inputFormatOptions(), input);
     QCOMPARE(next.soxView->outputFormatOptions(), output);
-    QCOMPARE(output,
-             (QStringList{"-t", ".mp3", "-b", "16", "-r", "22.05k", "-c", "1", "-C", "-2.2"}));
+    QCOMPARE(output, (QStringList{"-t", ".mp3", "-r", "22.05k", "-c", "1", "-C", "-2.2"}));
+    // Each type keeps its own quality, and a type of plain samples the size chosen for it.
+    QComboBox *type = next.combo("toFormat");
+    type->setCurrentIndex(type->findData(".flac"));
+    next.combo("quality")->setCurrentIndex(next.combo("quality")->findData("5"));
+    type->setCurrentIndex(type->findData(".mp3"));
+    QCOMPARE(next.combo("quality")->currentData().toString(), QStringLiteral("-2.2"));
+    type->setCurrentIndex(type->findData(".flac"));
+    QCOMPARE(next.combo("quality")->currentData().toString(), QStringLiteral("5"));
+    type->setCurrentIndex(type->findData(".wav"));
+    QCOMPARE(next.combo("toDataSize")->currentData().toString(), QStringLiteral("16"));
     QVERIFY(next.checkBox("verboseSwitch")->isChecked());
     QVERIFY(next.checkBox("toSampleRateSwitch")->isChecked());
     QCOMPARE(next.combo("placement")->currentData().toString(), QStringLiteral("keep-structure"));
@@ -331,7 +350,7 @@ void PlacementTest::storedValuesThatDoNotFitFallBack()
     m_platform->settings.insert("placement", 7);
     m_platform->settings.insert("whenTaken", "overwrite everything");
     TestWindow next(*m_platform);
-    QCOMPARE(next.combo("toFormat")->currentIndex(), 0);
+    QCOMPARE(next.combo("toFormat")->currentData().toString(), QStringLiteral(".wav"));
     QCOMPARE(next.combo("toDataEncoding")->currentIndex(), 0);
     QCOMPARE(next.combo("quality")->currentIndex(), 0);
     QCOMPARE(next.combo("placement")->currentIndex(), 0);

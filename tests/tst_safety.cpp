@@ -90,7 +90,7 @@ private:
     void selectToFormat(const QString &title)
     {
         QComboBox *toFormat = m_window->combo("toFormat");
-        toFormat->setCurrentIndex(toFormat->findText(title));
+        toFormat->setCurrentIndex(toFormat->findData(title));
     }
 
     QTemporaryDir m_shared;

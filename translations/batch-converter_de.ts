@@ -607,6 +607,10 @@ Ausgabetypen: %1</translation>
         <source>Compression 8 (smallest)</source>
         <translation>Kompression 8 (am kleinsten)</translation>
     </message>
+    <message>
+        <source>24-bit</source>
+        <translation>24 Bit</translation>
+    </message>
 </context>
 <context>
     <name>QtDialogs</name>

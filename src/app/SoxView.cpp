@@ -1,6 +1,7 @@
 #include "SoxView.h"
 
 #include "Dialogs.h"
+#include "OptionPopup.h"
 #include "core/AddReport.h"
 #include "core/AudioFiles.h"
 #include "core/ConsoleSink.h"
@@ -24,6 +25,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableView>
@@ -170,12 +172,26 @@ void SoxView::rememberChoices()
     popup(m_outlets.fromDataSize, QStringLiteral("inputSize"),
           [this] { return resolveFromDataSize(); });
     popup(m_outlets.toFormat, QStringLiteral("outputType"), [this] { return resolveToFormat(); });
-    popup(m_outlets.toDataEncoding, QStringLiteral("outputEncoding"),
-          [this] { return resolveToDataEncoding(); });
-    popup(m_outlets.toDataSize, QStringLiteral("outputSize"),
-          [this] { return resolveToDataSize(); });
+    // What the output type offers follows it, each choice kept where the type has it: the
+    // quality for each type, the encoding and size for the types that store plain samples.
+    outputTypeChanged();
+    connect(m_outlets.toFormat, &QComboBox::currentIndexChanged, this, &SoxView::outputTypeChanged);
+    const auto typeChoice = [this](QComboBox *control, const std::function<QString()> &key,
+                                   auto word) {
+        connect(control, &QComboBox::currentIndexChanged, this,
+                [this, key, word] { settingSaved(m_settings.setChoice(key(), word())); });
+    };
+    typeChoice(
+        m_outlets.toDataEncoding, [] { return QStringLiteral("outputEncoding"); },
+        [this] { return resolveToDataEncoding(); });
+    typeChoice(
+        m_outlets.toDataSize, [] { return QStringLiteral("outputSize"); },
+        [this] { return resolveToDataSize(); });
+    if (m_outlets.quality)
+        typeChoice(
+            m_outlets.quality, [this] { return qualityKey(); },
+            [this] { return resolveQuality(); });
     popup(m_outlets.channels, QStringLiteral("channels"), [this] { return resolveChannels(); });
-    popup(m_outlets.quality, QStringLiteral("quality"), [this] { return resolveQuality(); });
     popup(m_outlets.placement, QStringLiteral("placement"),
           [this] { return wordOf(m_outlets.placement); });
     popup(m_outlets.whenTaken, QStringLiteral("whenTaken"),
@@ -222,7 +238,41 @@ QString SoxView::resolveFromFormat() const
 
 QString SoxView::resolveToFormat() const
 {
-    return m_outlets.toFormat->currentText();
+    const QVariant title = m_outlets.toFormat->currentData();
+    return title.isValid() ? title.toString() : m_outlets.toFormat->currentText();
+}
+
+QString SoxView::qualityKey() const
+{
+    // Each type has its own scale; the key without a type is where one quality for all was kept.
+    return QStringLiteral("quality") + resolveToFormat();
+}
+
+void SoxView::outputTypeChanged()
+{
+    const auto refill = [this](QComboBox *control, const QList<OptionWords::Choice> &choices,
+                               const QString &stored) {
+        if (!control)
+            return;
+        // Refilled without a word to the settings: the choice stored stays for the next type
+        // that offers it.
+        const QSignalBlocker quiet(control);
+        fillOptionPopup(control, choices);
+        const int index = stored.isEmpty() ? -1 : control->findData(stored);
+        control->setCurrentIndex(std::max(index, 0));
+        control->setEnabled(choices.size() > 1);
+    };
+    const OptionWords::OutputType *type = OptionWords::outputType(resolveToFormat());
+    const QList<OptionWords::Choice> none{OptionWords::encodingChoices().constFirst()};
+    refill(m_outlets.toDataEncoding, !type || type->samples ? OptionWords::encodingChoices() : none,
+           m_settings.choice(QStringLiteral("outputEncoding")));
+    refill(m_outlets.toDataSize,
+           type ? OptionWords::sizeChoicesFor(*type) : OptionWords::sizeChoices(),
+           m_settings.choice(QStringLiteral("outputSize")));
+    QString quality = m_settings.choice(qualityKey());
+    if (quality.isEmpty())
+        quality = m_settings.choice(QStringLiteral("quality"));
+    refill(m_outlets.quality, OptionWords::qualityChoices(resolveToFormat()), quality);
 }
 
 QString SoxView::resolveFromDataEncoding() const
@@ -694,6 +744,10 @@ void SoxView::changeButtonStates()
     m_outlets.runButton->setEnabled(!toRunning);
     m_outlets.cancelButton->setEnabled(toRunning);
     m_outlets.changeOutputButton->setEnabled(!toRunning);
+    // A batch keeps the choices it started with; the controls say so by not taking others.
+    // Their own enabled states (a sample rate's, a quality's) come back with them.
+    for (QWidget *choices : std::as_const(m_outlets.batchChoices))
+        choices->setEnabled(!toRunning);
 }
 
 QStringList SoxView::batchField(const std::function<QString(const BatchEntry &)> &field) const

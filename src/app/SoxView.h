@@ -11,6 +11,7 @@
 #include "core/TimeLeft.h"
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -66,6 +67,9 @@ struct SoxOutlets {
     // The status bar's own line: what an add or a batch says stays there, whatever a menu's
     // hints show meanwhile.
     QLabel *statusLine = nullptr;
+    // What holds the choices a batch is started with (the format boxes, the placement pop-ups,
+    // …): disabled while it runs.
+    QList<QWidget *> batchChoices;
 };
 
 // The controller: owns the input list, the option lists, the output names and the output
@@ -164,6 +168,10 @@ private:
     bool readyToRun();
     void rememberChoices();
     void showStatus(const QString &message);
+    // The pop-ups that depend on the output type, filled for the one chosen.
+    void outputTypeChanged();
+    // Where the quality of the chosen output type is kept.
+    QString qualityKey() const;
     // In the file manager, or a word in the status bar why not.
     void showFolder(const QString &folder);
     void settingSaved(bool saved);

@@ -4,6 +4,7 @@
 #include "Console.h"
 #include "Dialogs.h"
 #include "FileTableModel.h"
+#include "OptionPopup.h"
 #include "PopupAccessible.h"
 #include "SoxView.h"
 #include "core/OptionWords.h"
@@ -25,14 +26,6 @@ namespace
 {
 
 constexpr char16_t deleteCharacter = 127;
-
-void fillPopup(QComboBox *popup, const QList<OptionWords::Choice> &choices)
-{
-    popup->clear();
-    for (const OptionWords::Choice &choice : choices)
-        popup->addItem(QCoreApplication::translate("OptionWords", choice.label), choice.word);
-}
-
 } // namespace
 
 SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
@@ -82,6 +75,8 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     outlets.changeOutputButton = m_ui->changeOutputButton;
     outlets.textBox = m_console.get();
     outlets.parallelJobs = m_ui->parallelJobs;
+    outlets.batchChoices = {m_ui->inputBox,  m_ui->outputBox,      m_ui->placement,
+                            m_ui->whenTaken, m_ui->keepTagsSwitch, m_ui->parallelJobs};
     outlets.statusBar = m_ui->statusbar;
     auto *statusLine = new QLabel(m_ui->statusbar);
     statusLine->setObjectName(QStringLiteral("statusLine"));
@@ -110,25 +105,18 @@ SoxWindow::~SoxWindow()
 
 void SoxWindow::fillPopups()
 {
-    m_ui->toFormat->addItems(OptionWords::outputTypeTitles());
-    fillPopup(m_ui->fromDataEncoding, OptionWords::encodingChoices());
-    fillPopup(m_ui->toDataEncoding, OptionWords::encodingChoices());
-    fillPopup(m_ui->fromDataSize, OptionWords::sizeChoices());
-    fillPopup(m_ui->toDataSize, OptionWords::sizeChoices());
-    fillPopup(m_ui->channels, OptionWords::channelChoices());
-    fillPopup(m_ui->placement, OptionWords::placementChoices());
-    fillPopup(m_ui->whenTaken, OptionWords::whenTakenChoices());
-    fillQuality();
-    connect(m_ui->toFormat, &QComboBox::currentTextChanged, this, &SoxWindow::fillQuality);
-}
-
-void SoxWindow::fillQuality()
-{
-    // Only what the chosen type offers; nothing to choose for a type without a quality.
-    const QList<OptionWords::Choice> choices =
-        OptionWords::qualityChoices(m_ui->toFormat->currentText());
-    fillPopup(m_ui->quality, choices);
-    m_ui->quality->setEnabled(choices.size() > 1);
+    for (const OptionWords::OutputType &type : OptionWords::outputTypes())
+        m_ui->toFormat->addItem(type.name, type.title);
+    m_ui->toFormat->setCurrentIndex(m_ui->toFormat->findData(OptionWords::defaultOutputType));
+    fillOptionPopup(m_ui->fromDataEncoding, OptionWords::encodingChoices());
+    fillOptionPopup(m_ui->toDataEncoding, OptionWords::encodingChoices());
+    fillOptionPopup(m_ui->fromDataSize, OptionWords::sizeChoices());
+    fillOptionPopup(m_ui->toDataSize, OptionWords::sizeChoices());
+    fillOptionPopup(m_ui->channels, OptionWords::channelChoices());
+    fillOptionPopup(m_ui->placement, OptionWords::placementChoices());
+    fillOptionPopup(m_ui->whenTaken, OptionWords::whenTakenChoices());
+    fillOptionPopup(m_ui->quality,
+                    OptionWords::qualityChoices(m_ui->toFormat->currentData().toString()));
 }
 
 void SoxWindow::connectActions()

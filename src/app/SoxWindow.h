@@ -46,7 +46,6 @@ protected:
 
 private:
     void fillPopups();
-    void fillQuality();
     void connectActions();
     void syncActions();
 
