@@ -25,6 +25,8 @@ private slots:
     void menuOffersEveryCommandWithItsShortcut_data();
     void menuOffersEveryCommandWithItsShortcut();
     void menuCommandsFollowTheBatchState();
+    void mnemonicsAreUnique();
+    void aCheckBoxMnemonicOnlyMovesTheFocus();
 
 private:
     QAction *action(const char *name) const { return m_window->child<QAction>(name); }
@@ -75,7 +77,8 @@ void AccessibilityTest::everyControlHasAName()
     }
     QCOMPARE(found.value(QAccessible::ComboBox), 10);
     QVERIFY(found.value(QAccessible::EditableText) >= 5); // 4 fields and the console
-    QCOMPARE(found.value(QAccessible::CheckBox), 4);      // two rate switches, verbose, tags
+    // Two rate switches, verbose, tags, and the button that shows the input options.
+    QCOMPARE(found.value(QAccessible::CheckBox), 5);
     QVERIFY(found.value(QAccessible::Button) >= 6);
     QCOMPARE(found.value(QAccessible::Table), 1);
     QCOMPARE(found.value(QAccessible::ProgressBar), 1);
@@ -170,7 +173,11 @@ void AccessibilityTest::menuOffersEveryCommandWithItsShortcut_data()
     QTest::newRow("add files") << "actionAddFiles"
                                << "&Add Files…" << QKeySequence("Ctrl+O");
     QTest::newRow("add folder") << "actionAddFolder"
-                                << "Add F&older…" << QKeySequence();
+                                << "Add &Folder…" << QKeySequence("Ctrl+Shift+O");
+    QTest::newRow("select all") << "actionSelectAll"
+                                << "Select &All" << QKeySequence(QKeySequence::SelectAll);
+    QTest::newRow("clear list") << "actionClearList"
+                                << "C&lear List" << QKeySequence();
     QTest::newRow("output folder") << "actionChooseOutputFolder"
                                    << "&Choose Output Folder…" << QKeySequence();
     QTest::newRow("remove") << "actionRemove"
@@ -226,6 +233,26 @@ void AccessibilityTest::menuCommandsFollowTheBatchState()
     window.table()->selectRow(1);
     command("actionRemove")->trigger();
     QCOMPARE(window.soxView->inputFiles(), QStringList{"/slow.wav"});
+}
+
+void AccessibilityTest::mnemonicsAreUnique()
+{
+    const QStringList clashes = m_window->mnemonicClashes();
+    QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join('\n')));
+}
+
+void AccessibilityTest::aCheckBoxMnemonicOnlyMovesTheFocus()
+{
+    QCheckBox *keepTags = m_window->checkBox("keepTagsSwitch");
+    const bool before = keepTags->isChecked();
+    m_window->window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window->window.get()));
+    QTest::keyClick(m_window->window.get(), Qt::Key_K, Qt::AltModifier);
+    QCOMPARE(keepTags->isChecked(), before);
+    QVERIFY(keepTags->hasFocus());
+    // A push button's mnemonic still presses it: Run with an empty list says what it needs.
+    QTest::keyClick(m_window->window.get(), Qt::Key_R, Qt::AltModifier);
+    QTRY_COMPARE(m_platform->alerts.size(), 1);
 }
 
 QTEST_MAIN(AccessibilityTest)

@@ -32,9 +32,11 @@ void GermanTest::theWindowIsLabelledInGerman()
 {
     ScriptedPlatform platform;
     TestWindow window(platform);
-    QCOMPARE(window.button("runButton")->text(), QStringLiteral("&Starten"));
+    QCOMPARE(window.button("runButton")->text(), QStringLiteral("Start&en"));
+    const QStringList clashes = window.mnemonicClashes();
+    QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join('\n')));
     QCOMPARE(window.button("cancelButton")->text(), QStringLiteral("Abbrechen"));
-    QCOMPARE(window.checkBox("keepTagsSwitch")->text(), QStringLiteral("Tags &behalten"));
+    QCOMPARE(window.checkBox("keepTagsSwitch")->text(), QStringLiteral("Ta&gs behalten"));
     QCOMPARE(window.table()->model()->headerData(0, Qt::Horizontal).toString(),
              QStringLiteral("Dateien"));
     QCOMPARE(window.combo("placement")->itemText(0), QStringLiteral("Im Ausgabeordner"));

@@ -891,16 +891,12 @@ Mit Warnungen umgewandelt:
         <translation>Automatisch</translation>
     </message>
     <message>
-        <source>&amp;Encoding:</source>
-        <translation>&amp;Kodierung:</translation>
-    </message>
-    <message>
         <source>Input encoding</source>
         <translation>Kodierung der Eingabe</translation>
     </message>
     <message>
         <source>Sample si&amp;ze:</source>
-        <translation>Sample&amp;größe:</translation>
+        <translation>Sa&amp;mplegröße:</translation>
     </message>
     <message>
         <source>Input sample size</source>
@@ -908,7 +904,7 @@ Mit Warnungen umgewandelt:
     </message>
     <message>
         <source>Sa&amp;mple rate:</source>
-        <translation>Abtast&amp;rate:</translation>
+        <translation>&amp;Abtastrate:</translation>
     </message>
     <message>
         <source>Set input sample rate</source>
@@ -948,15 +944,11 @@ Mit Warnungen umgewandelt:
     </message>
     <message>
         <source>E&amp;ncoding:</source>
-        <translation>Ko&amp;dierung:</translation>
+        <translation>Kodieru&amp;ng:</translation>
     </message>
     <message>
         <source>Output encoding</source>
         <translation>Kodierung der Ausgabe</translation>
-    </message>
-    <message>
-        <source>Sample s&amp;ize:</source>
-        <translation>Samplegr&amp;öße:</translation>
     </message>
     <message>
         <source>Output sample size</source>
@@ -964,7 +956,7 @@ Mit Warnungen umgewandelt:
     </message>
     <message>
         <source>Sample r&amp;ate:</source>
-        <translation>Abtastrat&amp;e:</translation>
+        <translation>Abtast&amp;rate:</translation>
     </message>
     <message>
         <source>Set output sample rate</source>
@@ -980,7 +972,7 @@ Mit Warnungen umgewandelt:
     </message>
     <message>
         <source>&amp;Channels:</source>
-        <translation>Ka&amp;näle:</translation>
+        <translation>&amp;Kanäle:</translation>
     </message>
     <message>
         <source>Channels</source>
@@ -1000,7 +992,7 @@ Mit Warnungen umgewandelt:
     </message>
     <message>
         <source>&amp;Output folder:</source>
-        <translation>&amp;Ausgabeordner:</translation>
+        <translation>A&amp;usgabeordner:</translation>
     </message>
     <message>
         <source>Output folder</source>
@@ -1031,16 +1023,12 @@ Mit Warnungen umgewandelt:
         <translation>Wenn der Ausgabename vergeben ist</translation>
     </message>
     <message>
-        <source>&amp;Verbose output</source>
-        <translation>A&amp;usführliche Ausgabe</translation>
-    </message>
-    <message>
         <source>Verbose output</source>
         <translation>Ausführliche Ausgabe</translation>
     </message>
     <message>
         <source>&amp;Keep tags</source>
-        <translation>Tags &amp;behalten</translation>
+        <translation>Ta&amp;gs behalten</translation>
     </message>
     <message>
         <source>Keep tags</source>
@@ -1052,7 +1040,7 @@ Mit Warnungen umgewandelt:
     </message>
     <message>
         <source>&amp;Parallel conversions:</source>
-        <translation>&amp;Parallele Umwandlungen:</translation>
+        <translation>Parallele Um&amp;wandlungen:</translation>
     </message>
     <message>
         <source>Parallel conversions</source>
@@ -1068,7 +1056,7 @@ Mit Warnungen umgewandelt:
     </message>
     <message>
         <source>&amp;Run</source>
-        <translation>&amp;Starten</translation>
+        <translation>Start&amp;en</translation>
     </message>
     <message>
         <source>Run</source>
@@ -1088,11 +1076,11 @@ Mit Warnungen umgewandelt:
     </message>
     <message>
         <source>&amp;Edit</source>
-        <translation>Bearbe&amp;iten</translation>
+        <translation>&amp;Bearbeiten</translation>
     </message>
     <message>
         <source>&amp;Batch</source>
-        <translation>S&amp;tapel</translation>
+        <translation>&amp;Stapel</translation>
     </message>
     <message>
         <source>&amp;Help</source>
@@ -1105,10 +1093,6 @@ Mit Warnungen umgewandelt:
     <message>
         <source>&amp;Add Files…</source>
         <translation>Dateien &amp;hinzufügen …</translation>
-    </message>
-    <message>
-        <source>Add F&amp;older…</source>
-        <translation>&amp;Ordner hinzufügen …</translation>
     </message>
     <message>
         <source>&amp;Choose Output Folder…</source>
@@ -1157,6 +1141,46 @@ Mit Warnungen umgewandelt:
     <message>
         <source>Keep converting</source>
         <translation>Weiter umwandeln</translation>
+    </message>
+    <message>
+        <source>&amp;Input options</source>
+        <translation>E&amp;ingabeoptionen</translation>
+    </message>
+    <message>
+        <source>The type, encoding, size, rate and volume of the input files, for files SoX cannot tell by itself</source>
+        <translation>Typ, Kodierung, Größe, Rate und Lautstärke der Eingabedateien, für Dateien, die SoX nicht selbst erkennt</translation>
+    </message>
+    <message>
+        <source>Enco&amp;ding:</source>
+        <translation>K&amp;odierung:</translation>
+    </message>
+    <message>
+        <source>Samp&amp;le size:</source>
+        <translation>Sam&amp;plegröße:</translation>
+    </message>
+    <message>
+        <source>&amp;Save to:</source>
+        <translation>Spei&amp;chern in:</translation>
+    </message>
+    <message>
+        <source>If the file e&amp;xists:</source>
+        <translation>Wenn die Datei e&amp;xistiert:</translation>
+    </message>
+    <message>
+        <source>Verbose o&amp;utput</source>
+        <translation>Aus&amp;führliche Ausgabe</translation>
+    </message>
+    <message>
+        <source>Add &amp;Folder…</source>
+        <translation>&amp;Ordner hinzufügen …</translation>
+    </message>
+    <message>
+        <source>Select &amp;All</source>
+        <translation>Alles &amp;auswählen</translation>
+    </message>
+    <message>
+        <source>C&amp;lear List</source>
+        <translation>Liste &amp;leeren</translation>
     </message>
 </context>
 <context>

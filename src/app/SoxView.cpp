@@ -29,6 +29,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableView>
+#include <QToolButton>
 #include <QUrl>
 #include <algorithm>
 #include <unistd.h>
@@ -203,6 +204,20 @@ void SoxView::rememberChoices()
                QStringLiteral("inputRateOn"));
     rateSwitch(m_outlets.toSampleRateSwitch, m_outlets.toSampleRate,
                QStringLiteral("outputRateOn"));
+    if (QToolButton *toggle = m_outlets.inputOptionsToggle) {
+        const auto show = [this, toggle](bool shown) {
+            m_outlets.inputOptions->setVisible(shown);
+            toggle->setArrowType(shown ? Qt::DownArrow : Qt::RightArrow);
+        };
+        toggle->setChecked(m_settings.choice(QStringLiteral("inputOptionsShown")) ==
+                           QLatin1String("1"));
+        show(toggle->isChecked());
+        connect(toggle, &QToolButton::toggled, this, [this, show](bool shown) {
+            show(shown);
+            settingSaved(m_settings.setChoice(QStringLiteral("inputOptionsShown"),
+                                              shown ? QStringLiteral("1") : QStringLiteral("0")));
+        });
+    }
     if (m_settings.choice(QStringLiteral("verbose")) == QLatin1String("1"))
         m_outlets.verboseSwitch->setChecked(true);
     if (QCheckBox *keepTags = m_outlets.keepTagsSwitch) {
@@ -466,6 +481,12 @@ void SoxView::removeFile()
     const int row = std::min(rows.constLast(), int(m_inputFiles.size()) - 1);
     table->selectionModel()->setCurrentIndex(table->model()->index(row, 0),
                                              QItemSelectionModel::NoUpdate);
+}
+
+void SoxView::clearList()
+{
+    if (!m_inputFiles.isEmpty())
+        m_inputFiles.removeRows(0, m_inputFiles.size() - 1);
 }
 
 void SoxView::applicationOpenFiles(const QStringList &)

@@ -32,6 +32,7 @@ class QPushButton;
 class QSpinBox;
 class QStatusBar;
 class QTableView;
+class QToolButton;
 class QWidget;
 
 // The controls the controller works with; set once the window exists.
@@ -70,6 +71,9 @@ struct SoxOutlets {
     // What holds the choices a batch is started with (the format boxes, the placement pop-ups,
     // …): disabled while it runs.
     QList<QWidget *> batchChoices;
+    // Opens and closes the input options (inputOptions), which most files do not need.
+    QToolButton *inputOptionsToggle = nullptr;
+    QWidget *inputOptions = nullptr;
 };
 
 // The controller: owns the input list, the option lists, the output names and the output
@@ -132,6 +136,8 @@ public:
     void setObjectValue(const QString &value, const QString &column, int row);
     const FileResult &resultForRow(int row) const { return m_inputFiles.result(row); }
     void removeFile();
+    // Takes every file off the list.
+    void clearList();
     void applicationOpenFiles(const QStringList &files);
 
     // The batch.

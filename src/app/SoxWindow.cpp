@@ -11,6 +11,7 @@
 #include "core/Platform.h"
 #include "ui_SoxWindow.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -77,6 +78,8 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     outlets.parallelJobs = m_ui->parallelJobs;
     outlets.batchChoices = {m_ui->inputBox,  m_ui->outputBox,      m_ui->placement,
                             m_ui->whenTaken, m_ui->keepTagsSwitch, m_ui->parallelJobs};
+    outlets.inputOptionsToggle = m_ui->inputOptionsToggle;
+    outlets.inputOptions = m_ui->inputBox;
     outlets.statusBar = m_ui->statusbar;
     auto *statusLine = new QLabel(m_ui->statusbar);
     statusLine->setObjectName(QStringLiteral("statusLine"));
@@ -87,6 +90,8 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     m_soxView->setOutlets(outlets);
     for (QPushButton *button : {m_ui->runButton, m_ui->cancelButton, m_ui->changeOutputButton})
         button->installEventFilter(this);
+    for (QCheckBox *box : findChildren<QCheckBox *>())
+        box->installEventFilter(this);
     connect(m_soxView, &SoxView::batchFinished, this, [this] {
         if (std::exchange(m_closeWhenIdle, false))
             close();
@@ -137,6 +142,9 @@ void SoxWindow::connectActions()
     connect(m_ui->actionOpenOutputFolder, &QAction::triggered, view, &SoxView::openOutputFolder);
     connect(m_ui->openOutputButton, &QPushButton::clicked, view, &SoxView::openOutputFolder);
     connect(m_ui->actionRemove, &QAction::triggered, view, &SoxView::removeFile);
+    connect(m_ui->actionClearList, &QAction::triggered, view, &SoxView::clearList);
+    connect(m_ui->actionSelectAll, &QAction::triggered, m_ui->inputTable,
+            &QAbstractItemView::selectAll);
     connect(m_ui->actionRun, &QAction::triggered, view, &SoxView::runSox);
     connect(m_ui->actionCancel, &QAction::triggered, view, &SoxView::cancelTask);
     connect(m_ui->actionQuit, &QAction::triggered, this, &QWidget::close);
@@ -226,6 +234,11 @@ bool SoxWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::EnabledChange && qobject_cast<QPushButton *>(watched))
         syncActions();
+    // A check box's mnemonic brings the focus to it; only Space changes the setting.
+    if (event->type() == QEvent::Shortcut && qobject_cast<QCheckBox *>(watched)) {
+        static_cast<QWidget *>(watched)->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
     // The table would take the Delete character for a keyboard search; it belongs to the window.
     if (watched == m_ui->inputTable && event->type() == QEvent::KeyPress &&
         keyDown(static_cast<QKeyEvent *>(event)))
