@@ -5,7 +5,9 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -90,7 +92,8 @@ void AccessibilityTest::namesAreWhatIsReadOutNotValues()
     m_window->combo("fromFormat")->setCurrentIndex(2);
     int checked = 0;
     for (QWidget *widget : m_window->window->findChildren<QWidget *>()) {
-        if (widget->accessibleName().isEmpty())
+        // Pop-ups are read as Qt reads them, below.
+        if (widget->accessibleName().isEmpty() || qobject_cast<QComboBox *>(widget))
             continue;
         QAccessibleInterface *node = QAccessible::queryAccessibleInterface(widget);
         QVERIFY(node);
@@ -99,13 +102,23 @@ void AccessibilityTest::namesAreWhatIsReadOutNotValues()
                  qPrintable(widget->objectName() + ": " + name));
         ++checked;
     }
-    QVERIFY(checked > 20);
-    // A pop-up says its name, and its choice as its value.
-    QAccessibleInterface *popup =
-        QAccessible::queryAccessibleInterface(m_window->combo("fromFormat"));
-    QCOMPARE(popup->text(QAccessible::Name), QStringLiteral("Input type"));
-    QCOMPARE(popup->text(QAccessible::Value), m_window->combo("fromFormat")->currentText());
-    QCOMPARE(popup->role(), QAccessible::ComboBox);
+    QVERIFY(checked > 10);
+    // Each pop-up keeps Qt's own interface: it shows its item, offers every item, and is
+    // labelled by its label.
+    const QList<QComboBox *> popups = m_window->window->findChildren<QComboBox *>();
+    QCOMPARE(popups.size(), 10);
+    for (QComboBox *popup : popups) {
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(popup);
+        QCOMPARE(node->role(), QAccessible::ComboBox);
+        QCOMPARE(node->text(QAccessible::Name), popup->currentText());
+        QAccessibleInterface *list = node->childCount() > 0 ? node->child(0) : nullptr;
+        QVERIFY2(list && list->childCount() == popup->count(), qPrintable(popup->objectName()));
+        QString label;
+        for (const auto &[other, relation] : node->relations(QAccessible::Label))
+            if (const auto *text = qobject_cast<const QLabel *>(other->object()))
+                label = text->text();
+        QVERIFY2(!label.isEmpty(), qPrintable(popup->objectName()));
+    }
 }
 
 void AccessibilityTest::resultsAreReadOutForEveryRow()

@@ -30,6 +30,7 @@ private slots:
     void realConversionAppliesTheFormatOptions_data();
     void realConversionAppliesTheFormatOptions();
     void rawInputIsReadWithTheInputOptions();
+    void theConsoleNamesTheOutputNotItsStagingFile();
     void verboseShowsSoxsReportAndQuietShowsOnlyTheDrain();
     void argumentVectorKeepsItsOrder();
     void verboseTurnedOnMidBatchReachesLaterFilesOnly();
@@ -174,6 +175,17 @@ void BatchTest::realConversionAppliesTheFormatOptions()
                               soxi(output, 'b'), soxi(output, 'e')};
         QCOMPARE(got, expected);
     }
+}
+
+void BatchTest::theConsoleNamesTheOutputNotItsStagingFile()
+{
+    QVERIFY(makeTone(in("one.flac")));
+    m_window->soxView->addFilesToArray({in("one.flac")});
+    m_window->checkBox("verboseSwitch")->setChecked(true);
+    QVERIFY(run());
+    const QString text = m_window->consoleText();
+    QVERIFY2(text.contains(out("one.wav")) && !text.contains(".batch-converter-"),
+             qPrintable(text));
 }
 
 void BatchTest::rawInputIsReadWithTheInputOptions()

@@ -5,7 +5,6 @@
 #include "Dialogs.h"
 #include "FileTableModel.h"
 #include "OptionPopup.h"
-#include "PopupAccessible.h"
 #include "SoxView.h"
 #include "core/OptionWords.h"
 #include "core/Platform.h"
@@ -33,7 +32,6 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::SoxWindow>()), m_dialogs(dialogs),
       m_platform(platform)
 {
-    PopupAccessible::install();
     m_ui->setupUi(this);
     setAcceptDrops(true);
     // The console would take a dropped file's name as text; the window adds the file instead.
