@@ -30,7 +30,6 @@ private slots:
     void realConversionAppliesTheFormatOptions_data();
     void realConversionAppliesTheFormatOptions();
     void rawInputIsReadWithTheInputOptions();
-    void theConsoleNamesTheOutputNotItsStagingFile();
     void verboseShowsSoxsReportAndQuietShowsOnlyTheDrain();
     void argumentVectorKeepsItsOrder();
     void verboseTurnedOnMidBatchReachesLaterFilesOnly();
@@ -177,17 +176,6 @@ void BatchTest::realConversionAppliesTheFormatOptions()
     }
 }
 
-void BatchTest::theConsoleNamesTheOutputNotItsStagingFile()
-{
-    QVERIFY(makeTone(in("one.flac")));
-    m_window->soxView->addFilesToArray({in("one.flac")});
-    m_window->checkBox("verboseSwitch")->setChecked(true);
-    QVERIFY(run());
-    const QString text = m_window->consoleText();
-    QVERIFY2(text.contains(out("one.wav")) && !text.contains(".batch-converter-"),
-             qPrintable(text));
-}
-
 void BatchTest::rawInputIsReadWithTheInputOptions()
 {
     const QString raw = in("headerless.raw");
@@ -214,8 +202,9 @@ void BatchTest::verboseShowsSoxsReportAndQuietShowsOnlyTheDrain()
     QVERIFY(run());
     const QString text = m_window->consoleText();
     QVERIFY2(text.contains("Input File     : '" + in("tone.flac") + "'"), qPrintable(text));
-    // sox writes beside, under a staging name; the file is moved to its name at the end.
-    QVERIFY(text.contains("Output File    : '" + out(".batch-converter-")));
+    // sox writes beside, under a staging name, which the console shows as the output's name.
+    QVERIFY2(text.contains("Output File    : '" + out("tone1.wav") + "'"), qPrintable(text));
+    QVERIFY(!text.contains(".batch-converter-"));
     QVERIFY(QFile::exists(out("tone1.wav")));
     QVERIFY(text.contains("SoX v"));
     QVERIFY(!text.contains("/usr/bin/sox:"));
