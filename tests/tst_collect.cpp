@@ -21,20 +21,6 @@ void touch(const QString &path)
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
 }
 
-// What the walk must give, listed independently: depth first, in the file system's order.
-void expectedWalk(const QString &folder, QStringList &out)
-{
-    const QStringList names = QDir(folder).entryList(
-        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
-    for (const QString &name : names) {
-        const QString path = folder + '/' + name;
-        if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
-            expectedWalk(path, out);
-        if (AudioFiles::isAudioFile(name))
-            out << path;
-    }
-}
-
 } // namespace
 
 class CollectTest : public QObject
@@ -50,7 +36,7 @@ private slots:
     void extensionRuleIsExactAndCaseSensitive_data();
     void extensionRuleIsExactAndCaseSensitive();
     void everyListedExtensionCounts();
-    void walkIsDepthFirstInFileSystemOrder();
+    void aWalkedFolderIsListedInNaturalOrder();
     void walkJudgesEveryEntryByNameAlone();
     void folderWithAnAudioNameIsWalkedThenListed();
     void addingAFolderAgainAddsOnlyWhatIsNew();
@@ -145,21 +131,23 @@ void CollectTest::everyListedExtensionCounts()
     QVERIFY(extensions.contains("oga"));
 }
 
-void CollectTest::walkIsDepthFirstInFileSystemOrder()
+void CollectTest::aWalkedFolderIsListedInNaturalOrder()
 {
+    // As people read an album: numbers by their value, letter case aside, whatever order the
+    // file system lists the folder in.
     const QString f = m_dir->path();
-    touch(f + "/a.wav");
-    touch(f + "/sub/b.aiff");
-    touch(f + "/sub/deeper/c.flac");
-    touch(f + "/z.mp3");
-    for (int i = 0; i < 20; ++i)
-        touch(f + QStringLiteral("/many/n%1.ogg").arg(i));
+    for (const char *name : {"sub/B.aiff", "10 Ten.wav", "02 Freddie Freeloader.flac", "sub/a.aiff",
+                             "9 Nine.wav", "01 So What.flac"})
+        touch(f + "/" + name);
     QStringList expected;
-    expectedWalk(f, expected);
-    QCOMPARE(expected.size(), 24);
-
+    for (const char *name : {"01 So What.flac", "02 Freddie Freeloader.flac", "9 Nine.wav",
+                             "10 Ten.wav", "sub/a.aiff", "sub/B.aiff"})
+        expected << f + "/" + name;
     m_window->soxView->addFilesToArray({f});
     QCOMPARE(listed(), expected);
+    // Files given one by one keep the order they were given in.
+    m_window->soxView->addFilesToArray({"/x/b.wav", "/x/a.wav"});
+    QCOMPARE(listed().mid(6), (QStringList{"/x/b.wav", "/x/a.wav"}));
 }
 
 void CollectTest::walkJudgesEveryEntryByNameAlone()
@@ -178,7 +166,7 @@ void CollectTest::folderWithAnAudioNameIsWalkedThenListed()
     const QString f = m_dir->path();
     touch(f + "/take.wav/a.wav");
     m_window->soxView->addFilesToArray({f});
-    QCOMPARE(listed(), (QStringList{f + "/take.wav/a.wav", f + "/take.wav"}));
+    QCOMPARE(listed(), (QStringList{f + "/take.wav", f + "/take.wav/a.wav"}));
 }
 
 void CollectTest::addingAFolderAgainAddsOnlyWhatIsNew()

@@ -171,7 +171,7 @@ void FileTableTest::droppedFoldersAreWalkedWhateverTheirName()
     const auto folders = fileDrag({m_dir->filePath("music"), m_dir->filePath("live.aif")});
     QVERIFY(model()->dropMimeData(folders.get(), Qt::CopyAction, -1, -1, {}));
     QCOMPARE(listed(),
-             (QStringList{m_dir->filePath("music/deep/x.wav"), m_dir->filePath("live.aif/y.wav")}));
+             (QStringList{m_dir->filePath("live.aif/y.wav"), m_dir->filePath("music/deep/x.wav")}));
     QVERIFY2(m_window->statusText().startsWith("Added 2 files from"),
              qPrintable(m_window->statusText()));
 

@@ -385,8 +385,9 @@ void SoxView::addFilesToArray(const QStringList &paths)
 {
     // Gathered first and added in one step, so that the table takes a walk of thousands of files
     // as one insertion.
-    const AudioFiles::Collected collected = AudioFiles::collect(
+    AudioFiles::Collected collected = AudioFiles::collect(
         paths, [this](const QString &path) { return m_inputFiles.contains(path); });
+    AudioFiles::sortNaturally(collected);
     const qsizetype before = m_inputFiles.size();
     m_inputFiles.appendUnique(collected.found, collected.roots);
     m_platform.diagnostic(QStringLiteral("Input files ") + describeList(m_inputFiles.paths()));

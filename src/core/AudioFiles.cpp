@@ -2,6 +2,8 @@
 
 #include "NativePath.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -9,6 +11,7 @@
 #include <climits>
 #include <cstring>
 #include <dirent.h>
+#include <numeric>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -240,6 +243,40 @@ bool isPlaylistName(const QString &path)
 {
     return path.endsWith(QLatin1String(".m3u"), Qt::CaseInsensitive) ||
            path.endsWith(QLatin1String(".pls"), Qt::CaseInsensitive);
+}
+
+void sortNaturally(Collected &collected)
+{
+    // The C locale's collator compares code points only, numbers and case included.
+    QCollator collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const auto rootOf = [&](qsizetype i) { return collected.roots.value(i); };
+    QList<qsizetype> order(collected.found.size());
+    std::iota(order.begin(), order.end(), 0);
+    // Each run of files found under one root is sorted; files given on their own stay where
+    // they were given.
+    for (qsizetype first = 0; first < order.size();) {
+        qsizetype end = first + 1;
+        while (end < order.size() && rootOf(end) == rootOf(first))
+            ++end;
+        if (!rootOf(first).isEmpty())
+            std::stable_sort(
+                order.begin() + first, order.begin() + end, [&](qsizetype a, qsizetype b) {
+                    return collator.compare(collected.found.at(a), collected.found.at(b)) < 0;
+                });
+        first = end;
+    }
+    QStringList found;
+    QStringList roots;
+    found.reserve(order.size());
+    roots.reserve(order.size());
+    for (const qsizetype i : order) {
+        found << collected.found.at(i);
+        roots << rootOf(i);
+    }
+    collected.found = std::move(found);
+    collected.roots = std::move(roots);
 }
 
 } // namespace AudioFiles
