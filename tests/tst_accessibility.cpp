@@ -189,6 +189,8 @@ void AccessibilityTest::menuOffersEveryCommandWithItsShortcut_data()
                                 << "Add &Folder…" << QKeySequence("Ctrl+Shift+O");
     QTest::newRow("select all") << "actionSelectAll"
                                 << "Select &All" << QKeySequence(QKeySequence::SelectAll);
+    QTest::newRow("next failure") << "actionNextFailure"
+                                  << "Next &Failure" << QKeySequence(Qt::Key_F8);
     QTest::newRow("clear list") << "actionClearList"
                                 << "C&lear List" << QKeySequence();
     QTest::newRow("output folder") << "actionChooseOutputFolder"

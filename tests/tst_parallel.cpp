@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QAction>
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
@@ -292,6 +293,12 @@ void ParallelTest::failuresMixedWithSuccessesShowInRowsAndSummary()
     QVERIFY2(tipOfRow(1).startsWith("SoX exited with status 2: "), qPrintable(tipOfRow(1)));
     QVERIFY2(tipOfRow(1).contains("can't open input file"), qPrintable(tipOfRow(1)));
     QVERIFY2(summary().startsWith("4 converted, 2 failed in "), qPrintable(summary()));
+    // Next Failure goes from one failed row to the next, round the end.
+    QAction *next = m_window->child<QAction>("actionNextFailure");
+    for (const int row : {1, 4, 1}) {
+        next->trigger();
+        QCOMPARE(m_window->table()->currentIndex().row(), row);
+    }
 }
 
 void ParallelTest::resultsClearAtTheNextRunAndEditsLoseThem()

@@ -174,7 +174,7 @@ void PlacementTest::skipMakesASecondRunConvertNothing()
     QCOMPARE(QDir(path("out")).entryList(QDir::Files, QDir::Name), first);
     for (int row = 0; row < 3; ++row)
         QVERIFY2(stateOfRow(row) == State::Skipped &&
-                     tipOfRow(row).startsWith("skipped: " + path("out/")) &&
+                     tipOfRow(row).startsWith("Skipped: " + path("out/")) &&
                      tipOfRow(row).endsWith(" exists"),
                  qPrintable(tipOfRow(row)));
 }

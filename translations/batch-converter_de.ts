@@ -691,14 +691,6 @@ Renamed: the output would have replaced its input</source>
 Umbenannt: Die Ausgabe hätte ihre Eingabe ersetzt</translation>
     </message>
     <message>
-        <source>%1
-Converted with warnings:
-%2</source>
-        <translation>%1
-Mit Warnungen umgewandelt:
-%2</translation>
-    </message>
-    <message>
         <source>Not started: SoX was not found</source>
         <translation>Nicht begonnen: SoX wurde nicht gefunden</translation>
     </message>
@@ -834,6 +826,22 @@ Mit Warnungen umgewandelt:
     <message>
         <source>Cancelled: %1</source>
         <translation>Abgebrochen: %1</translation>
+    </message>
+    <message>
+        <source>No file failed or converted with warnings</source>
+        <translation>Keine Datei ist fehlgeschlagen oder mit Warnungen umgewandelt</translation>
+    </message>
+    <message>
+        <source>%1
+Warnings:
+%2</source>
+        <translation>%1
+Warnungen:
+%2</translation>
+    </message>
+    <message>
+        <source>Skipped: %1 exists</source>
+        <translation>Übersprungen: %1 existiert</translation>
     </message>
 </context>
 <context>
@@ -1181,6 +1189,14 @@ Mit Warnungen umgewandelt:
     <message>
         <source>C&amp;lear List</source>
         <translation>Liste &amp;leeren</translation>
+    </message>
+    <message>
+        <source>Next &amp;Failure</source>
+        <translation>Nächster &amp;Fehler</translation>
+    </message>
+    <message>
+        <source>Select the next file that failed or converted with warnings</source>
+        <translation>Die nächste Datei auswählen, die fehlschlug oder mit Warnungen umgewandelt wurde</translation>
     </message>
 </context>
 <context>

@@ -12,17 +12,21 @@
 namespace
 {
 
-// Looked up once: the style builds a new icon, pixmaps and all, on every call.
+// Looked up once: the style builds a new icon, pixmaps and all, on every call. Each state has
+// an icon of its own, so that converted and skipped, or failed and cancelled, are told apart at a
+// glance.
 QIcon resultIcon(FileResult::State state)
 {
-    static const QIcon converting = QApplication::style()->standardIcon(QStyle::SP_MediaPlay);
-    static const QIcon converted =
-        QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton);
-    static const QIcon failed = QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical);
-    static const QIcon cancelled =
-        QApplication::style()->standardIcon(QStyle::SP_DialogCancelButton);
-    static const QIcon warned = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
-    static const QIcon skipped = QApplication::style()->standardIcon(QStyle::SP_ArrowForward);
+    const auto standard = [](QStyle::StandardPixmap pixmap) {
+        return QApplication::style()->standardIcon(pixmap);
+    };
+    static const QIcon converting = standard(QStyle::SP_MediaPlay);
+    static const QIcon converted = standard(QStyle::SP_DialogApplyButton);
+    static const QIcon failed = standard(QStyle::SP_MessageBoxCritical);
+    static const QIcon cancelled = standard(QStyle::SP_MediaStop);
+    static const QIcon notStarted = standard(QStyle::SP_BrowserStop);
+    static const QIcon warned = standard(QStyle::SP_MessageBoxWarning);
+    static const QIcon skipped = standard(QStyle::SP_MediaSkipForward);
     switch (state) {
     case FileResult::State::Converting:
         return converting;
@@ -31,8 +35,9 @@ QIcon resultIcon(FileResult::State state)
     case FileResult::State::Failed:
         return failed;
     case FileResult::State::Cancelled:
-    case FileResult::State::NotStarted:
         return cancelled;
+    case FileResult::State::NotStarted:
+        return notStarted;
     case FileResult::State::ConvertedWithWarnings:
         return warned;
     case FileResult::State::Skipped:

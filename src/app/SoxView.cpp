@@ -484,6 +484,33 @@ void SoxView::removeFile()
                                              QItemSelectionModel::NoUpdate);
 }
 
+void SoxView::selectNextFailure()
+{
+    QTableView *table = m_outlets.inputTable;
+    if (!table->model() || m_inputFiles.isEmpty())
+        return;
+    const auto failed = [this](qsizetype row) {
+        const FileResult::State state = m_inputFiles.result(row).state;
+        return state == FileResult::State::Failed || state == FileResult::State::NotStarted ||
+               state == FileResult::State::ConvertedWithWarnings;
+    };
+    const qsizetype count = m_inputFiles.size();
+    const qsizetype from = std::max(table->currentIndex().row(), -1);
+    for (qsizetype step = 1; step <= count; ++step) {
+        const qsizetype row = (from + step) % count;
+        if (failed(row)) {
+            const QModelIndex index = table->model()->index(int(row), 0);
+            table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                QItemSelectionModel::Rows);
+            table->scrollTo(index);
+            showStatus(NativePath::display(m_inputFiles.result(row).detail.section('\n', 0, 0)));
+            return;
+        }
+    }
+    m_dialogs.beep();
+    showStatus(tr("No file failed or converted with warnings"));
+}
+
 void SoxView::clearList()
 {
     if (!m_inputFiles.isEmpty())
@@ -627,7 +654,7 @@ void SoxView::continueTask(int position, const BatchRun::JobEnd &end)
             setResult(position, {FileResult::State::Converted, end.output});
         else
             setResult(position, {FileResult::State::ConvertedWithWarnings,
-                                 tr("%1\nConverted with warnings:\n%2")
+                                 tr("%1\nWarnings:\n%2")
                                      .arg(NativePath::display(end.output),
                                           end.warnings.join(QLatin1Char('\n')))});
         break;
@@ -643,7 +670,8 @@ void SoxView::continueTask(int position, const BatchRun::JobEnd &end)
         m_dialogs.beep();
         break;
     case BatchRun::Result::Skipped:
-        setResult(position, {FileResult::State::Skipped, end.detail});
+        setResult(position, {FileResult::State::Skipped,
+                             tr("Skipped: %1 exists").arg(NativePath::display(end.output))});
         break;
     }
 }
@@ -684,6 +712,12 @@ void SoxView::setResult(int position, const FileResult &result)
 
 void SoxView::markConverting(int position, int percent)
 {
+    // A file that starts is brought into view, as little as it takes.
+    if (percent < 0 && m_outlets.inputTable && m_outlets.inputTable->model()) {
+        const qsizetype row = m_inputFiles.rowOf(m_batchEntries.at(position).id, position);
+        if (row >= 0)
+            m_outlets.inputTable->scrollTo(m_outlets.inputTable->model()->index(int(row), 0));
+    }
     setResult(position,
               {FileResult::State::Converting,
                tr("Converting to %1").arg(m_batchEntries.at(position).resolved.output), percent});

@@ -136,6 +136,8 @@ public:
     void setObjectValue(const QString &value, const QString &column, int row);
     const FileResult &resultForRow(int row) const { return m_inputFiles.result(row); }
     void removeFile();
+    // Selects the next row, after the current one, that failed or converted with warnings.
+    void selectNextFailure();
     // Takes every file off the list.
     void clearList();
     void applicationOpenFiles(const QStringList &files);

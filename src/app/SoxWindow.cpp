@@ -141,6 +141,7 @@ void SoxWindow::connectActions()
     connect(m_ui->openOutputButton, &QPushButton::clicked, view, &SoxView::openOutputFolder);
     connect(m_ui->actionRemove, &QAction::triggered, view, &SoxView::removeFile);
     connect(m_ui->actionClearList, &QAction::triggered, view, &SoxView::clearList);
+    connect(m_ui->actionNextFailure, &QAction::triggered, view, &SoxView::selectNextFailure);
     connect(m_ui->actionSelectAll, &QAction::triggered, m_ui->inputTable,
             &QAbstractItemView::selectAll);
     connect(m_ui->actionRun, &QAction::triggered, view, &SoxView::runSox);
