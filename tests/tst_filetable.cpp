@@ -209,9 +209,12 @@ void FileTableTest::anEmptyTableSaysHowToFillIt()
     m_window->window->resize(900, 700);
     m_window->window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window->window.get()));
-    const auto hinted = [this] {
-        const QImage shot = m_window->table()->viewport()->grab().toImage();
-        const QColor base = shot.pixelColor(2, 2);
+    QWidget *viewport = m_window->table()->viewport();
+    // The list has the room, at the default size too: more than a few rows.
+    QVERIFY2(viewport->height() > 150, qPrintable(QString::number(viewport->height())));
+    const auto hinted = [viewport] {
+        const QImage shot = viewport->grab().toImage();
+        const QColor base = shot.pixelColor(2, shot.height() - 2);
         int differing = 0;
         // Around the middle, where the hint stands and a single row does not reach.
         for (int y = shot.height() / 2 - 8; y < shot.height() / 2 + 8; y += 2)
@@ -221,7 +224,7 @@ void FileTableTest::anEmptyTableSaysHowToFillIt()
     };
     QVERIFY(hinted());
     fill(1);
-    m_window->table()->viewport()->repaint();
+    viewport->repaint();
     QVERIFY(!hinted());
 }
 

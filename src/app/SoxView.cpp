@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
@@ -216,6 +217,21 @@ void SoxView::rememberChoices()
             show(shown);
             settingSaved(m_settings.setChoice(QStringLiteral("inputOptionsShown"),
                                               shown ? QStringLiteral("1") : QStringLiteral("0")));
+        });
+    }
+    if (QSplitter *splitter = m_outlets.listSplitter) {
+        // The list takes what room there is; the console below starts small.
+        splitter->setStretchFactor(0, 1);
+        splitter->setStretchFactor(1, 0);
+        if (!splitter->restoreState(QByteArray::fromBase64(
+                m_settings.choice(QStringLiteral("listSplitter")).toLatin1()))) {
+            const int below = splitter->widget(1)->minimumSizeHint().height();
+            splitter->setSizes({std::max(splitter->height() - below, 1), below});
+        }
+        connect(splitter, &QSplitter::splitterMoved, this, [this, splitter] {
+            settingSaved(
+                m_settings.setChoice(QStringLiteral("listSplitter"),
+                                     QString::fromLatin1(splitter->saveState().toBase64())));
         });
     }
     if (m_settings.choice(QStringLiteral("verbose")) == QLatin1String("1"))

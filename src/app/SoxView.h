@@ -30,6 +30,7 @@ class QMimeData;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
+class QSplitter;
 class QStatusBar;
 class QTableView;
 class QToolButton;
@@ -74,6 +75,8 @@ struct SoxOutlets {
     // Opens and closes the input options (inputOptions), which most files do not need.
     QToolButton *inputOptionsToggle = nullptr;
     QWidget *inputOptions = nullptr;
+    // Between the file list and what is below it; where it stands is remembered.
+    QSplitter *listSplitter = nullptr;
 };
 
 // The controller: owns the input list, the option lists, the output names and the output

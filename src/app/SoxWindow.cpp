@@ -78,6 +78,7 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
                             m_ui->whenTaken, m_ui->keepTagsSwitch, m_ui->parallelJobs};
     outlets.inputOptionsToggle = m_ui->inputOptionsToggle;
     outlets.inputOptions = m_ui->inputBox;
+    outlets.listSplitter = m_ui->listSplitter;
     outlets.statusBar = m_ui->statusbar;
     auto *statusLine = new QLabel(m_ui->statusbar);
     statusLine->setObjectName(QStringLiteral("statusLine"));
