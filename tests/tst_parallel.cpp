@@ -5,6 +5,7 @@
 #include "app/FileTableModel.h"
 #include "core/TaskWrap.h"
 
+#include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
-#include <QAction>
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
@@ -292,6 +292,16 @@ void ParallelTest::failuresMixedWithSuccessesShowInRowsAndSummary()
     }
     QVERIFY2(tipOfRow(1).startsWith("SoX exited with status 2: "), qPrintable(tipOfRow(1)));
     QVERIFY2(tipOfRow(1).contains("can't open input file"), qPrintable(tipOfRow(1)));
+    // A plain reason first, in the row itself; SoX's own words stay in its tooltip.
+    const auto cell = [this](int row) { return m_window->table()->model()->index(row, 0); };
+    QCOMPARE(cell(1).data().toString(), in("missing.flac") + " \u2014 File not found");
+    QCOMPARE(cell(4).data(FileTableModel::PlainReasonRole).toString(),
+             QStringLiteral("Not an audio file SoX can read"));
+    QVERIFY(cell(4)
+                .data(Qt::AccessibleDescriptionRole)
+                .toString()
+                .startsWith("Failed, Not an audio file SoX can read: "));
+    QVERIFY(cell(0).data(FileTableModel::PlainReasonRole).toString().isEmpty());
     QVERIFY2(summary().startsWith("4 converted, 2 failed in "), qPrintable(summary()));
     // Next Failure goes from one failed row to the next, round the end.
     QAction *next = m_window->child<QAction>("actionNextFailure");

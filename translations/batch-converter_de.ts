@@ -346,6 +346,10 @@ Ausgabetypen: %1</translation>
         <source>Files</source>
         <translation>Dateien</translation>
     </message>
+    <message>
+        <source>%1 — %2</source>
+        <translation>%1 — %2</translation>
+    </message>
 </context>
 <context>
     <name>FileTableView</name>
@@ -610,6 +614,37 @@ Ausgabetypen: %1</translation>
     <message>
         <source>24-bit</source>
         <translation>24 Bit</translation>
+    </message>
+</context>
+<context>
+    <name>PlainReason</name>
+    <message>
+        <source>Disk full</source>
+        <translation>Datenträger voll</translation>
+    </message>
+    <message>
+        <source>File not found</source>
+        <translation>Datei nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Not allowed to read or write</source>
+        <translation>Lesen oder Schreiben nicht erlaubt</translation>
+    </message>
+    <message>
+        <source>Damaged or incomplete file</source>
+        <translation>Beschädigte oder unvollständige Datei</translation>
+    </message>
+    <message>
+        <source>The file changed while it was converted</source>
+        <translation>Die Datei hat sich während der Umwandlung geändert</translation>
+    </message>
+    <message>
+        <source>Not an audio file SoX can read</source>
+        <translation>Keine Audiodatei, die SoX lesen kann</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Abgebrochen</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "FileTableModel.h"
 
+#include "PlainReason.h"
 #include "SoxView.h"
 #include "core/NativePath.h"
 
@@ -48,6 +49,11 @@ QIcon resultIcon(FileResult::State state)
     return {};
 }
 
+bool failedOrRefused(FileResult::State state)
+{
+    return state == FileResult::State::Failed || state == FileResult::State::NotStarted;
+}
+
 // What a screen reader says of a row's result: the same as its icon and tooltip.
 QString spokenResult(const FileResult &result)
 {
@@ -67,6 +73,8 @@ QString spokenResult(const FileResult &result)
         break;
     case FileResult::State::Failed:
         state = FileTableModel::tr("Failed");
+        if (const QString plain = PlainReason::of(result.detail); !plain.isEmpty())
+            state += QStringLiteral(", ") + plain;
         break;
     case FileResult::State::Cancelled:
     case FileResult::State::NotStarted:
@@ -164,6 +172,8 @@ QVariant FileTableModel::data(const QModelIndex &index, int role) const
         if (role == Qt::ToolTipRole)
             return result.detail.isEmpty() ? QVariant()
                                            : QVariant(NativePath::display(result.detail));
+        if (role == PlainReasonRole)
+            return failedOrRefused(result.state) ? PlainReason::of(result.detail) : QString();
         if (role == ResultStateRole)
             return int(result.state);
         if (role == Qt::AccessibleDescriptionRole)
@@ -180,6 +190,9 @@ QVariant FileTableModel::data(const QModelIndex &index, int role) const
     const FileResult &result = m_soxView.resultForRow(index.row());
     if (result.state == FileResult::State::Converting && result.percent >= 0)
         return tr("%1 — %2%").arg(NativePath::display(value)).arg(result.percent);
+    if (failedOrRefused(result.state))
+        if (const QString plain = PlainReason::of(result.detail); !plain.isEmpty())
+            return tr("%1 — %2").arg(NativePath::display(value), plain);
     return NativePath::display(value);
 }
 

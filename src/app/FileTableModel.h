@@ -18,6 +18,8 @@ public:
 
     // The result state of a row's last conversion, as an int of FileResult::State.
     static constexpr int ResultStateRole = Qt::UserRole + 1;
+    // Why a failed row failed, in a person's words; empty where SoX's words stand alone.
+    static constexpr int PlainReasonRole = Qt::UserRole + 2;
 
     // Column identifiers, in column order.
     static const QStringList &columnIdentifiers();
