@@ -54,7 +54,7 @@ inline const QString defaultOutputType = QStringLiteral(".wav");
 const QStringList &outputTypeTitles();
 
 // As sox reads them: a sample rate is a positive number, optionally followed by "k"; a volume
-// is a number.
+// is a finite number.
 bool isSampleRate(const QString &text);
 bool isVolume(const QString &text);
 
