@@ -214,6 +214,11 @@ void CollectTest::addingAFolderAgainAddsOnlyWhatIsNew()
     m_window->soxView->addFilesToArray({f});
     const QStringList first = listed();
     QCOMPARE(first.size(), 2);
+    // Nothing new: said as it is, not as an empty folder.
+    m_window->soxView->addFilesToArray({f});
+    QCOMPARE(listed(), first);
+    QVERIFY2(m_window->statusText().startsWith("Every audio file in "),
+             qPrintable(m_window->statusText()));
     touch(f + "/c.wav");
     m_window->soxView->addFilesToArray({f});
     QCOMPARE(listed(), first + QStringList{f + "/c.wav"});

@@ -90,6 +90,10 @@
         <source>The output folder was not searched: what is in it are outputs</source>
         <translation>Der Ausgabeordner wurde nicht durchsucht: Was darin liegt, sind Ausgaben</translation>
     </message>
+    <message>
+        <source>Every audio file in %1 is in the list already</source>
+        <translation>Jede Audiodatei in %1 ist schon in der Liste</translation>
+    </message>
 </context>
 <context>
     <name>AudioLength</name>
