@@ -110,7 +110,7 @@ void FileTableTest::rowsShowTheListInOrder()
     QCOMPARE(model()->rowCount(), 0);
     fill(3);
     QCOMPARE(model()->rowCount(), 3);
-    QCOMPARE(model()->columnCount(), 1);
+    QCOMPARE(model()->columnCount(), 3);
     for (int row = 0; row < 3; ++row)
         QCOMPARE(model()->index(row, 0).data().toString(), listed().at(row));
     QVERIFY(model()->flags(model()->index(0, 0)) & Qt::ItemIsEditable);

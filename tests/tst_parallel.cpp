@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -302,6 +303,14 @@ void ParallelTest::failuresMixedWithSuccessesShowInRowsAndSummary()
                 .toString()
                 .startsWith("Failed, Not an audio file SoX can read: "));
     QVERIFY(cell(0).data(FileTableModel::PlainReasonRole).toString().isEmpty());
+    // The status in a word, and the name each output got, in columns of their own.
+    const auto column = [this](int row, int at) {
+        return m_window->table()->model()->index(row, at).data().toString();
+    };
+    QCOMPARE(column(0, 1), QStringLiteral("Converted"));
+    QCOMPARE(column(1, 1), QStringLiteral("Failed"));
+    QCOMPARE(column(0, 2), QFileInfo(m_window->soxView->outputFiles().at(0)).fileName());
+    QCOMPARE(column(1, 2), QString());
     QVERIFY2(summary().startsWith("4 converted, 2 failed in "), qPrintable(summary()));
     // Next Failure goes from one failed row to the next, round the end.
     QAction *next = m_window->child<QAction>("actionNextFailure");

@@ -87,6 +87,40 @@ QString spokenResult(const FileResult &result)
                : state + QStringLiteral(": ") + NativePath::display(result.detail);
 }
 
+// A row's state in one word, as its status column shows it.
+QString stateWord(const FileResult &result)
+{
+    switch (result.state) {
+    case FileResult::State::None:
+        return {};
+    case FileResult::State::Converting:
+        return FileTableModel::tr("Converting");
+    case FileResult::State::Converted:
+        return FileTableModel::tr("Converted");
+    case FileResult::State::ConvertedWithWarnings:
+        return FileTableModel::tr("Warnings");
+    case FileResult::State::Failed:
+        return FileTableModel::tr("Failed");
+    case FileResult::State::Cancelled:
+        return FileTableModel::tr("Cancelled");
+    case FileResult::State::NotStarted:
+        return FileTableModel::tr("Not started");
+    case FileResult::State::Skipped:
+        return FileTableModel::tr("Skipped");
+    }
+    return {};
+}
+
+// The name a converted row's output got; its detail starts with the output's path.
+QString outputName(const FileResult &result)
+{
+    if (result.state != FileResult::State::Converted &&
+        result.state != FileResult::State::ConvertedWithWarnings)
+        return {};
+    const QString path = result.detail.section(QLatin1Char('\n'), 0, 0);
+    return NativePath::display(path.section(QLatin1Char('/'), -1));
+}
+
 const QList<int> resultRoles{Qt::DisplayRole, Qt::DecorationRole, Qt::ToolTipRole,
                              FileTableModel::ResultStateRole, Qt::AccessibleDescriptionRole};
 
@@ -118,7 +152,7 @@ FileTableModel::FileTableModel(SoxView &soxView, QObject *parent)
 
 const QStringList &FileTableModel::columnIdentifiers()
 {
-    static const QStringList identifiers{SoxView::filesColumn};
+    static const QStringList identifiers{SoxView::filesColumn, statusColumn, outputColumn};
     return identifiers;
 }
 
@@ -134,10 +168,8 @@ void FileTableModel::emitPendingRows()
     m_refresh.stop();
     const QSet<int> rows = std::exchange(m_pendingRows, {});
     for (const int row : rows) {
-        if (row < rowCount()) {
-            const QModelIndex cell = index(row, 0);
-            emit dataChanged(cell, cell, resultRoles);
-        }
+        if (row < rowCount())
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1), resultRoles);
     }
 }
 
@@ -164,6 +196,12 @@ QVariant FileTableModel::data(const QModelIndex &index, int role) const
     if (!index.isValid())
         return {};
     const QString column = columnIdentifiers().value(index.column());
+    if (column == statusColumn || column == outputColumn) {
+        if (role != Qt::DisplayRole || index.row() >= m_soxView.numberOfRowsInTableView())
+            return {};
+        const FileResult &result = m_soxView.resultForRow(index.row());
+        return column == statusColumn ? stateWord(result) : outputName(result);
+    }
     if (column == SoxView::filesColumn && index.row() < m_soxView.numberOfRowsInTableView()) {
         const FileResult &result = m_soxView.resultForRow(index.row());
         if (role == Qt::DecorationRole)
@@ -211,7 +249,16 @@ QVariant FileTableModel::headerData(int section, Qt::Orientation orientation, in
         return {};
     if (orientation == Qt::Vertical)
         return section + 1;
-    return section == 0 ? tr("Files") : QVariant();
+    switch (section) {
+    case 0:
+        return tr("Files");
+    case 1:
+        return tr("Status");
+    case 2:
+        return tr("Output");
+    default:
+        return {};
+    }
 }
 
 Qt::ItemFlags FileTableModel::flags(const QModelIndex &index) const
@@ -219,6 +266,8 @@ Qt::ItemFlags FileTableModel::flags(const QModelIndex &index) const
     // Only the table as a whole takes drops, never a single row.
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
+    if (columnIdentifiers().value(index.column()) != SoxView::filesColumn)
+        return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
 }
 

@@ -45,6 +45,13 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     m_soxView = new SoxView(platform, dialogs, this);
     m_tableModel = new FileTableModel(*m_soxView, this);
     m_ui->inputTable->setModel(m_tableModel);
+    // The path takes the room; the status and the output's name what they need.
+    QHeaderView *header = m_ui->inputTable->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(2, QHeaderView::Interactive);
+    header->resizeSection(2, 200);
 
     SoxOutlets outlets;
     outlets.window = this;
