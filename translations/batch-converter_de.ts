@@ -482,6 +482,10 @@ Ausgabetypen: %1</translation>
         <source>Output</source>
         <translation>Ausgabe</translation>
     </message>
+    <message>
+        <source>The result of each file&apos;s last conversion. The icon beside its path: a triangle while it converts, a tick once converted, a warning sign when converted with warnings, a red sign when it failed, a square when cancelled, a stop sign when not started, a skip arrow when skipped.</source>
+        <translation>Das Ergebnis der letzten Umwandlung jeder Datei. Das Symbol neben ihrem Pfad: ein Dreieck während der Umwandlung, ein Haken nach der Umwandlung, ein Warnzeichen bei Umwandlung mit Warnungen, ein rotes Zeichen bei einem Fehlschlag, ein Quadrat nach einem Abbruch, ein Stoppschild, wenn sie nicht gestartet wurde, ein Sprungpfeil, wenn sie übersprungen wurde.</translation>
+    </message>
 </context>
 <context>
     <name>FileTableView</name>

@@ -245,6 +245,12 @@ bool FileTableModel::setData(const QModelIndex &index, const QVariant &value, in
 
 QVariant FileTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    // The status column's header explains the icons.
+    if (role == Qt::ToolTipRole && orientation == Qt::Horizontal && section == 1)
+        return tr("The result of each file's last conversion. The icon beside its path: a "
+                  "triangle while it converts, a tick once converted, a warning sign when "
+                  "converted with warnings, a red sign when it failed, a square when cancelled, "
+                  "a stop sign when not started, a skip arrow when skipped.");
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Vertical)
