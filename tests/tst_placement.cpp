@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,6 +51,7 @@ private slots:
     void qualityReachesTheFile();
     void qualityOffersOnlyWhatTheTypeHas();
     void choicesComeBackAtTheNextStart();
+    void theListsShareComesBackAtTheNextStart();
     void storedValuesThatDoNotFitFallBack();
     void missingOutputFolderIsOfferedOnce();
     void badRateOrVolumeIsOneAlertNamingTheField_data();
@@ -291,6 +293,24 @@ void PlacementTest::qualityOffersOnlyWhatTheTypeHas()
     choose("quality", "5");
     m_window->soxView->fillOutputFormatOptions();
     QCOMPARE(m_window->soxView->outputFormatOptions(), (QStringList{"-t", ".flac", "-C", "5"}));
+}
+
+void PlacementTest::theListsShareComesBackAtTheNextStart()
+{
+    QVERIFY(QTest::qWaitForWindowExposed(m_window->window.get()));
+    auto *splitter = m_window->child<QSplitter>("listSplitter");
+    const QList<int> before = splitter->sizes();
+    // Dragged by its handle, as a person does.
+    QSplitterHandle *handle = splitter->handle(1);
+    const QPoint from = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, from);
+    QTest::mouseMove(handle, from - QPoint(0, 40));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, from - QPoint(0, 40));
+    const QList<int> dragged = splitter->sizes();
+    QVERIFY2(dragged != before, qPrintable(QString::number(dragged.value(0))));
+    m_window.reset();
+    TestWindow next(*m_platform);
+    QCOMPARE(next.child<QSplitter>("listSplitter")->sizes(), dragged);
 }
 
 void PlacementTest::choicesComeBackAtTheNextStart()

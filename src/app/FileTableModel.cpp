@@ -5,6 +5,7 @@
 #include "core/NativePath.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QIcon>
 #include <QMimeData>
 #include <QStyle>
@@ -111,6 +112,21 @@ QString stateWord(const FileResult &result)
     return {};
 }
 
+// Failures in red and warnings in amber, dark enough to read on a light or a dark row; the rest
+// in the table's own colour.
+QVariant stateColour(FileResult::State state)
+{
+    switch (state) {
+    case FileResult::State::Failed:
+    case FileResult::State::NotStarted:
+        return QColor(0xc0, 0x1c, 0x28);
+    case FileResult::State::ConvertedWithWarnings:
+        return QColor(0xb5, 0x83, 0x5a);
+    default:
+        return {};
+    }
+}
+
 // The name a converted row's output got; its detail starts with the output's path.
 QString outputName(const FileResult &result)
 {
@@ -121,8 +137,13 @@ QString outputName(const FileResult &result)
     return NativePath::display(path.section(QLatin1Char('/'), -1));
 }
 
-const QList<int> resultRoles{Qt::DisplayRole, Qt::DecorationRole, Qt::ToolTipRole,
-                             FileTableModel::ResultStateRole, Qt::AccessibleDescriptionRole};
+const QList<int> resultRoles{Qt::DisplayRole,
+                             Qt::DecorationRole,
+                             Qt::ToolTipRole,
+                             FileTableModel::ResultStateRole,
+                             Qt::AccessibleDescriptionRole,
+                             Qt::ForegroundRole,
+                             FileTableModel::PlainReasonRole};
 
 } // namespace
 
@@ -197,9 +218,13 @@ QVariant FileTableModel::data(const QModelIndex &index, int role) const
         return {};
     const QString column = columnIdentifiers().value(index.column());
     if (column == statusColumn || column == outputColumn) {
-        if (role != Qt::DisplayRole || index.row() >= m_soxView.numberOfRowsInTableView())
+        if (index.row() >= m_soxView.numberOfRowsInTableView())
             return {};
         const FileResult &result = m_soxView.resultForRow(index.row());
+        if (role == Qt::ForegroundRole && column == statusColumn)
+            return stateColour(result.state);
+        if (role != Qt::DisplayRole)
+            return {};
         return column == statusColumn ? stateWord(result) : outputName(result);
     }
     if (column == SoxView::filesColumn && index.row() < m_soxView.numberOfRowsInTableView()) {
