@@ -20,6 +20,7 @@
 #include <QFileOpenEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMimeData>
@@ -220,12 +221,16 @@ void SoxView::rememberChoices()
         });
     }
     if (QSplitter *splitter = m_outlets.listSplitter) {
-        // The list takes what room there is; the console below starts small.
+        // The list takes what room there is; the console below starts small. Measured as the
+        // pane below is now, the input options perhaps just closed.
         splitter->setStretchFactor(0, 1);
         splitter->setStretchFactor(1, 0);
+        QWidget *pane = splitter->widget(1);
+        if (pane->layout())
+            pane->layout()->activate();
         if (!splitter->restoreState(QByteArray::fromBase64(
                 m_settings.choice(QStringLiteral("listSplitter")).toLatin1()))) {
-            const int below = splitter->widget(1)->minimumSizeHint().height();
+            const int below = pane->minimumSizeHint().height();
             splitter->setSizes({std::max(splitter->height() - below, 1), below});
         }
         connect(splitter, &QSplitter::splitterMoved, this, [this, splitter] {

@@ -37,6 +37,8 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     // The console would take a dropped file's name as text; the window adds the file instead.
     m_ui->textBox->setAcceptDrops(false);
     m_ui->textBox->viewport()->setAcceptDrops(false);
+    // A few lines are enough for the console to start with; the list takes the rest.
+    m_ui->textBox->setMinimumHeight(m_ui->textBox->fontMetrics().lineSpacing() * 4);
     fillPopups();
     m_ui->inputTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_ui->inputTable->installEventFilter(this);
