@@ -303,6 +303,9 @@ void ParallelTest::failuresMixedWithSuccessesShowInRowsAndSummary()
                 .toString()
                 .startsWith("Failed, Not an audio file SoX can read: "));
     QVERIFY(cell(0).data(FileTableModel::PlainReasonRole).toString().isEmpty());
+    // And in the console, once for each.
+    QCOMPARE(m_window->consoleText().count("missing.flac failed: File not found"), 1);
+    QCOMPARE(m_window->consoleText().count("junk.wav failed: Not an audio file SoX can read"), 1);
     // The status in a word, and the name each output got, in columns of their own.
     const auto column = [this](int row, int at) {
         return m_window->table()->model()->index(row, at).data().toString();

@@ -1014,6 +1014,10 @@ Warnungen:
         <source>Skipped: %1 exists</source>
         <translation>Übersprungen: %1 existiert</translation>
     </message>
+    <message>
+        <source>%1 failed: %2</source>
+        <translation>%1 fehlgeschlagen: %2</translation>
+    </message>
 </context>
 <context>
     <name>SoxWindow</name>

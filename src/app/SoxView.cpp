@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "OptionPopup.h"
+#include "PlainReason.h"
 #include "core/AddReport.h"
 #include "core/AudioFiles.h"
 #include "core/ConsoleSink.h"
@@ -695,10 +696,12 @@ void SoxView::continueTask(int position, const BatchRun::JobEnd &end)
         break;
     case BatchRun::Result::Failed:
         setResult(position, {FileResult::State::Failed, end.detail});
+        tellFailure(position, end.detail);
         m_dialogs.beep();
         break;
     case BatchRun::Result::NotStarted:
         setResult(position, {FileResult::State::NotStarted, end.detail});
+        tellFailure(position, end.detail);
         m_dialogs.beep();
         break;
     case BatchRun::Result::Skipped:
@@ -706,6 +709,28 @@ void SoxView::continueTask(int position, const BatchRun::JobEnd &end)
                              tr("Skipped: %1 exists").arg(NativePath::display(end.output))});
         break;
     }
+}
+
+void SoxView::tellFailure(int position, const QString &detail)
+{
+    // In the console too, where a file refused before sox started would otherwise leave no
+    // word at all: the plain reason, or the words it was decided by where they are not sox's
+    // own, which the console shows already.
+    const QString name =
+        NativePath::display(m_batchEntries.at(position).input.section(QLatin1Char('/'), -1));
+    const QString first = NativePath::display(detail.section(QLatin1Char('\n'), 0, 0));
+    // The verdict's own openings of those, in the language shown.
+    const auto opening = [](const char *text) {
+        return QCoreApplication::translate("Verdict", text).section(QLatin1Char('%'), 0, 0);
+    };
+    const bool soxsWords = first.startsWith(opening("SoX exited with status %1: %2")) ||
+                           first.startsWith(opening("SoX reported a failure: %1"));
+    QString reason = PlainReason::of(detail);
+    if (reason.isEmpty() && !soxsWords)
+        reason = first;
+    if (!reason.isEmpty())
+        m_outlets.textBox->append(QLatin1Char('\n') + tr("%1 failed: %2").arg(name, reason) +
+                                  QLatin1Char('\n'));
 }
 
 void SoxView::finishTask()

@@ -189,6 +189,8 @@ private:
     void setResult(int position, const FileResult &result);
     // percent: how far it is, negative while not known.
     void markConverting(int position, int percent = -1);
+    // "song.flac failed: Damaged or incomplete file (…)" in the console.
+    void tellFailure(int position, const QString &detail);
     void showProgress(int position, double fraction);
     // "3 of 20 files · about 2 min left" while a batch runs.
     void showBatchStatus();
