@@ -5,6 +5,7 @@
 #include "core/BatchRun.h"
 #include "core/InputDurations.h"
 #include "core/InputFileList.h"
+#include "core/InputTags.h"
 #include "core/OutputNaming.h"
 #include "core/Settings.h"
 #include "core/TaskClient.h"
@@ -51,6 +52,9 @@ struct SoxOutlets {
     QComboBox *quality = nullptr;
     QComboBox *placement = nullptr;
     QComboBox *whenTaken = nullptr;
+    // The pattern of names from tags, and an example name under it.
+    QLineEdit *namePattern = nullptr;
+    QLabel *nameExample = nullptr;
     QLineEdit *fromSampleRate = nullptr;
     QLineEdit *toSampleRate = nullptr;
     QCheckBox *fromSampleRateSwitch = nullptr;
@@ -155,6 +159,10 @@ public:
     bool isVerbose() const override;
     bool isRunning() const { return m_batch && m_batch->isRunning(); }
     void changeButtonStates();
+    // What Run does once the inputs' tags are known, where outputs are named from them.
+    void startBatch();
+    // The example name under the pattern, for the first file in the list.
+    void showNameExample();
     void fillOutputFiles();
     void checkOverwrite();
     QStringList outputFiles() const;
@@ -238,6 +246,11 @@ private:
     // Cancel was pressed: the batch ends as cancelled rather than finished.
     bool m_cancelled = false;
     std::unique_ptr<InputDurations> m_durations;
+    // The tags outputs are named from: of the batch's inputs while Run waits for them, and of
+    // the first file for the example.
+    std::unique_ptr<InputTags> m_nameTags;
+    QList<TagNaming::Fields> m_batchTags;
+    std::unique_ptr<InputTags> m_exampleTags;
     QTimer m_statusRefresh;
     // Staging files of an earlier run that stopped, removed as this batch started.
     int m_leftoversRemoved = 0;

@@ -7,7 +7,9 @@
 #include "OptionPopup.h"
 #include "SoxView.h"
 #include "core/OptionWords.h"
+#include "core/Pipeline.h"
 #include "core/Platform.h"
+#include "core/TagNaming.h"
 #include "ui_SoxWindow.h"
 
 #include <QCheckBox>
@@ -18,8 +20,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QVBoxLayout>
 #include <utility>
 
 namespace
@@ -40,6 +44,7 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     // A few lines are enough for the console to start with; the list takes the rest.
     m_ui->textBox->setMinimumHeight(m_ui->textBox->fontMetrics().lineSpacing() * 4);
     fillPopups();
+    addNamePattern();
     m_ui->inputTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_ui->inputTable->installEventFilter(this);
     m_ui->inputTable->viewport()->installEventFilter(this);
@@ -69,6 +74,8 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     outlets.quality = m_ui->quality;
     outlets.placement = m_ui->placement;
     outlets.whenTaken = m_ui->whenTaken;
+    outlets.namePattern = m_namePattern;
+    outlets.nameExample = m_nameExample;
     outlets.fromSampleRate = m_ui->fromSampleRate;
     outlets.toSampleRate = m_ui->toSampleRate;
     outlets.fromSampleRateSwitch = m_ui->fromSampleRateSwitch;
@@ -96,6 +103,8 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     m_ui->statusbar->addPermanentWidget(statusLine, 1);
     outlets.statusLine = statusLine;
     m_soxView->setOutlets(outlets);
+    if (!m_missingPrograms.isEmpty())
+        m_ui->statusbar->showMessage(m_missingPrograms);
     for (QPushButton *button : {m_ui->runButton, m_ui->cancelButton, m_ui->changeOutputButton})
         button->installEventFilter(this);
     for (QCheckBox *box : findChildren<QCheckBox *>())
@@ -118,9 +127,15 @@ SoxWindow::~SoxWindow()
 
 void SoxWindow::fillPopups()
 {
-    for (const OptionWords::OutputType &type : OptionWords::outputTypes())
-        m_ui->toFormat->addItem(type.name, type.title);
+    // sox's own types, then those whose encoder is installed; the status bar says what a
+    // missing one would add.
+    const auto installed = [this](const QString &program) {
+        return !m_platform.helperProgram(program).isEmpty();
+    };
+    for (const QString &title : OptionWords::offeredOutputTypeTitles(installed))
+        m_ui->toFormat->addItem(OptionWords::outputTypeName(title), title);
     m_ui->toFormat->setCurrentIndex(m_ui->toFormat->findData(OptionWords::defaultOutputType));
+    m_missingPrograms = Pipeline::missingPrograms(installed).join(QLatin1Char(' '));
     fillOptionPopup(m_ui->fromDataEncoding, OptionWords::encodingChoices());
     fillOptionPopup(m_ui->toDataEncoding, OptionWords::encodingChoices());
     fillOptionPopup(m_ui->fromDataSize, OptionWords::sizeChoices());
@@ -130,6 +145,25 @@ void SoxWindow::fillPopups()
     fillOptionPopup(m_ui->whenTaken, OptionWords::whenTakenChoices());
     fillOptionPopup(m_ui->quality,
                     OptionWords::qualityChoices(m_ui->toFormat->currentData().toString()));
+}
+
+void SoxWindow::addNamePattern()
+{
+    // Under the pattern, the name the first file would get.
+    m_namePattern = new QLineEdit(QStringLiteral("{albumartist}/{album}/{track} {title}"), this);
+    m_namePattern->setObjectName(QStringLiteral("namePattern"));
+    m_namePattern->setAccessibleName(tr("Name pattern"));
+    m_namePattern->setToolTip(
+        tr("Fields: %1. \"/\" makes folders.").arg(TagNaming::fieldNames().join(QLatin1Char(' '))));
+    m_nameExample = new QLabel(this);
+    m_nameExample->setObjectName(QStringLiteral("nameExample"));
+    m_nameExample->setAccessibleName(tr("Example name"));
+    m_nameExample->setTextFormat(Qt::PlainText);
+    auto *column = new QVBoxLayout;
+    column->addWidget(m_namePattern);
+    column->addWidget(m_nameExample);
+    // After "Save to:" and its pop-up.
+    m_ui->placementRow->insertLayout(2, column, 1);
 }
 
 void SoxWindow::connectActions()

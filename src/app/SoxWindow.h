@@ -12,6 +12,8 @@ class Dialogs;
 class FileTableModel;
 class Platform;
 class QKeyEvent;
+class QLabel;
+class QLineEdit;
 class SoxView;
 
 // The main window: loads the window description, creates the controller, the console and the
@@ -46,6 +48,7 @@ protected:
 
 private:
     void fillPopups();
+    void addNamePattern();
     void connectActions();
     void syncActions();
 
@@ -57,4 +60,8 @@ private:
     bool m_closeWithoutAsking = false;
     Dialogs &m_dialogs;
     Platform &m_platform;
+    // What installing a missing decoder or encoder would add, for the status bar.
+    QString m_missingPrograms;
+    QLineEdit *m_namePattern = nullptr;
+    QLabel *m_nameExample = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The sox option words behind the format controls. A pop-up's first item means "no option" and
 // maps to a marker word that the option lists never contain.
@@ -24,8 +25,8 @@ const QList<Choice> &sizeChoices();
 const QList<Choice> &channelChoices();
 
 // Where outputs go, and what happens when an output's name is taken; their words are those of
-// OutputNaming's choices ("output-folder", "keep-structure", "beside-input"; "rename", "skip",
-// "replace").
+// OutputNaming's choices ("output-folder", "keep-structure", "beside-input", "named-from-tags";
+// "rename", "skip", "replace").
 const QList<Choice> &placementChoices();
 const QList<Choice> &whenTakenChoices();
 // The quality items of an output type title (".mp3"): "Default" (the marker) first, then what
@@ -52,6 +53,12 @@ const OutputType *outputType(const QString &title);
 inline const QString defaultOutputType = QStringLiteral(".wav");
 // The titles of outputTypes(), in the same order.
 const QStringList &outputTypeTitles();
+// Those, then the types an encoder makes (".opus", ".aac", ".alac") whose program installed()
+// finds.
+QStringList offeredOutputTypeTitles(const std::function<bool(const QString &)> &installed);
+// The name a type is offered by ("MP3 (.mp3)", "Opus (.opus)"), translated where it has words
+// to translate; the title itself for a type of neither table.
+QString outputTypeName(const QString &title);
 
 // As sox reads them: a sample rate is a positive number, optionally followed by "k"; a volume
 // is a finite number.
