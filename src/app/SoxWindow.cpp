@@ -91,7 +91,8 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     outlets.textBox = m_console.get();
     outlets.parallelJobs = m_ui->parallelJobs;
     outlets.batchChoices = {m_ui->inputBox,  m_ui->outputBox,      m_ui->placement,
-                            m_ui->whenTaken, m_ui->keepTagsSwitch, m_ui->parallelJobs};
+                            m_ui->whenTaken, m_ui->keepTagsSwitch, m_ui->parallelJobs,
+                            m_namePattern};
     outlets.inputOptionsToggle = m_ui->inputOptionsToggle;
     outlets.inputOptions = m_ui->inputBox;
     outlets.listSplitter = m_ui->listSplitter;
