@@ -2,6 +2,8 @@
 
 #include "NativePath.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <QSet>
 #include <algorithm>
 #include <array>
@@ -302,6 +304,28 @@ bool isPlaylistName(const QString &path)
 {
     return path.endsWith(QLatin1String(".m3u"), Qt::CaseInsensitive) ||
            path.endsWith(QLatin1String(".pls"), Qt::CaseInsensitive);
+}
+
+void sortNaturally(Collected &collected)
+{
+    // The C locale's collator compares code points only, numbers and case included.
+    QCollator collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    QList<CollectedFile> &files = collected.files;
+    // Each run of files found under one root is sorted; files given on their own stay where
+    // they were given.
+    for (qsizetype first = 0; first < files.size();) {
+        qsizetype end = first + 1;
+        while (end < files.size() && files.at(end).root == files.at(first).root)
+            ++end;
+        if (!files.at(first).root.isEmpty())
+            std::stable_sort(files.begin() + first, files.begin() + end,
+                             [&](const CollectedFile &a, const CollectedFile &b) {
+                                 return collator.compare(a.path, b.path) < 0;
+                             });
+        first = end;
+    }
 }
 
 } // namespace AudioFiles
