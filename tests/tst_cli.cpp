@@ -195,6 +195,9 @@ void CliTest::badUsageGivesExitTwo_data()
     QTest::newRow("no output folder") << QStringList{"Music"} << "no output folder";
     QTest::newRow("output folder that cannot be made")
         << QStringList{"Music", "-o", "/dev/null/out"} << "/dev/null is not a folder";
+    // Writable as far as access() can tell, yet nothing can be made there.
+    QTest::newRow("output folder in /proc")
+        << QStringList{"Music", "-o", "/proc/batch-converter-out"} << "be made";
     QTest::newRow("output folder that is a file")
         << QStringList{"Music", "-o", "Music/A/01.flac"} << "is not a folder";
     QTest::newRow("dry run into a file")

@@ -247,6 +247,10 @@
         <source>, %1 refused</source>
         <translation>, %1 abgelehnt</translation>
     </message>
+    <message>
+        <source>the output folder %1 could not be made</source>
+        <translation>der Ausgabeordner %1 konnte nicht angelegt werden</translation>
+    </message>
 </context>
 <context>
     <name>CliOptions</name>
@@ -495,7 +499,7 @@ Ausgabetypen: %1</translation>
         <translation>Ausgabe</translation>
     </message>
     <message>
-        <source>The result of each file's last conversion. The icon beside its path: a triangle while it converts, a tick once converted, a warning sign when converted with warnings, a red sign when it failed, a square when cancelled, a stop sign when not started, a skip arrow when skipped.</source>
+        <source>The result of each file&apos;s last conversion. The icon beside its path: a triangle while it converts, a tick once converted, a warning sign when converted with warnings, a red sign when it failed, a square when cancelled, a stop sign when not started, a skip arrow when skipped.</source>
         <translation>Das Ergebnis der letzten Umwandlung jeder Datei. Das Symbol neben ihrem Pfad: ein Dreieck während der Umwandlung, ein Haken nach der Umwandlung, ein Warnzeichen bei Umwandlung mit Warnungen, ein rotes Zeichen bei einem Fehlschlag, ein Quadrat nach einem Abbruch, ein Stoppschild, wenn sie nicht gestartet wurde, ein Sprungpfeil, wenn sie übersprungen wurde.</translation>
     </message>
 </context>

@@ -306,7 +306,12 @@ void CliBatch::runBatch()
             report(i);
     if (!m_folder.isEmpty()) {
         NativePath::makeFolders(m_folder);
-        if (const QString problem = folderProblem(m_folder); !problem.isEmpty()) {
+        // A folder may look makeable and still not be (a full file system, /proc): no file
+        // can be written then, which is one problem, not one failure per file.
+        QString problem = folderProblem(m_folder);
+        if (problem.isEmpty() && !NativePath::isDirectory(m_folder))
+            problem = tr("the output folder %1 could not be made").arg(shown(m_folder));
+        if (!problem.isEmpty()) {
             stopEarly(problem);
             return;
         }
