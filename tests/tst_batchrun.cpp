@@ -181,6 +181,9 @@ void BatchRunTest::longestStartFirstWhenSeveralConvertAtOnce_data()
     QTest::newRow("by size") << 2 << none << QList<int>{1, 3, 2, 0};
     // The unknown length of job 3 is guessed from its size at the others' bytes per second.
     QTest::newRow("by length") << 2 << QList<double>{1, 2, 30, -1} << QList<int>{2, 3, 1, 0};
+    // Lengths a few samples apart are one length: the list's order holds.
+    QTest::newRow("ties") << 2 << QList<double>{10.01, 10.03, 10.02, 10.04}
+                          << QList<int>{0, 1, 2, 3};
 }
 
 void BatchRunTest::longestStartFirstWhenSeveralConvertAtOnce()

@@ -9,6 +9,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace
@@ -155,8 +156,11 @@ void BatchRun::setLengths(const QList<double> &seconds)
             return std::numeric_limits<double>::infinity();
         return seconds.at(job) >= 0 ? seconds.at(job) : double(m_jobs.at(job).size) / rate;
     };
+    // Files of one length read a few samples apart, or guessed from sizes a few header bytes
+    // apart: compared in tenths of a second, they keep the list's order.
+    const auto tenths = [&](int job) { return std::round(length(job) * 10); };
     std::stable_sort(m_order.begin() + m_next, m_order.end(),
-                     [&](int a, int b) { return length(a) > length(b); });
+                     [&](int a, int b) { return tenths(a) > tenths(b); });
 }
 
 void BatchRun::fill()
