@@ -174,25 +174,32 @@ void BatchRunTest::longestStartFirstWhenSeveralConvertAtOnce_data()
 {
     QTest::addColumn<int>("slotCount");
     QTest::addColumn<QList<double>>("lengths");
+    QTest::addColumn<QList<qint64>>("sizes");
     QTest::addColumn<QList<int>>("order");
     const QList<double> none;
+    const QList<qint64> sizes{10, 40, 20, 30};
+    const QList<qint64> nearlyEqual{100000, 100300, 100200, 100400};
     // One at a time keeps the list's order whatever the sizes.
-    QTest::newRow("one slot") << 1 << none << QList<int>{0, 1, 2, 3};
-    QTest::newRow("by size") << 2 << none << QList<int>{1, 3, 2, 0};
+    QTest::newRow("one slot") << 1 << none << sizes << QList<int>{0, 1, 2, 3};
+    QTest::newRow("by size") << 2 << none << sizes << QList<int>{1, 3, 2, 0};
+    // Sizes within 1% (files of one length with other tags) are one size.
+    QTest::newRow("sizes within 1%") << 2 << none << nearlyEqual << QList<int>{0, 1, 2, 3};
     // The unknown length of job 3 is guessed from its size at the others' bytes per second.
-    QTest::newRow("by length") << 2 << QList<double>{1, 2, 30, -1} << QList<int>{2, 3, 1, 0};
-    // Lengths a few samples apart are one length: the list's order holds.
-    QTest::newRow("ties") << 2 << QList<double>{10.01, 10.03, 10.02, 10.04}
-                          << QList<int>{0, 1, 2, 3};
+    QTest::newRow("by length") << 2 << QList<double>{1, 2, 30, -1} << sizes
+                               << QList<int>{2, 3, 1, 0};
+    // Lengths a few samples apart are one length: the list's order holds, not the sizes'.
+    QTest::newRow("lengths within 1%")
+        << 2 << QList<double>{10.01, 10.03, 10.02, 10.04} << sizes << QList<int>{0, 1, 2, 3};
 }
 
 void BatchRunTest::longestStartFirstWhenSeveralConvertAtOnce()
 {
     QFETCH(int, slotCount);
     QFETCH(QList<double>, lengths);
+    QFETCH(QList<qint64>, sizes);
     QFETCH(QList<int>, order);
     m_fake->setMode("args");
-    auto run = makeRun(4, slotCount, {10, 40, 20, 30});
+    auto run = makeRun(4, slotCount, sizes);
     if (!lengths.isEmpty())
         run->setLengths(lengths);
     run->start();

@@ -9,7 +9,6 @@
 
 #include <QSet>
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace
@@ -19,6 +18,22 @@ namespace
 double percent(qsizetype done, qsizetype count)
 {
     return double(float(done) / float(count) * 100.0f);
+}
+
+// Orders jobs by key, the largest first. Keys within 1% of the first of a run are one key and
+// keep the list's order: files of one length differ by a few samples, or in size by their tags.
+template <typename Key>
+void largestFirst(QList<int>::iterator first, QList<int>::iterator last, const Key &key)
+{
+    std::stable_sort(first, last, [&](int a, int b) { return key(a) > key(b); });
+    while (first != last) {
+        const double top = key(*first);
+        auto end = std::next(first);
+        while (end != last && key(*end) >= top * 0.99)
+            ++end;
+        std::sort(first, end);
+        first = end;
+    }
 }
 
 bool writeTrouble(const WorkerProtocol::JobRecord &record)
@@ -87,12 +102,9 @@ BatchRun::BatchRun(Platform &platform, ConsoleSink &console, const TaskClient &c
         m_order << job;
     // Skips first, as they end at once; then the biggest.
     if (count > 1)
-        std::stable_sort(m_order.begin(), m_order.end(), [this](int a, int b) {
-            const auto key = [this](int job) {
-                return m_jobs.at(job).skip ? std::numeric_limits<qint64>::max()
-                                           : m_jobs.at(job).size;
-            };
-            return key(a) > key(b);
+        largestFirst(m_order.begin(), m_order.end(), [this](int job) {
+            return m_jobs.at(job).skip ? std::numeric_limits<double>::infinity()
+                                       : double(m_jobs.at(job).size);
         });
     m_grace.setSingleShot(true);
     m_grace.setInterval(TaskWrap::terminateGraceMs);
@@ -156,11 +168,7 @@ void BatchRun::setLengths(const QList<double> &seconds)
             return std::numeric_limits<double>::infinity();
         return seconds.at(job) >= 0 ? seconds.at(job) : double(m_jobs.at(job).size) / rate;
     };
-    // Files of one length read a few samples apart, or guessed from sizes a few header bytes
-    // apart: compared in tenths of a second, they keep the list's order.
-    const auto tenths = [&](int job) { return std::round(length(job) * 10); };
-    std::stable_sort(m_order.begin() + m_next, m_order.end(),
-                     [&](int a, int b) { return tenths(a) > tenths(b); });
+    largestFirst(m_order.begin() + m_next, m_order.end(), length);
 }
 
 void BatchRun::fill()
