@@ -1,8 +1,11 @@
 // The file table: rows, edits, drops, removal and the Delete key.
 #include "TestWindow.h"
+#include "app/FileTableModel.h"
+#include "app/FileTableView.h"
 
 #include <QCoreApplication>
 #include <QFileOpenEvent>
+#include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -42,6 +45,9 @@ private slots:
     void cleanup();
 
     void rowsShowTheListInOrder();
+    void columnsShowNameAndFolderBelowTheAddedFolder();
+    void aHeaderClickSortsNaturallyAndRowsKeepTheirFiles();
+    void showingOnlyProblemsIsRemembered();
     void editStoresTheTextUnchangedAndKeepsDuplicateTestsInStep();
     void otherColumnsShowNothingAndDropEdits();
     void dropIsAllOrNothing_data();
@@ -68,6 +74,15 @@ private:
     void select(const QList<int> &rows);
     QStringList listed() const { return m_window->soxView->inputFiles(); }
     QAbstractItemModel *model() const { return m_window->table()->model(); }
+    // The path a shown row stands for, as its name is edited.
+    static QString pathOf(const QModelIndex &index)
+    {
+        return index.siblingAtColumn(FileTableModel::NameColumn).data(Qt::EditRole).toString();
+    }
+    QString nameAt(int row) const
+    {
+        return model()->index(row, FileTableModel::NameColumn).data().toString();
+    }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ScriptedPlatform> m_platform;
@@ -110,19 +125,103 @@ void FileTableTest::rowsShowTheListInOrder()
     QCOMPARE(model()->rowCount(), 0);
     fill(3);
     QCOMPARE(model()->rowCount(), 3);
-    QCOMPARE(model()->columnCount(), 3);
+    QCOMPARE(model()->columnCount(), 4);
     for (int row = 0; row < 3; ++row)
-        QCOMPARE(model()->index(row, 0).data().toString(), listed().at(row));
-    QVERIFY(model()->flags(model()->index(0, 0)) & Qt::ItemIsEditable);
-    QVERIFY(!(model()->flags(model()->index(0, 0)) & Qt::ItemIsDropEnabled));
+        QCOMPARE(pathOf(model()->index(row, 0)), listed().at(row));
+    // Only the name is edited, as the whole path.
+    for (int column = 0; column < 4; ++column) {
+        const Qt::ItemFlags flags = model()->flags(model()->index(0, column));
+        QCOMPARE(bool(flags & Qt::ItemIsEditable), column == FileTableModel::NameColumn);
+        QVERIFY(!(flags & Qt::ItemIsDropEnabled));
+    }
+}
+
+void FileTableTest::columnsShowNameAndFolderBelowTheAddedFolder()
+{
+    const QString music = m_dir->filePath("Music");
+    touch(music + "/Album/CD 2/01 Intro.flac");
+    touch(music + "/Album/cover.wav");
+    m_window->soxView->addFilesToArray({music + "/Album", "/m/single.wav"});
+    m_window->soxView->setObjectValue("/e/edited.wav", "files", 1);
+    QCOMPARE(listed().size(), 3);
+    const QStringList headers{"Status", "Name", "Folder", "Output"};
+    for (int column = 0; column < 4; ++column)
+        QCOMPARE(model()->headerData(column, Qt::Horizontal).toString(), headers.at(column));
+    // Below the added folder, its name first; a file added on its own or edited: its folder.
+    const QMap<QString, QStringList> shown{
+        {music + "/Album/CD 2/01 Intro.flac", {"01 Intro.flac", "Album/CD 2"}},
+        {"/m/single.wav", {"single.wav", "/m"}},
+        {"/e/edited.wav", {"edited.wav", "/e"}}};
+    for (int row = 0; row < 3; ++row) {
+        const QModelIndex index = model()->index(row, 0);
+        const QStringList expected = shown.value(pathOf(index));
+        QVERIFY2(!expected.isEmpty(), qPrintable(pathOf(index)));
+        QCOMPARE(index.siblingAtColumn(FileTableModel::NameColumn).data().toString(),
+                 expected.at(0));
+        QCOMPARE(index.siblingAtColumn(FileTableModel::FolderColumn).data().toString(),
+                 expected.at(1));
+        // Nothing converted yet: no status, no output.
+        QCOMPARE(index.data().toString(), QString());
+        QCOMPARE(index.siblingAtColumn(FileTableModel::OutputColumn).data().toString(), QString());
+    }
+}
+
+void FileTableTest::aHeaderClickSortsNaturallyAndRowsKeepTheirFiles()
+{
+    m_window->soxView->addFilesToArray({"/m/track 10.wav", "/b/Track 2.wav", "/a/track 1.wav"});
+    QHeaderView *header = m_window->table()->horizontalHeader();
+    const auto click = [header](int column) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 4, 4));
+    };
+    const auto shown = [this] {
+        QStringList names;
+        for (int row = 0; row < model()->rowCount(); ++row)
+            names << nameAt(row);
+        return names;
+    };
+    // Numbers by their value, letters whatever their case; again the other way; then as listed.
+    click(FileTableModel::NameColumn);
+    QCOMPARE(shown(), (QStringList{"track 1.wav", "Track 2.wav", "track 10.wav"}));
+    click(FileTableModel::NameColumn);
+    QCOMPARE(shown(), (QStringList{"track 10.wav", "Track 2.wav", "track 1.wav"}));
+    click(FileTableModel::FolderColumn);
+    QCOMPARE(shown(), (QStringList{"track 1.wav", "Track 2.wav", "track 10.wav"}));
+    // The selected row's own file goes, and the list keeps its order.
+    select({2});
+    m_window->soxView->removeFile();
+    QCOMPARE(listed(), (QStringList{"/b/Track 2.wav", "/a/track 1.wav"}));
+    QCOMPARE(pathOf(m_window->table()->currentIndex()), QStringLiteral("/b/Track 2.wav"));
+    click(FileTableModel::FolderColumn);
+    click(FileTableModel::FolderColumn);
+    QCOMPARE(shown(), (QStringList{"Track 2.wav", "track 1.wav"}));
+}
+
+void FileTableTest::showingOnlyProblemsIsRemembered()
+{
+    fill(2);
+    auto *problemsOnly = m_window->child<QAction>("actionProblemsOnly");
+    QVERIFY(!problemsOnly->isChecked());
+    problemsOnly->trigger();
+    // No file has a problem: every row hidden, and the table says why it is empty.
+    QCOMPARE(model()->rowCount(), 0);
+    QCOMPARE(m_platform->settings.value(Settings::problemsOnlyKey).toBool(), true);
+    m_window = std::make_unique<TestWindow>(*m_platform);
+    QVERIFY(m_window->child<QAction>("actionProblemsOnly")->isChecked());
+    fill(1);
+    QCOMPARE(model()->rowCount(), 0);
+    m_window->child<QAction>("actionProblemsOnly")->trigger();
+    QCOMPARE(model()->rowCount(), 1);
+    QCOMPARE(m_platform->settings.value(Settings::problemsOnlyKey).toBool(), false);
 }
 
 void FileTableTest::editStoresTheTextUnchangedAndKeepsDuplicateTestsInStep()
 {
     fill(2);
-    QVERIFY(model()->setData(model()->index(0, 0), QStringLiteral("  not a file -d ")));
+    const QModelIndex name = model()->index(0, FileTableModel::NameColumn);
+    QVERIFY(model()->setData(name, QStringLiteral("  not a file -d ")));
     QCOMPARE(listed().at(0), QStringLiteral("  not a file -d "));
-    QCOMPARE(model()->index(0, 0).data().toString(), QStringLiteral("  not a file -d "));
+    QCOMPARE(name.data().toString(), QStringLiteral("  not a file -d "));
     // The old path is free to be added again; the new text counts as listed.
     m_window->soxView->addFilesToArray({"/m/f0.wav", "  not a file -d "});
     QCOMPARE(listed(), (QStringList{"  not a file -d ", "/m/f1.wav", "/m/f0.wav"}));
@@ -361,9 +460,9 @@ void FileTableTest::cursorStaysWhereTheRemovedRowsWere()
     QTest::sendKeyEvent(QTest::Click, m_window->table(), Qt::Key_Delete, QChar(127),
                         Qt::NoModifier);
     QCOMPARE(listed().size(), 6 - selected.size());
-    QCOMPARE(m_window->table()->currentIndex().data().toString(), current);
+    QCOMPARE(pathOf(m_window->table()->currentIndex()), current);
     QTest::keyClick(m_window->table(), Qt::Key_Down);
-    QCOMPARE(m_window->table()->currentIndex().data().toString(), afterDown);
+    QCOMPARE(pathOf(m_window->table()->currentIndex()), afterDown);
 }
 
 void FileTableTest::longNamesKeepTheirEndsAndTheTableGrowsWithTheWindow()

@@ -37,8 +37,8 @@ void GermanTest::theWindowIsLabelledInGerman()
     QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join('\n')));
     QCOMPARE(window.button("cancelButton")->text(), QStringLiteral("Abbrechen"));
     QCOMPARE(window.checkBox("keepTagsSwitch")->text(), QStringLiteral("Ta&gs behalten"));
-    QCOMPARE(window.table()->model()->headerData(0, Qt::Horizontal).toString(),
-             QStringLiteral("Dateien"));
+    QCOMPARE(window.table()->model()->headerData(2, Qt::Horizontal).toString(),
+             QStringLiteral("Ordner"));
     QCOMPARE(window.combo("placement")->itemText(0), QStringLiteral("Im Ausgabeordner"));
     QCOMPARE(window.combo("channels")->itemText(0), QStringLiteral("Unverändert"));
     QCOMPARE(window.window->findChild<QMenu *>("menuHelp")->title(), QStringLiteral("&Hilfe"));

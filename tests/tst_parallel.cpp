@@ -295,7 +295,7 @@ void ParallelTest::failuresMixedWithSuccessesShowInRowsAndSummary()
     QVERIFY2(tipOfRow(1).contains("can't open input file"), qPrintable(tipOfRow(1)));
     // A plain reason first, in the row itself; SoX's own words stay in its tooltip.
     const auto cell = [this](int row) { return m_window->table()->model()->index(row, 0); };
-    QCOMPARE(cell(1).data().toString(), in("missing.flac") + " \u2014 File not found");
+    QCOMPARE(cell(1).data().toString(), QStringLiteral("Failed \u2014 File not found"));
     QCOMPARE(cell(4).data(FileTableModel::PlainReasonRole).toString(),
              QStringLiteral("Not an audio file SoX can read"));
     QVERIFY(cell(4)
@@ -310,10 +310,11 @@ void ParallelTest::failuresMixedWithSuccessesShowInRowsAndSummary()
     const auto column = [this](int row, int at) {
         return m_window->table()->model()->index(row, at).data().toString();
     };
-    QCOMPARE(column(0, 1), QStringLiteral("Converted"));
-    QCOMPARE(column(1, 1), QStringLiteral("Failed"));
-    QCOMPARE(column(0, 2), QFileInfo(m_window->soxView->outputFiles().at(0)).fileName());
-    QCOMPARE(column(1, 2), QString());
+    QCOMPARE(column(0, FileTableModel::StatusColumn), QStringLiteral("Converted"));
+    QCOMPARE(column(1, FileTableModel::NameColumn), QStringLiteral("missing.flac"));
+    QCOMPARE(column(0, FileTableModel::OutputColumn),
+             QFileInfo(m_window->soxView->outputFiles().at(0)).fileName());
+    QCOMPARE(column(1, FileTableModel::OutputColumn), QString());
     QVERIFY2(summary().startsWith("4 converted, 2 failed in "), qPrintable(summary()));
     // Next Failure goes from one failed row to the next, round the end.
     QAction *next = m_window->child<QAction>("actionNextFailure");
@@ -321,6 +322,33 @@ void ParallelTest::failuresMixedWithSuccessesShowInRowsAndSummary()
         next->trigger();
         QCOMPARE(m_window->table()->currentIndex().row(), row);
     }
+
+    // Sorted by name the other way round, each row keeps its file, and Next Failure goes down
+    // the rows as shown.
+    QTableView *table = m_window->table();
+    table->sortByColumn(FileTableModel::NameColumn, Qt::DescendingOrder);
+    QCOMPARE(column(0, FileTableModel::NameColumn), QStringLiteral("missing.flac"));
+    QCOMPARE(column(1, FileTableModel::NameColumn), QStringLiteral("junk.wav"));
+    QCOMPARE(column(5, FileTableModel::NameColumn), QStringLiteral("good0.flac"));
+    QCOMPARE(column(1, FileTableModel::StatusColumn).left(6), QStringLiteral("Failed"));
+    table->setCurrentIndex(table->model()->index(3, 0));
+    for (const int row : {0, 1, 0}) {
+        next->trigger();
+        QCOMPARE(table->currentIndex().row(), row);
+    }
+    // Only the problems; a shown row removed takes its own file off the list.
+    m_window->child<QAction>("actionProblemsOnly")->trigger();
+    QCOMPARE(table->model()->rowCount(), 2);
+    table->selectRow(1);
+    m_window->soxView->removeFile();
+    QCOMPARE(m_window->soxView->inputFiles().size(), 5);
+    QVERIFY(!m_window->soxView->inputFiles().contains(in("junk.wav")));
+    QCOMPARE(column(0, FileTableModel::NameColumn), QStringLiteral("missing.flac"));
+    // Back to the list's order, every row again.
+    m_window->child<QAction>("actionProblemsOnly")->trigger();
+    table->sortByColumn(-1, Qt::AscendingOrder);
+    QCOMPARE(table->model()->rowCount(), 5);
+    QCOMPARE(column(1, FileTableModel::NameColumn), QStringLiteral("missing.flac"));
 }
 
 void ParallelTest::resultsClearAtTheNextRunAndEditsLoseThem()
@@ -339,7 +367,12 @@ void ParallelTest::resultsClearAtTheNextRunAndEditsLoseThem()
     m_window->soxView->removeFile();
     QCOMPARE(stateOfRow(0), State::None);
     QCOMPARE(stateOfRow(1), State::Failed);
-    QCOMPARE(m_window->table()->model()->index(0, 0).data().toString(), in("edited.wav"));
+    QCOMPARE(m_window->table()
+                 ->model()
+                 ->index(0, FileTableModel::NameColumn)
+                 .data(Qt::EditRole)
+                 .toString(),
+             in("edited.wav"));
 
     useFakeSox("args");
     bool sawOldResult = false;

@@ -471,20 +471,25 @@ void PlacementTest::doubleClickOnAResultOpensItsFolder()
     QTest::qWait(2 * SoxView::refreshIntervalMs);
     QTableView *table = m_window->table();
     const int row = m_window->soxView->inputFiles().indexOf(path("Music/B/01.flac"));
-    const QRect cell = table->visualRect(table->model()->index(row, 0));
-    // On the icon: the output's folder opens, and no editor.
-    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.topLeft() + QPoint(6, 6));
+    const auto cell = [table, row](int column) {
+        return table->visualRect(table->model()->index(row, column)).center();
+    };
+    // On the result: the output's folder opens, and no editor.
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell(FileTableModel::StatusColumn));
     QCOMPARE(m_platform->openedFolders, QStringList{path("out/Music/B")});
     const auto editing = [table] {
         for (const QLineEdit *editor : table->viewport()->findChildren<QLineEdit *>())
-            if (editor->isVisible())
+            if (!editor->isHidden())
                 return true;
         return false;
     };
     QVERIFY(!editing());
-    // On the path: no folder opens; the double-click is the table's, for editing.
-    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    // On the name: no folder opens; the double-click is the table's, for editing the path.
+    // As a double-click arrives: the first click's press, then the double-click.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell(FileTableModel::NameColumn));
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell(FileTableModel::NameColumn));
     QCOMPARE(m_platform->openedFolders.size(), 1);
+    QTRY_VERIFY(editing());
 }
 
 QTEST_MAIN(PlacementTest)

@@ -225,7 +225,7 @@ void ProgressTest::aSlowFileShowsHowFarItIsAndTheBatchItsTimeLeft()
     window.button("runButton")->click();
 
     const QModelIndex row = window.table()->model()->index(0, 0);
-    // The row reads "<path> — N%" part way through.
+    // The row's status reads "Converting — N%" part way through.
     QTRY_VERIFY_WITH_TIMEOUT(
         row.data().toString().contains(QRegularExpression(" \u2014 [1-9]\\d?%$")), 10000);
     QVERIFY(row.data(Qt::AccessibleDescriptionRole).toString().startsWith("Converting, "));
@@ -236,7 +236,7 @@ void ProgressTest::aSlowFileShowsHowFarItIsAndTheBatchItsTimeLeft()
     QTRY_VERIFY_WITH_TIMEOUT(bar->value() > 10 && bar->value() < 100, 10000);
     QVERIFY(window.waitForIdle());
     QCOMPARE(window.stateOfRow(0), FileResult::State::Converted);
-    QCOMPARE(row.data().toString(), input);
+    QCOMPARE(row.data().toString(), QStringLiteral("Converted"));
     // Progress is read beside sox, never from what it prints.
     QVERIFY(!window.consoleText().contains('%'));
 }

@@ -279,8 +279,9 @@ void SafetyTest::namesThatAreNotUtf8ConvertByTheirOwnBytes()
     QCOMPARE(SoxTools::soxi(m_dir->filePath("a.wav"), 'D').toDouble(), 0.3);
     QCOMPARE(SoxTools::soxi(m_dir->filePath("b.wav"), 'D').toDouble(), 0.6);
     // Shown for people with U+FFFD; both rows are there.
-    const QString shown = m_window->table()->model()->index(0, 0).data().toString() +
-                          m_window->table()->model()->index(1, 0).data().toString();
+    const QAbstractItemModel *table = m_window->table()->model();
+    const QString shown = table->index(0, FileTableModel::NameColumn).data().toString() +
+                          table->index(1, FileTableModel::NameColumn).data().toString();
     QCOMPARE(shown.count("caf\ufffd.flac"), 2);
 }
 

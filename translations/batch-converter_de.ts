@@ -467,10 +467,6 @@ Ausgabetypen: %1</translation>
         <translation>%1 — %2 %</translation>
     </message>
     <message>
-        <source>Files</source>
-        <translation>Dateien</translation>
-    </message>
-    <message>
         <source>%1 — %2</source>
         <translation>%1 — %2</translation>
     </message>
@@ -499,8 +495,16 @@ Ausgabetypen: %1</translation>
         <translation>Ausgabe</translation>
     </message>
     <message>
-        <source>The result of each file&apos;s last conversion. The icon beside its path: a triangle while it converts, a tick once converted, a warning sign when converted with warnings, a red sign when it failed, a square when cancelled, a stop sign when not started, a skip arrow when skipped.</source>
-        <translation>Das Ergebnis der letzten Umwandlung jeder Datei. Das Symbol neben ihrem Pfad: ein Dreieck während der Umwandlung, ein Haken nach der Umwandlung, ein Warnzeichen bei Umwandlung mit Warnungen, ein rotes Zeichen bei einem Fehlschlag, ein Quadrat nach einem Abbruch, ein Stoppschild, wenn sie nicht gestartet wurde, ein Sprungpfeil, wenn sie übersprungen wurde.</translation>
+        <source>The result of each file&apos;s last conversion. The icon: a triangle while it converts, a tick once converted, a warning sign when converted with warnings, a red sign when it failed, a square when cancelled, a stop sign when not started, a skip arrow when skipped.</source>
+        <translation>Das Ergebnis der letzten Umwandlung jeder Datei. Das Symbol: ein Dreieck während der Umwandlung, ein Haken nach der Umwandlung, ein Warnzeichen bei Umwandlung mit Warnungen, ein rotes Zeichen bei einem Fehlschlag, ein Quadrat nach einem Abbruch, ein Stoppschild, wenn sie nicht gestartet wurde, ein Sprungpfeil, wenn sie übersprungen wurde.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
     </message>
 </context>
 <context>
@@ -508,6 +512,10 @@ Ausgabetypen: %1</translation>
     <message>
         <source>Drop files or folders here, or use Add Files… / Add Folder…</source>
         <translation>Dateien oder Ordner hier ablegen oder „Dateien hinzufügen …“ / „Ordner hinzufügen …“ verwenden</translation>
+    </message>
+    <message>
+        <source>No file has a problem. Edit › Show Only Problems shows every file again.</source>
+        <translation>Keine Datei hat ein Problem. Bearbeiten › Nur Probleme zeigen zeigt wieder alle Dateien.</translation>
     </message>
 </context>
 <context>
@@ -1439,6 +1447,14 @@ Warnungen:
     <message>
         <source>Example name</source>
         <translation>Beispielname</translation>
+    </message>
+    <message>
+        <source>Show Only &amp;Problems</source>
+        <translation>Nur &amp;Probleme zeigen</translation>
+    </message>
+    <message>
+        <source>Show only the files that failed, were not converted or converted with warnings</source>
+        <translation>Nur die Dateien zeigen, die fehlgeschlagen sind, nicht umgewandelt oder mit Warnungen umgewandelt wurden</translation>
     </message>
 </context>
 <context>

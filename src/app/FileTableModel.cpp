@@ -173,8 +173,23 @@ FileTableModel::FileTableModel(SoxView &soxView, QObject *parent)
 
 const QStringList &FileTableModel::columnIdentifiers()
 {
-    static const QStringList identifiers{SoxView::filesColumn, statusColumn, outputColumn};
+    static const QStringList identifiers{statusColumn, SoxView::filesColumn, SoxView::folderColumn,
+                                         outputColumn};
     return identifiers;
+}
+
+bool FileTableModel::isProblem(FileResult::State state)
+{
+    switch (state) {
+    case FileResult::State::Failed:
+    case FileResult::State::NotStarted:
+    case FileResult::State::Cancelled:
+    case FileResult::State::Skipped:
+    case FileResult::State::ConvertedWithWarnings:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void FileTableModel::rowChanged(int row)
@@ -214,49 +229,59 @@ int FileTableModel::columnCount(const QModelIndex &parent) const
 
 QVariant FileTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid())
+    if (!index.isValid() || index.row() >= m_soxView.numberOfRowsInTableView())
         return {};
-    const QString column = columnIdentifiers().value(index.column());
-    if (column == statusColumn || column == outputColumn) {
-        if (index.row() >= m_soxView.numberOfRowsInTableView())
-            return {};
-        const FileResult &result = m_soxView.resultForRow(index.row());
-        if (role == Qt::ForegroundRole && column == statusColumn)
-            return stateColour(result.state);
-        if (role != Qt::DisplayRole)
-            return {};
-        return column == statusColumn ? stateWord(result) : outputName(result);
-    }
-    if (column == SoxView::filesColumn && index.row() < m_soxView.numberOfRowsInTableView()) {
-        const FileResult &result = m_soxView.resultForRow(index.row());
-        if (role == Qt::DecorationRole)
+    const FileResult &result = m_soxView.resultForRow(index.row());
+    switch (index.column()) {
+    case StatusColumn:
+        switch (role) {
+        case Qt::DisplayRole:
+            if (result.state == FileResult::State::Converting && result.percent >= 0)
+                return tr("%1 — %2%").arg(stateWord(result)).arg(result.percent);
+            if (failedOrRefused(result.state))
+                if (const QString plain = PlainReason::of(result.detail); !plain.isEmpty())
+                    return tr("%1 — %2").arg(stateWord(result), plain);
+            return stateWord(result);
+        case Qt::DecorationRole:
             return result.state == FileResult::State::None ? QVariant()
                                                            : QVariant(resultIcon(result.state));
-        if (role == Qt::ToolTipRole)
+        case Qt::ForegroundRole:
+            return stateColour(result.state);
+        case Qt::ToolTipRole:
             return result.detail.isEmpty() ? QVariant()
                                            : QVariant(NativePath::display(result.detail));
-        if (role == PlainReasonRole)
+        case PlainReasonRole:
             return failedOrRefused(result.state) ? PlainReason::of(result.detail) : QString();
-        if (role == ResultStateRole)
+        case ResultStateRole:
             return int(result.state);
-        if (role == Qt::AccessibleDescriptionRole)
+        case Qt::AccessibleDescriptionRole:
             return spokenResult(result);
+        default:
+            return {};
+        }
+    case NameColumn: {
+        const QString path = m_soxView.objectValueForTableColumn(SoxView::filesColumn, index.row());
+        // A name that is not valid UTF-8 is shown with U+FFFD; editing keeps its bytes.
+        if (role == Qt::EditRole)
+            return path;
+        if (role == Qt::DisplayRole)
+            return NativePath::display(path.section(QLatin1Char('/'), -1));
+        if (role == Qt::ToolTipRole)
+            return NativePath::display(path);
+        return {};
     }
-    if (role != Qt::DisplayRole && role != Qt::EditRole)
+    case FolderColumn:
+        if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+            return {};
+        return NativePath::display(
+            role == Qt::DisplayRole
+                ? m_soxView.objectValueForTableColumn(SoxView::folderColumn, index.row())
+                : m_soxView.inputList().at(index.row()).section(QLatin1Char('/'), 0, -2));
+    case OutputColumn:
+        return role == Qt::DisplayRole ? QVariant(outputName(result)) : QVariant();
+    default:
         return {};
-    const QString value = m_soxView.objectValueForTableColumn(column, index.row());
-    if (value.isNull())
-        return {};
-    if (role == Qt::EditRole)
-        return value;
-    // A name that is not valid UTF-8 is shown with U+FFFD; editing keeps its bytes.
-    const FileResult &result = m_soxView.resultForRow(index.row());
-    if (result.state == FileResult::State::Converting && result.percent >= 0)
-        return tr("%1 — %2%").arg(NativePath::display(value)).arg(result.percent);
-    if (failedOrRefused(result.state))
-        if (const QString plain = PlainReason::of(result.detail); !plain.isEmpty())
-            return tr("%1 — %2").arg(NativePath::display(value), plain);
-    return NativePath::display(value);
+    }
 }
 
 bool FileTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -271,9 +296,9 @@ bool FileTableModel::setData(const QModelIndex &index, const QVariant &value, in
 QVariant FileTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     // The status column's header explains the icons.
-    if (role == Qt::ToolTipRole && orientation == Qt::Horizontal && section == 1)
-        return tr("The result of each file's last conversion. The icon beside its path: a "
-                  "triangle while it converts, a tick once converted, a warning sign when "
+    if (role == Qt::ToolTipRole && orientation == Qt::Horizontal && section == StatusColumn)
+        return tr("The result of each file's last conversion. The icon: a triangle while it "
+                  "converts, a tick once converted, a warning sign when "
                   "converted with warnings, a red sign when it failed, a square when cancelled, "
                   "a stop sign when not started, a skip arrow when skipped.");
     if (role != Qt::DisplayRole)
@@ -281,11 +306,13 @@ QVariant FileTableModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation == Qt::Vertical)
         return section + 1;
     switch (section) {
-    case 0:
-        return tr("Files");
-    case 1:
+    case StatusColumn:
         return tr("Status");
-    case 2:
+    case NameColumn:
+        return tr("Name");
+    case FolderColumn:
+        return tr("Folder");
+    case OutputColumn:
         return tr("Output");
     default:
         return {};
@@ -297,7 +324,7 @@ Qt::ItemFlags FileTableModel::flags(const QModelIndex &index) const
     // Only the table as a whole takes drops, never a single row.
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
-    if (columnIdentifiers().value(index.column()) != SoxView::filesColumn)
+    if (index.column() != NameColumn)
         return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
 }

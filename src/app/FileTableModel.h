@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FileResult.h"
+
 #include <QAbstractTableModel>
 #include <QSet>
 #include <QStringList>
@@ -21,11 +23,16 @@ public:
     // Why a failed row failed, in a person's words; empty where SoX's words stand alone.
     static constexpr int PlainReasonRole = Qt::UserRole + 2;
 
+    // The columns, in order: the result (icon and word), the file's name (edited as its whole
+    // path), its folder below the folder it was added from, and the name its output got.
+    enum Column { StatusColumn, NameColumn, FolderColumn, OutputColumn, ColumnCount };
     static inline const QString statusColumn = QStringLiteral("status");
     static inline const QString outputColumn = QStringLiteral("output");
-    // Column identifiers, in column order: the path (with the result's icon), the result in a
-    // word, and the name its output got.
+    // Column identifiers, in column order; the name's and the folder's are SoxView's.
     static const QStringList &columnIdentifiers();
+    // Failed, not started, cancelled, skipped or converted with warnings: what a look at the
+    // problems shows.
+    static bool isProblem(FileResult::State state);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

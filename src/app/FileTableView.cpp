@@ -1,5 +1,7 @@
 #include "FileTableView.h"
 
+#include "FileTableFilter.h"
+
 #include <QPainter>
 
 QString FileTableView::emptyHint()
@@ -7,13 +9,21 @@ QString FileTableView::emptyHint()
     return tr("Drop files or folders here, or use Add Files… / Add Folder…");
 }
 
+QString FileTableView::noProblemsHint()
+{
+    return tr("No file has a problem. Edit › Show Only Problems shows every file again.");
+}
+
 void FileTableView::paintEvent(QPaintEvent *event)
 {
     QTableView::paintEvent(event);
     if (model() && model()->rowCount() > 0)
         return;
+    // Rows hidden by the look at the problems are not an empty list.
+    const auto *filter = qobject_cast<const FileTableFilter *>(model());
+    const bool hidden = filter && filter->sourceModel() && filter->sourceModel()->rowCount() > 0;
     QPainter painter(viewport());
     painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
     painter.drawText(viewport()->rect().adjusted(12, 12, -12, -12),
-                     Qt::AlignCenter | Qt::TextWordWrap, emptyHint());
+                     Qt::AlignCenter | Qt::TextWordWrap, hidden ? noProblemsHint() : emptyHint());
 }

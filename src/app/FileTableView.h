@@ -2,7 +2,8 @@
 
 #include <QTableView>
 
-// The file table: while it is empty, it says how files get into it.
+// The file table: while it is empty, it says how files get into it, or that no file has a
+// problem while only those are shown.
 class FileTableView : public QTableView
 {
     Q_OBJECT
@@ -11,6 +12,8 @@ public:
     using QTableView::QTableView;
 
     static QString emptyHint();
+    // While only the problems are shown and no file has one.
+    static QString noProblemsHint();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

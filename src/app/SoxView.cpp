@@ -14,6 +14,7 @@
 #include "core/SoxCommand.h"
 #include "core/TagNaming.h"
 
+#include <QAbstractProxyModel>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -255,6 +256,11 @@ void SoxView::rememberChoices()
                 m_settings.setChoice(QStringLiteral("listSplitter"),
                                      QString::fromLatin1(splitter->saveState().toBase64())));
         });
+    }
+    if (QAction *problemsOnly = m_outlets.problemsOnly) {
+        problemsOnly->setChecked(m_settings.problemsOnly());
+        connect(problemsOnly, &QAction::toggled, this,
+                [this](bool only) { settingSaved(m_settings.setProblemsOnly(only)); });
     }
     if (m_settings.choice(QStringLiteral("verbose")) == QLatin1String("1"))
         m_outlets.verboseSwitch->setChecked(true);
@@ -510,9 +516,19 @@ int SoxView::numberOfRowsInTableView() const
 
 QString SoxView::objectValueForTableColumn(const QString &column, int row) const
 {
-    if (column != filesColumn || row < 0 || row >= m_inputFiles.size())
+    if (row < 0 || row >= m_inputFiles.size())
         return {};
-    return m_inputFiles.at(row);
+    const QString &path = m_inputFiles.at(row);
+    if (column == filesColumn)
+        return path;
+    if (column != folderColumn)
+        return {};
+    const QString folder = path.section(QLatin1Char('/'), 0, -2);
+    const QString &root = m_inputFiles.root(row);
+    if (!root.isEmpty() && folder.startsWith(root) && folder.size() > root.size() &&
+        (root.endsWith(QLatin1Char('/')) || folder.at(root.size()) == QLatin1Char('/')))
+        return folder.mid(root.size() + (root.endsWith(QLatin1Char('/')) ? 0 : 1));
+    return folder.isEmpty() && path.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : folder;
 }
 
 void SoxView::setObjectValue(const QString &value, const QString &column, int row)
@@ -529,9 +545,12 @@ void SoxView::setObjectValue(const QString &value, const QString &column, int ro
 void SoxView::removeFile()
 {
     QList<int> rows;
+    int firstShown = -1;
     if (const QItemSelectionModel *selection = m_outlets.inputTable->selectionModel())
-        for (const QModelIndex &index : selection->selectedIndexes())
-            rows << index.row();
+        for (const QModelIndex &index : selection->selectedIndexes()) {
+            rows << listRow(index);
+            firstShown = firstShown < 0 ? index.row() : std::min(firstShown, index.row());
+        }
     if (rows.isEmpty()) {
         m_dialogs.beep();
         return;
@@ -547,12 +566,12 @@ void SoxView::removeFile()
         i = end + 1;
     }
     showNameExample();
-    // The keyboard cursor goes to the entry that followed the first removed row, so that Down
-    // and Delete go on from there.
+    // The keyboard cursor goes to the row that followed the first removed one, as the table
+    // shows them, so that Down and Delete go on from there.
     QTableView *table = m_outlets.inputTable;
-    if (m_inputFiles.isEmpty() || !table->model())
+    if (!table->model() || table->model()->rowCount() == 0)
         return;
-    const int row = std::min(rows.constLast(), int(m_inputFiles.size()) - 1);
+    const int row = std::min(firstShown, table->model()->rowCount() - 1);
     table->selectionModel()->setCurrentIndex(table->model()->index(row, 0),
                                              QItemSelectionModel::NoUpdate);
 }
@@ -560,19 +579,23 @@ void SoxView::removeFile()
 void SoxView::selectNextFailure()
 {
     QTableView *table = m_outlets.inputTable;
-    if (!table->model() || m_inputFiles.isEmpty())
+    if (!table->model() || table->model()->rowCount() == 0) {
+        m_dialogs.beep();
+        showStatus(tr("No file failed or converted with warnings"));
         return;
+    }
     const auto failed = [this](qsizetype row) {
         const FileResult::State state = m_inputFiles.result(row).state;
         return state == FileResult::State::Failed || state == FileResult::State::NotStarted ||
                state == FileResult::State::ConvertedWithWarnings;
     };
-    const qsizetype count = m_inputFiles.size();
-    const qsizetype from = std::max(table->currentIndex().row(), -1);
-    for (qsizetype step = 1; step <= count; ++step) {
-        const qsizetype row = (from + step) % count;
-        if (failed(row)) {
-            const QModelIndex index = table->model()->index(int(row), 0);
+    // In the order the table shows the rows.
+    const int count = table->model()->rowCount();
+    const int from = std::max(table->currentIndex().row(), -1);
+    for (int step = 1; step <= count; ++step) {
+        const QModelIndex index = table->model()->index((from + step) % count, 0);
+        const int row = listRow(index);
+        if (row >= 0 && failed(row)) {
             table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                                 QItemSelectionModel::Rows);
             table->scrollTo(index);
@@ -582,6 +605,23 @@ void SoxView::selectNextFailure()
     }
     m_dialogs.beep();
     showStatus(tr("No file failed or converted with warnings"));
+}
+
+QModelIndex SoxView::tableIndex(qsizetype row) const
+{
+    QAbstractItemModel *model = m_outlets.inputTable ? m_outlets.inputTable->model() : nullptr;
+    if (!model)
+        return {};
+    if (const auto *proxy = qobject_cast<const QAbstractProxyModel *>(model))
+        return proxy->mapFromSource(proxy->sourceModel()->index(int(row), 0));
+    return model->index(int(row), 0);
+}
+
+int SoxView::listRow(const QModelIndex &index) const
+{
+    if (const auto *proxy = qobject_cast<const QAbstractProxyModel *>(index.model()))
+        return proxy->mapToSource(index).row();
+    return index.row();
 }
 
 void SoxView::clearList()
@@ -852,10 +892,10 @@ void SoxView::setResult(int position, const FileResult &result)
 void SoxView::markConverting(int position, int percent)
 {
     // A file that starts is brought into view, as little as it takes.
-    if (percent < 0 && m_outlets.inputTable && m_outlets.inputTable->model()) {
+    if (percent < 0 && m_outlets.inputTable) {
         const qsizetype row = m_inputFiles.rowOf(m_batchEntries.at(position).id, position);
-        if (row >= 0)
-            m_outlets.inputTable->scrollTo(m_outlets.inputTable->model()->index(int(row), 0));
+        if (const QModelIndex index = row >= 0 ? tableIndex(row) : QModelIndex(); index.isValid())
+            m_outlets.inputTable->scrollTo(index);
     }
     setResult(position,
               {FileResult::State::Converting,

@@ -28,6 +28,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMimeData;
+class QModelIndex;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
@@ -81,6 +82,8 @@ struct SoxOutlets {
     QWidget *inputOptions = nullptr;
     // Between the file list and what is below it; where it stands is remembered.
     QSplitter *listSplitter = nullptr;
+    // Shows only the files with a problem; remembered.
+    QAction *problemsOnly = nullptr;
 };
 
 // The controller: owns the input list, the option lists, the output names and the output
@@ -138,6 +141,9 @@ public:
 
     // The file table's data source.
     static inline const QString filesColumn = QStringLiteral("files");
+    // A file's folder below the parent of the folder it was added from, so that it starts with
+    // that folder's name; for a file added on its own or edited, its whole folder.
+    static inline const QString folderColumn = QStringLiteral("folder");
     int numberOfRowsInTableView() const;
     QString objectValueForTableColumn(const QString &column, int row) const;
     void setObjectValue(const QString &value, const QString &column, int row);
@@ -183,6 +189,10 @@ protected:
 
 private:
     void setProgress(double value);
+    // The table's index of a list row, invalid where the table hides it, and the list row of a
+    // table's index: the table may show the list sorted, or only part of it.
+    QModelIndex tableIndex(qsizetype row) const;
+    int listRow(const QModelIndex &index) const;
     // The checks before anything starts: one alert or question instead of a failure per file.
     bool readyToRun();
     void rememberChoices();

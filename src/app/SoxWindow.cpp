@@ -3,6 +3,7 @@
 #include "AboutBox.h"
 #include "Console.h"
 #include "Dialogs.h"
+#include "FileTableFilter.h"
 #include "FileTableModel.h"
 #include "OptionPopup.h"
 #include "SoxView.h"
@@ -51,14 +52,24 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     m_console = std::make_unique<Console>(m_ui->textBox);
     m_soxView = new SoxView(platform, dialogs, this);
     m_tableModel = new FileTableModel(*m_soxView, this);
-    m_ui->inputTable->setModel(m_tableModel);
-    // The path takes the room; the status and the output's name what they need.
+    m_tableFilter = new FileTableFilter(this);
+    m_tableFilter->setSourceModel(m_tableModel);
+    m_ui->inputTable->setModel(m_tableFilter);
+    // A click on a header sorts by it, a second the other way, a third back to the list's order.
     QHeaderView *header = m_ui->inputTable->horizontalHeader();
+    header->setSortIndicatorClearable(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    m_ui->inputTable->setSortingEnabled(true);
+    // The name takes the room; the status, the folder and the output's name what they need.
     header->setStretchLastSection(false);
-    header->setSectionResizeMode(0, QHeaderView::Stretch);
-    header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(2, QHeaderView::Interactive);
-    header->resizeSection(2, 200);
+    header->setSectionResizeMode(FileTableModel::StatusColumn, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(FileTableModel::NameColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(FileTableModel::FolderColumn, QHeaderView::Interactive);
+    header->setSectionResizeMode(FileTableModel::OutputColumn, QHeaderView::Interactive);
+    header->resizeSection(FileTableModel::FolderColumn, 160);
+    header->resizeSection(FileTableModel::OutputColumn, 180);
+    connect(m_ui->actionProblemsOnly, &QAction::toggled, m_tableFilter,
+            &FileTableFilter::setProblemsOnly);
 
     SoxOutlets outlets;
     outlets.window = this;
@@ -96,6 +107,7 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     outlets.inputOptionsToggle = m_ui->inputOptionsToggle;
     outlets.inputOptions = m_ui->inputBox;
     outlets.listSplitter = m_ui->listSplitter;
+    outlets.problemsOnly = m_ui->actionProblemsOnly;
     outlets.statusBar = m_ui->statusbar;
     auto *statusLine = new QLabel(m_ui->statusbar);
     statusLine->setObjectName(QStringLiteral("statusLine"));
@@ -122,6 +134,7 @@ SoxWindow::~SoxWindow()
     // The table lets go of the model, and the model of the controller, before the controller
     // goes; the batch may still hold children, ended before the console they write to goes.
     m_ui->inputTable->setModel(nullptr);
+    delete m_tableFilter;
     delete m_tableModel;
     delete m_soxView;
 }
@@ -287,16 +300,14 @@ bool SoxWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_ui->inputTable && event->type() == QEvent::KeyPress &&
         keyDown(static_cast<QKeyEvent *>(event)))
         return true;
-    // A double-click on a row's result icon opens the folder of its output; elsewhere in the
-    // row it edits the path as always.
+    // A double-click on a row's result or its output's name opens the folder of its output;
+    // on its name it edits the path as always.
     if (watched == m_ui->inputTable->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
         const QModelIndex index = m_ui->inputTable->indexAt(at);
-        const QRect cell = m_ui->inputTable->visualRect(index);
-        const int icon = m_ui->inputTable->style()->pixelMetric(QStyle::PM_SmallIconSize) +
-                         2 * m_ui->inputTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin);
-        if (index.isValid() && at.x() < cell.left() + icon &&
-            m_soxView->openResultFolder(index.row()))
+        if ((index.column() == FileTableModel::StatusColumn ||
+             index.column() == FileTableModel::OutputColumn) &&
+            m_soxView->openResultFolder(m_tableFilter->mapToSource(index).row()))
             return true;
     }
     return QMainWindow::eventFilter(watched, event);

@@ -9,6 +9,7 @@ class SoxWindow;
 }
 class Console;
 class Dialogs;
+class FileTableFilter;
 class FileTableModel;
 class Platform;
 class QKeyEvent;
@@ -56,6 +57,7 @@ private:
     std::unique_ptr<Console> m_console;
     SoxView *m_soxView = nullptr;
     FileTableModel *m_tableModel = nullptr;
+    FileTableFilter *m_tableFilter = nullptr;
     bool m_closeWhenIdle = false;
     bool m_closeWithoutAsking = false;
     Dialogs &m_dialogs;

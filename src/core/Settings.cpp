@@ -76,8 +76,23 @@ bool Settings::keepTags() const
 
 bool Settings::verifyOutputs() const
 {
-    const QVariant stored = m_platform.setting(verifyOutputsKey);
+    return isStoredOn(verifyOutputsKey);
+}
+
+bool Settings::isStoredOn(const QString &key) const
+{
+    const QVariant stored = m_platform.setting(key);
     return stored.isValid() && stored.toString() != QLatin1String("0") && stored.toBool();
+}
+
+bool Settings::problemsOnly() const
+{
+    return isStoredOn(problemsOnlyKey);
+}
+
+bool Settings::setProblemsOnly(bool only)
+{
+    return m_platform.setSetting(problemsOnlyKey, only);
 }
 
 bool Settings::setVerifyOutputs(bool verify)

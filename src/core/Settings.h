@@ -49,6 +49,11 @@ public:
     static inline const QString timeLeftKey = QStringLiteral("timeLeft");
     bool timeLeft() const;
 
+    // Whether the file table shows only the files with a problem: off unless stored on.
+    static inline const QString problemsOnlyKey = QStringLiteral("problemsOnly");
+    bool problemsOnly() const;
+    bool setProblemsOnly(bool only);
+
     // The remembered format choices, one key each ("inputType", "verbose", …); a stored value
     // that does not fit its control leaves the control at its default.
     // The stored text of a choice: empty when none is stored or it is not text.
@@ -58,6 +63,8 @@ public:
 private:
     // A switch that is on unless stored as "0" or false.
     bool isOn(const QString &key) const;
+    // A switch that is off unless stored as true.
+    bool isStoredOn(const QString &key) const;
 
     Platform &m_platform;
 };
