@@ -177,16 +177,16 @@ void BatchRunTest::longestStartFirstWhenSeveralConvertAtOnce_data()
     QTest::addColumn<QList<qint64>>("sizes");
     QTest::addColumn<QList<int>>("order");
     const QList<double> none;
-    const QList<qint64> sizes{10, 40, 20, 30};
-    const QList<qint64> nearlyEqual{100000, 100300, 100200, 100400};
+    const QList<qint64> sizes{10, 400, 40, 4000};
+    const QList<qint64> nearlyEqual{100000, 180000, 120000, 150000};
     // One at a time keeps the list's order whatever the sizes.
     QTest::newRow("one slot") << 1 << none << sizes << QList<int>{0, 1, 2, 3};
-    QTest::newRow("by size") << 2 << none << sizes << QList<int>{1, 3, 2, 0};
-    // Sizes within 1% (files of one length with other tags) are one size.
-    QTest::newRow("sizes within 1%") << 2 << none << nearlyEqual << QList<int>{0, 1, 2, 3};
+    QTest::newRow("by size") << 2 << none << sizes << QList<int>{3, 1, 2, 0};
+    // Sizes within half of each other (files of one length that compress differently) are one.
+    QTest::newRow("sizes within half") << 2 << none << nearlyEqual << QList<int>{0, 1, 2, 3};
     // The unknown length of job 3 is guessed from its size at the others' bytes per second.
     QTest::newRow("by length") << 2 << QList<double>{1, 2, 30, -1} << sizes
-                               << QList<int>{2, 3, 1, 0};
+                               << QList<int>{3, 2, 1, 0};
     // Lengths a few samples apart are one length: the list's order holds, not the sizes'.
     QTest::newRow("lengths within 1%")
         << 2 << QList<double>{10.01, 10.03, 10.02, 10.04} << sizes << QList<int>{0, 1, 2, 3};

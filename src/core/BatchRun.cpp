@@ -20,16 +20,18 @@ double percent(qsizetype done, qsizetype count)
     return double(float(done) / float(count) * 100.0f);
 }
 
-// Orders jobs by key, the largest first. Keys within 1% of the first of a run are one key and
-// keep the list's order: files of one length differ by a few samples, or in size by their tags.
+// Orders jobs by key, the largest first. Keys down to share × the first of a run count as one
+// and keep the list's order: files of one length read a few samples apart, and their sizes may
+// differ by half as the audio compresses well or badly.
 template <typename Key>
-void largestFirst(QList<int>::iterator first, QList<int>::iterator last, const Key &key)
+void largestFirst(QList<int>::iterator first, QList<int>::iterator last, double share,
+                  const Key &key)
 {
     std::stable_sort(first, last, [&](int a, int b) { return key(a) > key(b); });
     while (first != last) {
         const double top = key(*first);
         auto end = std::next(first);
-        while (end != last && key(*end) >= top * 0.99)
+        while (end != last && key(*end) >= top * share)
             ++end;
         std::sort(first, end);
         first = end;
@@ -100,9 +102,10 @@ BatchRun::BatchRun(Platform &platform, ConsoleSink &console, const TaskClient &c
     m_order.reserve(m_jobs.size());
     for (int job = 0; job < m_jobs.size(); ++job)
         m_order << job;
-    // Skips first, as they end at once; then the biggest.
+    // Skips first, as they end at once; then the biggest, a guess at the longest until the
+    // lengths are read.
     if (count > 1)
-        largestFirst(m_order.begin(), m_order.end(), [this](int job) {
+        largestFirst(m_order.begin(), m_order.end(), 0.5, [this](int job) {
             return m_jobs.at(job).skip ? std::numeric_limits<double>::infinity()
                                        : double(m_jobs.at(job).size);
         });
@@ -168,7 +171,7 @@ void BatchRun::setLengths(const QList<double> &seconds)
             return std::numeric_limits<double>::infinity();
         return seconds.at(job) >= 0 ? seconds.at(job) : double(m_jobs.at(job).size) / rate;
     };
-    largestFirst(m_order.begin() + m_next, m_order.end(), length);
+    largestFirst(m_order.begin() + m_next, m_order.end(), 0.99, length);
 }
 
 void BatchRun::fill()
