@@ -32,6 +32,8 @@ private slots:
     void progressSeriesIsTheSameForEveryNumberOfSlots_data();
     void progressSeriesIsTheSameForEveryNumberOfSlots();
     void oneSlotShowsOutputLiveAndSeveralShowWholeBlocks();
+    void longestStartFirstWhenSeveralConvertAtOnce_data();
+    void longestStartFirstWhenSeveralConvertAtOnce();
     void jobsStartedWhenTheFirstEndIsHeard_data();
     void jobsStartedWhenTheFirstEndIsHeard();
     void stoppedMidwayStartsNothingMoreAndLeavesNothing_data();
@@ -46,7 +48,7 @@ private slots:
     void argumentVectorOrder();
 
 private:
-    std::unique_ptr<BatchRun> makeRun(int files, int slotCount);
+    std::unique_ptr<BatchRun> makeRun(int files, int slotCount, const QList<qint64> &sizes = {});
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ScriptedPlatform> m_platform;
@@ -83,12 +85,14 @@ void BatchRunTest::cleanup()
     m_dir.reset();
 }
 
-std::unique_ptr<BatchRun> BatchRunTest::makeRun(int files, int slotCount)
+std::unique_ptr<BatchRun> BatchRunTest::makeRun(int files, int slotCount,
+                                                const QList<qint64> &sizes)
 {
     QList<BatchJob> jobs;
     for (int i = 0; i < files; ++i)
         jobs.append({m_dir->filePath(QStringLiteral("in%1.wav").arg(i)),
-                     m_dir->filePath(QStringLiteral("out/out%1.wav").arg(i))});
+                     m_dir->filePath(QStringLiteral("out/out%1.wav").arg(i)), false, false,
+                     sizes.value(i, -1)});
     auto run = std::make_unique<BatchRun>(*m_platform, m_console, m_verbose, jobs,
                                           BatchRun::Command{{}, {"-t", ".wav"}}, slotCount);
     connect(run.get(), &BatchRun::progressChanged, this, [this](double v) { m_progress << v; });
@@ -164,6 +168,39 @@ void BatchRunTest::oneSlotShowsOutputLiveAndSeveralShowWholeBlocks()
     QVERIFY(first > text.indexOf("arg:" + m_dir->filePath("in2.wav")));
     QVERIFY(text.indexOf("slow one started") > first);
     QVERIFY(!text.contains(FAKE_SOX ":"));
+}
+
+void BatchRunTest::longestStartFirstWhenSeveralConvertAtOnce_data()
+{
+    QTest::addColumn<int>("slotCount");
+    QTest::addColumn<QList<double>>("lengths");
+    QTest::addColumn<QList<int>>("order");
+    const QList<double> none;
+    // One at a time keeps the list's order whatever the sizes.
+    QTest::newRow("one slot") << 1 << none << QList<int>{0, 1, 2, 3};
+    QTest::newRow("by size") << 2 << none << QList<int>{1, 3, 2, 0};
+    // The unknown length of job 3 is guessed from its size at the others' bytes per second.
+    QTest::newRow("by length") << 2 << QList<double>{1, 2, 30, -1} << QList<int>{2, 3, 1, 0};
+}
+
+void BatchRunTest::longestStartFirstWhenSeveralConvertAtOnce()
+{
+    QFETCH(int, slotCount);
+    QFETCH(QList<double>, lengths);
+    QFETCH(QList<int>, order);
+    m_fake->setMode("args");
+    auto run = makeRun(4, slotCount, {10, 40, 20, 30});
+    if (!lengths.isEmpty())
+        run->setLengths(lengths);
+    run->start();
+    QVERIFY(QTest::qWaitFor([this] { return m_finished > 0; }, 20000));
+    // With two slots the two queued behind the first start as either slot frees up.
+    if (slotCount > 1) {
+        QCOMPARE(m_started.mid(0, 2), order.mid(0, 2));
+        std::sort(m_started.begin() + 2, m_started.end());
+        std::sort(order.begin() + 2, order.end());
+    }
+    QCOMPARE(m_started, order);
 }
 
 void BatchRunTest::jobsStartedWhenTheFirstEndIsHeard_data()

@@ -6,12 +6,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -22,9 +25,11 @@ struct Result {
     QString err;
 };
 
-Result runCli(const QStringList &arguments, const QString &folder)
+Result runCli(const QStringList &arguments, const QString &folder,
+              const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess cli;
+    cli.setProcessEnvironment(environment);
     cli.setWorkingDirectory(folder);
     cli.start(QStringLiteral(BATCH_CONVERTER_CLI), arguments);
     cli.waitForFinished(120000);
@@ -48,6 +53,24 @@ QStringList filesBelow(const QString &folder)
     return found;
 }
 
+QList<QJsonObject> jsonLines(const QString &out)
+{
+    QList<QJsonObject> objects;
+    for (const QString &line : out.split('\n', Qt::SkipEmptyParts))
+        objects << QJsonDocument::fromJson(line.toUtf8()).object();
+    return objects;
+}
+
+// input -> state of every object but the summary.
+QMap<QString, QString> statesOf(const QList<QJsonObject> &objects)
+{
+    QMap<QString, QString> states;
+    for (const QJsonObject &object : objects)
+        if (!object.contains("summary"))
+            states.insert(object.value("input").toString(), object.value("state").toString());
+    return states;
+}
+
 } // namespace
 
 class CliTest : public QObject
@@ -63,6 +86,16 @@ private slots:
     void failingFileGivesExitOneAndItsReason();
     void badUsageGivesExitTwo_data();
     void badUsageGivesExitTwo();
+    void exitStatusOfWhatWasGiven_data();
+    void exitStatusOfWhatWasGiven();
+    void oneFileNamedFiveWaysIsConvertedOnce();
+    void outputFolderInsideTheInputIsNeverWalked();
+    void dryRunForetellsTheRun();
+    void fourShardsAtOnceConvertEachFileOnce();
+    void listFromFindWithNulls();
+    void nonUtf8NameReadBackFromJsonByItsBytes();
+    void qualityTakesTheWindowsWords();
+    void interruptStopsEveryChildAndLeavesNoPartialFile_data();
     void interruptStopsEveryChildAndLeavesNoPartialFile();
     void namesThatAreNotUtf8AreTakenByTheirBytes();
     void dryRunWritesNothing();
@@ -133,8 +166,8 @@ void CliTest::failingFileGivesExitOneAndItsReason()
     bad.close();
     const Result result = runCli({"Music", "-o", "out"}, m_dir->path());
     QCOMPARE(result.status, 1);
-    QVERIFY2(result.out.contains("failed: " + path("Music/bad.flac") + ": "),
-             qPrintable(result.out));
+    QVERIFY2(result.err.contains("failed: " + path("Music/bad.flac") + ": "),
+             qPrintable(result.err));
     QVERIFY(result.out.contains("2 converted, 1 failed"));
 }
 
@@ -151,29 +184,273 @@ void CliTest::badUsageGivesExitTwo_data()
                               << "--rate takes a positive number";
     QTest::newRow("no output folder") << QStringList{"Music"} << "no output folder";
     QTest::newRow("output folder that cannot be made")
-        << QStringList{"Music", "-o", "/dev/null/out"} << "cannot write to the output folder";
+        << QStringList{"Music", "-o", "/dev/null/out"} << "/dev/null is not a folder";
+    QTest::newRow("output folder that is a file")
+        << QStringList{"Music", "-o", "Music/A/01.flac"} << "is not a folder";
+    QTest::newRow("dry run into a file")
+        << QStringList{"--dry-run", "--json", "Music", "-o", "Music/A/01.flac"}
+        << "is not a folder";
+    QTest::newRow("volume nan") << QStringList{"--volume", "nan", "Music", "-o", "out"}
+                                << "--volume takes a finite number";
+    QTest::newRow("volume inf") << QStringList{"--volume", "-inf", "Music", "-o", "out"}
+                                << "--volume takes a finite number";
+    QTest::newRow("input type sox lacks")
+        << QStringList{"--input-type", "xyz", "Music", "-o", "out"} << "no type named xyz";
+    QTest::newRow("quality the type lacks")
+        << QStringList{"--type", "wav", "--quality", "5", "Music", "-o", "out"}
+        << "--quality has no choices";
+    QTest::newRow("beside and a folder")
+        << QStringList{"--beside-input", "Music", "-o", "out"} << "exclude each other";
+    QTest::newRow("bad shard") << QStringList{"--shard", "5/4", "Music", "-o", "out"}
+                               << "--shard takes K/N";
+    QTest::newRow("list that is not there")
+        << QStringList{"--files-from", "nothing.txt", "-o", "out"} << "cannot read the list";
+    QTest::newRow("no sox") << QStringList{"Music", "-o", "out"} << "SoX was not found";
 }
 
 void CliTest::badUsageGivesExitTwo()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
-    const Result result = runCli(arguments, m_dir->path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (QString(QTest::currentDataTag()) == "no sox")
+        environment.insert("PATH", m_dir->path());
+    const Result result = runCli(arguments, m_dir->path(), environment);
     QCOMPARE(result.status, 2);
     QVERIFY2(result.err.contains(message), qPrintable(result.err));
     QVERIFY(!QDir(path("out")).exists());
 }
 
+void CliTest::exitStatusOfWhatWasGiven_data()
+{
+    QTest::addColumn<QString>("extra");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("state");
+    QTest::newRow("all converted") << QString() << 0 << QString();
+    QTest::newRow("missing input") << "Music/ghost.flac" << 1 << "refused";
+    QTest::newRow("playlist") << "Music/list.m3u" << 1 << "refused";
+    QTest::newRow("fifo") << "Music/pipe.flac" << 1 << "refused";
+    QTest::newRow("unreadable folder") << "Music/locked" << 1 << "left_out";
+    QTest::newRow("path too long") << "Music/long" << 1 << "left_out";
+}
+
+void CliTest::exitStatusOfWhatWasGiven()
+{
+    QFETCH(QString, extra);
+    QFETCH(int, status);
+    QFETCH(QString, state);
+    if (extra.endsWith("locked")) {
+        if (geteuid() == 0)
+            QSKIP("root reads every folder");
+        QVERIFY(QDir().mkpath(path("Music/locked")));
+        QFile::setPermissions(path("Music/locked"), QFileDevice::WriteOwner);
+    } else if (extra.endsWith(".m3u")) {
+        QFile list(path(extra));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+    } else if (extra.endsWith("pipe.flac")) {
+        QCOMPARE(mkfifo(QFile::encodeName(path(extra)).constData(), 0644), 0);
+    } else if (extra.endsWith("long")) {
+        // Deeper than any program may open: components of 250 bytes.
+        QVERIFY(QDir().mkpath(path(extra)));
+        int folder = open(QFile::encodeName(path(extra)).constData(), O_RDONLY | O_DIRECTORY);
+        const QByteArray component(250, 'n');
+        for (int level = 0; level < 20; ++level) {
+            QCOMPARE(mkdirat(folder, component.constData(), 0755), 0);
+            const int next = openat(folder, component.constData(), O_RDONLY | O_DIRECTORY);
+            close(folder);
+            folder = next;
+        }
+        close(openat(folder, "lost.flac", O_CREAT | O_WRONLY, 0644));
+        close(folder);
+    }
+    QStringList arguments{"--json", "Music", "-o", "out"};
+    if (!extra.isEmpty() && !extra.endsWith("locked") && !extra.endsWith("long"))
+        arguments << extra;
+    const Result result = runCli(arguments, m_dir->path());
+    QFile::setPermissions(path("Music/locked"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(result.status, status);
+    const QList<QJsonObject> objects = jsonLines(result.out);
+    if (state == "left_out")
+        QCOMPARE(statesOf(objects).values().count(state), 1);
+    else if (!state.isEmpty())
+        QCOMPARE(statesOf(objects).value(path(extra)), state);
+    // QTemporaryDir cannot remove paths longer than PATH_MAX.
+    QProcess::execute("rm", {"-rf", m_dir->path()});
+    const QJsonObject summary = objects.last().value("summary").toObject();
+    QCOMPARE(summary.value("inputs").toInt(), objects.size() - 1);
+    QCOMPARE(summary.value("converted").toInt(), 2);
+}
+
+void CliTest::oneFileNamedFiveWaysIsConvertedOnce()
+{
+    QVERIFY(QFile::link(path("Music/A/01.flac"), path("link.flac")));
+    const Result result = runCli({"--json", "Music/A/01.flac", "./Music//A/./01.flac",
+                                  path("Music/A/01.flac"), "link.flac", "Music/A", "-o", "out"},
+                                 m_dir->path());
+    QCOMPARE(result.status, 0);
+    // Shown the first way it was given, made absolute and clean.
+    QCOMPARE(statesOf(jsonLines(result.out)),
+             (QMap<QString, QString>{{path("Music/A/01.flac"), "converted"}}));
+    QCOMPARE(filesBelow(path("out")), QStringList{"01.wav"});
+    QVERIFY2(result.err.contains("Added 1 file") && !result.err.contains("Added 5"),
+             qPrintable(result.err));
+}
+
+void CliTest::outputFolderInsideTheInputIsNeverWalked()
+{
+    // A file given by name in the output folder is still taken.
+    for (int run = 0; run < 3; ++run) {
+        const Result result = runCli(
+            {"--existing", "skip", "--type", "flac", "Music", "-o", "Music/out"}, m_dir->path());
+        QCOMPARE(result.status, 0);
+        QVERIFY2(result.out.contains(run == 0 ? "2 converted, 0 failed, 0 skipped"
+                                              : "0 converted, 0 failed, 2 skipped"),
+                 qPrintable(result.out));
+    }
+    QCOMPARE(filesBelow(path("Music/out")), (QStringList{"01.flac", "011.flac"}));
+    const Result named =
+        runCli({"--type", "wav", "Music/out/01.flac", "-o", "Music/out"}, m_dir->path());
+    QVERIFY2(named.out.contains("1 converted"), qPrintable(named.out));
+}
+
+void CliTest::dryRunForetellsTheRun()
+{
+    QCOMPARE(mkfifo(QFile::encodeName(path("Music/pipe.flac")).constData(), 0644), 0);
+    QVERIFY(QDir().mkpath(path("out")));
+    QVERIFY(SoxTools::makeTone(path("out/01.wav"), {}, 0.1));
+    const QStringList arguments{"--json",           "--existing", "skip", "Music",
+                                "Music/ghost.flac", "-o",         "out"};
+    const QStringList before = filesBelow(m_dir->path());
+    const Result planned = runCli(QStringList{"--dry-run"} + arguments, m_dir->path());
+    QCOMPARE(filesBelow(m_dir->path()), before);
+    const Result real = runCli(arguments, m_dir->path());
+    QCOMPARE(planned.status, 1);
+    QCOMPARE(real.status, planned.status);
+    QMap<QString, QString> foretold = statesOf(jsonLines(planned.out));
+    for (QString &state : foretold)
+        if (state == "planned")
+            state = "converted";
+    QCOMPARE(statesOf(jsonLines(real.out)), foretold);
+    QCOMPARE(foretold.value(path("Music/pipe.flac")), QStringLiteral("refused"));
+    QCOMPARE(foretold.value(path("Music/ghost.flac")), QStringLiteral("refused"));
+    QCOMPARE(foretold.values().count("skipped"), 1);
+    QCOMPARE(foretold.values().count("converted"), 1);
+}
+
+void CliTest::fourShardsAtOnceConvertEachFileOnce()
+{
+    // Twelve files, three to a folder, with names that meet in one output folder.
+    QStringList inputs;
+    for (const char *folder : {"A", "B", "C", "D"})
+        for (const char *name : {"01", "02", "03"}) {
+            const QString input =
+                QStringLiteral("Tree/%1/%2.flac").arg(QLatin1String(folder), QLatin1String(name));
+            QVERIFY(QDir().mkpath(QFileInfo(path(input)).path()));
+            QVERIFY(SoxTools::makeTone(path(input), {}, 0.1));
+            inputs << path(input);
+        }
+    std::vector<std::unique_ptr<QProcess>> shards;
+    for (int k = 1; k <= 4; ++k) {
+        auto cli = std::make_unique<QProcess>();
+        cli->setWorkingDirectory(m_dir->path());
+        cli->start(QStringLiteral(BATCH_CONVERTER_CLI),
+                   {"--json", "--shard", QStringLiteral("%1/4").arg(k), "Tree", "-o", "out"});
+        shards.push_back(std::move(cli));
+    }
+    QStringList converted;
+    for (const auto &cli : shards) {
+        QVERIFY(cli->waitForFinished(60000));
+        QCOMPARE(cli->exitCode(), 0);
+        const QMap<QString, QString> states =
+            statesOf(jsonLines(QString::fromUtf8(cli->readAllStandardOutput())));
+        for (auto it = states.cbegin(); it != states.cend(); ++it) {
+            QCOMPARE(it.value(), QStringLiteral("converted"));
+            converted << it.key();
+        }
+    }
+    converted.sort();
+    inputs.sort();
+    QCOMPARE(converted, inputs);
+    QCOMPARE(filesBelow(path("out")).size(), 12);
+}
+
+void CliTest::listFromFindWithNulls()
+{
+    QProcess cli;
+    cli.setWorkingDirectory(m_dir->path());
+    cli.start(QStringLiteral("/bin/sh"),
+              {"-c", "find Music -name '*.flac' -print0 | \"$0\" --json -0 --files-from - -o out",
+               QStringLiteral(BATCH_CONVERTER_CLI)});
+    QVERIFY(cli.waitForFinished(60000));
+    QCOMPARE(cli.exitCode(), 0);
+    QCOMPARE(statesOf(jsonLines(QString::fromUtf8(cli.readAllStandardOutput()))).keys(),
+             (QStringList{path("Music/A/01.flac"), path("Music/B/01.flac")}));
+}
+
+void CliTest::nonUtf8NameReadBackFromJsonByItsBytes()
+{
+    const QByteArray folder = QFile::encodeName(m_dir->path());
+    QCOMPARE(::rename((folder + "/Music/A/01.flac").constData(),
+                      (folder + "/Music/A/\xe9t\xff.flac").constData()),
+             0);
+    const Result result =
+        runCli({"--json", "--type", "flac", "Music/A", "-o", "out"}, m_dir->path());
+    QCOMPARE(result.status, 0);
+    QProcess python;
+    python.start("python3",
+                 {"-c", "import json, os, sys\n"
+                        "f = json.loads(sys.stdin.readline())\n"
+                        "print(os.path.isfile(os.fsencode(f['input'])), "
+                        "os.path.isfile(os.fsencode(f['output'])), os.fsencode(f['output']))"});
+    QVERIFY(python.waitForStarted());
+    python.write(result.out.toUtf8());
+    python.closeWriteChannel();
+    QVERIFY(python.waitForFinished());
+    QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
+             "True True b'" + m_dir->path() + "/out/\\xe9t\\xff.flac'");
+    // Text shows the odd bytes as escapes.
+    const Result text = runCli({"--dry-run", "Music/A", "-o", "out2"}, m_dir->path());
+    QVERIFY2(text.out.contains(path("Music/A/\\xe9t\\xff.flac")), qPrintable(text.out));
+    // QTemporaryDir cannot remove names that are not UTF-8.
+    QProcess::execute("rm", {"-rf", m_dir->path()});
+}
+
+void CliTest::qualityTakesTheWindowsWords()
+{
+    const Result result =
+        runCli({"--type", "mp3", "--quality", "V2", "Music/A", "-o", "out"}, m_dir->path());
+    QCOMPARE(result.status, 0);
+    QVERIFY(QFile::exists(path("out/01.mp3")));
+    QProcess help;
+    help.start(QStringLiteral(BATCH_CONVERTER_CLI), {"--help"});
+    QVERIFY(help.waitForFinished());
+    const QString text = QString::fromUtf8(help.readAllStandardOutput()).simplified();
+    QVERIFY2(text.contains("mp3: 64 96 128") && text.contains("V0 V2") &&
+                 text.contains("flac: 0 1 2"),
+             qPrintable(text));
+}
+
+void CliTest::interruptStopsEveryChildAndLeavesNoPartialFile_data()
+{
+    QTest::addColumn<bool>("json");
+    QTest::newRow("lines") << false;
+    QTest::newRow("json") << true;
+}
+
 void CliTest::interruptStopsEveryChildAndLeavesNoPartialFile()
 {
+    QFETCH(bool, json);
     QVERIFY(QDir().mkpath(path("long")));
     QVERIFY(SoxTools::makeTone(path("long/a.flac"), {"-r", "44100", "-c", "2"}, 120));
-    for (const char *copy : {"b", "c", "d"})
+    for (const char *copy : {"b", "c", "d", "e", "f"})
         QVERIFY(QFile::copy(path("long/a.flac"), path(QStringLiteral("long/%1.flac").arg(copy))));
     QProcess cli;
     cli.setWorkingDirectory(m_dir->path());
-    cli.start(QStringLiteral(BATCH_CONVERTER_CLI),
-              {"--type", "mp3", "--jobs", "2", "long", "-o", "out"});
+    QStringList arguments{"--type", "mp3", "--jobs", "2", "long", "-o", "out"};
+    if (json)
+        arguments.prepend("--json");
+    cli.start(QStringLiteral(BATCH_CONVERTER_CLI), arguments);
     QVERIFY(cli.waitForStarted());
     // Two being written; the two queued behind them are staged, still empty.
     QVERIFY(QTest::qWaitFor(
@@ -188,7 +465,20 @@ void CliTest::interruptStopsEveryChildAndLeavesNoPartialFile()
     QCOMPARE(cli.exitCode(), 130);
     QVERIFY(QDir(path("out")).entryList(QDir::Files | QDir::Hidden).isEmpty());
     const QString out = QString::fromUtf8(cli.readAllStandardOutput());
-    QVERIFY2(out.contains("0 converted") && out.contains("interrupted"), qPrintable(out));
+    if (json) {
+        // Every input has its object, and the counts add up to the inputs.
+        const QList<QJsonObject> objects = jsonLines(out);
+        QCOMPARE(objects.size(), 7);
+        QCOMPARE(statesOf(objects).size(), 6);
+        const QJsonObject summary = objects.last().value("summary").toObject();
+        QCOMPARE(summary.value("inputs").toInt(), 6);
+        QCOMPARE(summary.value("cancelled").toInt() + summary.value("not_started").toInt(), 6);
+        QVERIFY(summary.value("cancelled").toInt() >= 2);
+        QVERIFY(summary.value("interrupted").toBool());
+    } else {
+        QVERIFY2(out.contains("0 converted") && out.contains("6 not converted (interrupted)"),
+                 qPrintable(out));
+    }
     QProcess sox;
     sox.start("pgrep", {"-f", path("long")});
     QVERIFY(sox.waitForFinished());
@@ -217,6 +507,7 @@ void CliTest::namesThatAreNotUtf8AreTakenByTheirBytes()
     QCOMPARE(::stat((folder + "/out\xff/tone\xff.wav").constData(), &info), 0);
     QVERIFY(info.st_size > 0);
     QVERIFY(!QFileInfo::exists(path(QStringLiteral("out\uFFFD"))));
+    QProcess::execute("rm", {"-rf", m_dir->path()});
 }
 
 void CliTest::dryRunWritesNothing()
@@ -271,16 +562,19 @@ void CliTest::warningsOfAConvertedFileAreShown()
         QVERIFY2(!warnings.isEmpty() && warnings.first().toString().contains("clipped"),
                  qPrintable(lines.first()));
     } else {
-        QVERIFY2(lines.size() >= 3, qPrintable(result.out));
+        QVERIFY2(lines.size() >= 2, qPrintable(result.out));
         QCOMPARE(lines.at(0),
                  "converted: " + path("Music/A/01.flac") + " -> " + path("out/01.wav"));
-        QVERIFY2(lines.at(1).startsWith("  warning: ") && lines.at(1).contains("clipped"),
-                 qPrintable(result.out));
+        // Warnings go to standard error, below the files they belong to.
+        const QStringList errors = result.err.split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(errors.size() >= 2 && errors.at(1).startsWith("  warning: ") &&
+                     errors.at(1).contains("clipped"),
+                 qPrintable(result.err));
     }
     // The file sox wrote is named as the user knows it, not by the name it was staged under.
-    QVERIFY2(result.out.contains(path("out/01.wav") + "' output clipped") &&
-                 !result.out.contains(".part"),
-             qPrintable(result.out));
+    const QString said = json ? result.out : result.err;
+    QVERIFY2(said.contains(path("out/01.wav") + "' output clipped") && !said.contains(".part"),
+             qPrintable(said));
 }
 
 QTEST_MAIN(CliTest)

@@ -52,7 +52,9 @@ private slots:
     void everyListedExtensionCounts();
     void walkIsDepthFirstInFileSystemOrder();
     void walkJudgesEveryEntryByNameAlone();
-    void folderWithAnAudioNameIsWalkedThenListed();
+    void folderIsWalkedWhateverItsName();
+    void oneFileReachedManyWaysIsListedOnce();
+    void outputFolderIsNeverWalked();
     void addingAFolderAgainAddsOnlyWhatIsNew();
     void plainPathsAreAppendedUnchangedWithoutTests();
     void equalStringsOnlyAreDuplicates();
@@ -173,12 +175,47 @@ void CollectTest::walkJudgesEveryEntryByNameAlone()
     QCOMPARE(got, (QStringList{f + "/.hidden.wav", f + "/song.wav"}));
 }
 
-void CollectTest::folderWithAnAudioNameIsWalkedThenListed()
+void CollectTest::folderIsWalkedWhateverItsName()
 {
     const QString f = m_dir->path();
     touch(f + "/take.wav/a.wav");
-    m_window->soxView->addFilesToArray({f});
-    QCOMPARE(listed(), (QStringList{f + "/take.wav/a.wav", f + "/take.wav"}));
+    m_window->soxView->addFilesToArray({f, f + "/take.wav"});
+    QCOMPARE(listed(), (QStringList{f + "/take.wav/a.wav"}));
+}
+
+void CollectTest::oneFileReachedManyWaysIsListedOnce()
+{
+    const QString f = m_dir->path();
+    touch(f + "/music/a.wav");
+    QVERIFY(QFile::link(f + "/music", f + "/again"));
+    QVERIFY(QFile::link(f + "/music/a.wav", f + "/b.wav"));
+    m_window->soxView->addFilesToArray({f + "/music/./a.wav", f + "/music"});
+    m_window->soxView->addFilesToArray({f + "/again", f + "/b.wav", f + "//music/a.wav"});
+    QCOMPARE(listed(), QStringList{f + "/music/./a.wav"});
+    // Removed, it can come back by any of its names.
+    m_window->table()->selectAll();
+    m_window->soxView->removeFile();
+    QVERIFY(listed().isEmpty());
+    m_window->soxView->addFilesToArray({f + "/b.wav"});
+    QCOMPARE(listed(), QStringList{f + "/b.wav"});
+}
+
+void CollectTest::outputFolderIsNeverWalked()
+{
+    const QString f = m_dir->path();
+    touch(f + "/music/a.wav");
+    touch(f + "/music/out/a.wav");
+    touch(f + "/music/out/deeper/a1.wav");
+    m_platform->folderAnswers << f + "/music/out";
+    m_window->button("changeOutputButton")->click();
+    m_window->soxView->addFilesToArray({f + "/music"});
+    QCOMPARE(listed(), QStringList{f + "/music/a.wav"});
+    QCOMPARE(m_window->child<QStatusBar>("statusbar")->currentMessage(),
+             "Added 1 file from music. The output folder was not searched: what is in it are "
+             "outputs");
+    // Named on its own, a file there is taken.
+    m_window->soxView->addFilesToArray({f + "/music/out/a.wav"});
+    QCOMPARE(listed(), (QStringList{f + "/music/a.wav", f + "/music/out/a.wav"}));
 }
 
 void CollectTest::addingAFolderAgainAddsOnlyWhatIsNew()
@@ -249,9 +286,8 @@ void CollectTest::linkLoopsEndAndLinksToFoldersAreFollowedOnce()
     QStringList got = listed();
     got.sort();
     QCOMPARE(got.count(f + "/music/a.wav"), 1);
-    QVERIFY(got.contains(f + "/music/away/e.wav"));
-    // Through "up" the walk reaches elsewhere/ but never re-enters music/.
-    QVERIFY(got.contains(f + "/music/up/elsewhere/e.wav"));
+    // Reached through "away" and through "up", it is one file, listed the first way met.
+    QCOMPARE(got.count(f + "/music/away/e.wav") + got.count(f + "/music/up/elsewhere/e.wav"), 1);
     for (const QString &path : got)
         QVERIFY2(!path.contains("/loop/") && !path.contains("/up/music/"), qPrintable(path));
 }

@@ -336,11 +336,12 @@ void SafetyTest::specialFilesFailAtOnceWithoutSox()
     QVERIFY(mkfifo(QFile::encodeName(in("p.wav")).constData(), 0644) == 0);
     QVERIFY(QDir().mkpath(in("d.flac")));
     writeFile(in("r.wav"), "x");
-    m_window->soxView->addFilesToArray({m_dir->filePath("in")});
+    m_window->soxView->addFilesToArray({m_dir->filePath("in"), in("d.flac")});
+    // A folder is walked whatever its name, never listed itself.
     QStringList entries = m_window->soxView->inputFiles();
-    QCOMPARE(entries.size(), 3);
+    QCOMPARE(entries.size(), 2);
     QVERIFY(m_window->run(20000));
-    for (int row = 0; row < 3; ++row) {
+    for (int row = 0; row < 2; ++row) {
         const bool regular = entries.at(row).endsWith("r.wav");
         QCOMPARE(stateOfRow(row), regular ? State::Converted : State::Failed);
         if (!regular)

@@ -86,6 +86,10 @@
         <source>, for example %1</source>
         <translation>, zum Beispiel %1</translation>
     </message>
+    <message>
+        <source>The output folder was not searched: what is in it are outputs</source>
+        <translation>Der Ausgabeordner wurde nicht durchsucht: Was darin liegt, sind Ausgaben</translation>
+    </message>
 </context>
 <context>
     <name>AudioLength</name>
@@ -128,10 +132,6 @@
         <translation>%1 ersetzen</translation>
     </message>
     <message>
-        <source>batch-converter-cli: cannot write to the output folder %1</source>
-        <translation>batch-converter-cli: in den Ausgabeordner %1 kann nicht geschrieben werden</translation>
-    </message>
-    <message>
         <source>converted: %1 -&gt; %2</source>
         <translation>umgewandelt: %1 -&gt; %2</translation>
     </message>
@@ -170,6 +170,78 @@
     <message>
         <source>Removed %1 files left by an earlier run that stopped</source>
         <translation>%1 Dateien entfernt, die ein abgebrochener früherer Lauf hinterlassen hatte</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder</source>
+        <translation>%1 ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>%1 cannot be made: %2 is not a folder</source>
+        <translation>%1 lässt sich nicht anlegen: %2 ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>cannot write to the output folder %1</source>
+        <translation>in den Ausgabeordner %1 kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>%1 cannot be made: cannot write to %2</source>
+        <translation>%1 lässt sich nicht anlegen: in %2 kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>SoX was not found: install sox, or put it on the PATH</source>
+        <translation>SoX wurde nicht gefunden: Installieren Sie sox oder nehmen Sie es in den PATH auf</translation>
+    </message>
+    <message>
+        <source>the worker program %1 was not found</source>
+        <translation>das Arbeitsprogramm %1 wurde nicht gefunden</translation>
+    </message>
+    <message>
+        <source>cannot read the list %1</source>
+        <translation>die Liste %1 lässt sich nicht lesen</translation>
+    </message>
+    <message>
+        <source>could not be read</source>
+        <translation>konnte nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>a playlist; playlists are not converted</source>
+        <translation>eine Wiedergabeliste; Wiedergabelisten werden nicht umgewandelt</translation>
+    </message>
+    <message>
+        <source>no such file</source>
+        <translation>keine solche Datei</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>keine normale Datei</translation>
+    </message>
+    <message>
+        <source>%1 exists</source>
+        <translation>%1 existiert</translation>
+    </message>
+    <message>
+        <source>refused: %1: %2</source>
+        <translation>abgelehnt: %1: %2</translation>
+    </message>
+    <message>
+        <source>left out: %1: %2</source>
+        <translation>ausgelassen: %1: %2</translation>
+    </message>
+    <message>
+        <source>not started: SoX or the worker could not be started</source>
+        <translation>nicht begonnen: SoX oder der Arbeitsprozess ließ sich nicht starten</translation>
+    </message>
+    <message>
+        <source>not started: interrupted</source>
+        <translation>nicht begonnen: unterbrochen</translation>
+    </message>
+    <message>
+        <source>%1 to convert, %2 skipped, %3 refused (dry run)</source>
+        <translation>%1 umzuwandeln, %2 übersprungen, %3 abgelehnt (Probelauf)</translation>
+    </message>
+    <message>
+        <source>, %1 refused</source>
+        <translation>, %1 abgelehnt</translation>
     </message>
 </context>
 <context>
@@ -233,10 +305,6 @@ Ausgabetypen: %1</translation>
         <translation>Kanäle: 1, 2 oder 4.</translation>
     </message>
     <message>
-        <source>Quality for the type (MP3 kbit/s, Ogg -1 to 10, FLAC 0 to 8).</source>
-        <translation>Qualität für den Typ (MP3 kbit/s, Ogg -1 bis 10, FLAC 0 bis 8).</translation>
-    </message>
-    <message>
         <source>Keep the folder structure below the output folder.</source>
         <translation>Die Ordnerstruktur unterhalb des Ausgabeordners beibehalten.</translation>
     </message>
@@ -265,10 +333,6 @@ Ausgabetypen: %1</translation>
         <translation>Ausgeben, was getan würde; nichts umwandeln.</translation>
     </message>
     <message>
-        <source>One JSON object per file, and a summary.</source>
-        <translation>Ein JSON-Objekt je Datei und eine Zusammenfassung.</translation>
-    </message>
-    <message>
         <source>no INPUT given</source>
         <translation>keine EINGABE angegeben</translation>
     </message>
@@ -279,10 +343,6 @@ Ausgabetypen: %1</translation>
     <message>
         <source>--type takes one of: %1</source>
         <translation>--type nimmt einen dieser Werte: %1</translation>
-    </message>
-    <message>
-        <source>--volume takes a number</source>
-        <translation>--volume nimmt eine Zahl</translation>
     </message>
     <message>
         <source>--%1 takes a positive number, optionally followed by k</source>
@@ -307,6 +367,50 @@ Ausgabetypen: %1</translation>
     <message>
         <source>Decode every output in full before it takes its name, not only where the disk ran short or failed a write.</source>
         <translation>Jede Ausgabe vollständig dekodieren, bevor sie ihren Namen bekommt, nicht nur wo der Platz knapp wurde oder ein Schreiben fehlschlug.</translation>
+    </message>
+    <message>
+        <source>--%1 has no choices for this output type</source>
+        <translation>--%1 hat für diesen Ausgabetyp keine Auswahl</translation>
+    </message>
+    <message>
+        <source>Quality for the type, one of (kbit/s or a variable level for MP3): %1.</source>
+        <translation>Qualität für den Typ, einer dieser Werte (kbit/s oder eine variable Stufe bei MP3): %1.</translation>
+    </message>
+    <message>
+        <source>One JSON object per input, and a summary.</source>
+        <translation>Ein JSON-Objekt je Eingabe und eine Zusammenfassung.</translation>
+    </message>
+    <message>
+        <source>Also convert the files and folders named in FILE, one a line (- for standard input).</source>
+        <translation>Auch die in DATEI genannten Dateien und Ordner umwandeln, einer je Zeile (- für die Standardeingabe).</translation>
+    </message>
+    <message>
+        <source>The names in --files-from end with NUL, as find -print0 writes them.</source>
+        <translation>Die Namen in --files-from enden mit NUL, wie find -print0 sie schreibt.</translation>
+    </message>
+    <message>
+        <source>Convert only shard K of N: N runs over the same inputs, on one machine or many, share them out without overlap.</source>
+        <translation>Nur Teil K von N umwandeln: N Läufe über dieselben Eingaben, auf einem Rechner oder vielen, teilen sie ohne Überschneidung auf.</translation>
+    </message>
+    <message>
+        <source>--null needs --files-from</source>
+        <translation>--null braucht --files-from</translation>
+    </message>
+    <message>
+        <source>--beside-input and -o exclude each other</source>
+        <translation>--beside-input und -o schließen einander aus</translation>
+    </message>
+    <message>
+        <source>--shard takes K/N, with K from 1 to N</source>
+        <translation>--shard nimmt K/N, mit K von 1 bis N</translation>
+    </message>
+    <message>
+        <source>--input-type: SoX reads no type named %1</source>
+        <translation>--input-type: SoX liest keinen Typ namens %1</translation>
+    </message>
+    <message>
+        <source>--volume takes a finite number</source>
+        <translation>--volume nimmt eine endliche Zahl</translation>
     </message>
 </context>
 <context>

@@ -311,10 +311,13 @@ void SoxView::addFilesToArray(const QStringList &paths)
 {
     // Gathered first and added in one step, so that the table takes a walk of thousands of files
     // as one insertion.
+    // The outputs of earlier runs are not inputs.
+    const QString outputFolder =
+        resolvePlacement() == OutputNaming::Placement::BesideInput ? QString() : m_outputPath;
     const AudioFiles::Collected collected = AudioFiles::collect(
-        paths, [this](const QString &path) { return m_inputFiles.contains(path); });
+        paths, [this](const QString &path) { return m_inputFiles.contains(path); }, outputFolder);
     const qsizetype before = m_inputFiles.size();
-    m_inputFiles.appendUnique(collected.found, collected.roots);
+    m_inputFiles.appendUnique(collected.files);
     m_platform.diagnostic(QStringLiteral("Input files ") + describeList(m_inputFiles.paths()));
     showStatus(AddReport::text(int(m_inputFiles.size() - before), collected));
 }
@@ -442,8 +445,12 @@ void SoxView::runSox()
     m_batchEntries.reserve(m_inputFiles.size());
     for (qsizetype row = 0; row < m_inputFiles.size(); ++row) {
         const InputEntry &entry = m_inputFiles.entry(row);
-        m_batchEntries.append(
-            {OutputNaming::absoluteEntry(entry.path, workingFolder), entry.root, entry.id, {}, {}});
+        m_batchEntries.append({OutputNaming::absoluteEntry(entry.path, workingFolder),
+                               entry.root,
+                               entry.id,
+                               {},
+                               {},
+                               entry.size});
     }
     m_inputFiles.clearResults();
     if (m_outlets.statusBar)
@@ -472,8 +479,8 @@ void SoxView::runSox()
     QList<BatchJob> jobs;
     jobs.reserve(m_batchEntries.size());
     for (const BatchEntry &entry : std::as_const(m_batchEntries))
-        jobs.append(
-            {entry.input, entry.resolved.output, entry.resolved.skip, entry.resolved.replaces});
+        jobs.append({entry.input, entry.resolved.output, entry.resolved.skip,
+                     entry.resolved.replaces, entry.size});
     const int slotCount = m_outlets.parallelJobs ? m_outlets.parallelJobs->value() : 1;
     m_batch = std::make_unique<BatchRun>(
         m_platform, *m_outlets.textBox, *this, std::move(jobs),
@@ -495,11 +502,17 @@ void SoxView::runSox()
     m_batch->start();
     // Read while the first files convert: the estimate waits for them, the batch does not.
     if (isRunning()) {
-        if (m_settings.timeLeft()) {
+        // The lengths also put the longest first when several convert at once.
+        if (m_settings.timeLeft() || slotCount > 1) {
             m_durations = std::make_unique<InputDurations>(
                 m_platform, batchInputs(), SoxCommand::typeWord(m_inputFormatOptions));
             connect(m_durations.get(), &InputDurations::read, this,
-                    [this](const QList<double> &seconds) { m_timeLeft.setDurations(seconds); });
+                    [this](const QList<double> &seconds) {
+                        if (m_settings.timeLeft())
+                            m_timeLeft.setDurations(seconds);
+                        if (m_batch)
+                            m_batch->setLengths(seconds);
+                    });
         }
         m_statusRefresh.start();
     }

@@ -192,6 +192,8 @@ private:
         // Where its output goes, and what the policy made of a taken name.
         OutputNaming::Resolved resolved;
         FileResult::State state = FileResult::State::None;
+        // The input's size when it was listed, by which the longest start first.
+        qint64 size = -1;
     };
     QList<BatchEntry> m_batchEntries;
     // One field of every batch entry, in order.

@@ -1,10 +1,12 @@
 #include "CliOptions.h"
 
+#include "core/AudioFiles.h"
 #include "core/OptionWords.h"
 #include "core/Settings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 namespace
 {
@@ -14,19 +16,61 @@ struct CliText {
     Q_DECLARE_TR_FUNCTIONS(CliOptions)
 };
 
-// The word of a table whose items are the given words, or an error naming the option.
-bool pick(const QList<OptionWords::Choice> &table, const QString &word, const QString &option,
+// The window's short name of a choice, where its label ends in one: "V2" of "Variable, high
+// (V2)".
+QString shortName(const OptionWords::Choice &choice)
+{
+    const QString label = QString::fromLatin1(choice.label);
+    if (!label.endsWith(QLatin1Char(')')))
+        return {};
+    const qsizetype open = label.lastIndexOf(QLatin1Char('('));
+    const QString name = label.mid(open + 1, label.size() - open - 2);
+    static const QRegularExpression shortForm(QStringLiteral("^[A-Z][0-9]+$"));
+    return shortForm.match(name).hasMatch() ? name : QString();
+}
+
+// The words a person may give for a table's choices: each word, and the window's short name in
+// its place where it has one.
+QStringList offeredWords(const QList<OptionWords::Choice> &table)
+{
+    QStringList offered;
+    for (const OptionWords::Choice &choice : table)
+        if (choice.word != OptionWords::noOption) {
+            const QString name = shortName(choice);
+            offered << (name.isEmpty() ? choice.word : name);
+        }
+    return offered;
+}
+
+// Turns word into the table's word for the same choice, or sets an error naming the option.
+bool pick(const QList<OptionWords::Choice> &table, QString &word, const QString &option,
           QString &error)
 {
     for (const OptionWords::Choice &choice : table)
-        if (choice.word == word && word != OptionWords::noOption)
+        if (word != OptionWords::noOption &&
+            (choice.word == word || shortName(choice).compare(word, Qt::CaseInsensitive) == 0)) {
+            word = choice.word;
             return true;
-    QStringList offered;
-    for (const OptionWords::Choice &choice : table)
-        if (choice.word != OptionWords::noOption)
-            offered << choice.word;
-    error = CliText::tr("--%1 takes one of: %2").arg(option, offered.join(QStringLiteral(", ")));
+        }
+    const QStringList offered = offeredWords(table);
+    error =
+        offered.isEmpty()
+            ? CliText::tr("--%1 has no choices for this output type").arg(option)
+            : CliText::tr("--%1 takes one of: %2").arg(option, offered.join(QStringLiteral(", ")));
     return false;
+}
+
+// "K/N" with 1 <= K <= N.
+bool readShard(const QString &text, int &shard, int &shards)
+{
+    const QStringList parts = text.split(QLatin1Char('/'));
+    bool first = false;
+    bool second = false;
+    if (parts.size() != 2)
+        return false;
+    shard = parts.at(0).toInt(&first);
+    shards = parts.at(1).toInt(&second);
+    return first && second && shards >= 1 && shard >= 1 && shard <= shards;
 }
 
 QString typeWord(const QString &value)
@@ -39,8 +83,13 @@ QString typeWord(const QString &value)
 ParsedOptions parseOptions(const QStringList &arguments)
 {
     QStringList types;
-    for (const QString &title : OptionWords::outputTypeTitles())
+    QStringList qualities;
+    for (const QString &title : OptionWords::outputTypeTitles()) {
         types << title.mid(1);
+        if (const QStringList offered = offeredWords(OptionWords::qualityChoices(title));
+            !offered.isEmpty())
+            qualities << title.mid(1) + QStringLiteral(": ") + offered.join(QStringLiteral(" "));
+    }
     QCommandLineParser parser;
     parser.setApplicationDescription(
         CliText::tr(
@@ -78,8 +127,8 @@ ParsedOptions parseOptions(const QStringList &arguments)
                                       CliText::tr("Channels: 1, 2 or 4."), QStringLiteral("N"));
     const QCommandLineOption quality(
         QStringLiteral("quality"),
-        CliText::tr("Quality for the type (MP3 kbit/s, Ogg -1 to 10, FLAC 0 "
-                    "to 8)."),
+        CliText::tr("Quality for the type, one of (kbit/s or a variable level for MP3): %1.")
+            .arg(qualities.join(QStringLiteral("; "))),
         QStringLiteral("Q"));
     const QCommandLineOption keep(
         QStringLiteral("keep-structure"),
@@ -104,10 +153,24 @@ ParsedOptions parseOptions(const QStringList &arguments)
         CliText::tr("Decode every output in full before it takes its name, not only where the disk "
                     "ran short or failed a write."));
     const QCommandLineOption json(QStringLiteral("json"),
-                                  CliText::tr("One JSON object per file, and a summary."));
-    parser.addOptions({output,    type,      encoding, bits,     rate,    inputType, inputEncoding,
-                       inputBits, inputRate, volume,   channels, quality, keep,      beside,
-                       existing,  noTags,    jobs,     verbose,  dryRun,  json,      verify});
+                                  CliText::tr("One JSON object per input, and a summary."));
+    const QCommandLineOption filesFrom(
+        QStringLiteral("files-from"),
+        CliText::tr("Also convert the files and folders named in FILE, one a line (- for "
+                    "standard input)."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption null({QStringLiteral("0"), QStringLiteral("null")},
+                                  CliText::tr("The names in --files-from end with NUL, as "
+                                              "find -print0 writes them."));
+    const QCommandLineOption shard(
+        QStringLiteral("shard"),
+        CliText::tr("Convert only shard K of N: N runs over the same inputs, on one machine or "
+                    "many, share them out without overlap."),
+        QStringLiteral("K/N"));
+    parser.addOptions({output,        type,      encoding,  bits,      rate,     inputType,
+                       inputEncoding, inputBits, inputRate, volume,    channels, quality,
+                       keep,          beside,    existing,  noTags,    jobs,     verbose,
+                       dryRun,        json,      verify,    filesFrom, null,     shard});
     ParsedOptions parsed;
     if (!parser.parse(arguments)) {
         parsed.error = parser.errorText();
@@ -123,15 +186,29 @@ ParsedOptions parseOptions(const QStringList &arguments)
     options.outputFolder = parser.value(output);
     options.keepTags = !parser.isSet(noTags);
     options.verify = parser.isSet(verify);
-    if (options.inputs.isEmpty()) {
-        parsed.error = CliText::tr("no INPUT given");
+    options.filesFrom = parser.value(filesFrom);
+    options.nullSeparated = parser.isSet(null);
+    QString &error = parsed.error;
+    if (options.inputs.isEmpty() && options.filesFrom.isEmpty()) {
+        error = CliText::tr("no INPUT given");
+        return parsed;
+    }
+    if (options.nullSeparated && options.filesFrom.isEmpty()) {
+        error = CliText::tr("--null needs --files-from");
+        return parsed;
+    }
+    if (parser.isSet(beside) && parser.isSet(output)) {
+        error = CliText::tr("--beside-input and -o exclude each other");
         return parsed;
     }
     if (options.outputFolder.isEmpty() && !parser.isSet(beside)) {
-        parsed.error = CliText::tr("no output folder given (-o FOLDER)");
+        error = CliText::tr("no output folder given (-o FOLDER)");
         return parsed;
     }
-    QString &error = parsed.error;
+    if (parser.isSet(shard) && !readShard(parser.value(shard), options.shard, options.shards)) {
+        error = CliText::tr("--shard takes K/N, with K from 1 to N");
+        return parsed;
+    }
     const QString outputType = typeWord(parser.value(type));
     if (!types.contains(outputType)) {
         error = CliText::tr("--type takes one of: %1").arg(types.join(QStringLiteral(", ")));
@@ -149,6 +226,10 @@ ParsedOptions parseOptions(const QStringList &arguments)
     OptionWords::InputChoices in;
     in.type =
         parser.isSet(inputType) ? typeWord(parser.value(inputType)) : OptionWords::noInputType;
+    if (parser.isSet(inputType) && !AudioFiles::audioFileExtensions().contains(in.type)) {
+        error = CliText::tr("--input-type: SoX reads no type named %1").arg(in.type);
+        return parsed;
+    }
     OptionWords::OutputChoices out;
     out.type = options.outputTypeTitle;
     if (!word(inputEncoding, OptionWords::encodingChoices(), in.encoding) ||
@@ -160,7 +241,7 @@ ParsedOptions parseOptions(const QStringList &arguments)
         return parsed;
     in.volume = parser.value(volume);
     if (!in.volume.isEmpty() && !OptionWords::isVolume(in.volume)) {
-        error = CliText::tr("--volume takes a number");
+        error = CliText::tr("--volume takes a finite number");
         return parsed;
     }
     for (const auto &[option, enabled, value] : {std::tuple{&inputRate, &in.rateEnabled, &in.rate},

@@ -22,6 +22,12 @@ struct CliOptions {
     bool verify = false;
     bool dryRun = false;
     bool json = false;
+    // More inputs, one a line (or NUL-separated) from a file or "-" for standard input.
+    QString filesFrom;
+    bool nullSeparated = false;
+    // Only the inputs that fall to shard number shard (1 to shards).
+    int shard = 1;
+    int shards = 1;
 };
 
 // Reads the arguments; on bad usage, nothing and the reason (for a usage line and exit 2).

@@ -57,6 +57,9 @@ QString text(int added, const AudioFiles::Collected &collected)
                             .arg(missed.caseExample));
     if (!playlists.isEmpty())
         notes << playlistRefusal(playlists.constFirst(), int(playlists.size()));
+    if (missed.excludedMet)
+        notes << QCoreApplication::translate(
+            "AddReport", "The output folder was not searched: what is in it are outputs");
     QStringList unread;
     if (missed.unreadable > 0)
         unread << (missed.unreadable == 1

@@ -2,6 +2,7 @@
 
 #include "NativePath.h"
 
+#include <QSet>
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -67,17 +68,26 @@ bool nativeNameIsAudio(const char *name)
 
 using FolderId = std::pair<dev_t, ino_t>;
 
+template <typename Set, typename Key> bool insert(Set &set, const Key &key)
+{
+    const auto before = set.size();
+    set.insert(key);
+    return set.size() != before;
+}
+
 struct Entry {
     std::string name;
     bool isFolder = false;
-    FolderId id{};
+    // Set for folders and for the files taken.
+    std::optional<FolderId> id;
+    qint64 size = -1;
 };
 
 class Walker
 {
 public:
-    Walker(const std::function<void(const QString &)> &visit, WalkReport &report)
-        : m_visit(visit), m_report(report)
+    Walker(const Visit &visit, WalkReport &report, std::optional<FolderId> excluded)
+        : m_visit(visit), m_report(report), m_excluded(excluded)
     {
     }
 
@@ -93,10 +103,17 @@ public:
         const QByteArray nativePrefix = nativeFolder + '/';
         for (const Entry &entry : entries) {
             const QString path = prefix + NativePath::decode(QByteArray::fromStdString(entry.name));
-            if (entry.isFolder && !isInside(entry.id))
-                walk(path, nativePrefix + entry.name.c_str(), entry.id);
-            if (nativeNameIsAudio(entry.name.c_str()))
-                m_visit(path);
+            if (!entry.isFolder) {
+                m_visit(path,
+                        entry.id ? std::optional<NativePath::FileId>(
+                                       {quint64(entry.id->first), quint64(entry.id->second)})
+                                 : std::nullopt,
+                        entry.size);
+            } else if (entry.id == m_excluded) {
+                m_report.excludedMet = true;
+            } else if (!isInside(*entry.id)) {
+                walk(path, nativePrefix + entry.name.c_str(), *entry.id);
+            }
         }
         m_inside.pop_back();
     }
@@ -113,14 +130,15 @@ private:
             const char *name = entry->d_name;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
                 continue;
-            Entry found{name};
+            Entry found{name, false, std::nullopt, -1};
+            const bool audio = nativeNameIsAudio(name);
             struct stat info;
-            if (entry->d_type != DT_REG && fstatat(dirfd(dir), name, &info, 0) == 0 &&
-                S_ISDIR(info.st_mode)) {
-                found.isFolder = true;
-                found.id = {info.st_dev, info.st_ino};
+            if ((audio || entry->d_type != DT_REG) && fstatat(dirfd(dir), name, &info, 0) == 0) {
+                found.isFolder = S_ISDIR(info.st_mode);
+                found.id = FolderId{info.st_dev, info.st_ino};
+                found.size = qint64(info.st_size);
             }
-            if (!found.isFolder && !nativeNameIsAudio(name)) {
+            if (!found.isFolder && !audio) {
                 noteCase(name);
                 continue;
             }
@@ -152,6 +170,7 @@ private:
 
     void note(int &count, const QString &path)
     {
+        m_report.leftOut << path;
         if (count++ == 0 && m_report.example.isEmpty())
             m_report.example = path;
     }
@@ -161,8 +180,9 @@ private:
         return std::find(m_inside.cbegin(), m_inside.cend(), id) != m_inside.cend();
     }
 
-    const std::function<void(const QString &)> &m_visit;
+    const Visit &m_visit;
     WalkReport &m_report;
+    const std::optional<FolderId> m_excluded;
     std::vector<FolderId> m_inside;
 };
 
@@ -191,21 +211,43 @@ bool isAudioFile(const QString &path)
     return dot >= 0 && isAudioExtension(QStringView(path).mid(dot + 1));
 }
 
-WalkReport walkFolder(const QString &folder, const std::function<void(const QString &)> &visit)
+WalkReport walkFolder(const QString &folder, const Visit &visit,
+                      const std::optional<NativePath::FileId> &excluded)
 {
     WalkReport report;
     const QByteArray native = NativePath::encode(folder);
     struct stat info;
     if (stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
         return report;
-    Walker(visit, report).walk(folder, native, {info.st_dev, info.st_ino});
+    std::optional<FolderId> skipped;
+    if (excluded)
+        skipped = FolderId{dev_t(excluded->device), ino_t(excluded->inode)};
+    if (skipped == FolderId{info.st_dev, info.st_ino}) {
+        report.excludedMet = true;
+        return report;
+    }
+    Walker(visit, report, skipped).walk(folder, native, {info.st_dev, info.st_ino});
     return report;
 }
 
-Collected collect(const QStringList &paths, const std::function<bool(const QString &)> &skip)
+Collected collect(const QStringList &paths, const std::function<bool(const QString &)> &skip,
+                  const QString &outputFolder)
 {
     Collected collected;
     WalkReport &missed = collected.missed;
+    const std::optional<NativePath::FileId> excluded =
+        outputFolder.isEmpty() ? std::nullopt : NativePath::fileId(outputFolder);
+    // What is there is known by what it leads to; a path to nothing only by its string.
+    QSet<NativePath::FileId> seen;
+    QSet<QString> seenAbsent;
+    const auto take = [&](const QString &path, const QString &root,
+                          const std::optional<NativePath::FileId> &id, qint64 size) {
+        if (id ? !insert(seen, *id) : !insert(seenAbsent, path))
+            return;
+        collected.files.append({path, root, id, size});
+        if (!id && root.isEmpty())
+            ++collected.missing;
+    };
     for (const QString &path : paths) {
         if (skip(path))
             continue;
@@ -215,13 +257,17 @@ Collected collect(const QStringList &paths, const std::function<bool(const QStri
             while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
                 folder.chop(1);
             const QString root = folder.left(std::max<qsizetype>(folder.lastIndexOf('/'), 0));
-            const WalkReport report = walkFolder(path, [&](const QString &file) {
-                collected.found << file;
-                collected.roots << root;
-            });
+            const WalkReport report = walkFolder(
+                path,
+                [&](const QString &file, const std::optional<NativePath::FileId> &id, qint64 size) {
+                    take(file, root, id, size);
+                },
+                excluded);
             missed.unreadable += report.unreadable;
             missed.tooLong += report.tooLong;
             missed.caseOnly += report.caseOnly;
+            missed.leftOut << report.leftOut;
+            missed.excludedMet = missed.excludedMet || report.excludedMet;
             if (missed.example.isEmpty())
                 missed.example = report.example;
             if (missed.caseExample.isEmpty())
@@ -229,8 +275,9 @@ Collected collect(const QStringList &paths, const std::function<bool(const QStri
         } else if (isPlaylistName(path)) {
             collected.playlists << path;
         } else {
-            collected.found << path;
-            collected.roots << QString();
+            qint64 size = -1;
+            const std::optional<NativePath::FileId> id = NativePath::fileId(path, &size);
+            take(path, QString(), id, size);
         }
     }
     return collected;

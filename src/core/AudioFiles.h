@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // Which paths count as audio files: by the extension of the last path component alone,
 // compared exactly (case-sensitive).
@@ -25,31 +26,53 @@ struct WalkReport {
     int unreadable = 0;
     int tooLong = 0;
     QString example;
+    // Every folder that could not be read and every path too long, in the order met.
+    QStringList leftOut;
+    // The excluded folder was met and not walked.
+    bool excludedMet = false;
     // Files passed over only for the letter case of their extension (".WAV"), and one such
     // extension.
     int caseOnly = 0;
     QString caseExample;
 };
 
-// Walks a folder depth first in the order the file system lists it. For each entry whose name
-// has an audio extension, calls visit with folder + "/" + name (names decoded by NativePath, so
-// their bytes are kept); a subfolder is walked before it is itself considered. Links to folders
-// are followed, but never into a folder that the walk is already inside. What could not be read
-// contributes nothing and is counted in the report.
-WalkReport walkFolder(const QString &folder, const std::function<void(const QString &)> &visit);
+// Walks a folder depth first in the order the file system lists it. For each entry that is not
+// a folder and whose name has an audio extension, calls visit with folder + "/" + name (names
+// decoded by NativePath, so their bytes are kept), what it leads to and its size (-1: nothing); a
+// folder is walked whatever its name. Links to folders are followed, but never into a folder that
+// the walk is already inside, nor into the excluded one. What could not be read contributes nothing
+// and is counted in the report.
+using Visit =
+    std::function<void(const QString &, const std::optional<NativePath::FileId> &, qint64 size)>;
+WalkReport walkFolder(const QString &folder, const Visit &visit,
+                      const std::optional<NativePath::FileId> &excluded = std::nullopt);
 
-// What an add brings in: files given on their own, and the audio files found in given folders,
-// each with the folder it was found under (the parent of the added folder, so that the added
-// folder's own name stays the first level of a mirrored tree). Playlists are refused.
+// One file an add brings in: its path, the folder it was found under (the parent of the added
+// folder, so that the added folder's own name stays the first level of a mirrored tree; empty
+// for a file given on its own) and what it leads to, where something is there.
+struct CollectedFile {
+    QString path;
+    QString root;
+    std::optional<NativePath::FileId> id;
+    qint64 size = -1;
+};
+
+// What an add brings in: files given on their own and the audio files found in given folders,
+// each file once however many ways it was reached (the first way counts). Playlists are
+// refused.
 struct Collected {
-    QStringList found;
-    QStringList roots;
+    QList<CollectedFile> files;
     QStringList folders;
     QStringList playlists;
     WalkReport missed;
+    // Files given by name that are not there.
+    int missing = 0;
 };
-// skip: paths to leave alone (those listed already).
-Collected collect(const QStringList &paths, const std::function<bool(const QString &)> &skip);
+// skip: paths to leave alone (those listed already). outputFolder: never walked, nor anything
+// below it, so that a batch's outputs are not taken for its inputs (a file in it given by name
+// still is).
+Collected collect(const QStringList &paths, const std::function<bool(const QString &)> &skip,
+                  const QString &outputFolder = {});
 
 // sox reads a file named *.m3u or *.pls (any letter case) as a playlist, whatever type it is
 // told, and fetches the URLs listed in it through a shell.

@@ -7,6 +7,8 @@
 #include "TaskClient.h"
 
 #include <QSet>
+#include <algorithm>
+#include <limits>
 
 namespace
 {
@@ -70,6 +72,18 @@ BatchRun::BatchRun(Platform &platform, ConsoleSink &console, const TaskClient &c
         m_slots.push_back(std::make_unique<Slot>(*this, count > 1));
         m_slots.back()->wrap->setLaunch(launch);
     }
+    m_order.reserve(m_jobs.size());
+    for (int job = 0; job < m_jobs.size(); ++job)
+        m_order << job;
+    // Skips first, as they end at once; then the biggest.
+    if (count > 1)
+        std::stable_sort(m_order.begin(), m_order.end(), [this](int a, int b) {
+            const auto key = [this](int job) {
+                return m_jobs.at(job).skip ? std::numeric_limits<qint64>::max()
+                                           : m_jobs.at(job).size;
+            };
+            return key(a) > key(b);
+        });
     m_grace.setSingleShot(true);
     m_grace.setInterval(TaskWrap::terminateGraceMs);
     connect(&m_grace, &QTimer::timeout, this, &BatchRun::killRemaining);
@@ -111,6 +125,29 @@ void BatchRun::start()
     if (!named.isEmpty())
         m_slots.front()->wrap->sweep(named);
     fill();
+}
+
+void BatchRun::setLengths(const QList<double> &seconds)
+{
+    if (m_slots.size() < 2 || seconds.size() != m_jobs.size())
+        return;
+    // A job of unknown length counts as long as its size would be at the bytes per second of
+    // those whose length is known.
+    double bytes = 0;
+    double known = 0;
+    for (int job = 0; job < m_jobs.size(); ++job)
+        if (seconds.at(job) > 0 && m_jobs.at(job).size > 0) {
+            bytes += double(m_jobs.at(job).size);
+            known += seconds.at(job);
+        }
+    const double rate = known > 0 ? bytes / known : 1.0;
+    const auto length = [&](int job) {
+        if (m_jobs.at(job).skip)
+            return std::numeric_limits<double>::infinity();
+        return seconds.at(job) >= 0 ? seconds.at(job) : double(m_jobs.at(job).size) / rate;
+    };
+    std::stable_sort(m_order.begin() + m_next, m_order.end(),
+                     [&](int a, int b) { return length(a) > length(b); });
 }
 
 void BatchRun::fill()
@@ -162,7 +199,7 @@ void BatchRun::startJob(Slot &slot, bool queued)
         job = m_handedBack.front();
         m_handedBack.pop_front();
     } else {
-        job = m_next++;
+        job = m_order.at(m_next++);
     }
     const BatchJob &wanted = m_jobs.at(job);
     if (wanted.skip) {

@@ -24,6 +24,8 @@ struct BatchJob {
     bool skip = false;
     // An existing output is replaced once the conversion has succeeded.
     bool replace = false;
+    // The input's size in bytes, where known: how long it is until its audio length is.
+    qint64 size = -1;
 };
 
 // A batch of sox conversions with up to a fixed number at once, each slot a worker process of
@@ -42,6 +44,10 @@ struct BatchJob {
 // its running one and starts it the moment that one's sox exits. A worker that dies fails the job
 // it was on; a job whose conversion it had only just started runs again in the new worker that
 // takes its place.
+//
+// With one slot the jobs start in list order. With more they start longest first, so that a long
+// file at the end of the list does not run alone while the other slots idle: by size at first,
+// then, once setLengths() tells, by the length of their audio.
 class BatchRun : public QObject
 {
     Q_OBJECT
@@ -94,6 +100,9 @@ public:
     QList<qint64> workerIds() const;
 
     void start();
+    // The audio length of every job in seconds, negative where not known; the jobs not handed
+    // over yet are put in order by it (those of unknown length by their size).
+    void setLengths(const QList<double> &seconds);
     // Asks every child to stop and returns at once. Children still alive after one grace time
     // are killed; the batch finishes when the last one has ended. Nothing more is started.
     void cancel();
@@ -139,6 +148,8 @@ private:
     const QString m_outputType;
     std::vector<std::unique_ptr<Slot>> m_slots;
     QTimer m_grace;
+    // The jobs in the order they are handed over, and how many have been.
+    QList<int> m_order;
     int m_next = 0;
     // Jobs handed back by a worker that died before it started them, to go first.
     std::deque<int> m_handedBack;

@@ -11,15 +11,16 @@ QStringList InputFileList::paths() const
     return paths;
 }
 
-void InputFileList::appendUnique(const QStringList &paths, const QStringList &roots)
+void InputFileList::appendUnique(const QList<AudioFiles::CollectedFile> &files)
 {
     QList<InputEntry> fresh;
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        const QString &path = paths.at(i);
-        if (m_counts.contains(path))
+    for (const AudioFiles::CollectedFile &file : files) {
+        if (m_counts.contains(file.path) || (file.id && m_files.contains(*file.id)))
             continue;
-        m_counts.insert(path, 1);
-        fresh.append({path, roots.value(i), 0, {}});
+        m_counts.insert(file.path, 1);
+        if (file.id)
+            m_files.insert(*file.id, 1);
+        fresh.append({file.path, file.root, 0, {}, file.id, file.size});
     }
     if (fresh.isEmpty())
         return;
@@ -33,9 +34,13 @@ void InputFileList::appendUnique(const QStringList &paths, const QStringList &ro
 
 void InputFileList::replace(qsizetype row, const QString &path)
 {
-    forget(m_entries.at(row).path);
-    m_entries[row] = {path, {}, m_nextId++, {}};
+    forget(m_entries.at(row));
+    qint64 size = -1;
+    const std::optional<NativePath::FileId> file = NativePath::fileId(path, &size);
+    m_entries[row] = {path, {}, m_nextId++, {}, file, size};
     ++m_counts[path];
+    if (file)
+        ++m_files[*file];
     emit entryChanged(int(row));
 }
 
@@ -43,7 +48,7 @@ void InputFileList::removeRows(qsizetype first, qsizetype last)
 {
     emit rowsAboutToBeRemoved(int(first), int(last));
     for (qsizetype row = first; row <= last; ++row)
-        forget(m_entries.at(row).path);
+        forget(m_entries.at(row));
     m_entries.remove(first, last - first + 1);
     emit rowsRemoved();
 }
@@ -70,9 +75,14 @@ qsizetype InputFileList::rowOf(quint64 id, qsizetype hint) const
     return -1;
 }
 
-void InputFileList::forget(const QString &path)
+void InputFileList::forget(const InputEntry &entry)
 {
-    const auto it = m_counts.find(path);
-    if (it != m_counts.end() && --it.value() == 0)
-        m_counts.erase(it);
+    const auto drop = [](auto &counts, const auto &key) {
+        const auto it = counts.find(key);
+        if (it != counts.end() && --it.value() == 0)
+            counts.erase(it);
+    };
+    drop(m_counts, entry.path);
+    if (entry.file)
+        drop(m_files, *entry.file);
 }

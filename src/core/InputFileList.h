@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioFiles.h"
 #include "FileResult.h"
 
 #include <QHash>
@@ -16,10 +17,15 @@ struct InputEntry {
     QString root;
     quint64 id = 0;
     FileResult result;
+    // What the path led to when it was listed, and its size then; nothing for a path to
+    // nothing.
+    std::optional<NativePath::FileId> file;
+    qint64 size = -1;
 };
 
-// The ordered list of input entries with a count of each path beside it, so that "is this path
-// listed already?" costs the same for the ten-thousandth path as for the first. Every change is
+// The ordered list of input entries with a count of each path and of each file beside it, so that
+// "is this path, or the file it leads to, listed already?" costs the same for the ten-thousandth
+// path as for the first. Every change is
 // announced, so that a view can follow it row by row.
 class InputFileList : public QObject
 {
@@ -44,9 +50,9 @@ public:
     // (entries only move up, when rows above them are removed); -1 when it is gone.
     qsizetype rowOf(quint64 id, qsizetype hint) const;
 
-    // Appends, in order and in one step, every path not listed already (nor earlier in paths),
-    // each with the root at the same position of roots (none where roots is shorter).
-    void appendUnique(const QStringList &paths, const QStringList &roots = {});
+    // Appends, in order and in one step, every file whose path and whatever it leads to are not
+    // listed already.
+    void appendUnique(const QList<AudioFiles::CollectedFile> &files);
     void replace(qsizetype row, const QString &path);
     // Removes rows first to last (inclusive).
     void removeRows(qsizetype first, qsizetype last);
@@ -62,9 +68,10 @@ signals:
     void resultsCleared();
 
 private:
-    void forget(const QString &path);
+    void forget(const InputEntry &entry);
 
     QList<InputEntry> m_entries;
     QHash<QString, int> m_counts;
+    QHash<NativePath::FileId, int> m_files;
     quint64 m_nextId = 1;
 };

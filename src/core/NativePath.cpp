@@ -142,6 +142,48 @@ bool isRegularFile(const QString &path)
     return stat(encode(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+std::optional<FileId> fileId(const QString &path, qint64 *size)
+{
+    struct stat info;
+    if (stat(encode(path).constData(), &info) != 0)
+        return std::nullopt;
+    if (size)
+        *size = qint64(info.st_size);
+    return FileId{quint64(info.st_dev), quint64(info.st_ino)};
+}
+
+QString tidy(const QString &path)
+{
+    QStringList kept;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString &part = parts.at(i);
+        // The first empty part is the root; a trailing "/" says "a folder" and stays.
+        if ((part.isEmpty() && i > 0 && i < parts.size() - 1) ||
+            (part == QLatin1String(".") && parts.size() > 1))
+            continue;
+        kept << part;
+    }
+    if (kept.size() == 1 && kept.constFirst().isEmpty())
+        return QStringLiteral("/");
+    return kept.join(QLatin1Char('/'));
+}
+
+QString escaped(const QString &path)
+{
+    if (isPlain(path))
+        return path;
+    QString shown;
+    shown.reserve(path.size() + 8);
+    for (const QChar c : path) {
+        if (isEscape(c))
+            shown += QStringLiteral("\\x%1").arg(c.unicode() - 0xDC00, 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 qsizetype extensionDot(const QString &path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHashFunctions>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // File names as the file system gives them: bytes, not always valid UTF-8. A path is held as a
 // QString in which every byte that is not part of valid UTF-8 stands as the lone surrogate
@@ -20,12 +22,34 @@ QStringList arguments(int argc, const char *const *argv);
 bool isPlain(const QString &path);
 // For people: every stand-in shown as U+FFFD.
 QString display(const QString &path);
+// For a terminal and a script: every stand-in shown as "\xXX", the byte it stands for.
+QString escaped(const QString &path);
 
 // What lstat/stat report, by the path's own bytes.
 bool exists(const QString &path);
 bool isDirectory(const QString &path);
 // A regular file after following links; false when it does not exist.
 bool isRegularFile(const QString &path);
+
+// What a path leads to after following links: the same file however it is named.
+struct FileId {
+    quint64 device = 0;
+    quint64 inode = 0;
+    friend bool operator==(const FileId &a, const FileId &b)
+    {
+        return a.device == b.device && a.inode == b.inode;
+    }
+    friend size_t qHash(const FileId &id, size_t seed = 0)
+    {
+        return ::qHash(id.device, seed) ^ ::qHash(id.inode, seed + 1);
+    }
+};
+// Nothing when nothing is there (or a link leads nowhere); size, when given, gets its size.
+std::optional<FileId> fileId(const QString &path, qint64 *size = nullptr);
+
+// The path with "." components and repeated "/" left out, which name the same place; ".." is
+// kept, since through a link it does not.
+QString tidy(const QString &path);
 
 // Position of the "." that starts the extension (the last "." of the last component), or -1.
 qsizetype extensionDot(const QString &path);

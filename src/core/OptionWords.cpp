@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QtGlobal>
+#include <cmath>
 
 namespace OptionWords
 {
@@ -164,9 +165,10 @@ bool isSampleRate(const QString &text)
 
 bool isVolume(const QString &text)
 {
+    // "nan" and "inf" read as numbers, and sox takes them: a full-scale or silent output.
     bool number = false;
-    text.trimmed().toDouble(&number);
-    return number;
+    const double value = text.trimmed().toDouble(&number);
+    return number && std::isfinite(value);
 }
 
 QString encodingWord(int index)

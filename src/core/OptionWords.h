@@ -37,7 +37,7 @@ QList<Choice> qualityChoices(const QString &typeTitle);
 const QStringList &outputTypeTitles();
 
 // As sox reads them: a sample rate is a positive number, optionally followed by "k"; a volume
-// is a number.
+// is a finite number.
 bool isSampleRate(const QString &text);
 bool isVolume(const QString &text);
 
