@@ -56,7 +56,7 @@ void FormatOptionsTest::popupsHoldTheItemsTheWordTablesNeed()
     const QComboBox *toFormat = m_window->combo("toFormat");
     QVERIFY(toFormat->count() > 1);
     for (int i = 0; i < toFormat->count(); ++i)
-        QVERIFY2(toFormat->itemText(i).startsWith(QLatin1Char('.')),
+        QVERIFY2(toFormat->itemData(i).toString().startsWith(QLatin1Char('.')),
                  qPrintable(toFormat->itemText(i)));
 }
 

@@ -1,7 +1,10 @@
-// Every output type the window offers converts real audio with the installed sox.
+// Every output type the window offers converts real audio with the installed sox, and with the
+// installed encoder where sox cannot write the type itself.
 #include "SoxTools.h"
 #include "TestWindow.h"
+#include "core/Pipeline.h"
 
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,7 +25,7 @@ void OutputTypesTest::everyOfferedTypeConverts_data()
     TestWindow window(platform);
     const QComboBox *toFormat = window.combo("toFormat");
     for (int i = 0; i < toFormat->count(); ++i)
-        QTest::newRow(qPrintable(toFormat->itemText(i))) << i << toFormat->itemText(i);
+        QTest::newRow(qPrintable(toFormat->itemText(i))) << i << toFormat->itemData(i).toString();
 }
 
 void OutputTypesTest::everyOfferedTypeConverts()
@@ -41,7 +44,14 @@ void OutputTypesTest::everyOfferedTypeConverts()
     QVERIFY(window.waitForIdle());
     QVERIFY2(platform.logLines.isEmpty(), qPrintable(window.consoleText()));
 
-    const QString output = dir.filePath("tone." + title.mid(1));
+    const QString output = dir.filePath("tone." + Pipeline::extensionFor(title));
+    if (Pipeline::encoderFor(title) != Pipeline::Encoder::None) {
+        static const QHash<QString, QString> codecs{
+            {".opus", "opus"}, {".aac", "aac"}, {".alac", "alac"}};
+        QCOMPARE(SoxTools::probe(output, "codec_name"), codecs.value(title));
+        QVERIFY(qAbs(SoxTools::probe(output, "duration").toDouble() - 0.5) < 0.05);
+        return;
+    }
     const QString type = SoxTools::soxi(output, 't');
     // sox reports Ogg files by their codec.
     QCOMPARE(type, title == ".ogg" ? QStringLiteral("vorbis") : title.mid(1));

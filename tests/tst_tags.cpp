@@ -81,6 +81,9 @@ void TagsTest::tagsAndPicturesReachTheOutput_data()
                                   << ".aiff" << true;
     QTest::newRow("MP3 to FLAC") << "song.mp3"
                                  << ".flac" << true;
+    // sox copies an Ogg picture as a comment too: the output still has it once.
+    QTest::newRow("Ogg to FLAC") << "song.ogg"
+                                 << ".flac" << true;
 }
 
 void TagsTest::tagsAndPicturesReachTheOutput()

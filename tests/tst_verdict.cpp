@@ -25,6 +25,15 @@ JobRecord converted()
     return record;
 }
 
+WorkerProtocol::StageRecord stage(WorkerProtocol::StageRecord::Role role, const char *program,
+                                  int status, const char *lastLine = "")
+{
+    return {role, program, status, lastLine};
+}
+
+constexpr auto decoder = WorkerProtocol::StageRecord::Role::Decoder;
+constexpr auto encoder = WorkerProtocol::StageRecord::Role::Encoder;
+
 template <typename Change> JobRecord with(Change change)
 {
     JobRecord record = converted();
@@ -125,6 +134,34 @@ void VerdictTest::decide_data()
     QTest::newRow("its worker died")
         << with([](JobRecord &r) { r.workerLost = "its worker process stopped with signal 11"; })
         << Result::Failed << "its worker process stopped with signal 11";
+    QTest::newRow("a chain whose stages all exited 0") << with([](JobRecord &r) {
+        r.stages = {stage(decoder, "ffmpeg", 0), stage(encoder, "opusenc", 0)};
+    }) << Result::Converted << "";
+    QTest::newRow("the encoder failed, sox saw the pipe break")
+        << with([](JobRecord &r) {
+               r.exitStatus = 2;
+               r.failLine = "sox: `-' error writing output file: Broken pipe";
+               r.stages = {stage(encoder, "opusenc", 1, "ERROR: Unsupported WAV file type.")};
+           })
+        << Result::Failed
+        << "the encoder opusenc exited with status 1: ERROR: Unsupported WAV file type.";
+    QTest::newRow("sox failed, the encoder had nothing to read") << with([](JobRecord &r) {
+        r.exitStatus = 2;
+        r.lastLine = "sox FAIL sox: invalid option";
+        r.stages = {stage(encoder, "ffmpeg", 1)};
+    }) << Result::Failed << "SoX exited with status 2: sox FAIL sox: invalid option";
+    QTest::newRow("the decoder killed mid-file, sox exited 0") << with([](JobRecord &r) {
+        r.outputSeconds = 1.2;
+        r.stages = {stage(decoder, "ffmpeg", 137)};
+    }) << Result::Failed << "the decoder ffmpeg exited with status 137";
+    QTest::newRow("the decoder lost its reader to a failing sox") << with([](JobRecord &r) {
+        r.exitStatus = 2;
+        r.stages = {stage(decoder, "ffmpeg", 141)};
+    }) << Result::Failed << "SoX exited with status 2";
+    QTest::newRow("an encoder that is not installed") << with([](JobRecord &r) {
+        r.started = false;
+        r.missingProgram = "opusenc";
+    }) << Result::Failed << "needs opusenc, which is not installed (package opus-tools)";
     QTest::newRow("its worker died after a cancel") << with([](JobRecord &r) {
         r.workerLost = "its worker process stopped with signal 9";
         r.stopRequested = true;

@@ -1,5 +1,4 @@
-<?xml version="1.0" encoding="utf-8"?>
-<!DOCTYPE TS>
+<?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="de_DE">
 <context>
     <name>AboutBox</name>
@@ -20,8 +19,8 @@
         <translation>unbekannt</translation>
     </message>
     <message>
-        <source>&lt;h3&gt;Batch Converter %1&lt;/h3&gt;&lt;p&gt;SoX: %2&lt;/p&gt;&lt;p&gt;Licence: GPL-3.0-or-later. Batch Converter is free software: you may share and change it under the terms of the &lt;a href=&quot;https://www.gnu.org/licenses/gpl-3.0.html&quot;&gt;GNU General Public License&lt;/a&gt;, version 3 or (at your choice) any later version. It comes with no warranty.&lt;/p&gt;&lt;p&gt;&lt;b&gt;How a batch works.&lt;/b&gt; Each file is converted by a sox process of its own, as many at once as Parallel conversions says. Outputs go to the output folder (or beside each input, or into a copy of the folder tree), named after the input with the new type&apos;s extension. Nothing is ever written over: a taken name gets the next number, is skipped, or is replaced only once its new file is whole, as “When the output name is taken” says. A file counts as converted only when sox succeeded and its output is as long as its input. With Keep tags, the input&apos;s tags and cover pictures are copied to the output.&lt;/p&gt;</source>
-        <translation>&lt;h3&gt;Batch Converter %1&lt;/h3&gt;&lt;p&gt;SoX: %2&lt;/p&gt;&lt;p&gt;Lizenz: GPL-3.0-or-later. Batch Converter ist freie Software: Sie dürfen es unter den Bedingungen der &lt;a href=&quot;https://www.gnu.org/licenses/gpl-3.0.html&quot;&gt;GNU General Public License&lt;/a&gt;, Version 3 oder (nach Ihrer Wahl) jeder späteren Version, weitergeben und verändern. Es wird ohne jede Gewährleistung bereitgestellt.&lt;/p&gt;&lt;p&gt;&lt;b&gt;So läuft ein Stapel.&lt;/b&gt; Jede Datei wird von einem eigenen sox-Prozess umgewandelt, so viele gleichzeitig, wie „Parallele Umwandlungen“ sagt. Die Ausgaben landen im Ausgabeordner (oder neben jeder Eingabe, oder in einer Kopie der Ordnerstruktur) und heißen wie die Eingabe, mit der Endung des neuen Typs. Nichts wird je überschrieben: Ein vergebener Name bekommt die nächste Nummer, wird übersprungen oder erst ersetzt, wenn die neue Datei vollständig ist – wie „Wenn der Ausgabename vergeben ist“ sagt. Eine Datei gilt erst als umgewandelt, wenn sox erfolgreich war und die Ausgabe so lang ist wie die Eingabe. Mit „Tags behalten“ werden Tags und Cover der Eingabe in die Ausgabe übernommen.&lt;/p&gt;</translation>
+        <source>&lt;h3&gt;Batch Converter %1&lt;/h3&gt;&lt;p&gt;SoX: %2&lt;/p&gt;&lt;p&gt;Licence: GPL-3.0-or-later. Batch Converter is free software: you may share and change it under the terms of the &lt;a href="https://www.gnu.org/licenses/gpl-3.0.html"&gt;GNU General Public License&lt;/a&gt;, version 3 or (at your choice) any later version. It comes with no warranty.&lt;/p&gt;&lt;p&gt;&lt;b&gt;How a batch works.&lt;/b&gt; Each file is converted by a sox process of its own, as many at once as Parallel conversions says. Outputs go to the output folder (or beside each input, or into a copy of the folder tree), named after the input with the new type's extension. Nothing is ever written over: a taken name gets the next number, is skipped, or is replaced only once its new file is whole, as “When the output name is taken” says. A file counts as converted only when sox succeeded and its output is as long as its input. With Keep tags, the input's tags and cover pictures are copied to the output.&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;Batch Converter %1&lt;/h3&gt;&lt;p&gt;SoX: %2&lt;/p&gt;&lt;p&gt;Lizenz: GPL-3.0-or-later. Batch Converter ist freie Software: Sie dürfen es unter den Bedingungen der &lt;a href="https://www.gnu.org/licenses/gpl-3.0.html"&gt;GNU General Public License&lt;/a&gt;, Version 3 oder (nach Ihrer Wahl) jeder späteren Version, weitergeben und verändern. Es wird ohne jede Gewährleistung bereitgestellt.&lt;/p&gt;&lt;p&gt;&lt;b&gt;So läuft ein Stapel.&lt;/b&gt; Jede Datei wird von einem eigenen sox-Prozess umgewandelt, so viele gleichzeitig, wie „Parallele Umwandlungen“ sagt. Die Ausgaben landen im Ausgabeordner (oder neben jeder Eingabe, oder in einer Kopie der Ordnerstruktur) und heißen wie die Eingabe, mit der Endung des neuen Typs. Nichts wird je überschrieben: Ein vergebener Name bekommt die nächste Nummer, wird übersprungen oder erst ersetzt, wenn die neue Datei vollständig ist – wie „Wenn der Ausgabename vergeben ist“ sagt. Eine Datei gilt erst als umgewandelt, wenn sox erfolgreich war und die Ausgabe so lang ist wie die Eingabe. Mit „Tags behalten“ werden Tags und Cover der Eingabe in die Ausgabe übernommen.&lt;/p&gt;</translation>
     </message>
 </context>
 <context>
@@ -325,7 +324,7 @@ Ausgabetypen: %1</translation>
         <translation>Gleichzeitige Umwandlungen (Vorgabe: alle Kerne).</translation>
     </message>
     <message>
-        <source>SoX&apos;s report of each file.</source>
+        <source>SoX's report of each file.</source>
         <translation>Der Bericht von SoX zu jeder Datei.</translation>
     </message>
     <message>
@@ -411,6 +410,18 @@ Ausgabetypen: %1</translation>
     <message>
         <source>--volume takes a finite number</source>
         <translation>--volume nimmt eine endliche Zahl</translation>
+    </message>
+    <message>
+        <source>Name outputs from their tags, in the output folder, by PATTERN ("/" makes folders): %1.</source>
+        <translation>Ausgaben nach ihren Tags benennen, im Ausgabeordner, nach PATTERN („/“ legt Ordner an): %1.</translation>
+    </message>
+    <message>
+        <source>--type %1 needs %2, which is not installed (package %3)</source>
+        <translation>--type %1 braucht %2, das nicht installiert ist (Paket %3)</translation>
+    </message>
+    <message>
+        <source>--names excludes --keep-structure and --beside-input</source>
+        <translation>--names schließt --keep-structure und --beside-input aus</translation>
     </message>
 </context>
 <context>
@@ -704,6 +715,33 @@ Ausgabetypen: %1</translation>
         <source>Compression 8 (smallest)</source>
         <translation>Kompression 8 (am kleinsten)</translation>
     </message>
+    <message>
+        <source>In the output folder, named from tags</source>
+        <translation>Im Ausgabeordner, nach Tags benannt</translation>
+    </message>
+</context>
+<context>
+    <name>Pipeline</name>
+    <message>
+        <source>Opus (.opus)</source>
+        <translation>Opus (.opus)</translation>
+    </message>
+    <message>
+        <source>AAC (.m4a)</source>
+        <translation>AAC (.m4a)</translation>
+    </message>
+    <message>
+        <source>Apple Lossless (.m4a)</source>
+        <translation>Apple Lossless (.m4a)</translation>
+    </message>
+    <message>
+        <source>%1 need %2 (package %3), which is not installed.</source>
+        <translation>%1 brauchen %2 (Paket %3), das nicht installiert ist.</translation>
+    </message>
+    <message>
+        <source>Inputs of the types %1 need %2 (package %3), which is not installed.</source>
+        <translation>Eingaben der Typen %1 brauchen %2 (Paket %3), das nicht installiert ist.</translation>
+    </message>
 </context>
 <context>
     <name>QtDialogs</name>
@@ -902,8 +940,20 @@ Mit Warnungen umgewandelt:
         <translation>%1 Dateien entfernt, die ein abgebrochener früherer Lauf hinterlassen hatte</translation>
     </message>
     <message>
-        <source>Not started: the program&apos;s worker process could not be started</source>
+        <source>Not started: the program's worker process could not be started</source>
         <translation>Nicht begonnen: der Arbeitsprozess des Programms konnte nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>Add a file to see the name it gets</source>
+        <translation>Fügen Sie eine Datei hinzu, um ihren Namen zu sehen</translation>
+    </message>
+    <message>
+        <source>For example: %1</source>
+        <translation>Zum Beispiel: %1</translation>
+    </message>
+    <message>
+        <source>The names cannot be made</source>
+        <translation>Die Namen können nicht gebildet werden</translation>
     </message>
 </context>
 <context>
@@ -1117,7 +1167,7 @@ Mit Warnungen umgewandelt:
         <translation>Tags behalten</translation>
     </message>
     <message>
-        <source>Copy each input&apos;s tags and cover pictures to its output</source>
+        <source>Copy each input's tags and cover pictures to its output</source>
         <translation>Tags und Cover jeder Eingabe in ihre Ausgabe übernehmen</translation>
     </message>
     <message>
@@ -1208,6 +1258,18 @@ Mit Warnungen umgewandelt:
         <source>Decode every output in full before it takes its name, not only where the disk ran short or failed a write</source>
         <translation>Jede Ausgabe vollständig dekodieren, bevor sie ihren Namen bekommt, nicht nur wo der Platz knapp wurde oder ein Schreiben fehlschlug</translation>
     </message>
+    <message>
+        <source>Name pattern</source>
+        <translation>Namensmuster</translation>
+    </message>
+    <message>
+        <source>Fields: %1. "/" makes folders.</source>
+        <translation>Felder: %1. „/“ legt Ordner an.</translation>
+    </message>
+    <message>
+        <source>Example name</source>
+        <translation>Beispielname</translation>
+    </message>
 </context>
 <context>
     <name>TagCopy</name>
@@ -1229,13 +1291,44 @@ Mit Warnungen umgewandelt:
     </message>
 </context>
 <context>
+    <name>TagNaming</name>
+    <message>
+        <source>Unknown Artist</source>
+        <translation>Unbekannter Interpret</translation>
+    </message>
+    <message>
+        <source>Unknown Album</source>
+        <translation>Unbekanntes Album</translation>
+    </message>
+    <message>
+        <source>Unknown Title</source>
+        <translation>Unbekannter Titel</translation>
+    </message>
+    <message>
+        <source>Unknown Year</source>
+        <translation>Unbekanntes Jahr</translation>
+    </message>
+    <message>
+        <source>Unknown Genre</source>
+        <translation>Unbekanntes Genre</translation>
+    </message>
+    <message>
+        <source>the name pattern is empty</source>
+        <translation>das Namensmuster ist leer</translation>
+    </message>
+    <message>
+        <source>the name pattern has an unknown field %1: use %2</source>
+        <translation>das Namensmuster enthält ein unbekanntes Feld %1: möglich sind %2</translation>
+    </message>
+</context>
+<context>
     <name>TaskWrap</name>
     <message>
-        <source>SoX was not found: it is neither beside this program nor on PATH. Install it, for example with &quot;sudo apt-get install sox libsox-fmt-all&quot; (Debian, Ubuntu) or &quot;sudo dnf install sox&quot; (Fedora).</source>
+        <source>SoX was not found: it is neither beside this program nor on PATH. Install it, for example with "sudo apt-get install sox libsox-fmt-all" (Debian, Ubuntu) or "sudo dnf install sox" (Fedora).</source>
         <translation>SoX wurde nicht gefunden: Es liegt weder neben diesem Programm noch im PATH. Installieren Sie es, zum Beispiel mit „sudo apt-get install sox libsox-fmt-all“ (Debian, Ubuntu) oder „sudo dnf install sox“ (Fedora).</translation>
     </message>
     <message>
-        <source>Could not start SoX at &quot;%1&quot;: %2. SoX must be installed (Debian packages sox and libsox-fmt-all).</source>
+        <source>Could not start SoX at "%1": %2. SoX must be installed (Debian packages sox and libsox-fmt-all).</source>
         <translation>SoX unter „%1“ konnte nicht gestartet werden: %2. SoX muss installiert sein (Debian-Pakete sox und libsox-fmt-all).</translation>
     </message>
     <message numerus="yes">
@@ -1338,6 +1431,49 @@ Mit Warnungen umgewandelt:
     <message>
         <source>tags not copied: %1</source>
         <translation>Tags nicht übernommen: %1</translation>
+    </message>
+    <message>
+        <source>the decoder %1 exited with status %2</source>
+        <translation>der Decoder %1 endete mit Status %2</translation>
+    </message>
+    <message>
+        <source>the encoder %1 exited with status %2</source>
+        <translation>der Encoder %1 endete mit Status %2</translation>
+    </message>
+    <message>
+        <source>the decoder %1 exited with status %2: %3</source>
+        <translation>der Decoder %1 endete mit Status %2: %3</translation>
+    </message>
+    <message>
+        <source>the encoder %1 exited with status %2: %3</source>
+        <translation>der Encoder %1 endete mit Status %2: %3</translation>
+    </message>
+    <message>
+        <source>needs %1, which is not installed (package %2)</source>
+        <translation>braucht %1, das nicht installiert ist (Paket %2)</translation>
+    </message>
+</context>
+<context>
+    <name>Worker</name>
+    <message>
+        <source>the decoder could not be started</source>
+        <translation>der Decoder konnte nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>decoding it failed with status %1</source>
+        <translation>das Dekodieren schlug mit Status %1 fehl</translation>
+    </message>
+    <message>
+        <source>decoding it failed: %1</source>
+        <translation>das Dekodieren schlug fehl: %1</translation>
+    </message>
+    <message>
+        <source>%1 (decoder): </source>
+        <translation>%1 (Decoder): </translation>
+    </message>
+    <message>
+        <source>%1 (encoder): </source>
+        <translation>%1 (Encoder): </translation>
     </message>
 </context>
 <context>

@@ -10,6 +10,7 @@
 #include "core/OutputNaming.h"
 #include "core/Platform.h"
 #include "core/SoxCommand.h"
+#include "core/TagNaming.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFileOpenEvent>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
@@ -172,6 +174,21 @@ void SoxView::rememberChoices()
     popup(m_outlets.whenTaken, QStringLiteral("whenTaken"),
           [this] { return wordOf(m_outlets.whenTaken); });
     field(m_outlets.volume, QStringLiteral("volume"));
+    if (m_outlets.namePattern) {
+        field(m_outlets.namePattern, QStringLiteral("namePattern"));
+        // The pattern and its example show while names come from tags.
+        const auto shown = [this] {
+            const bool named = resolvePlacement() == OutputNaming::Placement::NamedFromTags;
+            m_outlets.namePattern->setVisible(named);
+            m_outlets.nameExample->setVisible(named);
+            showNameExample();
+        };
+        connect(m_outlets.placement, &QComboBox::currentIndexChanged, this, shown);
+        connect(m_outlets.namePattern, &QLineEdit::textChanged, this, &SoxView::showNameExample);
+        connect(m_outlets.toFormat, &QComboBox::currentIndexChanged, this,
+                &SoxView::showNameExample);
+        shown();
+    }
     field(m_outlets.fromSampleRate, QStringLiteral("inputRate"));
     field(m_outlets.toSampleRate, QStringLiteral("outputRate"));
     rateSwitch(m_outlets.fromSampleRateSwitch, m_outlets.fromSampleRate,
@@ -213,7 +230,9 @@ QString SoxView::resolveFromFormat() const
 
 QString SoxView::resolveToFormat() const
 {
-    return m_outlets.toFormat->currentText();
+    // The type's title; the item shows its name.
+    const QVariant title = m_outlets.toFormat->currentData();
+    return title.isValid() ? title.toString() : m_outlets.toFormat->currentText();
 }
 
 QString SoxView::resolveFromDataEncoding() const
@@ -253,6 +272,8 @@ OutputNaming::Placement SoxView::resolvePlacement() const
         return OutputNaming::Placement::KeepStructure;
     if (word == QLatin1String("beside-input"))
         return OutputNaming::Placement::BesideInput;
+    if (word == QLatin1String("named-from-tags"))
+        return OutputNaming::Placement::NamedFromTags;
     return OutputNaming::Placement::OutputFolder;
 }
 
@@ -320,6 +341,35 @@ void SoxView::addFilesToArray(const QStringList &paths)
     m_inputFiles.appendUnique(collected.files);
     m_platform.diagnostic(QStringLiteral("Input files ") + describeList(m_inputFiles.paths()));
     showStatus(AddReport::text(int(m_inputFiles.size() - before), collected));
+    showNameExample();
+}
+
+void SoxView::showNameExample()
+{
+    if (!m_outlets.nameExample || resolvePlacement() != OutputNaming::Placement::NamedFromTags)
+        return;
+    m_exampleTags.reset();
+    const QString pattern = m_outlets.namePattern->text();
+    if (const QString problem = TagNaming::patternProblem(pattern); !problem.isEmpty()) {
+        m_outlets.nameExample->setText(problem);
+        return;
+    }
+    if (m_inputFiles.isEmpty()) {
+        m_outlets.nameExample->setText(tr("Add a file to see the name it gets"));
+        return;
+    }
+    const QString first = OutputNaming::absoluteEntry(m_inputFiles.at(0), QDir::currentPath());
+    const QString told = resolveFromFormat();
+    m_exampleTags = std::make_unique<InputTags>(
+        m_platform, QStringList{first}, told == OptionWords::noInputType ? QString() : told);
+    connect(m_exampleTags.get(), &InputTags::read, this,
+            [this, first, pattern](const QList<TagNaming::Fields> &fields) {
+                m_exampleTags.release()->deleteLater();
+                const QString name = OutputNaming::namedOutputs({first}, fields, QString(), pattern,
+                                                                resolveToFormat())
+                                         .constFirst();
+                m_outlets.nameExample->setText(tr("For example: %1").arg(name.mid(1)));
+            });
 }
 
 void SoxView::showStatus(const QString &message)
@@ -399,6 +449,7 @@ void SoxView::removeFile()
         m_inputFiles.removeRows(rows.at(end), rows.at(i));
         i = end + 1;
     }
+    showNameExample();
     // The keyboard cursor goes to the entry that followed the first removed row, so that Down
     // and Delete go on from there.
     QTableView *table = m_outlets.inputTable;
@@ -455,7 +506,30 @@ void SoxView::runSox()
     m_inputFiles.clearResults();
     if (m_outlets.statusBar)
         m_outlets.statusBar->clearMessage();
+    if (resolvePlacement() != OutputNaming::Placement::NamedFromTags) {
+        startBatch();
+        return;
+    }
+    // Named from tags: a worker reads them first; the window goes on meanwhile.
+    const QString pattern = m_outlets.namePattern ? m_outlets.namePattern->text() : QString();
+    if (const QString problem = TagNaming::patternProblem(pattern); !problem.isEmpty()) {
+        m_dialogs.alert(m_outlets.window, tr("The names cannot be made"), problem);
+        changeButtonStates();
+        return;
+    }
+    const QString told = resolveFromFormat();
+    m_nameTags = std::make_unique<InputTags>(m_platform, batchInputs(),
+                                             told == OptionWords::noInputType ? QString() : told);
+    connect(m_nameTags.get(), &InputTags::read, this,
+            [this](const QList<TagNaming::Fields> &fields) {
+                m_nameTags.release()->deleteLater();
+                m_batchTags = fields;
+                startBatch();
+            });
+}
 
+void SoxView::startBatch()
+{
     fillInputFormatOptions();
     fillOutputFormatOptions();
     fillOutputFiles();
@@ -520,6 +594,12 @@ void SoxView::runSox()
 
 void SoxView::cancelTask()
 {
+    // Still reading the tags to name the outputs: nothing has started.
+    if (m_nameTags) {
+        m_nameTags.reset();
+        changeButtonStates();
+        return;
+    }
     if (!isRunning() || m_batch->isStopping())
         return;
     setProgress(0.0);
@@ -702,9 +782,13 @@ QStringList SoxView::outputFiles() const
 
 void SoxView::fillOutputFiles()
 {
-    const QStringList wanted = OutputNaming::wantedOutputs(
-        batchInputs(), batchField([](const BatchEntry &entry) { return entry.root; }), m_outputPath,
-        resolvePlacement(), resolveToFormat());
+    const QStringList wanted =
+        resolvePlacement() == OutputNaming::Placement::NamedFromTags
+            ? OutputNaming::namedOutputs(batchInputs(), m_batchTags, m_outputPath,
+                                         m_outlets.namePattern->text(), resolveToFormat())
+            : OutputNaming::wantedOutputs(
+                  batchInputs(), batchField([](const BatchEntry &entry) { return entry.root; }),
+                  m_outputPath, resolvePlacement(), resolveToFormat());
     for (qsizetype i = 0; i < m_batchEntries.size(); ++i)
         m_batchEntries[i].resolved = {wanted.at(i)};
 }

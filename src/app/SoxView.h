@@ -4,6 +4,7 @@
 #include "core/BatchRun.h"
 #include "core/InputDurations.h"
 #include "core/InputFileList.h"
+#include "core/InputTags.h"
 #include "core/OutputNaming.h"
 #include "core/Settings.h"
 #include "core/TaskClient.h"
@@ -22,6 +23,7 @@ class Platform;
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QMimeData;
 class QProgressBar;
@@ -46,6 +48,9 @@ struct SoxOutlets {
     QComboBox *quality = nullptr;
     QComboBox *placement = nullptr;
     QComboBox *whenTaken = nullptr;
+    // The pattern of names from tags, and an example name under it.
+    QLineEdit *namePattern = nullptr;
+    QLabel *nameExample = nullptr;
     QLineEdit *fromSampleRate = nullptr;
     QLineEdit *toSampleRate = nullptr;
     QCheckBox *fromSampleRateSwitch = nullptr;
@@ -135,6 +140,10 @@ public:
     bool isVerbose() const override;
     bool isRunning() const { return m_batch && m_batch->isRunning(); }
     void changeButtonStates();
+    // What Run does once the inputs' tags are known, where outputs are named from them.
+    void startBatch();
+    // The example name under the pattern, for the first file in the list.
+    void showNameExample();
     void fillOutputFiles();
     void checkOverwrite();
     QStringList outputFiles() const;
@@ -207,6 +216,11 @@ private:
     bool m_toldSettingsUnsaved = false;
     TimeLeft m_timeLeft;
     std::unique_ptr<InputDurations> m_durations;
+    // The tags outputs are named from: of the batch's inputs while Run waits for them, and of
+    // the first file for the example.
+    std::unique_ptr<InputTags> m_nameTags;
+    QList<TagNaming::Fields> m_batchTags;
+    std::unique_ptr<InputTags> m_exampleTags;
     QTimer m_statusRefresh;
     // Staging files of an earlier run that stopped, removed as this batch started.
     int m_leftoversRemoved = 0;

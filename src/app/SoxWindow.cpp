@@ -6,15 +6,20 @@
 #include "PopupAccessible.h"
 #include "SoxView.h"
 #include "core/OptionWords.h"
+#include "core/Pipeline.h"
 #include "core/Platform.h"
+#include "core/TagNaming.h"
 #include "ui_SoxWindow.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QVBoxLayout>
 #include <utility>
 
 namespace
@@ -37,6 +42,7 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     PopupAccessible::install();
     m_ui->setupUi(this);
     fillPopups();
+    addNamePattern();
     m_ui->inputTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_ui->inputTable->installEventFilter(this);
     m_ui->inputTable->viewport()->installEventFilter(this);
@@ -59,6 +65,8 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     outlets.quality = m_ui->quality;
     outlets.placement = m_ui->placement;
     outlets.whenTaken = m_ui->whenTaken;
+    outlets.namePattern = m_namePattern;
+    outlets.nameExample = m_nameExample;
     outlets.fromSampleRate = m_ui->fromSampleRate;
     outlets.toSampleRate = m_ui->toSampleRate;
     outlets.fromSampleRateSwitch = m_ui->fromSampleRateSwitch;
@@ -75,6 +83,8 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     outlets.parallelJobs = m_ui->parallelJobs;
     outlets.statusBar = m_ui->statusbar;
     m_soxView->setOutlets(outlets);
+    if (!m_missingPrograms.isEmpty())
+        m_ui->statusbar->showMessage(m_missingPrograms);
     for (QPushButton *button : {m_ui->runButton, m_ui->cancelButton, m_ui->changeOutputButton})
         button->installEventFilter(this);
     connect(m_soxView, &SoxView::batchFinished, this, [this] {
@@ -95,7 +105,17 @@ SoxWindow::~SoxWindow()
 
 void SoxWindow::fillPopups()
 {
-    m_ui->toFormat->addItems(OptionWords::outputTypeTitles());
+    // sox's own types, then those whose encoder is installed; the status bar says what a
+    // missing one would add.
+    const auto installed = [this](const QString &program) {
+        return !m_platform.helperProgram(program).isEmpty();
+    };
+    for (const QString &title : OptionWords::offeredOutputTypeTitles(installed)) {
+        const char *label = Pipeline::typeLabel(title);
+        m_ui->toFormat->addItem(*label ? QCoreApplication::translate("Pipeline", label) : title,
+                                title);
+    }
+    m_missingPrograms = Pipeline::missingPrograms(installed).join(QLatin1Char(' '));
     fillPopup(m_ui->fromDataEncoding, OptionWords::encodingChoices());
     fillPopup(m_ui->toDataEncoding, OptionWords::encodingChoices());
     fillPopup(m_ui->fromDataSize, OptionWords::sizeChoices());
@@ -104,14 +124,32 @@ void SoxWindow::fillPopups()
     fillPopup(m_ui->placement, OptionWords::placementChoices());
     fillPopup(m_ui->whenTaken, OptionWords::whenTakenChoices());
     fillQuality();
-    connect(m_ui->toFormat, &QComboBox::currentTextChanged, this, &SoxWindow::fillQuality);
+    connect(m_ui->toFormat, &QComboBox::currentIndexChanged, this, &SoxWindow::fillQuality);
+}
+
+void SoxWindow::addNamePattern()
+{
+    // Under the pattern, the name the first file would get.
+    m_namePattern = new QLineEdit(QStringLiteral("{albumartist}/{album}/{track} {title}"), this);
+    m_namePattern->setObjectName(QStringLiteral("namePattern"));
+    m_namePattern->setAccessibleName(tr("Name pattern"));
+    m_namePattern->setToolTip(
+        tr("Fields: %1. \"/\" makes folders.").arg(TagNaming::fieldNames().join(QLatin1Char(' '))));
+    m_nameExample = new QLabel(this);
+    m_nameExample->setObjectName(QStringLiteral("nameExample"));
+    m_nameExample->setAccessibleName(tr("Example name"));
+    m_nameExample->setTextFormat(Qt::PlainText);
+    auto *column = new QVBoxLayout;
+    column->addWidget(m_namePattern);
+    column->addWidget(m_nameExample);
+    m_ui->placementRow->insertLayout(1, column, 1);
 }
 
 void SoxWindow::fillQuality()
 {
     // Only what the chosen type offers; nothing to choose for a type without a quality.
     const QList<OptionWords::Choice> choices =
-        OptionWords::qualityChoices(m_ui->toFormat->currentText());
+        OptionWords::qualityChoices(m_ui->toFormat->currentData().toString());
     fillPopup(m_ui->quality, choices);
     m_ui->quality->setEnabled(choices.size() > 1);
 }

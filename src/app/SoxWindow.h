@@ -12,6 +12,8 @@ class Dialogs;
 class FileTableModel;
 class Platform;
 class QKeyEvent;
+class QLabel;
+class QLineEdit;
 class SoxView;
 
 // The main window: loads the window description, creates the controller, the console and the
@@ -37,6 +39,7 @@ protected:
 
 private:
     void fillPopups();
+    void addNamePattern();
     void fillQuality();
     void connectActions();
     void syncActions();
@@ -47,4 +50,8 @@ private:
     FileTableModel *m_tableModel = nullptr;
     bool m_closeWhenIdle = false;
     Platform &m_platform;
+    // What installing a missing decoder or encoder would add, for the status bar.
+    QString m_missingPrograms;
+    QLineEdit *m_namePattern = nullptr;
+    QLabel *m_nameExample = nullptr;
 };

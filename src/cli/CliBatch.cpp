@@ -6,6 +6,7 @@
 #include "core/AudioFiles.h"
 #include "core/ConsoleSink.h"
 #include "core/InputDurations.h"
+#include "core/InputTags.h"
 #include "core/NativePath.h"
 #include "core/OutputNaming.h"
 #include "core/Platform.h"
@@ -149,6 +150,27 @@ void CliBatch::start()
         }
     if (!gather())
         return;
+    if (!m_options.namePattern.isEmpty()) {
+        // Named from their tags, read by a worker first.
+        QStringList paths;
+        for (const Input &input : std::as_const(m_inputs))
+            if (input.state == State::Open)
+                paths << input.path;
+        m_tags = std::make_unique<InputTags>(m_platform, paths,
+                                             SoxCommand::typeWord(m_options.inputOptions));
+        connect(m_tags.get(), &InputTags::read, this,
+                [this](const QList<TagNaming::Fields> &fields) {
+                    m_tags.release()->deleteLater();
+                    m_nameTags = fields;
+                    planAndRun();
+                });
+        return;
+    }
+    planAndRun();
+}
+
+void CliBatch::planAndRun()
+{
     plan();
     if (m_options.dryRun) {
         for (qsizetype i = 0; i < m_inputs.size(); ++i) {
@@ -243,8 +265,12 @@ void CliBatch::plan()
             roots << input.root;
         }
     }
-    const QStringList wanted = OutputNaming::wantedOutputs(
-        paths, roots, m_folder, m_options.placement, m_options.outputTypeTitle);
+    const QStringList wanted =
+        m_options.namePattern.isEmpty()
+            ? OutputNaming::wantedOutputs(paths, roots, m_folder, m_options.placement,
+                                          m_options.outputTypeTitle)
+            : OutputNaming::namedOutputs(paths, m_nameTags, m_folder, m_options.namePattern,
+                                         m_options.outputTypeTitle);
     const QList<OutputNaming::Resolved> resolved =
         OutputNaming::resolve(wanted, every, m_options.whenTaken, NativePath::exists);
     qsizetype next = 0;

@@ -2,6 +2,7 @@
 
 #include "CliOptions.h"
 #include "core/BatchRun.h"
+#include "core/InputTags.h"
 #include "core/TaskClient.h"
 
 #include <QElapsedTimer>
@@ -62,7 +63,9 @@ private:
     void stopEarly(const QString &message);
     // Collects, shares out and refuses; false when the inputs cannot be read.
     bool gather();
-    // Names the outputs of the inputs that go to the batch.
+    // Names the outputs of the inputs that go to the batch, then runs it (or says what it
+    // would do).
+    void planAndRun();
     void plan();
     void runBatch();
     void jobStarted(int job);
@@ -85,6 +88,9 @@ private:
     const QString m_folder;
     std::unique_ptr<BatchRun> m_batch;
     std::unique_ptr<InputDurations> m_durations;
+    // The tags outputs are named from, where they are, read before the plan.
+    std::unique_ptr<InputTags> m_tags;
+    QList<TagNaming::Fields> m_nameTags;
     QuitOnSignal *m_interrupt = nullptr;
     QList<Input> m_inputs;
     QList<qsizetype> m_inputOfJob;

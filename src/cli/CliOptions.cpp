@@ -2,11 +2,14 @@
 
 #include "core/AudioFiles.h"
 #include "core/OptionWords.h"
+#include "core/Pipeline.h"
 #include "core/Settings.h"
+#include "core/TagNaming.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace
 {
@@ -83,19 +86,25 @@ QString typeWord(const QString &value)
 ParsedOptions parseOptions(const QStringList &arguments)
 {
     QStringList types;
+    const auto installed = [](const QString &program) {
+        return !QStandardPaths::findExecutable(program).isEmpty();
+    };
     QStringList qualities;
-    for (const QString &title : OptionWords::outputTypeTitles()) {
+    for (const QString &title : OptionWords::offeredOutputTypeTitles(installed)) {
         types << title.mid(1);
         if (const QStringList offered = offeredWords(OptionWords::qualityChoices(title));
             !offered.isEmpty())
             qualities << title.mid(1) + QStringLiteral(": ") + offered.join(QStringLiteral(" "));
     }
+    // What a missing encoder or decoder would add, said where the types are listed.
+    const QStringList missing = Pipeline::missingPrograms(installed);
     QCommandLineParser parser;
     parser.setApplicationDescription(
         CliText::tr(
             "Converts audio files and folders (walked for audio files at any depth) with SoX, "
             "by the same rules as the Batch Converter window.\nOutput types: %1")
-            .arg(types.join(QStringLiteral(" "))));
+            .arg(types.join(QStringLiteral(" "))) +
+        (missing.isEmpty() ? QString() : QLatin1Char('\n') + missing.join(QLatin1Char('\n'))));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("INPUT"), CliText::tr("Audio files and folders."),
@@ -133,6 +142,12 @@ ParsedOptions parseOptions(const QStringList &arguments)
     const QCommandLineOption keep(
         QStringLiteral("keep-structure"),
         CliText::tr("Keep the folder structure below the output folder."));
+    const QCommandLineOption names(
+        QStringLiteral("names"),
+        CliText::tr("Name outputs from their tags, in the output folder, by PATTERN (\"/\" makes "
+                    "folders): %1.")
+            .arg(TagNaming::fieldNames().join(QStringLiteral(" "))),
+        QStringLiteral("PATTERN"));
     const QCommandLineOption beside(QStringLiteral("beside-input"),
                                     CliText::tr("Write each output next to its input."));
     const QCommandLineOption existing(
@@ -167,6 +182,7 @@ ParsedOptions parseOptions(const QStringList &arguments)
         CliText::tr("Convert only shard K of N: N runs over the same inputs, on one machine or "
                     "many, share them out without overlap."),
         QStringLiteral("K/N"));
+    parser.addOption(names);
     parser.addOptions({output,        type,      encoding,  bits,      rate,     inputType,
                        inputEncoding, inputBits, inputRate, volume,    channels, quality,
                        keep,          beside,    existing,  noTags,    jobs,     verbose,
@@ -210,6 +226,12 @@ ParsedOptions parseOptions(const QStringList &arguments)
         return parsed;
     }
     const QString outputType = typeWord(parser.value(type));
+    if (const QString program = Pipeline::encoderProgram(outputType);
+        !program.isEmpty() && !installed(program)) {
+        error = CliText::tr("--type %1 needs %2, which is not installed (package %3)")
+                    .arg(outputType, program, Pipeline::packageOf(program));
+        return parsed;
+    }
     if (!types.contains(outputType)) {
         error = CliText::tr("--type takes one of: %1").arg(types.join(QStringLiteral(", ")));
         return parsed;
@@ -259,6 +281,18 @@ ParsedOptions parseOptions(const QStringList &arguments)
     if (parser.isSet(keep) && parser.isSet(beside)) {
         error = CliText::tr("--keep-structure and --beside-input exclude each other");
         return parsed;
+    }
+    if (parser.isSet(names)) {
+        if (parser.isSet(keep) || parser.isSet(beside)) {
+            error = CliText::tr("--names excludes --keep-structure and --beside-input");
+            return parsed;
+        }
+        options.namePattern = parser.value(names);
+        if (const QString problem = TagNaming::patternProblem(options.namePattern);
+            !problem.isEmpty()) {
+            error = QStringLiteral("--names: ") + problem;
+            return parsed;
+        }
     }
     options.placement = parser.isSet(keep)     ? OutputNaming::Placement::KeepStructure
                         : parser.isSet(beside) ? OutputNaming::Placement::BesideInput

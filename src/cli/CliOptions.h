@@ -22,6 +22,9 @@ struct CliOptions {
     bool verify = false;
     bool dryRun = false;
     bool json = false;
+    // Outputs named from their tags by this pattern, in the output folder; empty: by the input's
+    // name.
+    QString namePattern;
     // More inputs, one a line (or NUL-separated) from a file or "-" for standard input.
     QString filesFrom;
     bool nullSeparated = false;

@@ -24,8 +24,9 @@ namespace
 {
 
 // The original 48, then every type the installed sox reads (sox -h, with libsox-fmt-all) that
-// they lacked, and "oga", Ogg audio, which sox reads by its content.
-constexpr std::array<std::string_view, 100> extensionTable{
+// they lacked, "oga", Ogg audio, which sox reads by its content, and the types a decoder reads
+// for sox (m4a and mp4 are among the first).
+constexpr std::array<std::string_view, 109> extensionTable{
     "8svx",   "al",   "aiff",    "aif",  "aiffc", "aifc",   "au",    "avr", "cdr",  "cvs",
     "cvsd",   "dat",  "dvms",    "flac", "gsm",   "hcom",   "la",    "lpc", "lu",   "mat",
     "mat4",   "mat5", "maud",    "mp3",  "mp4",   "m4a",    "nul",   "ogg", "prc",  "raw",
@@ -35,7 +36,8 @@ constexpr std::array<std::string_view, 100> extensionTable{
     "fap",    "fssd", "gsrt",    "htk",  "ima",   "ircam",  "lpc10", "mp2", "nist", "paf",
     "pvf",    "s1",   "s16",     "s2",   "s24",   "s3",     "s32",   "s4",  "s8",   "sd2",
     "sds",    "sln",  "sndfile", "sndr", "sou",   "u1",     "u16",   "u2",  "u24",  "u3",
-    "u32",    "u4",   "u8",      "vox",  "w64",   "wavpcm", "wv",    "xa",  "xi",   "oga"};
+    "u32",    "u4",   "u8",      "vox",  "w64",   "wavpcm", "wv",    "xa",  "xi",   "oga",
+    "m4b",    "aac",  "opus",    "wma",  "ape",   "mka",    "webm",  "mpc", "tta"};
 
 bool isAudioExtension(std::string_view extension)
 {

@@ -2,6 +2,7 @@
 
 #include "BlockConsole.h"
 #include "NativePath.h"
+#include "Pipeline.h"
 #include "Platform.h"
 #include "SoxCommand.h"
 #include "TaskClient.h"
@@ -65,8 +66,16 @@ BatchRun::BatchRun(Platform &platform, ConsoleSink &console, const TaskClient &c
       m_inputType(SoxCommand::typeWord(m_command.inputOptions)),
       m_outputType(SoxCommand::typeWord(m_command.outputOptions))
 {
-    // Looked up once for the whole batch: where sox lives.
+    // Looked up once for the whole batch: where sox lives, and the programs of its chains.
     const TaskWrap::Launch launch{platform.soxProgram(), m_command.niceIncrement};
+    if (const QString encoder = Pipeline::encoderProgram(m_outputType); !encoder.isEmpty())
+        m_encoderProgram = platform.helperProgram(encoder).toLocal8Bit();
+    // The decoder also checks an encoder's output where outputs are decoded in full.
+    if (!m_encoderProgram.isEmpty() ||
+        std::any_of(m_jobs.cbegin(), m_jobs.cend(), [this](const BatchJob &job) {
+            return Pipeline::needsDecoder(job.input, m_inputType);
+        }))
+        m_decoderProgram = platform.helperProgram(Pipeline::decoderProgram()).toLocal8Bit();
     const int count = std::max(1, slotCount);
     for (int i = 0; i < count; ++i) {
         m_slots.push_back(std::make_unique<Slot>(*this, count > 1));
@@ -225,6 +234,8 @@ void BatchRun::startJob(Slot &slot, bool queued)
     order.outputType = m_outputType;
     order.keepTags = m_command.keepTags;
     order.verifyAll = m_command.verifyAll || m_troubled;
+    order.decoderProgram = m_decoderProgram;
+    order.encoderProgram = m_encoderProgram;
     if (queued) {
         slot.queued = job;
         slot.wrap->queueTask(std::move(order));

@@ -146,6 +146,9 @@ private:
     const Command m_command;
     const QString m_inputType;
     const QString m_outputType;
+    // The decoder and the encoder, looked up once; empty where not installed or not needed.
+    QByteArray m_decoderProgram;
+    QByteArray m_encoderProgram;
     std::vector<std::unique_ptr<Slot>> m_slots;
     QTimer m_grace;
     // The jobs in the order they are handed over, and how many have been.

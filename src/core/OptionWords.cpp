@@ -1,5 +1,8 @@
 #include "OptionWords.h"
 
+#include "Pipeline.h"
+
+#include <QHash>
 #include <QRegularExpression>
 #include <QtGlobal>
 #include <cmath>
@@ -67,7 +70,9 @@ const QList<Choice> &placementChoices()
         {QT_TRANSLATE_NOOP("OptionWords", "In the output folder, keeping the folder structure"),
          QStringLiteral("keep-structure")},
         {QT_TRANSLATE_NOOP("OptionWords", "Next to each input file"),
-         QStringLiteral("beside-input")}};
+         QStringLiteral("beside-input")},
+        {QT_TRANSLATE_NOOP("OptionWords", "In the output folder, named from tags"),
+         QStringLiteral("named-from-tags")}};
     return table;
 }
 
@@ -140,6 +145,19 @@ QList<Choice> qualityChoices(const QString &typeTitle)
             return levels;
         }();
         choices << flac;
+    } else if (const Pipeline::Encoder encoder = Pipeline::encoderFor(typeTitle);
+               !Pipeline::bitRates(encoder).isEmpty()) {
+        // Bit rates in kbit/s ("Default" is the encoder's usual one: Opus 128, AAC 256).
+        static const QHash<int, const char *> labels{
+            {64, QT_TRANSLATE_NOOP("OptionWords", "64 kbit/s")},
+            {96, QT_TRANSLATE_NOOP("OptionWords", "96 kbit/s")},
+            {128, QT_TRANSLATE_NOOP("OptionWords", "128 kbit/s")},
+            {160, QT_TRANSLATE_NOOP("OptionWords", "160 kbit/s")},
+            {192, QT_TRANSLATE_NOOP("OptionWords", "192 kbit/s")},
+            {256, QT_TRANSLATE_NOOP("OptionWords", "256 kbit/s")},
+            {320, QT_TRANSLATE_NOOP("OptionWords", "320 kbit/s")}};
+        for (const int rate : Pipeline::bitRates(encoder))
+            choices.append({labels.value(rate), QString::number(rate)});
     }
     return choices;
 }
@@ -152,6 +170,15 @@ const QStringList &outputTypeTitles()
         QStringLiteral(".au"),   QStringLiteral(".caf"),  QStringLiteral(".voc"),
         QStringLiteral(".8svx"), QStringLiteral(".w64"),  QStringLiteral(".sph"),
         QStringLiteral(".wv")};
+    return titles;
+}
+
+QStringList offeredOutputTypeTitles(const std::function<bool(const QString &)> &installed)
+{
+    QStringList titles = outputTypeTitles();
+    for (const QString &title : Pipeline::encodedTypeTitles())
+        if (installed(Pipeline::encoderProgram(title)))
+            titles << title;
     return titles;
 }
 

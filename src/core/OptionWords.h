@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The sox option words behind the format controls. A pop-up's first item means "no option" and
 // maps to a marker word that the option lists never contain.
@@ -24,17 +25,20 @@ const QList<Choice> &sizeChoices();
 const QList<Choice> &channelChoices();
 
 // Where outputs go, and what happens when an output's name is taken; their words are those of
-// OutputNaming's choices ("output-folder", "keep-structure", "beside-input"; "rename", "skip",
-// "replace").
+// OutputNaming's choices ("output-folder", "keep-structure", "beside-input", "named-from-tags";
+// "rename", "skip", "replace").
 const QList<Choice> &placementChoices();
 const QList<Choice> &whenTakenChoices();
 // The quality items of an output type title (".mp3"): "Default" (the marker) first, then what
 // sox's -C takes for that type; "Default" alone for a type without one.
 QList<Choice> qualityChoices(const QString &typeTitle);
 
-// The output types offered, as their titles: "." and the type word ("-t .wav" is how sox gets
+// sox's own output types, as their titles: "." and the type word ("-t .wav" is how sox gets
 // them). The first is the default.
 const QStringList &outputTypeTitles();
+// Those, then the types an encoder makes (".opus", ".aac", ".alac") whose program installed()
+// finds.
+QStringList offeredOutputTypeTitles(const std::function<bool(const QString &)> &installed);
 
 // As sox reads them: a sample rate is a positive number, optionally followed by "k"; a volume
 // is a finite number.

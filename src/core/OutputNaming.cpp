@@ -1,6 +1,7 @@
 #include "OutputNaming.h"
 
 #include "AudioFiles.h"
+#include "Pipeline.h"
 
 #include <QHash>
 #include <QSet>
@@ -17,7 +18,7 @@ QString outputFileFor(const QString &input, const QString &outputFolder,
     const qsizetype dot = extensionDot(stem);
     if (dot >= 0)
         stem.truncate(dot);
-    return outputFolder + stem + QLatin1Char('.') + outputTypeTitle.mid(1);
+    return outputFolder + stem + QLatin1Char('.') + Pipeline::extensionFor(outputTypeTitle);
 }
 
 QString outputFolderFor(const QString &input, const QString &root, const QString &outputFolder,
@@ -26,6 +27,7 @@ QString outputFolderFor(const QString &input, const QString &root, const QString
     const qsizetype slash = input.lastIndexOf(QLatin1Char('/'));
     switch (placement) {
     case Placement::OutputFolder:
+    case Placement::NamedFromTags:
         break;
     case Placement::BesideInput:
         return slash > 0 ? input.left(slash) : QStringLiteral("/");
@@ -50,6 +52,24 @@ QStringList wantedOutputs(const QStringList &inputs, const QStringList &roots,
         outputs << outputFileFor(
             inputs.at(i), outputFolderFor(inputs.at(i), roots.value(i), outputFolder, placement),
             outputTypeTitle);
+    return outputs;
+}
+
+QStringList namedOutputs(const QStringList &inputs, const QList<TagNaming::Fields> &fields,
+                         const QString &outputFolder, const QString &pattern,
+                         const QString &outputTypeTitle)
+{
+    const QString extension = Pipeline::extensionFor(outputTypeTitle);
+    QStringList outputs;
+    outputs.reserve(inputs.size());
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        QString name = inputs.at(i).mid(inputs.at(i).lastIndexOf(QLatin1Char('/')) + 1);
+        if (const qsizetype dot = extensionDot(name); dot >= 0)
+            name.truncate(dot);
+        outputs << outputFolder + QLatin1Char('/') +
+                       TagNaming::relativeName(pattern, fields.value(i), name, extension) +
+                       QLatin1Char('.') + extension;
+    }
     return outputs;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TagNaming.h"
+
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -9,8 +11,9 @@
 namespace OutputNaming
 {
 
-// outputFolder + "/" + input's last component without its extension + "." + the type title
-// without its first character, joined as plain strings.
+// outputFolder + "/" + input's last component without its extension + "." + the type's
+// extension (the type title without its first character, "m4a" for AAC and Apple Lossless),
+// joined as plain strings.
 QString outputFileFor(const QString &input, const QString &outputFolder,
                       const QString &outputTypeTitle);
 
@@ -18,7 +21,8 @@ QString outputFileFor(const QString &input, const QString &outputFolder,
 enum class Placement {
     OutputFolder,  // all in the output folder
     KeepStructure, // below the output folder as below the folder they were found in
-    BesideInput    // next to each input; the output folder is not used
+    BesideInput,   // next to each input; the output folder is not used
+    NamedFromTags  // below the output folder, named from each input's tags (namedOutputs)
 };
 
 // What happens when an output's name is taken by a file that exists already.
@@ -33,6 +37,12 @@ QString outputFolderFor(const QString &input, const QString &root, const QString
 QStringList wantedOutputs(const QStringList &inputs, const QStringList &roots,
                           const QString &outputFolder, Placement placement,
                           const QString &outputTypeTitle);
+
+// The wanted output of every input named from its tags by the pattern (TagNaming), below the
+// output folder; fields holds each input's tags, in the inputs' order.
+QStringList namedOutputs(const QStringList &inputs, const QList<TagNaming::Fields> &fields,
+                         const QString &outputFolder, const QString &pattern,
+                         const QString &outputTypeTitle);
 
 struct Resolved {
     QString output;

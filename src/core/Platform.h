@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStandardPaths>
 #include <QString>
 #include <QVariant>
 
@@ -19,6 +20,12 @@ public:
     virtual QString soxProgram() = 0;
     // The worker program that runs conversions, built and installed beside this one.
     virtual QString workerProgram() = 0;
+    // Absolute path of a decoder or encoder (ffmpeg, opusenc) on PATH, or empty when there is
+    // none.
+    virtual QString helperProgram(const QString &name)
+    {
+        return QStandardPaths::findExecutable(name);
+    }
 
     virtual QVariant setting(const QString &key) = 0;
     // False when the store could not be written.

@@ -1,5 +1,7 @@
 #include "Verdict.h"
 
+#include "Pipeline.h"
+
 #include <QCoreApplication>
 
 namespace Verdict
@@ -26,6 +28,63 @@ QString statusText(const WorkerProtocol::JobRecord &record)
                : tr("SoX exited with status %1: %2").arg(record.exitStatus).arg(record.lastLine);
 }
 
+using WorkerProtocol::StageRecord;
+
+// A stage that failed only because the stage after it had gone: not where a failure started.
+bool brokenPipe(int status, const QString &line)
+{
+    return status == 128 + 13 || line.contains(QLatin1String("Broken pipe"));
+}
+
+QString stageText(const StageRecord &stage)
+{
+    const bool decoder = stage.role == StageRecord::Role::Decoder;
+    if (stage.lastLine.isEmpty())
+        return (decoder ? tr("the decoder %1 exited with status %2")
+                        : tr("the encoder %1 exited with status %2"))
+            .arg(stage.program)
+            .arg(stage.exitStatus);
+    return (decoder ? tr("the decoder %1 exited with status %2: %3")
+                    : tr("the encoder %1 exited with status %2: %3"))
+        .arg(stage.program)
+        .arg(stage.exitStatus)
+        .arg(stage.lastLine);
+}
+
+QString soxFailure(const WorkerProtocol::JobRecord &record)
+{
+    if (record.exitStatus != 0)
+        return statusText(record);
+    return record.failLine.contains(QLatin1String("No space left on device"))
+               ? tr("disk full: %1").arg(record.failLine)
+               : tr("SoX reported a failure: %1").arg(record.failLine);
+}
+
+// The failure of a chain, where one stage failed: the first in the chain's order that did not
+// fail only for a stage after it, else the first; empty when every stage ended well.
+QString chainFailure(const WorkerProtocol::JobRecord &record)
+{
+    struct Failure {
+        QString text;
+        bool consequence;
+    };
+    QList<Failure> failures;
+    const auto addStages = [&](StageRecord::Role role) {
+        for (const StageRecord &stage : record.stages)
+            if (stage.role == role && stage.exitStatus != 0)
+                failures.append({stageText(stage), brokenPipe(stage.exitStatus, stage.lastLine)});
+    };
+    addStages(StageRecord::Role::Decoder);
+    if (record.exitStatus != 0 || !record.failLine.isEmpty())
+        failures.append(
+            {soxFailure(record), brokenPipe(record.exitStatus, record.failLine + record.lastLine)});
+    addStages(StageRecord::Role::Encoder);
+    for (const Failure &failure : std::as_const(failures))
+        if (!failure.consequence)
+            return failure.text;
+    return failures.isEmpty() ? QString() : failures.first().text;
+}
+
 } // namespace
 
 Decided decide(const WorkerProtocol::JobRecord &record)
@@ -40,14 +99,13 @@ Decided decide(const WorkerProtocol::JobRecord &record)
                           .arg(QString::fromLocal8Bit(record.stagingFolder), record.stagingError));
     if (record.stopRequested)
         return {Result::Cancelled, tr("Cancelled"), {}};
+    if (!record.missingProgram.isEmpty())
+        return failed(tr("needs %1, which is not installed (package %2)")
+                          .arg(record.missingProgram, Pipeline::packageOf(record.missingProgram)));
     if (!record.started)
         return {Result::NotStarted, record.lastLine, {}};
-    if (record.exitStatus != 0)
-        return failed(statusText(record));
-    if (!record.failLine.isEmpty())
-        return failed(record.failLine.contains(QLatin1String("No space left on device"))
-                          ? tr("disk full: %1").arg(record.failLine)
-                          : tr("SoX reported a failure: %1").arg(record.failLine));
+    if (const QString failure = chainFailure(record); !failure.isEmpty())
+        return failed(failure);
     if (!record.outputExists)
         return failed(tr("the output file was not written"));
     if (record.inputChanged)

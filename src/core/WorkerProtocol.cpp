@@ -64,7 +64,8 @@ QDataStream &operator<<(QDataStream &stream, const JobOrder &order)
     return stream << order.id << order.soxProgram << order.inputOptions << order.outputOptions
                   << order.verbose << order.input << order.output << order.replace
                   << order.inputType << order.outputType << order.keepTags << order.verifyAll
-                  << order.niceIncrement << order.checkMilliseconds;
+                  << order.niceIncrement << order.checkMilliseconds << order.decoderProgram
+                  << order.encoderProgram;
 }
 
 QDataStream &operator>>(QDataStream &stream, JobOrder &order)
@@ -72,14 +73,28 @@ QDataStream &operator>>(QDataStream &stream, JobOrder &order)
     return stream >> order.id >> order.soxProgram >> order.inputOptions >> order.outputOptions >>
            order.verbose >> order.input >> order.output >> order.replace >> order.inputType >>
            order.outputType >> order.keepTags >> order.verifyAll >> order.niceIncrement >>
-           order.checkMilliseconds;
+           order.checkMilliseconds >> order.decoderProgram >> order.encoderProgram;
+}
+
+QDataStream &operator<<(QDataStream &stream, const StageRecord &stage)
+{
+    return stream << quint8(stage.role) << stage.program << stage.exitStatus << stage.lastLine;
+}
+
+QDataStream &operator>>(QDataStream &stream, StageRecord &stage)
+{
+    quint8 role = 0;
+    stream >> role >> stage.program >> stage.exitStatus >> stage.lastLine;
+    stage.role = StageRecord::Role(role);
+    return stream;
 }
 
 QDataStream &operator<<(QDataStream &stream, const JobRecord &r)
 {
-    stream << r.id << r.refusal << r.stagingError << r.stagingFolder << r.startErrno << r.started
-           << r.stopRequested << r.exitStatus << r.failLine << r.warnings << r.lastLine
-           << r.outputExists << r.outputSize << r.inputChanged;
+    stream << r.id << r.refusal << r.stagingError << r.stagingFolder << r.startErrno
+           << r.missingProgram << r.stages << r.started << r.stopRequested << r.exitStatus
+           << r.failLine << r.warnings << r.lastLine << r.outputExists << r.outputSize
+           << r.inputChanged;
     put(stream, r.inputSeconds);
     put(stream, r.outputSeconds);
     return stream << r.damage << r.tagProblem << r.tagWriteError << r.tagsDamaged << r.tagWarnings
@@ -89,9 +104,9 @@ QDataStream &operator<<(QDataStream &stream, const JobRecord &r)
 
 QDataStream &operator>>(QDataStream &stream, JobRecord &r)
 {
-    stream >> r.id >> r.refusal >> r.stagingError >> r.stagingFolder >> r.startErrno >> r.started >>
-        r.stopRequested >> r.exitStatus >> r.failLine >> r.warnings >> r.lastLine >>
-        r.outputExists >> r.outputSize >> r.inputChanged;
+    stream >> r.id >> r.refusal >> r.stagingError >> r.stagingFolder >> r.startErrno >>
+        r.missingProgram >> r.stages >> r.started >> r.stopRequested >> r.exitStatus >>
+        r.failLine >> r.warnings >> r.lastLine >> r.outputExists >> r.outputSize >> r.inputChanged;
     get(stream, r.inputSeconds);
     get(stream, r.outputSeconds);
     return stream >> r.damage >> r.tagProblem >> r.tagWriteError >> r.tagsDamaged >>

@@ -22,6 +22,7 @@ enum class Kind : quint8 {
     Sweep = 4,   // folders (QList<QByteArray>): remove staging files no process holds
     Lengths = 5, // paths (QList<QByteArray>) with their types (QStringList): audio lengths
     Finish = 6,  // no more jobs are coming: outputs are placed at once, not gathered for a flush
+    Tags = 7,    // paths (QList<QByteArray>) with their types (QStringList): the naming tags
     // Worker to broker.
     Started = 65,  // job id, sox's process id, the staged path
     Output = 66,   // job id, bytes sox printed (only the first outputBudget of each job)
@@ -30,7 +31,19 @@ enum class Kind : quint8 {
     Ended = 68,    // the complete JobRecord, once the output is in place or gone
     Swept = 69,    // how many staging files were removed (qint32)
     Length = 70,   // index of the first path, seconds of each (QList<double>, negative unknown)
+    TagsRead = 72, // index of the path, its naming tags (QStringList in namingTagKeys' order)
 };
+
+// The tags an output can be named from, by their TagLib property names, in the order a TagsRead
+// frame carries them.
+inline const QStringList &namingTagKeys()
+{
+    static const QStringList keys{QStringLiteral("ARTIST"),      QStringLiteral("ALBUMARTIST"),
+                                  QStringLiteral("ALBUM"),       QStringLiteral("TITLE"),
+                                  QStringLiteral("TRACKNUMBER"), QStringLiteral("DISCNUMBER"),
+                                  QStringLiteral("DATE"),        QStringLiteral("GENRE")};
+    return keys;
+}
 
 // Frames larger than this are a broken peer, not a message.
 constexpr quint32 largestFrame = 64 * 1024 * 1024;
@@ -93,10 +106,27 @@ struct JobOrder {
     qint32 niceIncrement = 0;
     // A check of the output taking longer than this fails the file.
     qint32 checkMilliseconds = 60000;
+    // The programs for a chain, where sox cannot read the input or write the output itself;
+    // empty where the program is not installed (or not needed).
+    QByteArray decoderProgram;
+    QByteArray encoderProgram;
 };
 
 QDataStream &operator<<(QDataStream &stream, const JobOrder &order);
 QDataStream &operator>>(QDataStream &stream, JobOrder &order);
+
+// A stage of a chain other than sox: the decoder in front of it or the encoder behind it.
+struct StageRecord {
+    enum class Role : quint8 { Decoder, Encoder };
+    Role role = Role::Encoder;
+    // Its name as the console shows it ("opusenc").
+    QString program;
+    qint32 exitStatus = 0;
+    QString lastLine;
+};
+
+QDataStream &operator<<(QDataStream &stream, const StageRecord &stage);
+QDataStream &operator>>(QDataStream &stream, StageRecord &stage);
 
 // Everything the worker found of one job, complete: what the verdict is decided from.
 struct JobRecord {
@@ -108,6 +138,10 @@ struct JobRecord {
     QByteArray stagingFolder;
     // sox could not be started: errno of the exec, 0 when it started.
     qint32 startErrno = 0;
+    // A program the job needs besides sox is not installed: its name.
+    QString missingProgram;
+    // The decoder and encoder of a chain, in their order.
+    QList<StageRecord> stages;
     bool started = false;
     bool stopRequested = false;
     // The exit status, 128 + the signal for one ended by a signal.

@@ -32,6 +32,8 @@ struct Setup {
     char **argv;
     int input;
     int output;
+    int messages;
+    pid_t group;
     int niceIncrement;
     int execError;
 };
@@ -42,12 +44,12 @@ struct Setup {
     if (pid != 0)
         return pid;
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    setpgid(0, 0);
+    setpgid(0, setup->group);
     if (setup->niceIncrement > 0)
         setpriority(PRIO_PROCESS, 0, getpriority(PRIO_PROCESS, 0) + setup->niceIncrement);
     dup2(setup->input, 0);
     dup2(setup->output, 1);
-    dup2(setup->output, 2);
+    dup2(setup->messages, 2);
     // Whatever the worker was handed by whoever started it stays with the worker.
     if (syscall(SYS_close_range, 3U, ~0U, 0U) != 0)
         for (int fd = 3; fd < 1024; ++fd)
@@ -68,7 +70,7 @@ struct Setup {
 } // namespace
 
 int SoxChild::start(const QByteArray &program, const QList<QByteArray> &arguments,
-                    int niceIncrement)
+                    int niceIncrement, ChildPlumbing plumbing)
 {
     int output[2];
     int input[2];
@@ -85,7 +87,14 @@ int SoxChild::start(const QByteArray &program, const QList<QByteArray> &argument
     for (const QByteArray &argument : arguments)
         argv.push_back(const_cast<char *>(argument.constData()));
     argv.push_back(nullptr);
-    Setup setup{program.constData(), argv.data(), input[0], output[1], niceIncrement, 0};
+    Setup setup{program.constData(),
+                argv.data(),
+                plumbing.input >= 0 ? plumbing.input : input[0],
+                plumbing.output >= 0 ? plumbing.output : output[1],
+                output[1],
+                plumbing.group,
+                niceIncrement,
+                0};
 
     // Signals stay blocked until the child has reset what the worker changed, so that no handler
     // of the worker's runs in it.
@@ -106,6 +115,7 @@ int SoxChild::start(const QByteArray &program, const QList<QByteArray> &argument
         return pid < 0 ? forkError : setup.execError;
     }
     m_pid = pid;
+    m_group = plumbing.group > 0 ? plumbing.group : pid;
     m_output = output[0];
     m_input = input[1];
     fcntl(m_output, F_SETFL, fcntl(m_output, F_GETFL) | O_NONBLOCK);
@@ -122,7 +132,7 @@ void SoxChild::closeOutput()
 void SoxChild::signal(int number) const
 {
     if (m_pid > 0)
-        kill(-m_pid, number);
+        kill(-m_group, number);
 }
 
 bool SoxChild::reap(int &status)

@@ -15,7 +15,9 @@
 #include <id3v2framefactory.h>
 #include <id3v2tag.h>
 #include <memory>
+#include <mp4file.h>
 #include <mpegfile.h>
+#include <opusfile.h>
 #include <taglib.h>
 #include <tpropertymap.h>
 #include <vector>
@@ -72,10 +74,56 @@ void readXiphPictures(TagLib::Ogg::XiphComment *comment, Pictures &pictures)
             pictures.push_back(copyOf(*picture));
 }
 
+// MP4 keeps a cover's data and its format, nothing else: it is the front cover.
+void readMp4Pictures(TagLib::MP4::Tag *tag, Pictures &pictures)
+{
+    if (!tag || !tag->contains("covr"))
+        return;
+    for (const TagLib::MP4::CoverArt &cover : tag->item("covr").toCoverArtList()) {
+        auto picture = std::make_unique<TagLib::FLAC::Picture>();
+        picture->setType(TagLib::FLAC::Picture::FrontCover);
+        switch (cover.format()) {
+        case TagLib::MP4::CoverArt::PNG:
+            picture->setMimeType("image/png");
+            break;
+        case TagLib::MP4::CoverArt::GIF:
+            picture->setMimeType("image/gif");
+            break;
+        case TagLib::MP4::CoverArt::BMP:
+            picture->setMimeType("image/bmp");
+            break;
+        default:
+            picture->setMimeType("image/jpeg");
+            break;
+        }
+        picture->setData(cover.data());
+        pictures.push_back(std::move(picture));
+    }
+}
+
+void writeMp4Pictures(TagLib::MP4::Tag *tag, const Pictures &pictures)
+{
+    TagLib::MP4::CoverArtList covers;
+    for (const auto &picture : pictures) {
+        const TagLib::String mime = picture->mimeType();
+        const auto format = mime == "image/png"   ? TagLib::MP4::CoverArt::PNG
+                            : mime == "image/gif" ? TagLib::MP4::CoverArt::GIF
+                            : mime == "image/bmp" ? TagLib::MP4::CoverArt::BMP
+                                                  : TagLib::MP4::CoverArt::JPEG;
+        covers.append(TagLib::MP4::CoverArt(format, picture->data()));
+    }
+    if (covers.isEmpty())
+        tag->removeItem("covr");
+    else
+        tag->setItem("covr", TagLib::MP4::Item(covers));
+}
+
 Pictures readPictures(TagLib::File *file)
 {
     Pictures pictures;
-    if (auto *flac = dynamic_cast<TagLib::FLAC::File *>(file)) {
+    if (auto *mp4 = dynamic_cast<TagLib::MP4::File *>(file)) {
+        readMp4Pictures(mp4->tag(), pictures);
+    } else if (auto *flac = dynamic_cast<TagLib::FLAC::File *>(file)) {
         for (const TagLib::FLAC::Picture *picture : flac->pictureList())
             pictures.push_back(copyOf(*picture));
     } else if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file)) {
@@ -111,6 +159,9 @@ void writePictures(TagLib::File *file, const Pictures &pictures, QStringList &wa
 {
     if (auto *flac = dynamic_cast<TagLib::FLAC::File *>(file)) {
         flac->removePictures();
+        // A picture sox copied from an Ogg input as a comment would be a second copy.
+        if (TagLib::Ogg::XiphComment *comment = flac->xiphComment())
+            comment->removeAllPictures();
         for (const auto &picture : pictures) {
             if (picture->data().size() > largestFlacPicture) {
                 warnings << QCoreApplication::translate(
@@ -128,6 +179,12 @@ void writePictures(TagLib::File *file, const Pictures &pictures, QStringList &wa
         vorbis->tag()->removeAllPictures();
         for (const auto &picture : pictures)
             vorbis->tag()->addPicture(copyOf(*picture).release());
+    } else if (auto *opus = dynamic_cast<TagLib::Ogg::Opus::File *>(file)) {
+        opus->tag()->removeAllPictures();
+        for (const auto &picture : pictures)
+            opus->tag()->addPicture(copyOf(*picture).release());
+    } else if (auto *mp4 = dynamic_cast<TagLib::MP4::File *>(file)) {
+        writeMp4Pictures(mp4->tag(), pictures);
     }
     // WAV and WavPack players do not look for pictures; none are written there.
 }
@@ -162,11 +219,11 @@ namespace TagCopy
 
 bool holdsTags(const QString &outputType)
 {
-    static const QStringList types{QStringLiteral("mp3"),   QStringLiteral("flac"),
-                                   QStringLiteral("ogg"),   QStringLiteral("vorbis"),
-                                   QStringLiteral("wav"),   QStringLiteral("aiff"),
-                                   QStringLiteral("aif"),   QStringLiteral("aifc"),
-                                   QStringLiteral("aiffc"), QStringLiteral("wv")};
+    static const QStringList types{
+        QStringLiteral("mp3"),    QStringLiteral("flac"), QStringLiteral("ogg"),
+        QStringLiteral("vorbis"), QStringLiteral("wav"),  QStringLiteral("aiff"),
+        QStringLiteral("aif"),    QStringLiteral("aifc"), QStringLiteral("aiffc"),
+        QStringLiteral("wv"),     QStringLiteral("m4a"),  QStringLiteral("opus")};
     return types.contains(AudioLength::bareType(outputType));
 }
 

@@ -3,10 +3,18 @@
 #include "CachedFileStream.h"
 
 #include <aifffile.h>
+#include <apefile.h>
+#include <apeproperties.h>
+#include <asffile.h>
 #include <audioproperties.h>
 #include <flacfile.h>
 #include <id3v2framefactory.h>
+#include <mp4file.h>
+#include <mpcfile.h>
 #include <mpegfile.h>
+#include <opusfile.h>
+#include <tpropertymap.h>
+#include <trueaudiofile.h>
 #include <vorbisfile.h>
 #include <wavfile.h>
 #include <wavpackfile.h>
@@ -33,6 +41,19 @@ std::unique_ptr<TagLib::File> open(CachedFileStream &stream, const QString &type
         return std::make_unique<TagLib::RIFF::AIFF::File>(&stream, readProperties, style);
     if (type == QLatin1String("wv"))
         return std::make_unique<TagLib::WavPack::File>(&stream, readProperties, style);
+    if (type == QLatin1String("m4a") || type == QLatin1String("mp4") ||
+        type == QLatin1String("m4b"))
+        return std::make_unique<TagLib::MP4::File>(&stream, readProperties, style);
+    if (type == QLatin1String("opus"))
+        return std::make_unique<TagLib::Ogg::Opus::File>(&stream, readProperties, style);
+    if (type == QLatin1String("wma"))
+        return std::make_unique<TagLib::ASF::File>(&stream, readProperties, style);
+    if (type == QLatin1String("ape"))
+        return std::make_unique<TagLib::APE::File>(&stream, readProperties, style);
+    if (type == QLatin1String("mpc"))
+        return std::make_unique<TagLib::MPC::File>(&stream, readProperties, style);
+    if (type == QLatin1String("tta"))
+        return std::make_unique<TagLib::TrueAudio::File>(&stream, frames, readProperties, style);
     return nullptr;
 }
 
@@ -46,6 +67,44 @@ std::optional<double> seconds(const QByteArray &path, const QString &type)
     if (milliseconds <= 0)
         return std::nullopt;
     return milliseconds / 1000.0;
+}
+
+QStringList values(const QByteArray &path, const QString &type, const QStringList &keys)
+{
+    QStringList found(keys.size());
+    CachedFileStream stream(path, true);
+    const std::unique_ptr<TagLib::File> file = open(stream, type, false);
+    if (!file || !file->isValid())
+        return found;
+    const TagLib::PropertyMap properties = file->properties();
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const auto value =
+            properties.find(TagLib::String(keys.at(i).toUtf8().constData(), TagLib::String::UTF8));
+        if (value != properties.end() && !value->second.isEmpty())
+            found[i] = QString::fromStdString(value->second.front().to8Bit(true));
+    }
+    return found;
+}
+
+std::optional<int> bitsPerSample(const QByteArray &path, const QString &type)
+{
+    CachedFileStream stream(path, true);
+    const std::unique_ptr<TagLib::File> file = open(stream, type, true);
+    if (!file || !file->isValid())
+        return std::nullopt;
+    int bits = 0;
+    if (const auto *mp4 = dynamic_cast<const TagLib::MP4::Properties *>(file->audioProperties()))
+        bits = mp4->bitsPerSample();
+    else if (const auto *ape =
+                 dynamic_cast<const TagLib::APE::Properties *>(file->audioProperties()))
+        bits = ape->bitsPerSample();
+    else if (const auto *tta =
+                 dynamic_cast<const TagLib::TrueAudio::Properties *>(file->audioProperties()))
+        bits = tta->bitsPerSample();
+    else if (const auto *asf =
+                 dynamic_cast<const TagLib::ASF::Properties *>(file->audioProperties()))
+        bits = asf->bitsPerSample();
+    return bits > 0 ? std::optional<int>(bits) : std::nullopt;
 }
 
 } // namespace TagFile

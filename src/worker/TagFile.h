@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 #include <tfile.h>
@@ -19,5 +20,11 @@ std::unique_ptr<TagLib::File> open(CachedFileStream &stream, const QString &type
 
 // The audio length as the header tells it, quickly: for the time left, not for a verdict.
 std::optional<double> seconds(const QByteArray &path, const QString &type);
+
+// The first value of each property named (TagLib's names, "TITLE"); empty where there is none.
+QStringList values(const QByteArray &path, const QString &type, const QStringList &keys);
+
+// Bits per sample of a losslessly stored input, where its header tells (ALAC, APE, TTA, WMA).
+std::optional<int> bitsPerSample(const QByteArray &path, const QString &type);
 
 } // namespace TagFile

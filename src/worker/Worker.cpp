@@ -9,9 +9,11 @@
 #include "TagCopy.h"
 #include "TagFile.h"
 #include "core/NativePath.h"
+#include "core/Pipeline.h"
 #include "core/SoxCommand.h"
 #include "core/Verdict.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSet>
 #include <algorithm>
@@ -86,7 +88,72 @@ bool looksLikeWriteTrouble(const QString &line)
            line.contains(QLatin1String("write"), Qt::CaseInsensitive);
 }
 
+// Decodes a whole file with the decoder program: empty when it decodes without an error, else
+// what the decoder said. For the types libsox cannot read.
+QString decoderProblem(const QByteArray &program, const QByteArray &path)
+{
+    SoxChild decoder;
+    if (decoder.start(program, Pipeline::verifyArguments(path), 0) != 0)
+        return QCoreApplication::translate("Worker", "the decoder could not be started");
+    SoxOutput said(program, Worker::outputBudget);
+    QByteArray head;
+    char buffer[16 * 1024];
+    for (;;) {
+        pollfd readable{decoder.output(), POLLIN, 0};
+        if (poll(&readable, 1, -1) < 0 && errno != EINTR)
+            break;
+        const ssize_t got = ::read(decoder.output(), buffer, sizeof buffer);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (got <= 0)
+            break;
+        head += said.take(QByteArrayView(buffer, got));
+    }
+    int status = 0;
+    while (!decoder.reap(status))
+        poll(nullptr, 0, 5);
+    // Any error it reports counts, whatever its status: the first says what is wrong.
+    const QString first = QString::fromUtf8(head.left(head.indexOf('\n'))).trimmed();
+    if (status == 0 && first.isEmpty())
+        return {};
+    return first.isEmpty()
+               ? QCoreApplication::translate("Worker", "decoding it failed with status %1")
+                     .arg(status)
+               : QCoreApplication::translate("Worker", "decoding it failed: %1").arg(first);
+}
+
 } // namespace
+
+// One program of a job's chain: sox, or the decoder in front of it, or the encoder behind it.
+struct Worker::Stage {
+    // Nothing for sox itself.
+    std::optional<StageRecord::Role> role;
+    QByteArray program;
+    // The program's name, as messages call it.
+    QString name;
+    SoxChild child;
+    std::unique_ptr<SoxOutput> output;
+    bool exited = false;
+    int status = 0;
+    // What it prints is passed on line by line under its name, where it is not sox.
+    QByteArray prefix;
+    bool atLineStart = true;
+
+    // Its bytes as the console shows them: a helper's lines under its name.
+    QByteArray named(QByteArrayView bytes)
+    {
+        if (prefix.isEmpty())
+            return bytes.toByteArray();
+        QByteArray shown;
+        for (const char byte : bytes) {
+            if (atLineStart)
+                shown += prefix;
+            shown += byte;
+            atLineStart = byte == '\n';
+        }
+        return shown;
+    }
+};
 
 struct Worker::Job {
     enum class State { Queued, Running, Done };
@@ -103,9 +170,31 @@ struct Worker::Job {
     State state = State::Queued;
     std::unique_ptr<SoxInput> input;
     int stagedFd = -1;
-    SoxChild child;
-    std::unique_ptr<SoxOutput> output;
+    // In the chain's order; sox alone where it reads and writes the types itself.
+    std::vector<std::unique_ptr<Stage>> stages;
+    Stage *sox = nullptr;
     std::unique_ptr<ReadProgress> progress;
+    // A type sox cannot write, made by the encoder behind it.
+    Pipeline::Encoder encoder = Pipeline::Encoder::None;
+    bool decoded = false;
+    // Bits per sample of the WAV the decoder writes: as many as the input holds.
+    int decoderBits = 16;
+
+    // Every stage of the chain is in one process group.
+    void signal(int number) const
+    {
+        for (const auto &stage : stages)
+            if (!stage->exited) {
+                stage->child.signal(number);
+                return;
+            }
+    }
+    bool allExited() const
+    {
+        return std::all_of(stages.cbegin(), stages.cend(),
+                           [](const auto &stage) { return stage->exited; });
+    }
+    pid_t soxPid() const { return sox ? sox->child.pid() : 0; }
     int shownPercent = -1;
     // Links of safe bytes made for sox's sake, removed with the job.
     QList<QByteArray> links;
@@ -288,8 +377,21 @@ void Worker::Placer::check(Job &job)
                           named.st_ino == info.st_ino && named.st_dev == info.st_dev;
     record.outputSize = record.outputExists ? qint64(info.st_size) : 0;
     const QByteArray staged = held(job.stagedFd);
-    const QString outputType = typeOf(job.order.outputType, job.order.output);
+    // An encoder's output is read as the container it made ("m4a"), and so is a decoded input.
+    const bool encoded = job.encoder != Pipeline::Encoder::None;
+    const QString outputType = encoded ? Pipeline::extensionFor(job.order.outputType)
+                                       : typeOf(job.order.outputType, job.order.output);
     const QString inputType = typeOf(job.order.inputType, job.order.input);
+    // libsox reads neither; TagLib tells their lengths from their headers.
+    const auto readHeader = [&](const QByteArray &path, const QString &type, qint64 size,
+                                bool byTagLib) {
+        if (!byTagLib)
+            return AudioLength::read(path, type, size);
+        AudioLength::Header told;
+        told.seconds = TagFile::seconds(path, type);
+        told.compressed = true;
+        return told;
+    };
     const QByteArray input = job.input->heldPath();
     const auto mayGoOn = [&record] {
         return Verdict::decide(record).result == Verdict::Result::Converted;
@@ -297,11 +399,11 @@ void Worker::Placer::check(Job &job)
     AudioLength::Header header;
     if (record.outputExists) {
         record.inputChanged = !job.input->stillNamed();
-        header = AudioLength::read(staged, outputType, record.outputSize);
+        header = readHeader(staged, outputType, record.outputSize, encoded);
         record.outputSeconds = header.seconds;
         record.damage = header.damage;
         if (header.seconds && !input.isEmpty())
-            record.inputSeconds = AudioLength::read(input, inputType, 0).seconds;
+            record.inputSeconds = readHeader(input, inputType, 0, job.decoded).seconds;
     }
     if (mayGoOn() && job.order.keepTags && !input.isEmpty()) {
         const TagCopy::Copied copied = TagCopy::copy(input, inputType, staged, outputType);
@@ -313,7 +415,7 @@ void Worker::Placer::check(Job &job)
             // not go unnoticed.
             record.outputSize = fstat(job.stagedFd, &info) == 0 ? qint64(info.st_size) : 0;
             const AudioLength::Header after =
-                AudioLength::read(staged, outputType, record.outputSize);
+                readHeader(staged, outputType, record.outputSize, encoded);
             record.tagsDamaged =
                 header.seconds &&
                 (!after.seconds || std::abs(*after.seconds - *header.seconds) > 0.001);
@@ -325,7 +427,13 @@ void Worker::Placer::check(Job &job)
         qint64(space.f_bavail) * qint64(space.f_frsize) < shortOfSpace)
         m_troubled = true;
     if (mayGoOn() && header.compressed && (job.order.verifyAll || m_troubled)) {
-        record.damage = AudioLength::decodeProblem(staged, outputType, header.seconds);
+        if (!encoded)
+            record.damage = AudioLength::decodeProblem(staged, outputType, header.seconds);
+        else if (!job.order.decoderProgram.isEmpty())
+            // The held file itself, as the decoder (another process) can open it.
+            record.damage = decoderProblem(job.order.decoderProgram,
+                                           "/proc/" + QByteArray::number(getpid()) + "/fd/" +
+                                               QByteArray::number(job.stagedFd));
     }
     armTimeLimit(0);
 }
@@ -336,7 +444,7 @@ Worker::~Worker()
 {
     // sox first: it ends now, whatever the placing thread still has to finish.
     for (const auto &job : m_jobs)
-        job->child.signal(SIGKILL);
+        job->signal(SIGKILL);
     // The outputs already checked are placed; those not checked yet are not.
     m_placer.reset();
     for (const auto &job : m_placing)
@@ -378,32 +486,40 @@ int Worker::run()
     m_placer = std::make_unique<Placer>(m_troubled);
 
     while (!m_quit) {
-        pollfd watched[4] = {{m_signals, POLLIN, 0},
-                             {-1, POLLIN, 0},
-                             {-1, POLLIN, 0},
-                             {m_placer->notice(), POLLIN, 0}};
+        // The signals, the orders, the placer, and what each stage of the running chain prints.
+        constexpr int fixed = 3;
+        pollfd watched[fixed + 3] = {
+            {m_signals, POLLIN, 0}, {-1, POLLIN, 0}, {m_placer->notice(), POLLIN, 0},
+            {-1, POLLIN, 0},        {-1, POLLIN, 0}, {-1, POLLIN, 0}};
         if (!m_ordersEnded)
             watched[1].fd = STDIN_FILENO;
         Job *running = !m_jobs.empty() && m_jobs.front()->state == Job::State::Running
                            ? m_jobs.front().get()
                            : nullptr;
-        if (running)
-            watched[2].fd = running->child.output();
-        const int ready = poll(watched, 4, running ? progressIntervalMs : -1);
+        const size_t stageCount = running ? std::min<size_t>(running->stages.size(), 3) : 0;
+        for (size_t i = 0; i < stageCount; ++i)
+            watched[fixed + i].fd = running->stages[i]->child.output();
+        const int ready =
+            poll(watched, nfds_t(fixed + stageCount), running ? progressIntervalMs : -1);
         if (ready < 0 && errno != EINTR)
             return 1;
-        if (watched[2].revents != 0 && running)
-            readChild(*running, false);
+        for (size_t i = 0; i < stageCount; ++i)
+            if (watched[fixed + i].revents != 0)
+                readChild(*running->stages[i], running->order.id, false);
         if (watched[0].revents & POLLIN) {
             signalfd_siginfo info;
             while (::read(m_signals, &info, sizeof info) == sizeof info)
                 if (info.ssi_signo == SIGTERM)
                     m_quit = true;
-            int status = 0;
-            if (!m_quit && running && running->child.reap(status))
-                childExited(status);
+            if (!m_quit && running) {
+                for (const auto &stage : running->stages)
+                    if (!stage->exited && stage->child.reap(stage->status))
+                        stage->exited = true;
+                if (running->allExited())
+                    childExited();
+            }
         }
-        if (!m_quit && (watched[3].revents & POLLIN))
+        if (!m_quit && (watched[2].revents & POLLIN))
             placed();
         if (!m_quit && watched[1].revents != 0)
             readOrders();
@@ -455,7 +571,7 @@ void Worker::handle(Kind kind, const QByteArray &payload)
                 end(std::move(withdrawn));
                 continue;
             }
-            (*job)->child.signal(SIGTERM);
+            (*job)->signal(SIGTERM);
             ++job;
         }
         m_placer->hurry();
@@ -467,7 +583,7 @@ void Worker::handle(Kind kind, const QByteArray &payload)
         for (const auto &job : m_jobs)
             if (job->state == Job::State::Running) {
                 job->record.stopRequested = true;
-                job->child.signal(SIGKILL);
+                job->signal(SIGKILL);
             }
         break;
     case Kind::Sweep:
@@ -475,6 +591,9 @@ void Worker::handle(Kind kind, const QByteArray &payload)
         break;
     case Kind::Lengths:
         lengths(payload);
+        break;
+    case Kind::Tags:
+        tags(payload);
         break;
     default:
         break;
@@ -487,7 +606,7 @@ void Worker::startFront()
         Job &front = *m_jobs.front();
         if (front.state == Job::State::Queued && launch(front)) {
             send(Kind::Started,
-                 payload(front.order.id, qint64(front.child.pid()), front.record.staged));
+                 payload(front.order.id, qint64(front.soxPid()), front.record.staged));
             return;
         }
         send(Kind::Started, payload(front.order.id, qint64(0), front.record.staged));
@@ -529,6 +648,23 @@ bool Worker::launch(Job &job)
         job.record.refusal = job.input->refusal();
         return false;
     }
+    job.encoder = Pipeline::encoderFor(job.order.outputType);
+    job.decoded = Pipeline::needsDecoder(NativePath::decode(job.order.input), job.order.inputType);
+    // A file that needs a program that is not there fails with that reason, before anything is
+    // made for it.
+    if (job.encoder != Pipeline::Encoder::None && job.order.encoderProgram.isEmpty())
+        job.record.missingProgram = Pipeline::encoderProgram(job.order.outputType);
+    else if (job.decoded && job.order.decoderProgram.isEmpty())
+        job.record.missingProgram = Pipeline::decoderProgram();
+    if (!job.record.missingProgram.isEmpty())
+        return false;
+    if (job.decoded && !job.input->heldPath().isEmpty()) {
+        armTimeLimit(job.order.checkMilliseconds);
+        job.decoderBits = TagFile::bitsPerSample(job.input->heldPath(),
+                                                 typeOf(job.order.inputType, job.order.input))
+                              .value_or(16);
+        armTimeLimit(0);
+    }
     const QByteArray folder = NativePath::folderOf(job.order.output);
     // A mirrored tree gets its folders as they are needed.
     NativePath::makeFolders(NativePath::decode(folder));
@@ -540,66 +676,177 @@ bool Worker::launch(Job &job)
     }
     job.stagedFd = staged.fd;
     job.record.staged = staged.path;
-    const QStringList arguments = SoxCommand::argumentVector(
-        job.order.verbose, job.order.inputOptions,
-        NativePath::decode(soxPath(job.order.input, job)), job.order.outputOptions,
-        NativePath::decode(soxPath(staged.path, job)));
-    QList<QByteArray> words;
-    words.reserve(arguments.size());
-    for (const QString &argument : arguments)
-        words << NativePath::encode(argument);
-    job.record.startErrno = job.child.start(job.order.soxProgram, words, job.order.niceIncrement);
-    if (job.record.startErrno != 0)
+    if (!startChain(job))
         return false;
     job.record.started = true;
     job.state = Job::State::Running;
-    job.output = std::make_unique<SoxOutput>(job.order.soxProgram, outputBudget);
-    job.progress = std::make_unique<ReadProgress>(job.child.pid(), job.order.input);
+    job.progress = std::make_unique<ReadProgress>(job.stages.front()->child.pid(), job.order.input);
     m_lastProgress = now();
     return true;
 }
 
-void Worker::readChild(Job &job, bool toTheEnd)
+bool Worker::startChain(Job &job)
+{
+    const QByteArray input = soxPath(job.order.input, job);
+    const QByteArray output = soxPath(job.record.staged, job);
+    const QByteArray pipe("-");
+    const auto addStage = [&job](std::optional<StageRecord::Role> role, const QByteArray &program) {
+        auto stage = std::make_unique<Stage>();
+        stage->role = role;
+        stage->program = program;
+        stage->output = std::make_unique<SoxOutput>(program, outputBudget);
+        stage->name = QString::fromLocal8Bit(program.mid(program.lastIndexOf('/') + 1));
+        if (role) {
+            const QString &name = stage->name;
+            stage->prefix =
+                (*role == StageRecord::Role::Decoder
+                     ? QCoreApplication::translate("Worker", "%1 (decoder): ").arg(name)
+                     : QCoreApplication::translate("Worker", "%1 (encoder): ").arg(name))
+                    .toUtf8();
+        }
+        job.stages.push_back(std::move(stage));
+        return job.stages.back().get();
+    };
+    Stage *decoder =
+        job.decoded ? addStage(StageRecord::Role::Decoder, job.order.decoderProgram) : nullptr;
+    job.sox = addStage(std::nullopt, job.order.soxProgram);
+    Stage *encoder = job.encoder != Pipeline::Encoder::None
+                         ? addStage(StageRecord::Role::Encoder, job.order.encoderProgram)
+                         : nullptr;
+    // The sox vector, with "-t wav -" on each side that is a pipe.
+    const QStringList arguments = SoxCommand::argumentVector(
+        job.order.verbose,
+        decoder ? Pipeline::pipedInputOptions(job.order.inputOptions) : job.order.inputOptions,
+        NativePath::decode(decoder ? pipe : input),
+        encoder ? Pipeline::pipedOutputOptions(job.order.outputOptions) : job.order.outputOptions,
+        NativePath::decode(encoder ? pipe : output));
+    QList<QByteArray> soxWords;
+    soxWords.reserve(arguments.size());
+    for (const QString &argument : arguments)
+        soxWords << NativePath::encode(argument);
+
+    // The pipes between the stages; each end is closed here once its stage has it.
+    int intoSox[2] = {-1, -1};
+    int fromSox[2] = {-1, -1};
+    const auto closeAll = [&] {
+        for (int fd : {intoSox[0], intoSox[1], fromSox[0], fromSox[1]})
+            if (fd >= 0)
+                ::close(fd);
+        intoSox[0] = intoSox[1] = fromSox[0] = fromSox[1] = -1;
+    };
+    if ((decoder && pipe2(intoSox, O_CLOEXEC) != 0) ||
+        (encoder && pipe2(fromSox, O_CLOEXEC) != 0)) {
+        job.record.startErrno = errno;
+        closeAll();
+        return false;
+    }
+    pid_t group = 0;
+    const auto started = [&job, &group](Stage &stage, const QList<QByteArray> &words,
+                                        ChildPlumbing plumbing) {
+        plumbing.group = group;
+        const int error =
+            stage.child.start(stage.program, words, job.order.niceIncrement, plumbing);
+        if (error != 0) {
+            if (stage.role)
+                job.record.missingProgram = stage.name;
+            else
+                job.record.startErrno = error;
+            job.signal(SIGKILL);
+            return false;
+        }
+        if (group == 0)
+            group = stage.child.group();
+        return true;
+    };
+    if (decoder) {
+        const bool ok = started(*decoder, Pipeline::decoderArguments(input, job.decoderBits),
+                                {-1, intoSox[1], 0});
+        ::close(std::exchange(intoSox[1], -1));
+        if (!ok) {
+            closeAll();
+            return false;
+        }
+    }
+    const bool soxStarted = started(*job.sox, soxWords, {intoSox[0], fromSox[1], 0});
+    ::close(std::exchange(fromSox[1], -1));
+    if (!soxStarted) {
+        closeAll();
+        return false;
+    }
+    if (encoder) {
+        const bool ok =
+            started(*encoder,
+                    Pipeline::encoderArguments(
+                        job.encoder, Pipeline::qualityWord(job.order.outputOptions), output),
+                    {fromSox[0], -1, 0});
+        if (!ok) {
+            closeAll();
+            return false;
+        }
+    }
+    closeAll();
+    return true;
+}
+
+void Worker::readChild(Stage &stage, quint64 id, bool toTheEnd)
 {
     // One pipe's worth at a time while it runs, so that orders are heard between; all of it once
     // it has exited.
     char buffer[64 * 1024];
     do {
-        if (job.child.output() < 0)
+        if (stage.child.output() < 0)
             return;
-        const ssize_t got = ::read(job.child.output(), buffer, sizeof buffer);
+        const ssize_t got = ::read(stage.child.output(), buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0) {
             if (got == 0 || errno != EAGAIN)
-                job.child.closeOutput();
+                stage.child.closeOutput();
             return;
         }
-        const QByteArray passed = job.output->take(QByteArrayView(buffer, got));
+        const QByteArray passed = stage.output->take(QByteArrayView(buffer, got));
         if (!passed.isEmpty())
-            send(Kind::Output, payload(job.order.id, passed));
+            send(Kind::Output, payload(id, stage.named(passed)));
     } while (toTheEnd);
 }
 
-void Worker::childExited(int status)
+void Worker::childExited()
 {
     std::unique_ptr<Job> ended = std::move(m_jobs.front());
     m_jobs.pop_front();
-    readChild(*ended, true);
-    ended->child.closeOutput();
-    ended->record.exitStatus = status;
-    ended->record.failLine = ended->output->failLine();
-    ended->record.warnings = ended->output->warnings();
-    ended->record.lastLine = ended->output->lastLine();
-    ended->record.tail = ended->output->tail();
-    ended->record.leftOut = ended->output->leftOut();
-    send(Kind::Exited, payload(ended->record));
+    JobRecord &record = ended->record;
+    for (const auto &stage : ended->stages) {
+        readChild(*stage, record.id, true);
+        stage->child.closeOutput();
+        if (!stage->role)
+            continue;
+        record.stages.append({*stage->role, stage->name, stage->status, stage->output->lastLine()});
+    }
+    const Stage &sox = *ended->sox;
+    record.exitStatus = sox.status;
+    record.failLine = sox.output->failLine();
+    record.warnings = sox.output->warnings();
+    // The encoder reads the WAV on its pipe to its end, whatever length its header states.
+    if (ended->encoder != Pipeline::Encoder::None)
+        record.warnings.removeIf([](const QString &warning) {
+            return warning.contains(QLatin1String("header will be wrong since can't seek"));
+        });
+    record.lastLine = sox.output->lastLine();
+    record.tail = sox.output->tail();
+    record.leftOut = sox.output->leftOut();
+    // The helpers' ends follow sox's, each under its name.
+    for (const auto &stage : ended->stages)
+        if (stage->role) {
+            stage->atLineStart = true;
+            record.tail += stage->named(stage->output->tail());
+        }
+    send(Kind::Exited, payload(record));
     // The next sox starts before this one's output is looked at, and the broker hears of both
     // at once.
     const bool next = !m_jobs.empty() && !ended->record.stopRequested &&
                       m_jobs.front()->state == Job::State::Queued && launch(*m_jobs.front());
     if (next)
-        send(Kind::Started, payload(m_jobs.front()->order.id, qint64(m_jobs.front()->child.pid()),
+        send(Kind::Started, payload(m_jobs.front()->order.id, qint64(m_jobs.front()->soxPid()),
                                     m_jobs.front()->record.staged));
     flush();
     m_placer->place(ended.get());
@@ -677,6 +924,26 @@ void Worker::lengths(const QByteArray &message)
                 : TagFile::seconds(input.heldPath(), typeOf(types.value(i), paths.at(i)));
         armTimeLimit(0);
         send(Kind::Length, payload(qint32(i), QList<double>{length.value_or(-1.0)}));
+        flush();
+    }
+}
+
+void Worker::tags(const QByteArray &message)
+{
+    QList<QByteArray> paths;
+    QStringList types;
+    if (!read(message, paths, types))
+        return;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const SoxInput input(paths.at(i));
+        armTimeLimit(5000);
+        const QStringList values =
+            input.heldPath().isEmpty()
+                ? QStringList(namingTagKeys().size())
+                : TagFile::values(input.heldPath(), typeOf(types.value(i), paths.at(i)),
+                                  namingTagKeys());
+        armTimeLimit(0);
+        send(Kind::TagsRead, payload(qint32(i), values));
         flush();
     }
 }

@@ -32,6 +32,7 @@ public:
     static constexpr int progressIntervalMs = 250;
 
 private:
+    struct Stage;
     struct Job;
     class Placer;
     void readOrders();
@@ -39,8 +40,12 @@ private:
     void startFront();
     // Starts a job's sox; false when the job ended without one.
     bool launch(Job &job);
-    void readChild(Job &job, bool toTheEnd);
-    void childExited(int status);
+    // Starts the job's sox, with the decoder in front and the encoder behind it where the job
+    // needs them, all in one process group; false when any of them could not be started.
+    bool startChain(Job &job);
+    void readChild(Stage &stage, quint64 id, bool toTheEnd);
+    // Every stage of the running job has exited.
+    void childExited();
     void end(std::unique_ptr<Job> job);
     void placed();
     void reportProgress();
@@ -49,6 +54,7 @@ private:
     QByteArray soxPath(const QByteArray &path, Job &job);
     void sweep(const QByteArray &payload);
     void lengths(const QByteArray &payload);
+    void tags(const QByteArray &payload);
 
     int m_signals = -1;
     WorkerProtocol::FrameReader m_orders;

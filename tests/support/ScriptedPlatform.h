@@ -61,6 +61,12 @@ public:
     }
     QString workerPath = QStringLiteral(BATCH_CONVERTER_WORKER);
     QString workerProgram() override { return workerPath; }
+    // Decoders and encoders by name, in place of those on PATH; an empty path is one missing.
+    QMap<QString, QString> helperPaths;
+    QString helperProgram(const QString &name) override
+    {
+        return helperPaths.contains(name) ? helperPaths.value(name) : Platform::helperProgram(name);
+    }
     QVariant setting(const QString &key) override { return settings.value(key); }
     bool setSetting(const QString &key, const QVariant &value) override
     {

@@ -36,4 +36,26 @@ double decodedSeconds(const QString &path)
     return -1;
 }
 
+QString probe(const QString &path, const QString &field)
+{
+    QProcess process;
+    process.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                   QStringLiteral("a:0"), QStringLiteral("-show_entries"),
+                   QStringLiteral("stream=") + field, QStringLiteral("-of"),
+                   QStringLiteral("default=nw=1:nk=1"), QStringLiteral("file:") + path});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+bool transcode(const QString &from, const QString &to, const QStringList &codecOptions)
+{
+    return QProcess::execute(QStringLiteral("ffmpeg"),
+                             QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"),
+                                         QStringLiteral("error"), QStringLiteral("-y"),
+                                         QStringLiteral("-i"), QStringLiteral("file:") + from} +
+                                 codecOptions + QStringList{QStringLiteral("file:") + to}) == 0;
+}
+
 } // namespace SoxTools

@@ -16,4 +16,11 @@ QString soxi(const QString &path, char flag);
 // holds no length); negative on failure.
 double decodedSeconds(const QString &path);
 
+// ffprobe's value of one field of the first audio stream ("codec_name", "duration"); empty on
+// failure. For the types sox cannot read.
+QString probe(const QString &path, const QString &field);
+// Makes a file of a type sox cannot write from one it can, with ffmpeg and the codec options
+// given ("-c:a", "alac"); true on success.
+bool transcode(const QString &from, const QString &to, const QStringList &codecOptions);
+
 } // namespace SoxTools

@@ -11,11 +11,14 @@ import sys
 import mutagen
 from mutagen.flac import Picture
 from mutagen.id3 import APIC, ID3, TALB, TCON, TDRC, TIT2, TPE1, TRCK
+from mutagen.mp4 import MP4, MP4Cover
 
 TAGS = {"title": "Tëst Title 日本", "artist": "Ärtist", "album": "Album", "tracknumber": "3",
         "date": "2021", "genre": "Jazz"}
 ID3_FRAMES = {"title": "TIT2", "artist": "TPE1", "album": "TALB", "tracknumber": "TRCK",
               "date": "TDRC", "genre": "TCON"}
+MP4_ITEMS = {"title": "\xa9nam", "artist": "\xa9ART", "album": "\xa9alb", "date": "\xa9day",
+             "genre": "\xa9gen"}
 
 
 def write(path, picture_path, title=None):
@@ -23,6 +26,16 @@ def write(path, picture_path, title=None):
         TAGS["title"] = title
     data = open(picture_path, "rb").read()
     audio = mutagen.File(path)
+    if isinstance(audio, MP4):
+        if audio.tags is None:
+            audio.add_tags()
+        audio.tags.clear()
+        for key, item in MP4_ITEMS.items():
+            audio.tags[item] = [TAGS[key]]
+        audio.tags["trkn"] = [(int(TAGS["tracknumber"]), 0)]
+        audio.tags["covr"] = [MP4Cover(data, imageformat=MP4Cover.FORMAT_PNG)]
+        audio.save()
+        return
     if isinstance(audio.tags, ID3) or audio.tags is None and path.endswith(".mp3"):
         tags = ID3()
         for key, frame in ((TIT2, "title"), (TPE1, "artist"), (TALB, "album"),
@@ -47,7 +60,14 @@ def read(path):
     audio = mutagen.File(path)
     found = {"pictures": [], "id3": None, "encodings": []}
     tags = audio.tags
-    if isinstance(tags, ID3):
+    if isinstance(audio, MP4) and tags is not None:
+        for key, item in MP4_ITEMS.items():
+            if item in tags:
+                found[key] = str(tags[item][0])
+        if "trkn" in tags:
+            found["tracknumber"] = str(tags["trkn"][0][0])
+        found["pictures"] = [len(c) for c in tags.get("covr", [])]
+    elif isinstance(tags, ID3):
         found["id3"] = tags.version[1]
         for key, frame in ID3_FRAMES.items():
             if frame in tags:

@@ -1,0 +1,152 @@
+// batch-converter-cli on 200 generated 30 s FLAC files to Opus and to AAC, and on their AAC
+// versions (M4A) to MP3, with one conversion per core, against `xargs -P N` running the same
+// pipelines (sox | opusenc, sox | ffmpeg, ffmpeg | sox) through sh, taking turns, medians of 3.
+// The ratio is the worst of the three.
+#include "BenchTools.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+
+constexpr int files = 200;
+constexpr int rounds = 3;
+
+double timed(const QString &program, const QStringList &arguments, const QByteArray &input = {})
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess process;
+    process.start(program, arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(-1);
+    if (process.exitCode() != 0)
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program),
+                     process.readAllStandardError().constData());
+    return timer.nsecsElapsed() / 1e9;
+}
+
+// xargs -P running `sh -c script` with each input and its output as $1 and $2.
+double shellPipelines(int cores, const QString &script, const QStringList &inputs,
+                      const QString &folder, const QString &extension)
+{
+    QByteArray list;
+    for (const QString &input : inputs)
+        list += input.toUtf8() + '\0' +
+                (folder + "/" + QFileInfo(input).completeBaseName() + "." + extension).toUtf8() +
+                '\0';
+    return timed("xargs", {"-0", "-P", QString::number(cores), "-n", "2", "sh", "-c", script, "sh"},
+                 list);
+}
+
+bool complete(const QString &folder)
+{
+    if (QDir(folder).entryList(QDir::Files).size() == files)
+        return true;
+    std::fprintf(stderr, "missing conversions in %s\n", qPrintable(folder));
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int cores = std::max(1, QThread::idealThreadCount());
+    const QString cli = QStringLiteral(BATCH_CONVERTER_CLI);
+    QTemporaryDir dir;
+    const QString flacs = dir.filePath("in");
+    QDir().mkpath(flacs);
+    QStringList inputs;
+    QByteArray words;
+    for (int i = 0; i < files; ++i) {
+        inputs << QStringLiteral("%1/take %2.flac").arg(flacs).arg(i, 4, 10, QChar('0'));
+        for (const QString &word : QStringList{"-n", "-r", "44100", "-c", "2", inputs.last(),
+                                               "synth", "30", "sine", QString::number(300 + i)})
+            words += word.toUtf8() + '\0';
+    }
+    timed("xargs", {"-0", "-P", QString::number(cores), "-n", "10", "sox"}, words);
+    // The M4A inputs, made once by the program.
+    const QString m4as = dir.filePath("m4a");
+    timed(cli, {"--jobs", QString::number(cores), "--type", "aac", flacs, "-o", m4as});
+    QStringList m4aInputs;
+    for (const QString &name : QDir(m4as).entryList(QDir::Files))
+        m4aInputs << m4as + "/" + name;
+    if (m4aInputs.size() != files) {
+        std::fprintf(stderr, "the M4A inputs were not made\n");
+        return 1;
+    }
+
+    struct Case {
+        const char *name;
+        QString type;
+        QString extension;
+        QString from;
+        const QStringList *inputs;
+        QString script;
+        std::vector<double> ours;
+        std::vector<double> theirs;
+    };
+    std::vector<Case> cases{
+        {"FLAC to Opus",
+         "opus",
+         "opus",
+         flacs,
+         &inputs,
+         "sox --no-glob \"$1\" -t wav - | opusenc --quiet --vbr --bitrate 128 - \"$2\"",
+         {},
+         {}},
+        {"FLAC to AAC",
+         "aac",
+         "m4a",
+         flacs,
+         &inputs,
+         "sox --no-glob \"$1\" -t wav - | ffmpeg -nostdin -v error -y -f wav -i pipe:0 -c:a aac "
+         "-b:a 256k -f ipod \"file:$2\"",
+         {},
+         {}},
+        {"M4A to MP3",
+         "mp3",
+         "mp3",
+         m4as,
+         &m4aInputs,
+         "ffmpeg -nostdin -v error -i \"file:$1\" -map 0:a:0 -f wav pipe:1 | sox --ignore-length "
+         "-t wav - --no-glob \"$2\"",
+         {},
+         {}}};
+    for (int round = 0; round < rounds; ++round)
+        for (Case &one : cases) {
+            const QString mine = dir.filePath(QStringLiteral("cli-%1").arg(one.type));
+            const QString other = dir.filePath(QStringLiteral("xargs-%1").arg(one.type));
+            QDir().mkpath(other);
+            one.ours.push_back(timed(
+                cli, {"--jobs", QString::number(cores), "--type", one.type, one.from, "-o", mine}));
+            one.theirs.push_back(
+                shellPipelines(cores, one.script, *one.inputs, other, one.extension));
+            if (!complete(mine) || !complete(other))
+                return 1;
+            QDir(mine).removeRecursively();
+            QDir(other).removeRecursively();
+        }
+    std::printf("files: %d, 30 s stereo; N = %d logical cores; medians of %d\n", files, cores,
+                rounds);
+    double worst = 0;
+    for (const Case &one : cases) {
+        const double ratio = median(one.ours) / median(one.theirs);
+        std::printf("%s: batch-converter-cli %.3f s, xargs -P %d %.3f s, ratio %.3f\n", one.name,
+                    median(one.ours), cores, median(one.theirs), ratio);
+        worst = std::max(worst, ratio);
+    }
+    std::printf("ratio: %.2f\n", worst);
+    return 0;
+}
