@@ -13,8 +13,8 @@ rm -rf "$work"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/Music/Live 2024" "$work/Music/Studio" "$work/out" "$work/home/.config/batch-converter"
 for i in 01 02 03 04 05 06; do
-    sox -n -r 44100 -c 2 "$work/Music/Live 2024/$i-track.flac" synth 40 sine $((200 + 10#$i * 40))
-    sox -n -r 44100 -c 2 "$work/Music/Studio/$i-take.flac" synth 40 pluck $((300 + 10#$i * 30))
+    sox -n -r 44100 -c 2 "$work/Music/Live 2024/$i-track.flac" synth 120 sine $((200 + 10#$i * 40))
+    sox -n -r 44100 -c 2 "$work/Music/Studio/$i-take.flac" synth 120 pluck $((300 + 10#$i * 30))
 done
 cat > "$work/home/.config/batch-converter/batch-converter.conf" <<CONF
 [General]
@@ -22,7 +22,8 @@ path=$work/out
 jobs=2
 verbose=1
 outputType=.mp3
-quality=192
+quality.mp3=192
+inputOptionsShown=0
 placement=keep-structure
 CONF
 mkdir -p "$top/docs"
@@ -37,9 +38,9 @@ HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" xvfb-run -a -s "-screen 0
     done
     xdotool windowsize "$window" 960 820
     sleep 1
-    # Run, clicked where it stands in a window of this size.
-    xdotool mousemove 824 540 click 1
-    sleep 2.5
+    # Run, from the keyboard, as the menu offers it.
+    xdotool windowfocus --sync "$window" key ctrl+r
+    sleep 1.5
     import -window root -crop 960x820+0+0 "$3"
     kill "$app"
     wait "$app" 2>/dev/null || true

@@ -11,6 +11,17 @@ for ts in "$top"/translations/*.ts; do
     failed=0
     copy="$work/$(basename "$ts")"
     cp "$ts" "$copy"
+    # The English catalogue holds the plural forms only: brought up to date, it stays the same.
+    if [[ "$ts" == *_en.ts ]]; then
+        (cd "$top" && "$lupdate" -pluralonly -no-obsolete -locations none src resources -ts "$copy" >/dev/null 2>&1)
+        if ! diff -u "$ts" "$copy" || grep -q 'type="unfinished"' "$ts"; then
+            echo "$ts: plural forms missing or untranslated; run lupdate -pluralonly (see README)"
+            status=1
+        else
+            echo "$ts: every plural form translated"
+        fi
+        continue
+    fi
     report=$(cd "$top" && "$lupdate" -no-obsolete -locations none src resources -ts "$copy" 2>&1)
     found=$(sed -n 's/.*Found \([0-9]*\) source text(s) (\([0-9]*\) new and \([0-9]*\) already existing).*/\1 \2 \3/p' <<< "$report")
     read -r total new existing <<< "$found"

@@ -5,7 +5,9 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +27,8 @@ private slots:
     void menuOffersEveryCommandWithItsShortcut_data();
     void menuOffersEveryCommandWithItsShortcut();
     void menuCommandsFollowTheBatchState();
+    void mnemonicsAreUnique();
+    void aCheckBoxMnemonicOnlyMovesTheFocus();
 
 private:
     QAction *action(const char *name) const { return m_window->child<QAction>(name); }
@@ -75,7 +79,8 @@ void AccessibilityTest::everyControlHasAName()
     }
     QCOMPARE(found.value(QAccessible::ComboBox), 10);
     QVERIFY(found.value(QAccessible::EditableText) >= 5); // 4 fields and the console
-    QCOMPARE(found.value(QAccessible::CheckBox), 4);      // two rate switches, verbose, tags
+    // Two rate switches, verbose, tags, and the button that shows the input options.
+    QCOMPARE(found.value(QAccessible::CheckBox), 5);
     QVERIFY(found.value(QAccessible::Button) >= 6);
     QCOMPARE(found.value(QAccessible::Table), 1);
     QCOMPARE(found.value(QAccessible::ProgressBar), 1);
@@ -87,7 +92,8 @@ void AccessibilityTest::namesAreWhatIsReadOutNotValues()
     m_window->combo("fromFormat")->setCurrentIndex(2);
     int checked = 0;
     for (QWidget *widget : m_window->window->findChildren<QWidget *>()) {
-        if (widget->accessibleName().isEmpty())
+        // Pop-ups are read as Qt reads them, below.
+        if (widget->accessibleName().isEmpty() || qobject_cast<QComboBox *>(widget))
             continue;
         QAccessibleInterface *node = QAccessible::queryAccessibleInterface(widget);
         QVERIFY(node);
@@ -96,13 +102,23 @@ void AccessibilityTest::namesAreWhatIsReadOutNotValues()
                  qPrintable(widget->objectName() + ": " + name));
         ++checked;
     }
-    QVERIFY(checked > 20);
-    // A pop-up says its name, and its choice as its value.
-    QAccessibleInterface *popup =
-        QAccessible::queryAccessibleInterface(m_window->combo("fromFormat"));
-    QCOMPARE(popup->text(QAccessible::Name), QStringLiteral("Input type"));
-    QCOMPARE(popup->text(QAccessible::Value), m_window->combo("fromFormat")->currentText());
-    QCOMPARE(popup->role(), QAccessible::ComboBox);
+    QVERIFY(checked > 10);
+    // Each pop-up keeps Qt's own interface: it shows its item, offers every item, and is
+    // labelled by its label.
+    const QList<QComboBox *> popups = m_window->window->findChildren<QComboBox *>();
+    QCOMPARE(popups.size(), 10);
+    for (QComboBox *popup : popups) {
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(popup);
+        QCOMPARE(node->role(), QAccessible::ComboBox);
+        QCOMPARE(node->text(QAccessible::Name), popup->currentText());
+        QAccessibleInterface *list = node->childCount() > 0 ? node->child(0) : nullptr;
+        QVERIFY2(list && list->childCount() == popup->count(), qPrintable(popup->objectName()));
+        QString label;
+        for (const auto &[other, relation] : node->relations(QAccessible::Label))
+            if (const auto *text = qobject_cast<const QLabel *>(other->object()))
+                label = text->text();
+        QVERIFY2(!label.isEmpty(), qPrintable(popup->objectName()));
+    }
 }
 
 void AccessibilityTest::resultsAreReadOutForEveryRow()
@@ -170,7 +186,13 @@ void AccessibilityTest::menuOffersEveryCommandWithItsShortcut_data()
     QTest::newRow("add files") << "actionAddFiles"
                                << "&Add Files…" << QKeySequence("Ctrl+O");
     QTest::newRow("add folder") << "actionAddFolder"
-                                << "Add F&older…" << QKeySequence();
+                                << "Add &Folder…" << QKeySequence("Ctrl+Shift+O");
+    QTest::newRow("select all") << "actionSelectAll"
+                                << "Select &All" << QKeySequence(QKeySequence::SelectAll);
+    QTest::newRow("next failure") << "actionNextFailure"
+                                  << "Next &Failure" << QKeySequence(Qt::Key_F8);
+    QTest::newRow("clear list") << "actionClearList"
+                                << "C&lear List" << QKeySequence();
     QTest::newRow("output folder") << "actionChooseOutputFolder"
                                    << "&Choose Output Folder…" << QKeySequence();
     QTest::newRow("remove") << "actionRemove"
@@ -226,6 +248,26 @@ void AccessibilityTest::menuCommandsFollowTheBatchState()
     window.table()->selectRow(1);
     command("actionRemove")->trigger();
     QCOMPARE(window.soxView->inputFiles(), QStringList{"/slow.wav"});
+}
+
+void AccessibilityTest::mnemonicsAreUnique()
+{
+    const QStringList clashes = m_window->mnemonicClashes();
+    QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join('\n')));
+}
+
+void AccessibilityTest::aCheckBoxMnemonicOnlyMovesTheFocus()
+{
+    QCheckBox *keepTags = m_window->checkBox("keepTagsSwitch");
+    const bool before = keepTags->isChecked();
+    m_window->window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window->window.get()));
+    QTest::keyClick(m_window->window.get(), Qt::Key_K, Qt::AltModifier);
+    QCOMPARE(keepTags->isChecked(), before);
+    QVERIFY(keepTags->hasFocus());
+    // A push button's mnemonic still presses it: Run with an empty list says what it needs.
+    QTest::keyClick(m_window->window.get(), Qt::Key_R, Qt::AltModifier);
+    QTRY_COMPARE(m_platform->alerts.size(), 1);
 }
 
 QTEST_MAIN(AccessibilityTest)

@@ -45,7 +45,9 @@ private slots:
     void editedEntryCanNeverBeReadAsAnOption();
     void cancelDuringTheThirdOfFiveStopsTheRest();
     void cancelWithoutAChildDoesNothing();
-    void closingTheWindowCancelsTheBatch();
+    void closingTheWindowAsksFirst_data();
+    void closingTheWindowAsksFirst();
+    void aSignalToQuitDoesNotAsk();
     void failuresAreReportedAndTheBatchGoesOn();
     void missingSoxEndsTheBatchIdle();
     void soxNowhereSaysSoAndHowToInstallIt();
@@ -95,7 +97,7 @@ void BatchTest::cleanup()
 void BatchTest::selectToFormat(const QString &title)
 {
     QComboBox *toFormat = m_window->combo("toFormat");
-    const int index = toFormat->findText(title);
+    const int index = toFormat->findData(title);
     QVERIFY2(index >= 0, qPrintable(title));
     toFormat->setCurrentIndex(index);
 }
@@ -200,8 +202,9 @@ void BatchTest::verboseShowsSoxsReportAndQuietShowsOnlyTheDrain()
     QVERIFY(run());
     const QString text = m_window->consoleText();
     QVERIFY2(text.contains("Input File     : '" + in("tone.flac") + "'"), qPrintable(text));
-    // sox writes beside, under a staging name; the file is moved to its name at the end.
-    QVERIFY(text.contains("Output File    : '" + out(".batch-converter-")));
+    // sox writes beside, under a staging name, which the console shows as the output's name.
+    QVERIFY2(text.contains("Output File    : '" + out("tone1.wav") + "'"), qPrintable(text));
+    QVERIFY(!text.contains(".batch-converter-"));
     QVERIFY(QFile::exists(out("tone1.wav")));
     QVERIFY(text.contains("SoX v"));
     QVERIFY(!text.contains("/usr/bin/sox:"));
@@ -265,12 +268,21 @@ void BatchTest::formatChangedMidBatchWaitsForTheNextBatch()
     connect(m_window->soxView, &SoxView::progressChanged, this, [&](double value) {
         if (value == 50.0 && !changed) {
             changed = true;
+            // The controls say that the batch keeps its choices.
+            QVERIFY(!m_window->combo("toFormat")->isEnabled());
+            QVERIFY(!m_window->field("volume")->isEnabled());
+            QVERIFY(!m_window->combo("placement")->isEnabled());
+            QVERIFY(m_window->checkBox("verboseSwitch")->isEnabled());
             selectToFormat(".aiff");
             m_window->field("volume")->setText("2");
         }
     });
     QVERIFY(run());
     QVERIFY(changed);
+    // Back as they were, each with its own state: a type without a quality offers none.
+    QVERIFY(m_window->combo("toFormat")->isEnabled());
+    QVERIFY(!m_window->combo("quality")->isEnabled());
+    QVERIFY(!m_window->field("fromSampleRate")->isEnabled());
     const auto vectors = fakeVectors();
     QCOMPARE(vectors.at(1).mid(0, 5),
              (QStringList{"--no-glob", in("2.wav"), "-t", ".wav", "--no-glob"}));
@@ -459,6 +471,10 @@ void BatchTest::cancelDuringTheThirdOfFiveStopsTheRest()
     QVERIFY(m_window->consoleText().contains("slow one started"));
     QCOMPARE(values.last(), 0.0);
     QCOMPARE(m_platform->diagnostics.count("Done"), 1);
+    // Said as it is, on the bar and in the summary.
+    QCOMPARE(m_window->child<QProgressBar>("progressBar")->text(), QStringLiteral("Cancelled"));
+    QVERIFY2(m_window->statusText().startsWith("Cancelled: 2 converted, 3 cancelled in "),
+             qPrintable(m_window->statusText()));
 }
 
 void BatchTest::cancelWithoutAChildDoesNothing()
@@ -469,20 +485,48 @@ void BatchTest::cancelWithoutAChildDoesNothing()
     QCOMPARE(m_window->consoleText(), QString());
 }
 
-void BatchTest::closingTheWindowCancelsTheBatch()
+void BatchTest::closingTheWindowAsksFirst_data()
 {
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("stop and quit") << true;
+    QTest::newRow("keep converting") << false;
+}
+
+void BatchTest::closingTheWindowAsksFirst()
+{
+    QFETCH(bool, stop);
     useFakeSox();
     m_fake->set("SLOW_MATCH", "f2.wav");
+    m_fake->set("SLOW_SECONDS", "1");
     m_window->soxView->addFilesToArray({in("f1.wav"), in("f2.wav"), in("f3.wav")});
     m_window->button("runButton")->click();
     QVERIFY(QTest::qWaitFor([this] { return FakeSox::filesWritten(out("")) == 2; }, 20000));
+    m_platform->confirmAnswers << stop;
     m_window->window->close();
-    // The window stays until the batch has ended, then closes by itself.
+    QCOMPARE(m_platform->questions.size(), 1);
+    QCOMPARE(m_platform->questions.at(0).message, QStringLiteral("Stop the batch and quit?"));
+    QCOMPARE(m_platform->answersOffered.at(0), (QStringList{"Stop and quit", "Keep converting"}));
+    // The window stays until the batch has ended; stopped, it then closes by itself.
     QVERIFY(m_window->window->isVisible());
     QVERIFY(m_window->waitForIdle());
+    QTest::qWait(100);
+    QCOMPARE(m_window->window->isVisible(), !stop);
+    QCOMPARE(FakeSox::allFiles(out("")),
+             stop ? QStringList{"f1.wav"} : (QStringList{"f1.wav", "f2.wav", "f3.wav"}));
+    QCOMPARE(fakeVectors().size(), stop ? 2 : 3);
+}
+
+void BatchTest::aSignalToQuitDoesNotAsk()
+{
+    useFakeSox();
+    m_fake->set("SLOW_MATCH", "f1.wav");
+    m_window->soxView->addFilesToArray({in("f1.wav")});
+    m_window->button("runButton")->click();
+    QVERIFY(QTest::qWaitFor([this] { return FakeSox::filesWritten(out("")) == 1; }, 20000));
+    m_window->window->closeWithoutAsking();
+    QVERIFY(m_platform->questions.isEmpty());
+    QVERIFY(m_window->waitForIdle());
     QVERIFY(QTest::qWaitFor([this] { return !m_window->window->isVisible(); }, 5000));
-    QCOMPARE(FakeSox::allFiles(out("")), QStringList{"f1.wav"});
-    QCOMPARE(fakeVectors().size(), 2);
 }
 
 void BatchTest::failuresAreReportedAndTheBatchGoesOn()
@@ -511,14 +555,17 @@ void BatchTest::missingSoxEndsTheBatchIdle()
 void BatchTest::soxNowhereSaysSoAndHowToInstallIt()
 {
     m_platform->soxPath.clear();
+    m_window->setJobs(3);
     m_window->soxView->addFilesToArray({in("1.wav"), in("2.wav"), in("3.wav")});
     QVERIFY(run());
     const QString text = m_window->consoleText();
+    // Once for the batch, not once for every conversion slot that found it so.
+    QCOMPARE(text.count("SoX was not found"), 1);
     QVERIFY2(text.contains("SoX was not found: it is neither beside this program nor on PATH") &&
                  text.contains("apt-get install sox libsox-fmt-all"),
              qPrintable(text));
     QVERIFY(!text.contains("Could not start SoX at"));
-    const QString summary = m_window->child<QStatusBar>("statusbar")->currentMessage();
+    const QString summary = m_window->statusText();
     QVERIFY2(summary.startsWith("0 converted, 3 not started in"), qPrintable(summary));
 }
 
@@ -594,7 +641,7 @@ void BatchTest::statusCountsTheFilesTheBarShows()
     m_window->button("runButton")->click();
     // Two of three ended, the third still converting: the line below says the same as the bar.
     QVERIFY(QTest::qWaitFor([bar] { return bar->value() == 67; }, 20000));
-    const QString status = m_window->child<QStatusBar>("statusbar")->currentMessage();
+    const QString status = m_window->statusText();
     QVERIFY2(status.startsWith("2 of 3 files"), qPrintable(status));
     QVERIFY(m_window->waitForIdle());
 }

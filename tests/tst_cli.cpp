@@ -102,6 +102,13 @@ private slots:
     void jsonIsOneObjectPerFileAndASummary();
     void warningsOfAConvertedFileAreShown_data();
     void warningsOfAConvertedFileAreShown();
+    void keptStructureStaysBelowTheOutputFolder_data();
+    void keptStructureStaysBelowTheOutputFolder();
+    void besideInputWithSkipConvertsNothingTheSecondTime();
+    void emptyNameIsRefusedNotTheWorkingFolder();
+    void signalWhileCollectingEndsAtOnce();
+    void foldersReachedManyWaysAreWalkedOnce();
+    void controlCharactersInNamesAreEscapedInText();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -182,9 +189,15 @@ void CliTest::badUsageGivesExitTwo_data()
                                   << "--type takes one of:";
     QTest::newRow("bad rate") << QStringList{"--rate", "fast", "Music", "-o", "out"}
                               << "--rate takes a positive number";
+    // sox takes it and grows until the system ends it.
+    QTest::newRow("rate no device has")
+        << QStringList{"--rate", "99999999999", "Music", "-o", "out"} << "--rate takes";
     QTest::newRow("no output folder") << QStringList{"Music"} << "no output folder";
     QTest::newRow("output folder that cannot be made")
         << QStringList{"Music", "-o", "/dev/null/out"} << "/dev/null is not a folder";
+    // Writable as far as access() can tell, yet nothing can be made there.
+    QTest::newRow("output folder in /proc")
+        << QStringList{"Music", "-o", "/proc/batch-converter-out"} << "be made";
     QTest::newRow("output folder that is a file")
         << QStringList{"Music", "-o", "Music/A/01.flac"} << "is not a folder";
     QTest::newRow("dry run into a file")
@@ -575,6 +588,108 @@ void CliTest::warningsOfAConvertedFileAreShown()
     const QString said = json ? result.out : result.err;
     QVERIFY2(said.contains(path("out/01.wav") + "' output clipped") && !said.contains(".part"),
              qPrintable(said));
+}
+
+void CliTest::keptStructureStaysBelowTheOutputFolder_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("plain") << "Music";
+    QTest::newRow("trailing slash") << "Music/";
+    QTest::newRow("up again") << "Music/A/..";
+    QTest::newRow("dot and up") << "./Music/B/../";
+}
+
+void CliTest::keptStructureStaysBelowTheOutputFolder()
+{
+    QFETCH(QString, folder);
+    QFile precious(path("01.flac"));
+    QVERIFY(precious.open(QIODevice::WriteOnly) && precious.write("precious") == 8);
+    precious.close();
+    const Result result =
+        runCli({"--keep-structure", "--existing", "replace", "--type", "flac", folder, "-o", "out"},
+               m_dir->path());
+    QCOMPARE(result.status, 0);
+    QCOMPARE(filesBelow(path("out")), (QStringList{"Music/A/01.flac", "Music/B/01.flac"}));
+    QVERIFY(precious.open(QIODevice::ReadOnly));
+    QCOMPARE(precious.readAll(), QByteArray("precious"));
+    // However the folder is written, its files fall to the same shards.
+    const auto planned = [this](const QString &given) {
+        QStringList outputs;
+        const Result shard = runCli(
+            {"--dry-run", "--json", "--shard", "1/2", "--keep-structure", given, "-o", "out2"},
+            m_dir->path());
+        for (const QJsonObject &object : jsonLines(shard.out))
+            if (object.contains("output"))
+                outputs << object.value("output").toString();
+        return outputs;
+    };
+    QCOMPARE(planned(folder), planned("Music"));
+}
+
+void CliTest::besideInputWithSkipConvertsNothingTheSecondTime()
+{
+    QVERIFY(QDir().mkpath(path("Music/C")));
+    QVERIFY(SoxTools::makeTone(path("Music/C/w.wav"), {}, 0.1));
+    for (int run = 0; run < 3; ++run) {
+        const Result result = runCli(
+            {"--beside-input", "--type", "flac", "--existing", "skip", "Music/C"}, m_dir->path());
+        QCOMPARE(result.status, 0);
+        QVERIFY2(result.out.contains(run == 0 ? "1 converted" : "0 converted"),
+                 qPrintable(result.out));
+    }
+    QCOMPARE(filesBelow(path("Music/C")), (QStringList{"w.flac", "w.wav"}));
+}
+
+void CliTest::emptyNameIsRefusedNotTheWorkingFolder()
+{
+    // An empty variable in a script: not "everything here".
+    const Result result = runCli({"--json", "", "-o", "out"}, path("Music"));
+    QCOMPARE(result.status, 1);
+    const QList<QJsonObject> objects = jsonLines(result.out);
+    QCOMPARE(statesOf(objects), (QMap<QString, QString>{{"", "refused"}}));
+    QCOMPARE(filesBelow(path("Music/out")), QStringList());
+}
+
+void CliTest::signalWhileCollectingEndsAtOnce()
+{
+    // A list that never ends: the program is still reading it when the signal comes.
+    QProcess cli;
+    cli.setWorkingDirectory(m_dir->path());
+    cli.start(QStringLiteral(BATCH_CONVERTER_CLI), {"--files-from", "-", "-o", "out"});
+    QVERIFY(cli.waitForStarted());
+    cli.write(QFile::encodeName(path("Music/A/01.flac")) + '\n');
+    QTest::qWait(300);
+    kill(pid_t(cli.processId()), SIGINT);
+    QVERIFY(cli.waitForFinished(10000));
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), 130);
+    QVERIFY(!QDir(path("out")).exists());
+}
+
+void CliTest::foldersReachedManyWaysAreWalkedOnce()
+{
+    // Each level leads to the next by two links: walked by every path, 2^24 folders.
+    const int levels = 24;
+    for (int level = 0; level <= levels; ++level)
+        QVERIFY(QDir().mkpath(path("fan/d%1").arg(level)));
+    for (int level = 0; level < levels; ++level)
+        for (const char *link : {"a", "b"})
+            QVERIFY(QFile::link(path("fan/d%1").arg(level + 1),
+                                path("fan/d%1/%2").arg(level).arg(link)));
+    QVERIFY(SoxTools::makeTone(path("fan/d%1/x.flac").arg(levels), {}, 0.1));
+    const Result result = runCli({"--dry-run", "fan/d0", "-o", "out"}, m_dir->path());
+    QCOMPARE(result.status, 0);
+    QVERIFY2(result.err.contains("Added 1 file"), qPrintable(result.err));
+}
+
+void CliTest::controlCharactersInNamesAreEscapedInText()
+{
+    QVERIFY(QFile::copy(path("Music/A/01.flac"), path("Music/A/new\nline\x1b.flac")));
+    const Result result = runCli({"Music/A", "-o", "out"}, m_dir->path());
+    QCOMPARE(result.status, 0);
+    QVERIFY2(result.out.contains("new\\x0aline\\x1b.flac"), qPrintable(result.out));
+    QCOMPARE(result.out.count('\n'), 3);
+    QVERIFY(QFileInfo::exists(path("out/new\nline\x1b.wav")));
 }
 
 QTEST_MAIN(CliTest)

@@ -21,20 +21,6 @@ void touch(const QString &path)
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
 }
 
-// What the walk must give, listed independently: depth first, in the file system's order.
-void expectedWalk(const QString &folder, QStringList &out)
-{
-    const QStringList names = QDir(folder).entryList(
-        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
-    for (const QString &name : names) {
-        const QString path = folder + '/' + name;
-        if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
-            expectedWalk(path, out);
-        if (AudioFiles::isAudioFile(name))
-            out << path;
-    }
-}
-
 } // namespace
 
 class CollectTest : public QObject
@@ -50,7 +36,7 @@ private slots:
     void extensionRuleIsExactAndCaseSensitive_data();
     void extensionRuleIsExactAndCaseSensitive();
     void everyListedExtensionCounts();
-    void walkIsDepthFirstInFileSystemOrder();
+    void aWalkedFolderIsListedInNaturalOrder();
     void walkJudgesEveryEntryByNameAlone();
     void folderIsWalkedWhateverItsName();
     void oneFileReachedManyWaysIsListedOnce();
@@ -147,21 +133,23 @@ void CollectTest::everyListedExtensionCounts()
     QVERIFY(extensions.contains("oga"));
 }
 
-void CollectTest::walkIsDepthFirstInFileSystemOrder()
+void CollectTest::aWalkedFolderIsListedInNaturalOrder()
 {
+    // As people read an album: numbers by their value, letter case aside, whatever order the
+    // file system lists the folder in.
     const QString f = m_dir->path();
-    touch(f + "/a.wav");
-    touch(f + "/sub/b.aiff");
-    touch(f + "/sub/deeper/c.flac");
-    touch(f + "/z.mp3");
-    for (int i = 0; i < 20; ++i)
-        touch(f + QStringLiteral("/many/n%1.ogg").arg(i));
+    for (const char *name : {"sub/B.aiff", "10 Ten.wav", "02 Freddie Freeloader.flac", "sub/a.aiff",
+                             "9 Nine.wav", "01 So What.flac"})
+        touch(f + "/" + name);
     QStringList expected;
-    expectedWalk(f, expected);
-    QCOMPARE(expected.size(), 24);
-
+    for (const char *name : {"01 So What.flac", "02 Freddie Freeloader.flac", "9 Nine.wav",
+                             "10 Ten.wav", "sub/a.aiff", "sub/B.aiff"})
+        expected << f + "/" + name;
     m_window->soxView->addFilesToArray({f});
     QCOMPARE(listed(), expected);
+    // Files given one by one keep the order they were given in.
+    m_window->soxView->addFilesToArray({"/x/b.wav", "/x/a.wav"});
+    QCOMPARE(listed().mid(6), (QStringList{"/x/b.wav", "/x/a.wav"}));
 }
 
 void CollectTest::walkJudgesEveryEntryByNameAlone()
@@ -210,7 +198,7 @@ void CollectTest::outputFolderIsNeverWalked()
     m_window->button("changeOutputButton")->click();
     m_window->soxView->addFilesToArray({f + "/music"});
     QCOMPARE(listed(), QStringList{f + "/music/a.wav"});
-    QCOMPARE(m_window->child<QStatusBar>("statusbar")->currentMessage(),
+    QCOMPARE(m_window->statusText(),
              "Added 1 file from music. The output folder was not searched: what is in it are "
              "outputs");
     // Named on its own, a file there is taken.
@@ -226,6 +214,11 @@ void CollectTest::addingAFolderAgainAddsOnlyWhatIsNew()
     m_window->soxView->addFilesToArray({f});
     const QStringList first = listed();
     QCOMPARE(first.size(), 2);
+    // Nothing new: said as it is, not as an empty folder.
+    m_window->soxView->addFilesToArray({f});
+    QCOMPARE(listed(), first);
+    QVERIFY2(m_window->statusText().startsWith("Every audio file in "),
+             qPrintable(m_window->statusText()));
     touch(f + "/c.wav");
     m_window->soxView->addFilesToArray({f});
     QCOMPARE(listed(), first + QStringList{f + "/c.wav"});
@@ -356,7 +349,7 @@ void CollectTest::addingSaysWhatHappened()
         touch(music + "/" + file);
     m_platform->folderAnswers << music;
     m_window->button("addFolderButton")->click();
-    QCOMPARE(m_window->child<QStatusBar>("statusbar")->currentMessage(), message);
+    QCOMPARE(m_window->statusText(), message);
 }
 
 void CollectTest::addFolderCommandWalksTheChosenFolder()

@@ -2,6 +2,7 @@
 #include "app/Console.h"
 #include "core/ConsoleText.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
@@ -41,6 +42,7 @@ private slots:
     void removalMatchesTheLiteralAlgorithm();
     void removalMatchesTheLiteralAlgorithmOnGeneratedConsoles();
     void viewShowsExactlyTheConsoleText();
+    void aNulByteHidesNothingAfterIt();
     void fontIsMonospacedAtTenPoints();
     void scrollToEndShowsTheLastLine();
 };
@@ -158,6 +160,19 @@ void ConsoleRulesTest::viewShowsExactlyTheConsoleText()
                  QString(console.text()).replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
     }
     QVERIFY(!console.text().contains(QLatin1Char('\r')));
+}
+
+void ConsoleRulesTest::aNulByteHidesNothingAfterIt()
+{
+    QPlainTextEdit view;
+    Console console(&view);
+    console.append(QStringLiteral("before") + QChar(0) + QStringLiteral("after\n"));
+    const QString shown = QStringLiteral("before\uFFFDafter\n");
+    QCOMPARE(view.toPlainText(), shown);
+    // What a screen reader gets is the whole text too.
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(&view);
+    QVERIFY(node && node->textInterface());
+    QCOMPARE(node->textInterface()->text(0, node->textInterface()->characterCount()), shown);
 }
 
 void ConsoleRulesTest::fontIsMonospacedAtTenPoints()

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QFileOpenEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -45,7 +46,9 @@ private slots:
     void otherColumnsShowNothingAndDropEdits();
     void dropIsAllOrNothing_data();
     void dropIsAllOrNothing();
-    void dropOfAFolderWithAnAudioNameCollectsItsFiles();
+    void droppedFoldersAreWalkedWhateverTheirName();
+    void aDropAnywhereOnTheWindowAdds();
+    void anEmptyTableSaysHowToFillIt();
     void dropOverTheMiddleAppendsAtTheEnd();
     void onlyFileNameDragsReachTheTable();
     void dropOnTheTableViewAddsAtTheEnd();
@@ -107,7 +110,7 @@ void FileTableTest::rowsShowTheListInOrder()
     QCOMPARE(model()->rowCount(), 0);
     fill(3);
     QCOMPARE(model()->rowCount(), 3);
-    QCOMPARE(model()->columnCount(), 1);
+    QCOMPARE(model()->columnCount(), 3);
     for (int row = 0; row < 3; ++row)
         QCOMPARE(model()->index(row, 0).data().toString(), listed().at(row));
     QVERIFY(model()->flags(model()->index(0, 0)) & Qt::ItemIsEditable);
@@ -160,19 +163,69 @@ void FileTableTest::dropIsAllOrNothing()
     QCOMPARE(listed(), accepted ? paths : QStringList{});
 }
 
-void FileTableTest::dropOfAFolderWithAnAudioNameCollectsItsFiles()
+void FileTableTest::droppedFoldersAreWalkedWhateverTheirName()
 {
-    touch(m_dir->filePath("music/x.wav"));
+    touch(m_dir->filePath("music/deep/x.wav"));
+    touch(m_dir->filePath("music/notes.txt"));
     touch(m_dir->filePath("live.aif/y.wav"));
-    const auto refused = fileDrag({m_dir->filePath("music")});
-    QVERIFY(!model()->dropMimeData(refused.get(), Qt::CopyAction, -1, -1, {}));
-    const auto taken = fileDrag({m_dir->filePath("live.aif")});
-    QVERIFY(model()->dropMimeData(taken.get(), Qt::CopyAction, -1, -1, {}));
-    QCOMPARE(listed(), QStringList{m_dir->filePath("live.aif/y.wav")});
+    const auto folders = fileDrag({m_dir->filePath("music"), m_dir->filePath("live.aif")});
+    QVERIFY(model()->dropMimeData(folders.get(), Qt::CopyAction, -1, -1, {}));
+    QCOMPARE(listed(),
+             (QStringList{m_dir->filePath("live.aif/y.wav"), m_dir->filePath("music/deep/x.wav")}));
+    QVERIFY2(m_window->statusText().startsWith("Added 2 files from"),
+             qPrintable(m_window->statusText()));
 
     QMimeData remote;
     remote.setUrls({QUrl("https://example.org/a.wav")});
     QVERIFY(!model()->dropMimeData(&remote, Qt::CopyAction, -1, -1, {}));
+}
+
+void FileTableTest::aDropAnywhereOnTheWindowAdds()
+{
+    touch(m_dir->filePath("album/01 a.flac"));
+    // Over the console, which takes no drops of its own: the window takes it.
+    auto *console = m_window->child<QPlainTextEdit>("textBox");
+    const QPoint at = console->rect().center();
+    const auto data = fileDrag({m_dir->filePath("album")});
+    QDragEnterEvent enter(console->mapTo(m_window->window.get(), at), Qt::CopyAction, data.get(),
+                          Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_window->window.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(console->mapTo(m_window->window.get(), at), Qt::CopyAction, data.get(),
+                    Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_window->window.get(), &drop);
+    QCOMPARE(listed(), QStringList{m_dir->filePath("album/01 a.flac")});
+    QVERIFY(!console->acceptDrops() && !console->viewport()->acceptDrops());
+
+    const auto refused = fileDrag({m_dir->filePath("album/notes.txt")});
+    QDropEvent refusedDrop(QPoint(5, 5), Qt::CopyAction, refused.get(), Qt::LeftButton,
+                           Qt::NoModifier);
+    QCoreApplication::sendEvent(m_window->window.get(), &refusedDrop);
+    QCOMPARE(listed().size(), 1);
+}
+
+void FileTableTest::anEmptyTableSaysHowToFillIt()
+{
+    m_window->window->resize(900, 700);
+    m_window->window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window->window.get()));
+    QWidget *viewport = m_window->table()->viewport();
+    // The list has the room, at the default size too: more than a few rows.
+    QVERIFY2(viewport->height() > 150, qPrintable(QString::number(viewport->height())));
+    const auto hinted = [viewport] {
+        const QImage shot = viewport->grab().toImage();
+        const QColor base = shot.pixelColor(2, shot.height() - 2);
+        int differing = 0;
+        // Around the middle, where the hint stands and a single row does not reach.
+        for (int y = shot.height() / 2 - 8; y < shot.height() / 2 + 8; y += 2)
+            for (int x = 0; x < shot.width(); x += 2)
+                differing += shot.pixelColor(x, y) != base;
+        return differing > 10;
+    };
+    QVERIFY(hinted());
+    fill(1);
+    viewport->repaint();
+    QVERIFY(!hinted());
 }
 
 void FileTableTest::dropOverTheMiddleAppendsAtTheEnd()

@@ -49,8 +49,8 @@ void FormatOptionsTest::popupsHoldTheItemsTheWordTablesNeed()
 {
     QCOMPARE(m_window->combo("fromDataEncoding")->count(), 9);
     QCOMPARE(m_window->combo("toDataEncoding")->count(), 9);
-    QCOMPARE(m_window->combo("fromDataSize")->count(), 5);
-    QCOMPARE(m_window->combo("toDataSize")->count(), 5);
+    QCOMPARE(m_window->combo("fromDataSize")->count(), 6);
+    QCOMPARE(m_window->combo("toDataSize")->count(), 6);
     QCOMPARE(m_window->combo("channels")->count(), 4);
     QVERIFY(m_window->combo("fromFormat")->count() > 1);
     const QComboBox *toFormat = m_window->combo("toFormat");
@@ -143,7 +143,7 @@ void FormatOptionsTest::inputListFollowsTheControls_data()
         << "flac" << 1 << 2 << "0.5" << true << "44100"
         << QStringList{"-t", "flac", "-e", "signed-integer", "-b", "16",
                        "-v", "0.5",  "-r", "44100"};
-    QTest::newRow("last encoding and size") << automatic << 8 << 4 << "" << false << ""
+    QTest::newRow("last encoding and size") << automatic << 8 << 5 << "" << false << ""
                                             << QStringList{"-e", "floating-point", "-b", "64"};
     QTest::newRow("a blank volume is handed over")
         << automatic << 0 << 0 << " " << false << "" << QStringList{"-v", " "};
@@ -183,9 +183,8 @@ void FormatOptionsTest::outputListFollowsTheControls_data()
     QTest::newRow("everything on its first item")
         << ".wav" << 0 << 0 << false << "" << 0 << QStringList{"-t", ".wav"};
     QTest::newRow("every option set")
-        << ".flac" << 2 << 1 << true << "22050" << 2
-        << QStringList{"-t",    ".flac", "-e", "unsigned-integer", "-b", "8", "-r",
-                       "22050", "-c",    "2"};
+        << ".wav" << 2 << 1 << true << "22050" << 2
+        << QStringList{"-t", ".wav", "-e", "unsigned-integer", "-b", "8", "-r", "22050", "-c", "2"};
     QTest::newRow("four channels")
         << ".wav" << 0 << 0 << false << "" << 3 << QStringList{"-t", ".wav", "-c", "4"};
     QTest::newRow("mono, a-law") << ".wav" << 4 << 0 << false << "" << 1
@@ -204,7 +203,7 @@ void FormatOptionsTest::outputListFollowsTheControls()
     QFETCH(int, channels);
     QFETCH(QStringList, expected);
 
-    const int typeIndex = m_window->combo("toFormat")->findText(type);
+    const int typeIndex = m_window->combo("toFormat")->findData(type);
     QVERIFY(typeIndex >= 0);
     m_window->combo("toFormat")->setCurrentIndex(typeIndex);
     m_window->combo("toDataEncoding")->setCurrentIndex(encoding);
@@ -278,7 +277,7 @@ void FormatOptionsTest::outOfRangeIndexesGiveTheMarker()
 {
     for (const int index : {-1, 9, 100})
         QCOMPARE(OptionWords::encodingWord(index), OptionWords::noOption);
-    QCOMPARE(OptionWords::sizeWord(5), OptionWords::noOption);
+    QCOMPARE(OptionWords::sizeWord(6), OptionWords::noOption);
     QCOMPARE(OptionWords::channelWord(4), OptionWords::noOption);
     QCOMPARE(OptionWords::channelWord(3), QStringLiteral("4"));
 }

@@ -6,8 +6,10 @@
 
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 class GermanTest : public QObject
 {
@@ -17,6 +19,7 @@ private slots:
     void initTestCase();
     void theWindowIsLabelledInGerman();
     void messagesAndFixedTextsAreGerman();
+    void englishCountsSayOneFile();
 };
 
 void GermanTest::initTestCase()
@@ -29,9 +32,11 @@ void GermanTest::theWindowIsLabelledInGerman()
 {
     ScriptedPlatform platform;
     TestWindow window(platform);
-    QCOMPARE(window.button("runButton")->text(), QStringLiteral("&Starten"));
+    QCOMPARE(window.button("runButton")->text(), QStringLiteral("Start&en"));
+    const QStringList clashes = window.mnemonicClashes();
+    QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join('\n')));
     QCOMPARE(window.button("cancelButton")->text(), QStringLiteral("Abbrechen"));
-    QCOMPARE(window.checkBox("keepTagsSwitch")->text(), QStringLiteral("Tags &behalten"));
+    QCOMPARE(window.checkBox("keepTagsSwitch")->text(), QStringLiteral("Ta&gs behalten"));
     QCOMPARE(window.table()->model()->headerData(0, Qt::Horizontal).toString(),
              QStringLiteral("Dateien"));
     QCOMPARE(window.combo("placement")->itemText(0), QStringLiteral("Im Ausgabeordner"));
@@ -60,6 +65,19 @@ void GermanTest::messagesAndFixedTextsAreGerman()
     QVERIFY(window.consoleText().endsWith(QStringLiteral("\nFertig.\n")));
     QCOMPARE(window.child<QProgressBar>("progressBar")->format(), QStringLiteral("Fertig"));
     QVERIFY(platform.notices.value(0).startsWith(QStringLiteral("1 umgewandelt in ")));
+    // Numbers as the locale writes them.
+    QVERIFY2(platform.notices.value(0).contains(QRegularExpression(" in \\d+,\\d s$")),
+             qPrintable(platform.notices.value(0)));
+}
+
+void GermanTest::englishCountsSayOneFile()
+{
+    QTranslator plurals;
+    QVERIFY(plurals.load(QStringLiteral("batch-converter_en"), QStringLiteral(":/i18n")));
+    QCOMPARE(plurals.translate("SoxView", "%1 of %n files", nullptr, 1),
+             QStringLiteral("%1 of %n file"));
+    QCOMPARE(plurals.translate("SoxView", "%1 of %n files", nullptr, 2),
+             QStringLiteral("%1 of %n files"));
 }
 
 QTEST_MAIN(GermanTest)

@@ -136,7 +136,7 @@ void NoticeTest::aBatchEndTellsWhatTheStatusBarSays()
     TestWindow window(platform);
     window.soxView->addFilesToArray({input.fileName()});
     QVERIFY(window.run());
-    const QString summary = window.child<QStatusBar>("statusbar")->currentMessage();
+    const QString summary = window.statusText();
     QVERIFY(summary.startsWith("1 converted in "));
     QCOMPARE(platform.notices, QStringList{summary});
 }

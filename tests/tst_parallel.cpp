@@ -5,9 +5,11 @@
 #include "app/FileTableModel.h"
 #include "core/TaskWrap.h"
 
+#include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -63,7 +65,7 @@ private:
     QStringList addFakeInputs(int count);
     State stateOfRow(int row) const { return m_window->stateOfRow(row); }
     QString tipOfRow(int row) const { return m_window->tipOfRow(row); }
-    QString summary() const { return m_window->child<QStatusBar>("statusbar")->currentMessage(); }
+    QString summary() const { return m_window->statusText(); }
     int fakeRuns() const { return m_fake->runs(); }
     bool run() { return m_window->run(); }
 
@@ -211,7 +213,8 @@ void ParallelTest::cancelWithFourRunningLeavesNoPartialFile()
     // Never started: marked too, with the reason.
     QCOMPARE(stateOfRow(5), State::Cancelled);
     QCOMPARE(tipOfRow(5), QStringLiteral("Cancelled before it started"));
-    QVERIFY2(summary().startsWith("0 converted, 8 cancelled in "), qPrintable(summary()));
+    QVERIFY2(summary().startsWith("Cancelled: 0 converted, 8 cancelled in "),
+             qPrintable(summary()));
     QVERIFY(openFileDescriptors() < descriptors);
 }
 
@@ -290,7 +293,34 @@ void ParallelTest::failuresMixedWithSuccessesShowInRowsAndSummary()
     }
     QVERIFY2(tipOfRow(1).startsWith("SoX exited with status 2: "), qPrintable(tipOfRow(1)));
     QVERIFY2(tipOfRow(1).contains("can't open input file"), qPrintable(tipOfRow(1)));
+    // A plain reason first, in the row itself; SoX's own words stay in its tooltip.
+    const auto cell = [this](int row) { return m_window->table()->model()->index(row, 0); };
+    QCOMPARE(cell(1).data().toString(), in("missing.flac") + " \u2014 File not found");
+    QCOMPARE(cell(4).data(FileTableModel::PlainReasonRole).toString(),
+             QStringLiteral("Not an audio file SoX can read"));
+    QVERIFY(cell(4)
+                .data(Qt::AccessibleDescriptionRole)
+                .toString()
+                .startsWith("Failed, Not an audio file SoX can read: "));
+    QVERIFY(cell(0).data(FileTableModel::PlainReasonRole).toString().isEmpty());
+    // And in the console, once for each.
+    QCOMPARE(m_window->consoleText().count("missing.flac failed: File not found"), 1);
+    QCOMPARE(m_window->consoleText().count("junk.wav failed: Not an audio file SoX can read"), 1);
+    // The status in a word, and the name each output got, in columns of their own.
+    const auto column = [this](int row, int at) {
+        return m_window->table()->model()->index(row, at).data().toString();
+    };
+    QCOMPARE(column(0, 1), QStringLiteral("Converted"));
+    QCOMPARE(column(1, 1), QStringLiteral("Failed"));
+    QCOMPARE(column(0, 2), QFileInfo(m_window->soxView->outputFiles().at(0)).fileName());
+    QCOMPARE(column(1, 2), QString());
     QVERIFY2(summary().startsWith("4 converted, 2 failed in "), qPrintable(summary()));
+    // Next Failure goes from one failed row to the next, round the end.
+    QAction *next = m_window->child<QAction>("actionNextFailure");
+    for (const int row : {1, 4, 1}) {
+        next->trigger();
+        QCOMPARE(m_window->table()->currentIndex().row(), row);
+    }
 }
 
 void ParallelTest::resultsClearAtTheNextRunAndEditsLoseThem()

@@ -226,7 +226,10 @@ void PipelinesTest::aFailingEncoderFailsTheFile()
     TestWindow window(platform);
     window.soxView->addFilesToArray({dir.filePath("song.flac")});
     chooseType(window, ".opus");
+    // The window offers no encoding for an encoder's type; put in by hand, µ-law is one that
+    // opusenc refuses.
     QComboBox *encoding = window.combo("toDataEncoding");
+    encoding->addItem("u-law", "u-law");
     encoding->setCurrentIndex(encoding->findData("u-law"));
     QVERIFY(window.run());
     QCOMPARE(window.stateOfRow(0), FileResult::State::Failed);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,6 +51,7 @@ private slots:
     void qualityReachesTheFile();
     void qualityOffersOnlyWhatTheTypeHas();
     void choicesComeBackAtTheNextStart();
+    void theListsShareComesBackAtTheNextStart();
     void storedValuesThatDoNotFitFallBack();
     void missingOutputFolderIsOfferedOnce();
     void badRateOrVolumeIsOneAlertNamingTheField_data();
@@ -70,7 +72,7 @@ private:
     }
     State stateOfRow(int row) const { return m_window->stateOfRow(row); }
     QString tipOfRow(int row) const { return m_window->tipOfRow(row); }
-    QString status() const { return m_window->child<QStatusBar>("statusbar")->currentMessage(); }
+    QString status() const { return m_window->statusText(); }
     // Music/A/01.flac, Music/B/01.flac (the same name twice) and single.flac on its own.
     void addTree();
 
@@ -174,7 +176,7 @@ void PlacementTest::skipMakesASecondRunConvertNothing()
     QCOMPARE(QDir(path("out")).entryList(QDir::Files, QDir::Name), first);
     for (int row = 0; row < 3; ++row)
         QVERIFY2(stateOfRow(row) == State::Skipped &&
-                     tipOfRow(row).startsWith("skipped: " + path("out/")) &&
+                     tipOfRow(row).startsWith("Skipped: " + path("out/")) &&
                      tipOfRow(row).endsWith(" exists"),
                  qPrintable(tipOfRow(row)));
 }
@@ -200,27 +202,37 @@ void PlacementTest::replaceAsksOnceAndAFailureKeepsTheOldFile()
 void PlacementTest::declinedReplaceStartsNothing()
 {
     QVERIFY(SoxTools::makeTone(path("good.flac")));
-    writeFile(path("out/good.wav"), "old good");
     m_window->soxView->addFilesToArray({path("good.flac")});
+    QVERIFY(m_window->run());
+    const QString console = m_window->consoleText();
+    QCOMPARE(stateOfRow(0), State::Converted);
+    writeFile(path("out/good.wav"), "old good");
     choose("whenTaken", "replace");
     m_window->button("runButton")->click();
     QCOMPARE(m_platform->questions.size(), 1);
     QVERIFY(m_window->isIdle());
     QVERIFY(!m_window->soxView->isRunning());
     QCOMPARE(readFile(path("out/good.wav")), QByteArray("old good"));
+    // Said so, and the last batch's results stay as they were.
+    QCOMPARE(status(), QStringLiteral("Nothing was started"));
+    QCOMPARE(stateOfRow(0), State::Converted);
+    QCOMPARE(m_window->consoleText(), console);
 }
 
 void PlacementTest::anInputIsNeverWrittenOver_data()
 {
     QTest::addColumn<QString>("policy");
-    QTest::newRow("rename") << "rename";
-    QTest::newRow("skip") << "skip";
-    QTest::newRow("replace") << "replace";
+    QTest::addColumn<bool>("converted");
+    QTest::newRow("rename") << "rename" << true;
+    // Its name is on the disk: skipped, as a second run beside its inputs must skip.
+    QTest::newRow("skip") << "skip" << false;
+    QTest::newRow("replace") << "replace" << true;
 }
 
 void PlacementTest::anInputIsNeverWrittenOver()
 {
     QFETCH(QString, policy);
+    QFETCH(bool, converted);
     QVERIFY(SoxTools::makeTone(path("out/a.wav"), {}, 0.2));
     const QByteArray before = readFile(path("out/a.wav"));
     m_window->soxView->addFilesToArray({path("out/a.wav")});
@@ -228,6 +240,11 @@ void PlacementTest::anInputIsNeverWrittenOver()
     m_platform->confirmAnswers << true;
     QVERIFY(m_window->run());
     QCOMPARE(readFile(path("out/a.wav")), before);
+    if (!converted) {
+        QCOMPARE(stateOfRow(0), State::Skipped);
+        QCOMPARE(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"a.wav"});
+        return;
+    }
     QCOMPARE(stateOfRow(0), State::Converted);
     QVERIFY2(tipOfRow(0).startsWith(path("out/a1.wav")) && tipOfRow(0).contains("Renamed"),
              qPrintable(tipOfRow(0)));
@@ -265,16 +282,43 @@ void PlacementTest::qualityOffersOnlyWhatTheTypeHas()
     choose("toFormat", ".wav");
     QVERIFY(!quality->isEnabled());
     QCOMPARE(quality->count(), 1);
+    QCOMPARE(m_window->combo("toDataSize")->count(), 6);
+    QVERIFY(m_window->combo("toDataSize")->findData("24") >= 0);
     choose("toFormat", ".mp3");
     QVERIFY(quality->isEnabled());
+    // A compressed type chooses its own encoding, and MP3 its size too.
+    for (const char *name : {"toDataEncoding", "toDataSize"}) {
+        QCOMPARE(m_window->combo(name)->count(), 1);
+        QVERIFY(!m_window->combo(name)->isEnabled());
+    }
     QVERIFY(quality->findData("320") >= 0 && quality->findData("-4.2") >= 0);
     choose("toFormat", ".ogg");
     QCOMPARE(quality->count(), 1 + 12);
     choose("toFormat", ".flac");
     QCOMPARE(quality->count(), 1 + 9);
+    QCOMPARE(m_window->combo("toDataSize")->count(), 1 + 3);
+    QCOMPARE(m_window->combo("toDataEncoding")->count(), 1);
     choose("quality", "5");
     m_window->soxView->fillOutputFormatOptions();
     QCOMPARE(m_window->soxView->outputFormatOptions(), (QStringList{"-t", ".flac", "-C", "5"}));
+}
+
+void PlacementTest::theListsShareComesBackAtTheNextStart()
+{
+    QVERIFY(QTest::qWaitForWindowExposed(m_window->window.get()));
+    auto *splitter = m_window->child<QSplitter>("listSplitter");
+    const QList<int> before = splitter->sizes();
+    // Dragged by its handle, as a person does.
+    QSplitterHandle *handle = splitter->handle(1);
+    const QPoint from = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, from);
+    QTest::mouseMove(handle, from - QPoint(0, 40));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, from - QPoint(0, 40));
+    const QList<int> dragged = splitter->sizes();
+    QVERIFY2(dragged != before, qPrintable(QString::number(dragged.value(0))));
+    m_window.reset();
+    TestWindow next(*m_platform);
+    QCOMPARE(next.child<QSplitter>("listSplitter")->sizes(), dragged);
 }
 
 void PlacementTest::choicesComeBackAtTheNextStart()
@@ -285,9 +329,10 @@ void PlacementTest::choicesComeBackAtTheNextStart()
     m_window->checkBox("fromSampleRateSwitch")->click();
     m_window->field("fromSampleRate")->setText("8000");
     m_window->field("volume")->setText("0.5");
+    choose("toFormat", ".wav");
+    choose("toDataSize", "16");
     choose("toFormat", ".mp3");
     choose("quality", "-2.2");
-    choose("toDataSize", "16");
     choose("channels", "1");
     m_window->checkBox("toSampleRateSwitch")->click();
     m_window->field("toSampleRate")->setText("22.05k");
@@ -305,8 +350,17 @@ void PlacementTest::choicesComeBackAtTheNextStart()
     next.soxView->fillOutputFormatOptions();
     QCOMPARE(next.soxView->inputFormatOptions(), input);
     QCOMPARE(next.soxView->outputFormatOptions(), output);
-    QCOMPARE(output,
-             (QStringList{"-t", ".mp3", "-b", "16", "-r", "22.05k", "-c", "1", "-C", "-2.2"}));
+    QCOMPARE(output, (QStringList{"-t", ".mp3", "-r", "22.05k", "-c", "1", "-C", "-2.2"}));
+    // Each type keeps its own quality, and a type of plain samples the size chosen for it.
+    QComboBox *type = next.combo("toFormat");
+    type->setCurrentIndex(type->findData(".flac"));
+    next.combo("quality")->setCurrentIndex(next.combo("quality")->findData("5"));
+    type->setCurrentIndex(type->findData(".mp3"));
+    QCOMPARE(next.combo("quality")->currentData().toString(), QStringLiteral("-2.2"));
+    type->setCurrentIndex(type->findData(".flac"));
+    QCOMPARE(next.combo("quality")->currentData().toString(), QStringLiteral("5"));
+    type->setCurrentIndex(type->findData(".wav"));
+    QCOMPARE(next.combo("toDataSize")->currentData().toString(), QStringLiteral("16"));
     QVERIFY(next.checkBox("verboseSwitch")->isChecked());
     QVERIFY(next.checkBox("toSampleRateSwitch")->isChecked());
     QCOMPARE(next.combo("placement")->currentData().toString(), QStringLiteral("keep-structure"));
@@ -324,7 +378,7 @@ void PlacementTest::storedValuesThatDoNotFitFallBack()
     m_platform->settings.insert("placement", 7);
     m_platform->settings.insert("whenTaken", "overwrite everything");
     TestWindow next(*m_platform);
-    QCOMPARE(next.combo("toFormat")->currentIndex(), 0);
+    QCOMPARE(next.combo("toFormat")->currentData().toString(), QStringLiteral(".wav"));
     QCOMPARE(next.combo("toDataEncoding")->currentIndex(), 0);
     QCOMPARE(next.combo("quality")->currentIndex(), 0);
     QCOMPARE(next.combo("placement")->currentIndex(), 0);
@@ -403,6 +457,10 @@ void PlacementTest::openOutputFolderShowsIt()
     m_window->button("openOutputButton")->click();
     m_window->child<QAction>("actionOpenOutputFolder")->trigger();
     QCOMPARE(m_platform->openedFolders, (QStringList{path("out"), path("out")}));
+    // Without a file manager, the status bar says so instead of nothing happening.
+    m_platform->fileManagerPresent = false;
+    m_window->button("openOutputButton")->click();
+    QVERIFY2(status().startsWith("Could not open " + path("out")), qPrintable(status()));
 }
 
 void PlacementTest::doubleClickOnAResultOpensItsFolder()

@@ -3,17 +3,22 @@
 #include "FakeSox.h"
 #include "SoxTools.h"
 #include "TestWindow.h"
+#include "core/BatchProgress.h"
 #include "core/InputDurations.h"
 #include "core/TimeLeft.h"
 #include "worker/ReadProgress.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+
+// A batch's progress, step by step: a job and how far it is (1: it ended).
+using ProgressSteps = QList<std::pair<int, double>>;
 
 class ProgressTest : public QObject
 {
@@ -22,6 +27,8 @@ class ProgressTest : public QObject
 private slots:
     void theEstimateWeighsFilesByTheirAudio_data();
     void theEstimateWeighsFilesByTheirAudio();
+    void theBarMovesWithinFilesByTheirAudio_data();
+    void theBarMovesWithinFilesByTheirAudio();
     void theTimeLeftReadsAsAPersonSaysIt_data();
     void theTimeLeftReadsAsAPersonSaysIt();
     void durationsComeFromTheHeaders();
@@ -65,6 +72,48 @@ void ProgressTest::theEstimateWeighsFilesByTheirAudio()
     QVERIFY(left);
     QVERIFY2(qAbs(*left - truth) <= 0.25 * truth,
              qPrintable(QString("%1 s estimated, %2 s true").arg(*left).arg(truth)));
+}
+
+// Steps: job, fraction (1 for its end); the bar after each.
+void ProgressTest::theBarMovesWithinFilesByTheirAudio_data()
+{
+    QTest::addColumn<QList<double>>("seconds");
+    QTest::addColumn<ProgressSteps>("steps");
+    QTest::addColumn<QList<double>>("bar");
+    using Steps = ProgressSteps;
+    // Equal files one at a time: at each end exactly where counting files puts it, in single
+    // precision, and never below 5 before the first end.
+    QTest::newRow("three equal files")
+        << QList<double>{60, 60, 60} << Steps{{0, 0.1}, {0, 1}, {1, 0.5}, {1, 1}, {2, 1}}
+        << QList<double>{5.0, double(33.333336f), 50.0, double(66.66667f), 100.0};
+    QTest::newRow("forty unknown lengths")
+        << QList<double>{} << Steps{{0, 1}, {1, 1}} << QList<double>{2.5, 5.0};
+    // One 30-minute file: the bar follows it through.
+    QTest::newRow("one long file") << QList<double>{1800} << Steps{{0, 0.02}, {0, 0.4}, {0, 0.95}}
+                                   << QList<double>{5.0, 40.0, 95.0};
+    // A long file among short ones weighs as much as its audio; a skipped one is done at once.
+    QTest::newRow("long among short")
+        << QList<double>{900, 50, 50} << Steps{{1, 1}, {2, 1}, {0, 0.5}}
+        << QList<double>{5.0, 10.0, 55.0};
+}
+
+void ProgressTest::theBarMovesWithinFilesByTheirAudio()
+{
+    QFETCH(QList<double>, seconds);
+    QFETCH(ProgressSteps, steps);
+    QFETCH(QList<double>, bar);
+    BatchProgress progress(seconds.isEmpty() ? 40 : seconds.size());
+    QCOMPARE(progress.percent(), 5.0);
+    progress.setDurations(seconds);
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const auto [job, fraction] = steps.at(i);
+        if (fraction >= 1)
+            progress.setEnded(job);
+        else
+            progress.setFraction(job, fraction);
+        QVERIFY2(qAbs(progress.percent() - bar.at(i)) < 1e-4,
+                 qPrintable(QString("step %1: %2").arg(i).arg(progress.percent())));
+    }
 }
 
 void ProgressTest::theTimeLeftReadsAsAPersonSaysIt_data()
@@ -180,10 +229,11 @@ void ProgressTest::aSlowFileShowsHowFarItIsAndTheBatchItsTimeLeft()
     QTRY_VERIFY_WITH_TIMEOUT(
         row.data().toString().contains(QRegularExpression(" \u2014 [1-9]\\d?%$")), 10000);
     QVERIFY(row.data(Qt::AccessibleDescriptionRole).toString().startsWith("Converting, "));
-    const QStatusBar *status = window.child<QStatusBar>("statusbar");
-    QVERIFY(status);
-    QTRY_VERIFY_WITH_TIMEOUT(status->currentMessage().startsWith("0 of 1 file"), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(status->currentMessage().contains(" left"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.statusText().startsWith("0 of 1 file"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.statusText().contains(" left"), 5000);
+    // The bar moves within the one file, not only at its end.
+    const auto *bar = window.child<QProgressBar>("progressBar");
+    QTRY_VERIFY_WITH_TIMEOUT(bar->value() > 10 && bar->value() < 100, 10000);
     QVERIFY(window.waitForIdle());
     QCOMPARE(window.stateOfRow(0), FileResult::State::Converted);
     QCOMPARE(row.data().toString(), input);

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
@@ -85,11 +86,11 @@ private:
     }
     State stateOfRow(int row) const { return m_window->stateOfRow(row); }
     QString tipOfRow(int row) const { return m_window->tipOfRow(row); }
-    QString status() const { return m_window->child<QStatusBar>("statusbar")->currentMessage(); }
+    QString status() const { return m_window->statusText(); }
     void selectToFormat(const QString &title)
     {
         QComboBox *toFormat = m_window->combo("toFormat");
-        toFormat->setCurrentIndex(toFormat->findText(title));
+        toFormat->setCurrentIndex(toFormat->findData(title));
     }
 
     QTemporaryDir m_shared;
@@ -192,7 +193,7 @@ void SafetyTest::warningsMarkTheRow()
                  tipOfRow(0).contains("dither clipped 1 samples") &&
                  tipOfRow(0).startsWith(out("a.wav")),
              qPrintable(tipOfRow(0)));
-    QVERIFY(status().startsWith("1 converted in"));
+    QVERIFY2(status().startsWith("1 converted (1 with warnings) in"), qPrintable(status()));
 }
 
 void SafetyTest::fullDiskFailsTheFilesThatDidNotFit()
@@ -400,7 +401,7 @@ void SafetyTest::unsavableSettingsAreSaidOnce()
     m_platform->folderAnswers << m_dir->filePath("in");
     m_window->button("changeOutputButton")->click();
     QVERIFY2(status().contains("could not be saved"), qPrintable(status()));
-    m_window->child<QStatusBar>("statusbar")->clearMessage();
+    m_window->child<QLabel>("statusLine")->clear();
     m_window->child<QSpinBox>("parallelJobs")->setValue(2);
     QCOMPARE(status(), QString());
 

@@ -242,7 +242,7 @@ void StartupTest::aboutTellsTheVersionsAndHowABatchWorks_data()
     QTest::addColumn<QString>("sox");
     QTest::addColumn<QString>("says");
     QTest::newRow("installed sox") << "/usr/bin/sox"
-                                   << "SoX: SoX v14";
+                                   << "SoX: 14.";
     QTest::newRow("no sox found") << ""
                                   << "SoX: not found";
     QTest::newRow("sox that does not start") << "/nonexistent/sox"

@@ -102,7 +102,7 @@ void TagsTest::tagsAndPicturesReachTheOutput()
         platform.settings.insert(Settings::keepTagsKey, keep);
         TestWindow window(platform);
         window.soxView->addFilesToArray({dir.filePath(input)});
-        window.combo("toFormat")->setCurrentText(type);
+        window.combo("toFormat")->setCurrentIndex(window.combo("toFormat")->findData(type));
         QVERIFY(window.run());
         QCOMPARE(window.stateOfRow(0), FileResult::State::Converted);
     }
@@ -152,7 +152,7 @@ void TagsTest::keepTagsOffLeavesWhatSoxWrote()
         QVERIFY(window.checkBox("keepTagsSwitch")->isChecked());
         window.checkBox("keepTagsSwitch")->click();
         window.soxView->addFilesToArray({dir.filePath("song.flac")});
-        window.combo("toFormat")->setCurrentText(".ogg");
+        window.combo("toFormat")->setCurrentIndex(window.combo("toFormat")->findData(".ogg"));
         QVERIFY(window.run());
         QCOMPARE(window.stateOfRow(0), FileResult::State::Converted);
     }
@@ -174,7 +174,7 @@ void TagsTest::anOutputWhoseTagsCannotBeWrittenStillConverts()
     FakeSox fake(platform, dir);
     TestWindow window(platform);
     window.soxView->addFilesToArray({dir.filePath("song.flac")});
-    window.combo("toFormat")->setCurrentText(".flac");
+    window.combo("toFormat")->setCurrentIndex(window.combo("toFormat")->findData(".flac"));
     QVERIFY(window.run());
     QCOMPARE(window.stateOfRow(0), FileResult::State::ConvertedWithWarnings);
     QVERIFY2(window.tipOfRow(0).contains("tags not copied: "), qPrintable(window.tipOfRow(0)));
@@ -205,7 +205,7 @@ void TagsTest::outputsCheckedAtOnceEachGetTheirOwnInputsTags()
     TestWindow window(platform);
     window.setJobs(4);
     window.soxView->addFilesToArray(inputs);
-    window.combo("toFormat")->setCurrentText(".mp3");
+    window.combo("toFormat")->setCurrentIndex(window.combo("toFormat")->findData(".mp3"));
     QVERIFY(window.run());
     for (int i = 0; i < files; ++i) {
         QCOMPARE(window.stateOfRow(i), FileResult::State::Converted);
@@ -233,7 +233,7 @@ void TagsTest::pictureTooBigForFlacIsLeftOutWithAWarning()
     platform.settings.insert(Settings::keepTagsKey, true);
     TestWindow window(platform);
     window.soxView->addFilesToArray({dir.filePath("song.mp3")});
-    window.combo("toFormat")->setCurrentText(".flac");
+    window.combo("toFormat")->setCurrentIndex(window.combo("toFormat")->findData(".flac"));
     QVERIFY(window.run());
     QCOMPARE(window.stateOfRow(0), FileResult::State::ConvertedWithWarnings);
     QVERIFY2(window.tipOfRow(0).contains("left out"), qPrintable(window.tipOfRow(0)));

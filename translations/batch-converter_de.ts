@@ -89,6 +89,10 @@
         <source>The output folder was not searched: what is in it are outputs</source>
         <translation>Der Ausgabeordner wurde nicht durchsucht: Was darin liegt, sind Ausgaben</translation>
     </message>
+    <message>
+        <source>Every audio file in %1 is in the list already</source>
+        <translation>Jede Audiodatei in %1 ist schon in der Liste</translation>
+    </message>
 </context>
 <context>
     <name>AudioLength</name>
@@ -242,6 +246,10 @@
         <source>, %1 refused</source>
         <translation>, %1 abgelehnt</translation>
     </message>
+    <message>
+        <source>the output folder %1 could not be made</source>
+        <translation>der Ausgabeordner %1 konnte nicht angelegt werden</translation>
+    </message>
 </context>
 <context>
     <name>CliOptions</name>
@@ -344,10 +352,6 @@ Ausgabetypen: %1</translation>
         <translation>--type nimmt einen dieser Werte: %1</translation>
     </message>
     <message>
-        <source>--%1 takes a positive number, optionally followed by k</source>
-        <translation>--%1 nimmt eine positive Zahl, wahlweise gefolgt von k</translation>
-    </message>
-    <message>
         <source>--keep-structure and --beside-input exclude each other</source>
         <translation>--keep-structure und --beside-input schließen einander aus</translation>
     </message>
@@ -423,6 +427,10 @@ Ausgabetypen: %1</translation>
         <source>--names excludes --keep-structure and --beside-input</source>
         <translation>--names schließt --keep-structure und --beside-input aus</translation>
     </message>
+    <message>
+        <source>--%1 takes a positive number up to 768000, optionally followed by k</source>
+        <translation>--%1 nimmt eine positive Zahl bis 768000, wahlweise gefolgt von k</translation>
+    </message>
 </context>
 <context>
     <name>ConsoleText</name>
@@ -460,6 +468,45 @@ Ausgabetypen: %1</translation>
     <message>
         <source>Files</source>
         <translation>Dateien</translation>
+    </message>
+    <message>
+        <source>%1 — %2</source>
+        <translation>%1 — %2</translation>
+    </message>
+    <message>
+        <source>Warnings</source>
+        <translation>Warnungen</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Abgebrochen</translation>
+    </message>
+    <message>
+        <source>Not started</source>
+        <translation>Nicht gestartet</translation>
+    </message>
+    <message>
+        <source>Skipped</source>
+        <translation>Übersprungen</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>Ausgabe</translation>
+    </message>
+    <message>
+        <source>The result of each file's last conversion. The icon beside its path: a triangle while it converts, a tick once converted, a warning sign when converted with warnings, a red sign when it failed, a square when cancelled, a stop sign when not started, a skip arrow when skipped.</source>
+        <translation>Das Ergebnis der letzten Umwandlung jeder Datei. Das Symbol neben ihrem Pfad: ein Dreieck während der Umwandlung, ein Haken nach der Umwandlung, ein Warnzeichen bei Umwandlung mit Warnungen, ein rotes Zeichen bei einem Fehlschlag, ein Quadrat nach einem Abbruch, ein Stoppschild, wenn sie nicht gestartet wurde, ein Sprungpfeil, wenn sie übersprungen wurde.</translation>
+    </message>
+</context>
+<context>
+    <name>FileTableView</name>
+    <message>
+        <source>Drop files or folders here, or use Add Files… / Add Folder…</source>
+        <translation>Dateien oder Ordner hier ablegen oder „Dateien hinzufügen …“ / „Ordner hinzufügen …“ verwenden</translation>
     </message>
 </context>
 <context>
@@ -716,6 +763,10 @@ Ausgabetypen: %1</translation>
         <translation>Kompression 8 (am kleinsten)</translation>
     </message>
     <message>
+        <source>24-bit</source>
+        <translation>24 Bit</translation>
+    </message>
+    <message>
         <source>In the output folder, named from tags</source>
         <translation>Im Ausgabeordner, nach Tags benannt</translation>
     </message>
@@ -741,6 +792,37 @@ Ausgabetypen: %1</translation>
     <message>
         <source>Inputs of the types %1 need %2 (package %3), which is not installed.</source>
         <translation>Eingaben der Typen %1 brauchen %2 (Paket %3), das nicht installiert ist.</translation>
+    </message>
+</context>
+<context>
+    <name>PlainReason</name>
+    <message>
+        <source>Disk full</source>
+        <translation>Datenträger voll</translation>
+    </message>
+    <message>
+        <source>File not found</source>
+        <translation>Datei nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Not allowed to read or write</source>
+        <translation>Lesen oder Schreiben nicht erlaubt</translation>
+    </message>
+    <message>
+        <source>Damaged or incomplete file</source>
+        <translation>Beschädigte oder unvollständige Datei</translation>
+    </message>
+    <message>
+        <source>The file changed while it was converted</source>
+        <translation>Die Datei hat sich während der Umwandlung geändert</translation>
+    </message>
+    <message>
+        <source>Not an audio file SoX can read</source>
+        <translation>Keine Audiodatei, die SoX lesen kann</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Abgebrochen</translation>
     </message>
 </context>
 <context>
@@ -820,14 +902,6 @@ Ausgabetypen: %1</translation>
 Renamed: the output would have replaced its input</source>
         <translation>%1
 Umbenannt: Die Ausgabe hätte ihre Eingabe ersetzt</translation>
-    </message>
-    <message>
-        <source>%1
-Converted with warnings:
-%2</source>
-        <translation>%1
-Mit Warnungen umgewandelt:
-%2</translation>
     </message>
     <message>
         <source>Not started: SoX was not found</source>
@@ -944,6 +1018,49 @@ Mit Warnungen umgewandelt:
         <translation>Nicht begonnen: der Arbeitsprozess des Programms konnte nicht gestartet werden</translation>
     </message>
     <message>
+        <source>Could not open %1: no file manager took it</source>
+        <translation>%1 konnte nicht geöffnet werden: kein Dateimanager hat es übernommen</translation>
+    </message>
+    <message>
+        <source>Nothing was started</source>
+        <translation>Nichts wurde gestartet</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Abgebrochen</translation>
+    </message>
+    <message numerus="yes">
+        <source> (%n with warnings)</source>
+        <translation>
+            <numerusform> (%n mit Warnungen)</numerusform>
+            <numerusform> (%n mit Warnungen)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Cancelled: %1</source>
+        <translation>Abgebrochen: %1</translation>
+    </message>
+    <message>
+        <source>No file failed or converted with warnings</source>
+        <translation>Keine Datei ist fehlgeschlagen oder mit Warnungen umgewandelt</translation>
+    </message>
+    <message>
+        <source>%1
+Warnings:
+%2</source>
+        <translation>%1
+Warnungen:
+%2</translation>
+    </message>
+    <message>
+        <source>Skipped: %1 exists</source>
+        <translation>Übersprungen: %1 existiert</translation>
+    </message>
+    <message>
+        <source>%1 failed: %2</source>
+        <translation>%1 fehlgeschlagen: %2</translation>
+    </message>
+    <message>
         <source>Add a file to see the name it gets</source>
         <translation>Fügen Sie eine Datei hinzu, um ihren Namen zu sehen</translation>
     </message>
@@ -1011,16 +1128,12 @@ Mit Warnungen umgewandelt:
         <translation>Automatisch</translation>
     </message>
     <message>
-        <source>&amp;Encoding:</source>
-        <translation>&amp;Kodierung:</translation>
-    </message>
-    <message>
         <source>Input encoding</source>
         <translation>Kodierung der Eingabe</translation>
     </message>
     <message>
         <source>Sample si&amp;ze:</source>
-        <translation>Sample&amp;größe:</translation>
+        <translation>Sa&amp;mplegröße:</translation>
     </message>
     <message>
         <source>Input sample size</source>
@@ -1028,7 +1141,7 @@ Mit Warnungen umgewandelt:
     </message>
     <message>
         <source>Sa&amp;mple rate:</source>
-        <translation>Abtast&amp;rate:</translation>
+        <translation>&amp;Abtastrate:</translation>
     </message>
     <message>
         <source>Set input sample rate</source>
@@ -1068,15 +1181,11 @@ Mit Warnungen umgewandelt:
     </message>
     <message>
         <source>E&amp;ncoding:</source>
-        <translation>Ko&amp;dierung:</translation>
+        <translation>Kodieru&amp;ng:</translation>
     </message>
     <message>
         <source>Output encoding</source>
         <translation>Kodierung der Ausgabe</translation>
-    </message>
-    <message>
-        <source>Sample s&amp;ize:</source>
-        <translation>Samplegr&amp;öße:</translation>
     </message>
     <message>
         <source>Output sample size</source>
@@ -1084,7 +1193,7 @@ Mit Warnungen umgewandelt:
     </message>
     <message>
         <source>Sample r&amp;ate:</source>
-        <translation>Abtastrat&amp;e:</translation>
+        <translation>Abtast&amp;rate:</translation>
     </message>
     <message>
         <source>Set output sample rate</source>
@@ -1100,7 +1209,7 @@ Mit Warnungen umgewandelt:
     </message>
     <message>
         <source>&amp;Channels:</source>
-        <translation>Ka&amp;näle:</translation>
+        <translation>&amp;Kanäle:</translation>
     </message>
     <message>
         <source>Channels</source>
@@ -1120,7 +1229,7 @@ Mit Warnungen umgewandelt:
     </message>
     <message>
         <source>&amp;Output folder:</source>
-        <translation>&amp;Ausgabeordner:</translation>
+        <translation>A&amp;usgabeordner:</translation>
     </message>
     <message>
         <source>Output folder</source>
@@ -1151,16 +1260,12 @@ Mit Warnungen umgewandelt:
         <translation>Wenn der Ausgabename vergeben ist</translation>
     </message>
     <message>
-        <source>&amp;Verbose output</source>
-        <translation>A&amp;usführliche Ausgabe</translation>
-    </message>
-    <message>
         <source>Verbose output</source>
         <translation>Ausführliche Ausgabe</translation>
     </message>
     <message>
         <source>&amp;Keep tags</source>
-        <translation>Tags &amp;behalten</translation>
+        <translation>Ta&amp;gs behalten</translation>
     </message>
     <message>
         <source>Keep tags</source>
@@ -1172,7 +1277,7 @@ Mit Warnungen umgewandelt:
     </message>
     <message>
         <source>&amp;Parallel conversions:</source>
-        <translation>&amp;Parallele Umwandlungen:</translation>
+        <translation>Parallele Um&amp;wandlungen:</translation>
     </message>
     <message>
         <source>Parallel conversions</source>
@@ -1188,7 +1293,7 @@ Mit Warnungen umgewandelt:
     </message>
     <message>
         <source>&amp;Run</source>
-        <translation>&amp;Starten</translation>
+        <translation>Start&amp;en</translation>
     </message>
     <message>
         <source>Run</source>
@@ -1208,11 +1313,11 @@ Mit Warnungen umgewandelt:
     </message>
     <message>
         <source>&amp;Edit</source>
-        <translation>Bearbe&amp;iten</translation>
+        <translation>&amp;Bearbeiten</translation>
     </message>
     <message>
         <source>&amp;Batch</source>
-        <translation>S&amp;tapel</translation>
+        <translation>&amp;Stapel</translation>
     </message>
     <message>
         <source>&amp;Help</source>
@@ -1225,10 +1330,6 @@ Mit Warnungen umgewandelt:
     <message>
         <source>&amp;Add Files…</source>
         <translation>Dateien &amp;hinzufügen …</translation>
-    </message>
-    <message>
-        <source>Add F&amp;older…</source>
-        <translation>&amp;Ordner hinzufügen …</translation>
     </message>
     <message>
         <source>&amp;Choose Output Folder…</source>
@@ -1257,6 +1358,74 @@ Mit Warnungen umgewandelt:
     <message>
         <source>Decode every output in full before it takes its name, not only where the disk ran short or failed a write</source>
         <translation>Jede Ausgabe vollständig dekodieren, bevor sie ihren Namen bekommt, nicht nur wo der Platz knapp wurde oder ein Schreiben fehlschlug</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Stop the batch and quit?</source>
+        <translation>Stapel anhalten und beenden?</translation>
+    </message>
+    <message>
+        <source>The file being converted is not kept; the files converted so far are.</source>
+        <translation>Die Datei, die gerade umgewandelt wird, wird nicht behalten; die bisher umgewandelten Dateien bleiben.</translation>
+    </message>
+    <message>
+        <source>Stop and quit</source>
+        <translation>Anhalten und beenden</translation>
+    </message>
+    <message>
+        <source>Keep converting</source>
+        <translation>Weiter umwandeln</translation>
+    </message>
+    <message>
+        <source>&amp;Input options</source>
+        <translation>E&amp;ingabeoptionen</translation>
+    </message>
+    <message>
+        <source>The type, encoding, size, rate and volume of the input files, for files SoX cannot tell by itself</source>
+        <translation>Typ, Kodierung, Größe, Rate und Lautstärke der Eingabedateien, für Dateien, die SoX nicht selbst erkennt</translation>
+    </message>
+    <message>
+        <source>Enco&amp;ding:</source>
+        <translation>K&amp;odierung:</translation>
+    </message>
+    <message>
+        <source>Samp&amp;le size:</source>
+        <translation>Sam&amp;plegröße:</translation>
+    </message>
+    <message>
+        <source>&amp;Save to:</source>
+        <translation>Spei&amp;chern in:</translation>
+    </message>
+    <message>
+        <source>If the file e&amp;xists:</source>
+        <translation>Wenn die Datei e&amp;xistiert:</translation>
+    </message>
+    <message>
+        <source>Verbose o&amp;utput</source>
+        <translation>Aus&amp;führliche Ausgabe</translation>
+    </message>
+    <message>
+        <source>Add &amp;Folder…</source>
+        <translation>&amp;Ordner hinzufügen …</translation>
+    </message>
+    <message>
+        <source>Select &amp;All</source>
+        <translation>Alles &amp;auswählen</translation>
+    </message>
+    <message>
+        <source>C&amp;lear List</source>
+        <translation>Liste &amp;leeren</translation>
+    </message>
+    <message>
+        <source>Next &amp;Failure</source>
+        <translation>Nächster &amp;Fehler</translation>
+    </message>
+    <message>
+        <source>Select the next file that failed or converted with warnings</source>
+        <translation>Die nächste Datei auswählen, die fehlschlug oder mit Warnungen umgewandelt wurde</translation>
     </message>
     <message>
         <source>Name pattern</source>

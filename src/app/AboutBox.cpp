@@ -14,11 +14,11 @@ AboutBox::AboutBox(const QString &soxProgram, QWidget *parent) : QMessageBox(par
     }
     setText(textFor(tr("looking\u2026")));
     connect(&m_sox, &QProcess::finished, this, [this] {
-        // "sox:      SoX v14.4.2" → "SoX v14.4.2".
-        static const QRegularExpression version(QStringLiteral("SoX v\\S+"));
+        // "sox:      SoX v14.4.2" → "14.4.2", which follows "SoX: " in the text.
+        static const QRegularExpression version(QStringLiteral("SoX v(\\S+)"));
         const QRegularExpressionMatch match =
             version.match(QString::fromLocal8Bit(m_sox.readAllStandardOutput()));
-        setText(textFor(match.hasMatch() ? match.captured() : tr("unknown")));
+        setText(textFor(match.hasMatch() ? match.captured(1) : tr("unknown")));
     });
     connect(&m_sox, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)

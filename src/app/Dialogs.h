@@ -19,11 +19,12 @@ public:
     virtual std::optional<QStringList> chooseFiles(QWidget *parent,
                                                    const QStringList &extensions) = 0;
     virtual void alert(QWidget *parent, const QString &message, const QString &informative) = 0;
-    // A question with two answers: true when the person chose accept, false for Cancel.
+    // A question with two answers: true when the person chose accept, false for the other
+    // (reject, or Cancel when reject is empty).
     virtual bool confirm(QWidget *parent, const QString &message, const QString &informative,
-                         const QString &accept) = 0;
-    // Shows a folder in the desktop's file manager.
-    virtual void openFolder(const QString &folder) = 0;
+                         const QString &accept, const QString &reject = {}) = 0;
+    // Shows a folder in the desktop's file manager; false when no file manager took it.
+    virtual bool openFolder(const QString &folder) = 0;
     virtual void beep() = 0;
     // Tells the person that a batch ended, where the window is not in front: a desktop
     // notification saying what the status bar says.

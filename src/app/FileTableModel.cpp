@@ -1,9 +1,11 @@
 #include "FileTableModel.h"
 
+#include "PlainReason.h"
 #include "SoxView.h"
 #include "core/NativePath.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QIcon>
 #include <QMimeData>
 #include <QStyle>
@@ -12,17 +14,21 @@
 namespace
 {
 
-// Looked up once: the style builds a new icon, pixmaps and all, on every call.
+// Looked up once: the style builds a new icon, pixmaps and all, on every call. Each state has
+// an icon of its own, so that converted and skipped, or failed and cancelled, are told apart at a
+// glance.
 QIcon resultIcon(FileResult::State state)
 {
-    static const QIcon converting = QApplication::style()->standardIcon(QStyle::SP_MediaPlay);
-    static const QIcon converted =
-        QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton);
-    static const QIcon failed = QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical);
-    static const QIcon cancelled =
-        QApplication::style()->standardIcon(QStyle::SP_DialogCancelButton);
-    static const QIcon warned = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
-    static const QIcon skipped = QApplication::style()->standardIcon(QStyle::SP_ArrowForward);
+    const auto standard = [](QStyle::StandardPixmap pixmap) {
+        return QApplication::style()->standardIcon(pixmap);
+    };
+    static const QIcon converting = standard(QStyle::SP_MediaPlay);
+    static const QIcon converted = standard(QStyle::SP_DialogApplyButton);
+    static const QIcon failed = standard(QStyle::SP_MessageBoxCritical);
+    static const QIcon cancelled = standard(QStyle::SP_MediaStop);
+    static const QIcon notStarted = standard(QStyle::SP_BrowserStop);
+    static const QIcon warned = standard(QStyle::SP_MessageBoxWarning);
+    static const QIcon skipped = standard(QStyle::SP_MediaSkipForward);
     switch (state) {
     case FileResult::State::Converting:
         return converting;
@@ -31,8 +37,9 @@ QIcon resultIcon(FileResult::State state)
     case FileResult::State::Failed:
         return failed;
     case FileResult::State::Cancelled:
-    case FileResult::State::NotStarted:
         return cancelled;
+    case FileResult::State::NotStarted:
+        return notStarted;
     case FileResult::State::ConvertedWithWarnings:
         return warned;
     case FileResult::State::Skipped:
@@ -41,6 +48,11 @@ QIcon resultIcon(FileResult::State state)
         break;
     }
     return {};
+}
+
+bool failedOrRefused(FileResult::State state)
+{
+    return state == FileResult::State::Failed || state == FileResult::State::NotStarted;
 }
 
 // What a screen reader says of a row's result: the same as its icon and tooltip.
@@ -62,6 +74,8 @@ QString spokenResult(const FileResult &result)
         break;
     case FileResult::State::Failed:
         state = FileTableModel::tr("Failed");
+        if (const QString plain = PlainReason::of(result.detail); !plain.isEmpty())
+            state += QStringLiteral(", ") + plain;
         break;
     case FileResult::State::Cancelled:
     case FileResult::State::NotStarted:
@@ -74,8 +88,62 @@ QString spokenResult(const FileResult &result)
                : state + QStringLiteral(": ") + NativePath::display(result.detail);
 }
 
-const QList<int> resultRoles{Qt::DisplayRole, Qt::DecorationRole, Qt::ToolTipRole,
-                             FileTableModel::ResultStateRole, Qt::AccessibleDescriptionRole};
+// A row's state in one word, as its status column shows it.
+QString stateWord(const FileResult &result)
+{
+    switch (result.state) {
+    case FileResult::State::None:
+        return {};
+    case FileResult::State::Converting:
+        return FileTableModel::tr("Converting");
+    case FileResult::State::Converted:
+        return FileTableModel::tr("Converted");
+    case FileResult::State::ConvertedWithWarnings:
+        return FileTableModel::tr("Warnings");
+    case FileResult::State::Failed:
+        return FileTableModel::tr("Failed");
+    case FileResult::State::Cancelled:
+        return FileTableModel::tr("Cancelled");
+    case FileResult::State::NotStarted:
+        return FileTableModel::tr("Not started");
+    case FileResult::State::Skipped:
+        return FileTableModel::tr("Skipped");
+    }
+    return {};
+}
+
+// Failures in red and warnings in amber, dark enough to read on a light or a dark row; the rest
+// in the table's own colour.
+QVariant stateColour(FileResult::State state)
+{
+    switch (state) {
+    case FileResult::State::Failed:
+    case FileResult::State::NotStarted:
+        return QColor(0xc0, 0x1c, 0x28);
+    case FileResult::State::ConvertedWithWarnings:
+        return QColor(0xb5, 0x83, 0x5a);
+    default:
+        return {};
+    }
+}
+
+// The name a converted row's output got; its detail starts with the output's path.
+QString outputName(const FileResult &result)
+{
+    if (result.state != FileResult::State::Converted &&
+        result.state != FileResult::State::ConvertedWithWarnings)
+        return {};
+    const QString path = result.detail.section(QLatin1Char('\n'), 0, 0);
+    return NativePath::display(path.section(QLatin1Char('/'), -1));
+}
+
+const QList<int> resultRoles{Qt::DisplayRole,
+                             Qt::DecorationRole,
+                             Qt::ToolTipRole,
+                             FileTableModel::ResultStateRole,
+                             Qt::AccessibleDescriptionRole,
+                             Qt::ForegroundRole,
+                             FileTableModel::PlainReasonRole};
 
 } // namespace
 
@@ -105,7 +173,7 @@ FileTableModel::FileTableModel(SoxView &soxView, QObject *parent)
 
 const QStringList &FileTableModel::columnIdentifiers()
 {
-    static const QStringList identifiers{SoxView::filesColumn};
+    static const QStringList identifiers{SoxView::filesColumn, statusColumn, outputColumn};
     return identifiers;
 }
 
@@ -121,10 +189,8 @@ void FileTableModel::emitPendingRows()
     m_refresh.stop();
     const QSet<int> rows = std::exchange(m_pendingRows, {});
     for (const int row : rows) {
-        if (row < rowCount()) {
-            const QModelIndex cell = index(row, 0);
-            emit dataChanged(cell, cell, resultRoles);
-        }
+        if (row < rowCount())
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1), resultRoles);
     }
 }
 
@@ -151,6 +217,16 @@ QVariant FileTableModel::data(const QModelIndex &index, int role) const
     if (!index.isValid())
         return {};
     const QString column = columnIdentifiers().value(index.column());
+    if (column == statusColumn || column == outputColumn) {
+        if (index.row() >= m_soxView.numberOfRowsInTableView())
+            return {};
+        const FileResult &result = m_soxView.resultForRow(index.row());
+        if (role == Qt::ForegroundRole && column == statusColumn)
+            return stateColour(result.state);
+        if (role != Qt::DisplayRole)
+            return {};
+        return column == statusColumn ? stateWord(result) : outputName(result);
+    }
     if (column == SoxView::filesColumn && index.row() < m_soxView.numberOfRowsInTableView()) {
         const FileResult &result = m_soxView.resultForRow(index.row());
         if (role == Qt::DecorationRole)
@@ -159,6 +235,8 @@ QVariant FileTableModel::data(const QModelIndex &index, int role) const
         if (role == Qt::ToolTipRole)
             return result.detail.isEmpty() ? QVariant()
                                            : QVariant(NativePath::display(result.detail));
+        if (role == PlainReasonRole)
+            return failedOrRefused(result.state) ? PlainReason::of(result.detail) : QString();
         if (role == ResultStateRole)
             return int(result.state);
         if (role == Qt::AccessibleDescriptionRole)
@@ -175,6 +253,9 @@ QVariant FileTableModel::data(const QModelIndex &index, int role) const
     const FileResult &result = m_soxView.resultForRow(index.row());
     if (result.state == FileResult::State::Converting && result.percent >= 0)
         return tr("%1 — %2%").arg(NativePath::display(value)).arg(result.percent);
+    if (failedOrRefused(result.state))
+        if (const QString plain = PlainReason::of(result.detail); !plain.isEmpty())
+            return tr("%1 — %2").arg(NativePath::display(value), plain);
     return NativePath::display(value);
 }
 
@@ -189,11 +270,26 @@ bool FileTableModel::setData(const QModelIndex &index, const QVariant &value, in
 
 QVariant FileTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    // The status column's header explains the icons.
+    if (role == Qt::ToolTipRole && orientation == Qt::Horizontal && section == 1)
+        return tr("The result of each file's last conversion. The icon beside its path: a "
+                  "triangle while it converts, a tick once converted, a warning sign when "
+                  "converted with warnings, a red sign when it failed, a square when cancelled, "
+                  "a stop sign when not started, a skip arrow when skipped.");
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Vertical)
         return section + 1;
-    return section == 0 ? tr("Files") : QVariant();
+    switch (section) {
+    case 0:
+        return tr("Files");
+    case 1:
+        return tr("Status");
+    case 2:
+        return tr("Output");
+    default:
+        return {};
+    }
 }
 
 Qt::ItemFlags FileTableModel::flags(const QModelIndex &index) const
@@ -201,6 +297,8 @@ Qt::ItemFlags FileTableModel::flags(const QModelIndex &index) const
     // Only the table as a whole takes drops, never a single row.
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
+    if (columnIdentifiers().value(index.column()) != SoxView::filesColumn)
+        return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
 }
 

@@ -18,8 +18,13 @@ public:
 
     // The result state of a row's last conversion, as an int of FileResult::State.
     static constexpr int ResultStateRole = Qt::UserRole + 1;
+    // Why a failed row failed, in a person's words; empty where SoX's words stand alone.
+    static constexpr int PlainReasonRole = Qt::UserRole + 2;
 
-    // Column identifiers, in column order.
+    static inline const QString statusColumn = QStringLiteral("status");
+    static inline const QString outputColumn = QStringLiteral("output");
+    // Column identifiers, in column order: the path (with the result's icon), the result in a
+    // word, and the name its output got.
     static const QStringList &columnIdentifiers();
 
     int rowCount(const QModelIndex &parent = {}) const override;

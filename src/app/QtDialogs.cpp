@@ -45,21 +45,25 @@ void QtDialogs::alert(QWidget *parent, const QString &message, const QString &in
 }
 
 bool QtDialogs::confirm(QWidget *parent, const QString &message, const QString &informative,
-                        const QString &accept)
+                        const QString &accept, const QString &reject)
 {
     QMessageBox box(parent);
     box.setIcon(QMessageBox::Question);
     box.setText(message);
     box.setInformativeText(informative);
     QPushButton *yes = box.addButton(accept, QMessageBox::AcceptRole);
-    box.setDefaultButton(box.addButton(QMessageBox::Cancel));
+    // The safe answer is the default, and what Esc gives.
+    QPushButton *no = reject.isEmpty() ? box.addButton(QMessageBox::Cancel)
+                                       : box.addButton(reject, QMessageBox::RejectRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes;
 }
 
-void QtDialogs::openFolder(const QString &folder)
+bool QtDialogs::openFolder(const QString &folder)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 void QtDialogs::beep()

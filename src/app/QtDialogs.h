@@ -10,8 +10,8 @@ public:
     std::optional<QStringList> chooseFiles(QWidget *parent, const QStringList &extensions) override;
     void alert(QWidget *parent, const QString &message, const QString &informative) override;
     bool confirm(QWidget *parent, const QString &message, const QString &informative,
-                 const QString &accept) override;
-    void openFolder(const QString &folder) override;
+                 const QString &accept, const QString &reject = {}) override;
+    bool openFolder(const QString &folder) override;
     void beep() override;
     void notifyFinished(QWidget *window, const QString &summary) override;
 };

@@ -1,6 +1,8 @@
 #include "SoxView.h"
 
 #include "Dialogs.h"
+#include "OptionPopup.h"
+#include "PlainReason.h"
 #include "core/AddReport.h"
 #include "core/AudioFiles.h"
 #include "core/ConsoleSink.h"
@@ -20,13 +22,18 @@
 #include <QFileOpenEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
+#include <QToolButton>
 #include <QUrl>
 #include <algorithm>
 #include <unistd.h>
@@ -98,11 +105,18 @@ void SoxView::changeOutputPath()
 void SoxView::openOutputFolder()
 {
     if (resolvePlacement() == OutputNaming::Placement::BesideInput && !m_inputFiles.isEmpty())
-        m_dialogs.openFolder(OutputNaming::outputFolderFor(
+        showFolder(OutputNaming::outputFolderFor(
             OutputNaming::absoluteEntry(m_inputFiles.at(0), QDir::currentPath()), {}, {},
             OutputNaming::Placement::BesideInput));
     else
-        m_dialogs.openFolder(m_outputPath);
+        showFolder(m_outputPath);
+}
+
+void SoxView::showFolder(const QString &folder)
+{
+    if (!m_dialogs.openFolder(folder))
+        showStatus(
+            tr("Could not open %1: no file manager took it").arg(NativePath::display(folder)));
 }
 
 bool SoxView::openResultFolder(int row)
@@ -115,7 +129,7 @@ bool SoxView::openResultFolder(int row)
         return false;
     // The detail starts with the output's path.
     const QString output = result.detail.section(QLatin1Char('\n'), 0, 0);
-    m_dialogs.openFolder(output.left(std::max<qsizetype>(output.lastIndexOf('/'), 1)));
+    showFolder(output.left(std::max<qsizetype>(output.lastIndexOf('/'), 1)));
     return true;
 }
 
@@ -163,12 +177,26 @@ void SoxView::rememberChoices()
     popup(m_outlets.fromDataSize, QStringLiteral("inputSize"),
           [this] { return resolveFromDataSize(); });
     popup(m_outlets.toFormat, QStringLiteral("outputType"), [this] { return resolveToFormat(); });
-    popup(m_outlets.toDataEncoding, QStringLiteral("outputEncoding"),
-          [this] { return resolveToDataEncoding(); });
-    popup(m_outlets.toDataSize, QStringLiteral("outputSize"),
-          [this] { return resolveToDataSize(); });
+    // What the output type offers follows it, each choice kept where the type has it: the
+    // quality for each type, the encoding and size for the types that store plain samples.
+    outputTypeChanged();
+    connect(m_outlets.toFormat, &QComboBox::currentIndexChanged, this, &SoxView::outputTypeChanged);
+    const auto typeChoice = [this](QComboBox *control, const std::function<QString()> &key,
+                                   auto word) {
+        connect(control, &QComboBox::currentIndexChanged, this,
+                [this, key, word] { settingSaved(m_settings.setChoice(key(), word())); });
+    };
+    typeChoice(
+        m_outlets.toDataEncoding, [] { return QStringLiteral("outputEncoding"); },
+        [this] { return resolveToDataEncoding(); });
+    typeChoice(
+        m_outlets.toDataSize, [] { return QStringLiteral("outputSize"); },
+        [this] { return resolveToDataSize(); });
+    if (m_outlets.quality)
+        typeChoice(
+            m_outlets.quality, [this] { return qualityKey(); },
+            [this] { return resolveQuality(); });
     popup(m_outlets.channels, QStringLiteral("channels"), [this] { return resolveChannels(); });
-    popup(m_outlets.quality, QStringLiteral("quality"), [this] { return resolveQuality(); });
     popup(m_outlets.placement, QStringLiteral("placement"),
           [this] { return wordOf(m_outlets.placement); });
     popup(m_outlets.whenTaken, QStringLiteral("whenTaken"),
@@ -195,6 +223,39 @@ void SoxView::rememberChoices()
                QStringLiteral("inputRateOn"));
     rateSwitch(m_outlets.toSampleRateSwitch, m_outlets.toSampleRate,
                QStringLiteral("outputRateOn"));
+    if (QToolButton *toggle = m_outlets.inputOptionsToggle) {
+        const auto show = [this, toggle](bool shown) {
+            m_outlets.inputOptions->setVisible(shown);
+            toggle->setArrowType(shown ? Qt::DownArrow : Qt::RightArrow);
+        };
+        toggle->setChecked(m_settings.choice(QStringLiteral("inputOptionsShown")) ==
+                           QLatin1String("1"));
+        show(toggle->isChecked());
+        connect(toggle, &QToolButton::toggled, this, [this, show](bool shown) {
+            show(shown);
+            settingSaved(m_settings.setChoice(QStringLiteral("inputOptionsShown"),
+                                              shown ? QStringLiteral("1") : QStringLiteral("0")));
+        });
+    }
+    if (QSplitter *splitter = m_outlets.listSplitter) {
+        // The list takes what room there is; the console below starts small. Measured as the
+        // pane below is now, the input options perhaps just closed.
+        splitter->setStretchFactor(0, 1);
+        splitter->setStretchFactor(1, 0);
+        QWidget *pane = splitter->widget(1);
+        if (pane->layout())
+            pane->layout()->activate();
+        if (!splitter->restoreState(QByteArray::fromBase64(
+                m_settings.choice(QStringLiteral("listSplitter")).toLatin1()))) {
+            const int below = pane->minimumSizeHint().height();
+            splitter->setSizes({std::max(splitter->height() - below, 1), below});
+        }
+        connect(splitter, &QSplitter::splitterMoved, this, [this, splitter] {
+            settingSaved(
+                m_settings.setChoice(QStringLiteral("listSplitter"),
+                                     QString::fromLatin1(splitter->saveState().toBase64())));
+        });
+    }
     if (m_settings.choice(QStringLiteral("verbose")) == QLatin1String("1"))
         m_outlets.verboseSwitch->setChecked(true);
     if (QCheckBox *keepTags = m_outlets.keepTagsSwitch) {
@@ -230,9 +291,41 @@ QString SoxView::resolveFromFormat() const
 
 QString SoxView::resolveToFormat() const
 {
-    // The type's title; the item shows its name.
     const QVariant title = m_outlets.toFormat->currentData();
     return title.isValid() ? title.toString() : m_outlets.toFormat->currentText();
+}
+
+QString SoxView::qualityKey() const
+{
+    // Each type has its own scale; the key without a type is where one quality for all was kept.
+    return QStringLiteral("quality") + resolveToFormat();
+}
+
+void SoxView::outputTypeChanged()
+{
+    const auto refill = [this](QComboBox *control, const QList<OptionWords::Choice> &choices,
+                               const QString &stored) {
+        if (!control)
+            return;
+        // Refilled without a word to the settings: the choice stored stays for the next type
+        // that offers it.
+        const QSignalBlocker quiet(control);
+        fillOptionPopup(control, choices);
+        const int index = stored.isEmpty() ? -1 : control->findData(stored);
+        control->setCurrentIndex(std::max(index, 0));
+        control->setEnabled(choices.size() > 1);
+    };
+    // The encoders' types (not in the table) choose their own encoding and size.
+    const OptionWords::OutputType *type = OptionWords::outputType(resolveToFormat());
+    const QList<OptionWords::Choice> none{OptionWords::encodingChoices().constFirst()};
+    refill(m_outlets.toDataEncoding, type && type->samples ? OptionWords::encodingChoices() : none,
+           m_settings.choice(QStringLiteral("outputEncoding")));
+    refill(m_outlets.toDataSize, type ? OptionWords::sizeChoicesFor(*type) : none,
+           m_settings.choice(QStringLiteral("outputSize")));
+    QString quality = m_settings.choice(qualityKey());
+    if (quality.isEmpty())
+        quality = m_settings.choice(QStringLiteral("quality"));
+    refill(m_outlets.quality, OptionWords::qualityChoices(resolveToFormat()), quality);
 }
 
 QString SoxView::resolveFromDataEncoding() const
@@ -335,8 +428,9 @@ void SoxView::addFilesToArray(const QStringList &paths)
     // The outputs of earlier runs are not inputs.
     const QString outputFolder =
         resolvePlacement() == OutputNaming::Placement::BesideInput ? QString() : m_outputPath;
-    const AudioFiles::Collected collected = AudioFiles::collect(
+    AudioFiles::Collected collected = AudioFiles::collect(
         paths, [this](const QString &path) { return m_inputFiles.contains(path); }, outputFolder);
+    AudioFiles::sortNaturally(collected);
     const qsizetype before = m_inputFiles.size();
     m_inputFiles.appendUnique(collected.files);
     m_platform.diagnostic(QStringLiteral("Input files ") + describeList(m_inputFiles.paths()));
@@ -374,8 +468,8 @@ void SoxView::showNameExample()
 
 void SoxView::showStatus(const QString &message)
 {
-    if (m_outlets.statusBar && !message.isEmpty())
-        m_outlets.statusBar->showMessage(message);
+    if (m_outlets.statusLine && !message.isEmpty())
+        m_outlets.statusLine->setText(message);
 }
 
 void SoxView::scanDirectory(const QString &folder)
@@ -400,7 +494,10 @@ bool SoxView::acceptDrop(const QMimeData *data)
     }
     if (paths.isEmpty())
         return false;
-    if (!std::all_of(paths.cbegin(), paths.cend(), AudioFiles::isAudioFile))
+    // Folders are walked as Add Folder walks them; a file must be one the program converts.
+    if (!std::all_of(paths.cbegin(), paths.cend(), [](const QString &path) {
+            return AudioFiles::isAudioFile(path) || NativePath::isDirectory(path);
+        }))
         return false;
     addFilesToArray(paths);
     return true;
@@ -460,6 +557,39 @@ void SoxView::removeFile()
                                              QItemSelectionModel::NoUpdate);
 }
 
+void SoxView::selectNextFailure()
+{
+    QTableView *table = m_outlets.inputTable;
+    if (!table->model() || m_inputFiles.isEmpty())
+        return;
+    const auto failed = [this](qsizetype row) {
+        const FileResult::State state = m_inputFiles.result(row).state;
+        return state == FileResult::State::Failed || state == FileResult::State::NotStarted ||
+               state == FileResult::State::ConvertedWithWarnings;
+    };
+    const qsizetype count = m_inputFiles.size();
+    const qsizetype from = std::max(table->currentIndex().row(), -1);
+    for (qsizetype step = 1; step <= count; ++step) {
+        const qsizetype row = (from + step) % count;
+        if (failed(row)) {
+            const QModelIndex index = table->model()->index(int(row), 0);
+            table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                QItemSelectionModel::Rows);
+            table->scrollTo(index);
+            showStatus(NativePath::display(m_inputFiles.result(row).detail.section('\n', 0, 0)));
+            return;
+        }
+    }
+    m_dialogs.beep();
+    showStatus(tr("No file failed or converted with warnings"));
+}
+
+void SoxView::clearList()
+{
+    if (!m_inputFiles.isEmpty())
+        m_inputFiles.removeRows(0, m_inputFiles.size() - 1);
+}
+
 void SoxView::applicationOpenFiles(const QStringList &)
 {
     m_platform.diagnostic(QStringLiteral("HERE"));
@@ -479,18 +609,16 @@ void SoxView::runSox()
     // Run is offered only while idle; a stray shortcut must not flip the buttons mid-batch.
     if (!m_outlets.runButton->isEnabled() || isRunning())
         return;
-    m_batch.reset();
-    m_outlets.textBox->clear();
     if (m_inputFiles.isEmpty()) {
+        m_batch.reset();
+        m_outlets.textBox->clear();
         m_dialogs.alert(m_outlets.window, tr("Input File Needed"),
                         tr("You must specify a file to run SoX on."));
         return;
     }
+    // Until the batch really starts, the last one's rows, console and summary stay as they are.
     if (!readyToRun())
         return;
-    changeButtonStates();
-    m_outlets.progressBar->setFormat(QStringLiteral("%p%"));
-    m_batchClock.start();
     const QString workingFolder = QDir::currentPath();
     m_batchEntries.clear();
     m_batchEntries.reserve(m_inputFiles.size());
@@ -503,20 +631,18 @@ void SoxView::runSox()
                                {},
                                entry.size});
     }
-    m_inputFiles.clearResults();
-    if (m_outlets.statusBar)
-        m_outlets.statusBar->clearMessage();
     if (resolvePlacement() != OutputNaming::Placement::NamedFromTags) {
         startBatch();
         return;
     }
-    // Named from tags: a worker reads them first; the window goes on meanwhile.
+    // Named from tags: a worker reads them first; the window goes on meanwhile, in the running
+    // state, so that Cancel ends the reading.
     const QString pattern = m_outlets.namePattern ? m_outlets.namePattern->text() : QString();
     if (const QString problem = TagNaming::patternProblem(pattern); !problem.isEmpty()) {
         m_dialogs.alert(m_outlets.window, tr("The names cannot be made"), problem);
-        changeButtonStates();
         return;
     }
+    changeButtonStates();
     const QString told = resolveFromFormat();
     m_nameTags = std::make_unique<InputTags>(m_platform, batchInputs(),
                                              told == OptionWords::noInputType ? QString() : told);
@@ -544,9 +670,22 @@ void SoxView::startBatch()
                            tr("Each is replaced only once its new version has been written "
                               "completely."),
                            tr("Replace"))) {
-        changeButtonStates();
+        // Back from the running state the tags were read in.
+        if (!m_outlets.runButton->isEnabled())
+            changeButtonStates();
+        showStatus(tr("Nothing was started"));
         return;
     }
+    m_batch.reset();
+    m_outlets.textBox->clear();
+    m_inputFiles.clearResults();
+    if (m_outlets.statusLine)
+        m_outlets.statusLine->clear();
+    if (m_outlets.runButton->isEnabled())
+        changeButtonStates();
+    m_cancelled = false;
+    m_outlets.progressBar->setFormat(QStringLiteral("%p%"));
+    m_batchClock.start();
     m_platform.diagnostic(QStringLiteral("Input Options ") + describeList(m_inputFormatOptions));
     m_platform.diagnostic(QStringLiteral("Output Options ") + describeList(m_outputFormatOptions));
 
@@ -567,7 +706,11 @@ void SoxView::startBatch()
             [this](int position) { markConverting(position); });
     connect(m_batch.get(), &BatchRun::jobProgress, this, &SoxView::showProgress);
     connect(m_batch.get(), &BatchRun::jobEnded, this, &SoxView::continueTask);
-    connect(m_batch.get(), &BatchRun::progressChanged, this, &SoxView::setProgress);
+    m_barProgress = BatchProgress(m_batchEntries.size());
+    connect(m_batch.get(), &BatchRun::conversionDone, this,
+            [this](int position) { m_barProgress.setEnded(position); });
+    connect(m_batch.get(), &BatchRun::progressChanged, this,
+            [this] { setProgress(m_barProgress.percent()); });
     connect(m_batch.get(), &BatchRun::finished, this, &SoxView::finishTask);
     m_leftoversRemoved = 0;
     connect(m_batch.get(), &BatchRun::leftoversRemoved, this,
@@ -584,6 +727,7 @@ void SoxView::startBatch()
                     [this](const QList<double> &seconds) {
                         if (m_settings.timeLeft())
                             m_timeLeft.setDurations(seconds);
+                        m_barProgress.setDurations(seconds);
                         if (m_batch)
                             m_batch->setLengths(seconds);
                     });
@@ -602,6 +746,7 @@ void SoxView::cancelTask()
     }
     if (!isRunning() || m_batch->isStopping())
         return;
+    m_cancelled = true;
     setProgress(0.0);
     // Pressed once; the batch ends, and the buttons come back, when its last child has ended.
     m_outlets.cancelButton->setEnabled(false);
@@ -624,7 +769,7 @@ void SoxView::continueTask(int position, const BatchRun::JobEnd &end)
             setResult(position, {FileResult::State::Converted, end.output});
         else
             setResult(position, {FileResult::State::ConvertedWithWarnings,
-                                 tr("%1\nConverted with warnings:\n%2")
+                                 tr("%1\nWarnings:\n%2")
                                      .arg(NativePath::display(end.output),
                                           end.warnings.join(QLatin1Char('\n')))});
         break;
@@ -633,16 +778,41 @@ void SoxView::continueTask(int position, const BatchRun::JobEnd &end)
         break;
     case BatchRun::Result::Failed:
         setResult(position, {FileResult::State::Failed, end.detail});
+        tellFailure(position, end.detail);
         m_dialogs.beep();
         break;
     case BatchRun::Result::NotStarted:
         setResult(position, {FileResult::State::NotStarted, end.detail});
+        tellFailure(position, end.detail);
         m_dialogs.beep();
         break;
     case BatchRun::Result::Skipped:
-        setResult(position, {FileResult::State::Skipped, end.detail});
+        setResult(position, {FileResult::State::Skipped,
+                             tr("Skipped: %1 exists").arg(NativePath::display(end.output))});
         break;
     }
+}
+
+void SoxView::tellFailure(int position, const QString &detail)
+{
+    // In the console too, where a file refused before sox started would otherwise leave no
+    // word at all: the plain reason, or the words it was decided by where they are not sox's
+    // own, which the console shows already.
+    const QString name =
+        NativePath::display(m_batchEntries.at(position).input.section(QLatin1Char('/'), -1));
+    const QString first = NativePath::display(detail.section(QLatin1Char('\n'), 0, 0));
+    // The verdict's own openings of those, in the language shown.
+    const auto opening = [](const char *text) {
+        return QCoreApplication::translate("Verdict", text).section(QLatin1Char('%'), 0, 0);
+    };
+    const bool soxsWords = first.startsWith(opening("SoX exited with status %1: %2")) ||
+                           first.startsWith(opening("SoX reported a failure: %1"));
+    QString reason = PlainReason::of(detail);
+    if (reason.isEmpty() && !soxsWords)
+        reason = first;
+    if (!reason.isEmpty())
+        m_outlets.textBox->append(QLatin1Char('\n') + tr("%1 failed: %2").arg(name, reason) +
+                                  QLatin1Char('\n'));
 }
 
 void SoxView::finishTask()
@@ -664,8 +834,8 @@ void SoxView::finishTask()
     changeButtonStates();
     m_outlets.textBox->append(QLatin1Char('\n') + tr("Finished.") + QLatin1Char('\n'));
     setProgress(0.0);
-    // The bar keeps its 0, and says that the batch is over rather than 0 %.
-    m_outlets.progressBar->setFormat(tr("Finished"));
+    // The bar keeps its 0, and says how the batch ended rather than 0 %.
+    m_outlets.progressBar->setFormat(m_cancelled ? tr("Cancelled") : tr("Finished"));
     m_outlets.textBox->scrollToEnd();
     showSummary();
     emit batchFinished();
@@ -681,6 +851,12 @@ void SoxView::setResult(int position, const FileResult &result)
 
 void SoxView::markConverting(int position, int percent)
 {
+    // A file that starts is brought into view, as little as it takes.
+    if (percent < 0 && m_outlets.inputTable && m_outlets.inputTable->model()) {
+        const qsizetype row = m_inputFiles.rowOf(m_batchEntries.at(position).id, position);
+        if (row >= 0)
+            m_outlets.inputTable->scrollTo(m_outlets.inputTable->model()->index(int(row), 0));
+    }
     setResult(position,
               {FileResult::State::Converting,
                tr("Converting to %1").arg(m_batchEntries.at(position).resolved.output), percent});
@@ -690,11 +866,14 @@ void SoxView::showProgress(int position, double fraction)
 {
     m_timeLeft.setProgress(position, fraction);
     markConverting(position, int(fraction * 100));
+    m_barProgress.setFraction(position, fraction);
+    if (isRunning() && !m_batch->isStopping())
+        setProgress(m_barProgress.percent());
 }
 
 void SoxView::showBatchStatus()
 {
-    if (!m_outlets.statusBar || !isRunning())
+    if (!m_outlets.statusLine || !isRunning())
         return;
     QString status =
         tr("%1 of %n files", nullptr, int(m_batchEntries.size())).arg(m_batch->conversionsEnded());
@@ -702,14 +881,13 @@ void SoxView::showBatchStatus()
         status += QStringLiteral(" · ") + TimeLeft::describe(*left);
     if (m_leftoversRemoved > 0)
         status += QStringLiteral(" · ") + leftoversText();
-    m_outlets.statusBar->showMessage(status);
+    m_outlets.statusLine->setText(status);
 }
 
 void SoxView::showSummary()
 {
     const QString summary = summaryText();
-    if (m_outlets.statusBar)
-        m_outlets.statusBar->showMessage(summary);
+    showStatus(summary);
     m_dialogs.notifyFinished(m_outlets.window, summary);
 }
 
@@ -720,13 +898,15 @@ QString SoxView::summaryText() const
             std::count_if(m_batchEntries.cbegin(), m_batchEntries.cend(),
                           [state](const BatchEntry &entry) { return entry.state == state; }));
     };
-    const int converted =
-        count(FileResult::State::Converted) + count(FileResult::State::ConvertedWithWarnings);
+    const int warned = count(FileResult::State::ConvertedWithWarnings);
+    const int converted = count(FileResult::State::Converted) + warned;
     const int failed = count(FileResult::State::Failed);
     const int notStarted = count(FileResult::State::NotStarted);
     const int skipped = count(FileResult::State::Skipped);
     const int cancelled = int(m_batchEntries.size()) - converted - failed - notStarted - skipped;
     QString summary = tr("%n converted", nullptr, converted);
+    if (warned > 0)
+        summary += tr(" (%n with warnings)", nullptr, warned);
     if (failed > 0)
         summary += tr(", %n failed", nullptr, failed);
     if (skipped > 0)
@@ -735,10 +915,10 @@ QString SoxView::summaryText() const
         summary += tr(", %n cancelled", nullptr, cancelled);
     if (notStarted > 0)
         summary += tr(", %n not started", nullptr, notStarted);
-    summary += tr(" in %1 s").arg(m_batchClock.elapsed() / 1000.0, 0, 'f', 1);
+    summary += tr(" in %1 s").arg(QLocale().toString(m_batchClock.elapsed() / 1000.0, 'f', 1));
     if (m_leftoversRemoved > 0)
         summary += QStringLiteral(" · ") + leftoversText();
-    return summary;
+    return m_cancelled ? tr("Cancelled: %1").arg(summary) : summary;
 }
 
 QString SoxView::leftoversText() const
@@ -759,6 +939,10 @@ void SoxView::changeButtonStates()
     m_outlets.runButton->setEnabled(!toRunning);
     m_outlets.cancelButton->setEnabled(toRunning);
     m_outlets.changeOutputButton->setEnabled(!toRunning);
+    // A batch keeps the choices it started with; the controls say so by not taking others.
+    // Their own enabled states (a sample rate's, a quality's) come back with them.
+    for (QWidget *choices : std::as_const(m_outlets.batchChoices))
+        choices->setEnabled(!toRunning);
 }
 
 QStringList SoxView::batchField(const std::function<QString(const BatchEntry &)> &field) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AudioFiles.h"
+#include "core/BatchProgress.h"
 #include "core/BatchRun.h"
 #include "core/InputDurations.h"
 #include "core/InputFileList.h"
@@ -11,6 +12,7 @@
 #include "core/TimeLeft.h"
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -29,8 +31,10 @@ class QMimeData;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
+class QSplitter;
 class QStatusBar;
 class QTableView;
+class QToolButton;
 class QWidget;
 
 // The controls the controller works with; set once the window exists.
@@ -66,6 +70,17 @@ struct SoxOutlets {
     ConsoleSink *textBox = nullptr;
     QSpinBox *parallelJobs = nullptr;
     QStatusBar *statusBar = nullptr;
+    // The status bar's own line: what an add or a batch says stays there, whatever a menu's
+    // hints show meanwhile.
+    QLabel *statusLine = nullptr;
+    // What holds the choices a batch is started with (the format boxes, the placement pop-ups,
+    // …): disabled while it runs.
+    QList<QWidget *> batchChoices;
+    // Opens and closes the input options (inputOptions), which most files do not need.
+    QToolButton *inputOptionsToggle = nullptr;
+    QWidget *inputOptions = nullptr;
+    // Between the file list and what is below it; where it stands is remembered.
+    QSplitter *listSplitter = nullptr;
 };
 
 // The controller: owns the input list, the option lists, the output names and the output
@@ -128,6 +143,10 @@ public:
     void setObjectValue(const QString &value, const QString &column, int row);
     const FileResult &resultForRow(int row) const { return m_inputFiles.result(row); }
     void removeFile();
+    // Selects the next row, after the current one, that failed or converted with warnings.
+    void selectNextFailure();
+    // Takes every file off the list.
+    void clearList();
     void applicationOpenFiles(const QStringList &files);
 
     // The batch.
@@ -168,10 +187,18 @@ private:
     bool readyToRun();
     void rememberChoices();
     void showStatus(const QString &message);
+    // The pop-ups that depend on the output type, filled for the one chosen.
+    void outputTypeChanged();
+    // Where the quality of the chosen output type is kept.
+    QString qualityKey() const;
+    // In the file manager, or a word in the status bar why not.
+    void showFolder(const QString &folder);
     void settingSaved(bool saved);
     void setResult(int position, const FileResult &result);
     // percent: how far it is, negative while not known.
     void markConverting(int position, int percent = -1);
+    // "song.flac failed: Damaged or incomplete file (…)" in the console.
+    void tellFailure(int position, const QString &detail);
     void showProgress(int position, double fraction);
     // "3 of 20 files · about 2 min left" while a batch runs.
     void showBatchStatus();
@@ -215,6 +242,9 @@ private:
     QTimer m_progressRefresh;
     bool m_toldSettingsUnsaved = false;
     TimeLeft m_timeLeft;
+    BatchProgress m_barProgress;
+    // Cancel was pressed: the batch ends as cancelled rather than finished.
+    bool m_cancelled = false;
     std::unique_ptr<InputDurations> m_durations;
     // The tags outputs are named from: of the batch's inputs while Run waits for them, and of
     // the first file for the example.

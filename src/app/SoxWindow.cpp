@@ -2,8 +2,9 @@
 
 #include "AboutBox.h"
 #include "Console.h"
+#include "Dialogs.h"
 #include "FileTableModel.h"
-#include "PopupAccessible.h"
+#include "OptionPopup.h"
 #include "SoxView.h"
 #include "core/OptionWords.h"
 #include "core/Pipeline.h"
@@ -11,8 +12,11 @@
 #include "core/TagNaming.h"
 #include "ui_SoxWindow.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,21 +30,19 @@ namespace
 {
 
 constexpr char16_t deleteCharacter = 127;
-
-void fillPopup(QComboBox *popup, const QList<OptionWords::Choice> &choices)
-{
-    popup->clear();
-    for (const OptionWords::Choice &choice : choices)
-        popup->addItem(QCoreApplication::translate("OptionWords", choice.label), choice.word);
-}
-
 } // namespace
 
 SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
-    : QMainWindow(parent), m_ui(std::make_unique<Ui::SoxWindow>()), m_platform(platform)
+    : QMainWindow(parent), m_ui(std::make_unique<Ui::SoxWindow>()), m_dialogs(dialogs),
+      m_platform(platform)
 {
-    PopupAccessible::install();
     m_ui->setupUi(this);
+    setAcceptDrops(true);
+    // The console would take a dropped file's name as text; the window adds the file instead.
+    m_ui->textBox->setAcceptDrops(false);
+    m_ui->textBox->viewport()->setAcceptDrops(false);
+    // A few lines are enough for the console to start with; the list takes the rest.
+    m_ui->textBox->setMinimumHeight(m_ui->textBox->fontMetrics().lineSpacing() * 4);
     fillPopups();
     addNamePattern();
     m_ui->inputTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -50,6 +52,13 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     m_soxView = new SoxView(platform, dialogs, this);
     m_tableModel = new FileTableModel(*m_soxView, this);
     m_ui->inputTable->setModel(m_tableModel);
+    // The path takes the room; the status and the output's name what they need.
+    QHeaderView *header = m_ui->inputTable->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(2, QHeaderView::Interactive);
+    header->resizeSection(2, 200);
 
     SoxOutlets outlets;
     outlets.window = this;
@@ -81,12 +90,26 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     outlets.changeOutputButton = m_ui->changeOutputButton;
     outlets.textBox = m_console.get();
     outlets.parallelJobs = m_ui->parallelJobs;
+    outlets.batchChoices = {m_ui->inputBox,  m_ui->outputBox,      m_ui->placement,
+                            m_ui->whenTaken, m_ui->keepTagsSwitch, m_ui->parallelJobs,
+                            m_namePattern};
+    outlets.inputOptionsToggle = m_ui->inputOptionsToggle;
+    outlets.inputOptions = m_ui->inputBox;
+    outlets.listSplitter = m_ui->listSplitter;
     outlets.statusBar = m_ui->statusbar;
+    auto *statusLine = new QLabel(m_ui->statusbar);
+    statusLine->setObjectName(QStringLiteral("statusLine"));
+    statusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusLine->setAccessibleName(tr("Status"));
+    m_ui->statusbar->addPermanentWidget(statusLine, 1);
+    outlets.statusLine = statusLine;
     m_soxView->setOutlets(outlets);
     if (!m_missingPrograms.isEmpty())
         m_ui->statusbar->showMessage(m_missingPrograms);
     for (QPushButton *button : {m_ui->runButton, m_ui->cancelButton, m_ui->changeOutputButton})
         button->installEventFilter(this);
+    for (QCheckBox *box : findChildren<QCheckBox *>())
+        box->installEventFilter(this);
     connect(m_soxView, &SoxView::batchFinished, this, [this] {
         if (std::exchange(m_closeWhenIdle, false))
             close();
@@ -110,21 +133,19 @@ void SoxWindow::fillPopups()
     const auto installed = [this](const QString &program) {
         return !m_platform.helperProgram(program).isEmpty();
     };
-    for (const QString &title : OptionWords::offeredOutputTypeTitles(installed)) {
-        const char *label = Pipeline::typeLabel(title);
-        m_ui->toFormat->addItem(*label ? QCoreApplication::translate("Pipeline", label) : title,
-                                title);
-    }
+    for (const QString &title : OptionWords::offeredOutputTypeTitles(installed))
+        m_ui->toFormat->addItem(OptionWords::outputTypeName(title), title);
+    m_ui->toFormat->setCurrentIndex(m_ui->toFormat->findData(OptionWords::defaultOutputType));
     m_missingPrograms = Pipeline::missingPrograms(installed).join(QLatin1Char(' '));
-    fillPopup(m_ui->fromDataEncoding, OptionWords::encodingChoices());
-    fillPopup(m_ui->toDataEncoding, OptionWords::encodingChoices());
-    fillPopup(m_ui->fromDataSize, OptionWords::sizeChoices());
-    fillPopup(m_ui->toDataSize, OptionWords::sizeChoices());
-    fillPopup(m_ui->channels, OptionWords::channelChoices());
-    fillPopup(m_ui->placement, OptionWords::placementChoices());
-    fillPopup(m_ui->whenTaken, OptionWords::whenTakenChoices());
-    fillQuality();
-    connect(m_ui->toFormat, &QComboBox::currentIndexChanged, this, &SoxWindow::fillQuality);
+    fillOptionPopup(m_ui->fromDataEncoding, OptionWords::encodingChoices());
+    fillOptionPopup(m_ui->toDataEncoding, OptionWords::encodingChoices());
+    fillOptionPopup(m_ui->fromDataSize, OptionWords::sizeChoices());
+    fillOptionPopup(m_ui->toDataSize, OptionWords::sizeChoices());
+    fillOptionPopup(m_ui->channels, OptionWords::channelChoices());
+    fillOptionPopup(m_ui->placement, OptionWords::placementChoices());
+    fillOptionPopup(m_ui->whenTaken, OptionWords::whenTakenChoices());
+    fillOptionPopup(m_ui->quality,
+                    OptionWords::qualityChoices(m_ui->toFormat->currentData().toString()));
 }
 
 void SoxWindow::addNamePattern()
@@ -142,16 +163,8 @@ void SoxWindow::addNamePattern()
     auto *column = new QVBoxLayout;
     column->addWidget(m_namePattern);
     column->addWidget(m_nameExample);
-    m_ui->placementRow->insertLayout(1, column, 1);
-}
-
-void SoxWindow::fillQuality()
-{
-    // Only what the chosen type offers; nothing to choose for a type without a quality.
-    const QList<OptionWords::Choice> choices =
-        OptionWords::qualityChoices(m_ui->toFormat->currentData().toString());
-    fillPopup(m_ui->quality, choices);
-    m_ui->quality->setEnabled(choices.size() > 1);
+    // After "Save to:" and its pop-up.
+    m_ui->placementRow->insertLayout(2, column, 1);
 }
 
 void SoxWindow::connectActions()
@@ -172,6 +185,10 @@ void SoxWindow::connectActions()
     connect(m_ui->actionOpenOutputFolder, &QAction::triggered, view, &SoxView::openOutputFolder);
     connect(m_ui->openOutputButton, &QPushButton::clicked, view, &SoxView::openOutputFolder);
     connect(m_ui->actionRemove, &QAction::triggered, view, &SoxView::removeFile);
+    connect(m_ui->actionClearList, &QAction::triggered, view, &SoxView::clearList);
+    connect(m_ui->actionNextFailure, &QAction::triggered, view, &SoxView::selectNextFailure);
+    connect(m_ui->actionSelectAll, &QAction::triggered, m_ui->inputTable,
+            &QAbstractItemView::selectAll);
     connect(m_ui->actionRun, &QAction::triggered, view, &SoxView::runSox);
     connect(m_ui->actionCancel, &QAction::triggered, view, &SoxView::cancelTask);
     connect(m_ui->actionQuit, &QAction::triggered, this, &QWidget::close);
@@ -206,12 +223,49 @@ void SoxWindow::closeEvent(QCloseEvent *event)
     // closes when its last child has ended, so that no sox is orphaned and no half-written file
     // is left behind. The window stays responsive meanwhile.
     if (m_soxView->isRunning()) {
+        event->ignore();
+        if (m_closeWhenIdle)
+            return;
+        if (!m_closeWithoutAsking &&
+            !m_dialogs.confirm(this, tr("Stop the batch and quit?"),
+                               tr("The file being converted is not kept; the files converted so "
+                                  "far are."),
+                               tr("Stop and quit"), tr("Keep converting")))
+            return;
+        // The batch may have ended while the question was open.
+        if (!m_soxView->isRunning()) {
+            close();
+            return;
+        }
         m_closeWhenIdle = true;
         m_soxView->cancelTask();
-        event->ignore();
         return;
     }
     QMainWindow::closeEvent(event);
+}
+
+void SoxWindow::closeWithoutAsking()
+{
+    m_closeWithoutAsking = true;
+    close();
+}
+
+void SoxWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (m_soxView->validateDrop(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void SoxWindow::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (m_soxView->validateDrop(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void SoxWindow::dropEvent(QDropEvent *event)
+{
+    if (m_soxView->acceptDrop(event->mimeData()))
+        event->acceptProposedAction();
 }
 
 void SoxWindow::keyPressEvent(QKeyEvent *event)
@@ -224,6 +278,11 @@ bool SoxWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::EnabledChange && qobject_cast<QPushButton *>(watched))
         syncActions();
+    // A check box's mnemonic brings the focus to it; only Space changes the setting.
+    if (event->type() == QEvent::Shortcut && qobject_cast<QCheckBox *>(watched)) {
+        static_cast<QWidget *>(watched)->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
     // The table would take the Delete character for a keyboard search; it belongs to the window.
     if (watched == m_ui->inputTable && event->type() == QEvent::KeyPress &&
         keyDown(static_cast<QKeyEvent *>(event)))

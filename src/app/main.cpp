@@ -76,7 +76,8 @@ int main(int argc, char *argv[])
     SoxView *soxView = window.soxView();
     // A signal to quit closes the window as Quit does: a running batch ends first.
     QuitOnSignal quitOnSignal;
-    QObject::connect(&quitOnSignal, &QuitOnSignal::quitRequested, &window, &QWidget::close);
+    QObject::connect(&quitOnSignal, &QuitOnSignal::quitRequested, &window,
+                     &SoxWindow::closeWithoutAsking);
 
     soxView->applicationWillFinishLaunching();
     window.show();

@@ -148,7 +148,10 @@ void CliBatch::start()
             stopEarly(problem);
             return;
         }
-    if (!gather())
+    QuitOnSignal::setEndAtOnce(true);
+    const bool gathered = gather();
+    QuitOnSignal::setEndAtOnce(false);
+    if (!gathered)
         return;
     if (!m_options.namePattern.isEmpty()) {
         // Named from their tags, read by a worker first.
@@ -210,6 +213,11 @@ bool CliBatch::gather()
     QStringList given;
     QHash<QString, QString> givenAs;
     for (const QString &name : std::as_const(names)) {
+        // An empty variable in a script names nothing, not the working folder.
+        if (name.isEmpty()) {
+            m_inputs.append(ended(name, State::Refused, tr("no such file")));
+            continue;
+        }
         const QString path =
             NativePath::tidy(OutputNaming::absoluteEntry(name, QDir::currentPath()));
         given << path;
@@ -298,7 +306,12 @@ void CliBatch::runBatch()
             report(i);
     if (!m_folder.isEmpty()) {
         NativePath::makeFolders(m_folder);
-        if (const QString problem = folderProblem(m_folder); !problem.isEmpty()) {
+        // A folder may look makeable and still not be (a full file system, /proc): no file
+        // can be written then, which is one problem, not one failure per file.
+        QString problem = folderProblem(m_folder);
+        if (problem.isEmpty() && !NativePath::isDirectory(m_folder))
+            problem = tr("the output folder %1 could not be made").arg(shown(m_folder));
+        if (!problem.isEmpty()) {
             stopEarly(problem);
             return;
         }

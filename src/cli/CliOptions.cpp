@@ -271,8 +271,9 @@ ParsedOptions parseOptions(const QStringList &arguments)
         *enabled = parser.isSet(*option);
         *value = parser.value(*option);
         if (*enabled && !OptionWords::isSampleRate(*value)) {
-            error = CliText::tr("--%1 takes a positive number, optionally followed by k")
-                        .arg(option->names().constFirst());
+            error =
+                CliText::tr("--%1 takes a positive number up to 768000, optionally followed by k")
+                    .arg(option->names().constFirst());
             return parsed;
         }
     }

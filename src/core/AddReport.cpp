@@ -30,7 +30,11 @@ QString text(int added, const AudioFiles::Collected &collected)
                              ? NativePath::display(folders.constFirst().section(
                                    QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty))
                              : QCoreApplication::translate("AddReport", "the folders");
-    if (!folders.isEmpty() && added == 0)
+    if (!folders.isEmpty() && added == 0 && !collected.files.isEmpty())
+        notes << QCoreApplication::translate("AddReport",
+                                             "Every audio file in %1 is in the list already")
+                     .arg(from);
+    else if (!folders.isEmpty() && added == 0)
         notes << QCoreApplication::translate("AddReport", "No audio files found in %1").arg(from);
     else if (!folders.isEmpty())
         notes << (added == 1

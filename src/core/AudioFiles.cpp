@@ -2,14 +2,18 @@
 
 #include "NativePath.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <QSet>
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <set>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -100,7 +104,7 @@ public:
         std::vector<Entry> entries;
         if (!read(folder, nativeFolder, entries))
             return;
-        m_inside.push_back(id);
+        m_walked.insert(id);
         const QString prefix = folder + QLatin1Char('/');
         const QByteArray nativePrefix = nativeFolder + '/';
         for (const Entry &entry : entries) {
@@ -113,11 +117,10 @@ public:
                         entry.size);
             } else if (entry.id == m_excluded) {
                 m_report.excludedMet = true;
-            } else if (!isInside(*entry.id)) {
+            } else if (!m_walked.contains(*entry.id)) {
                 walk(path, nativePrefix + entry.name.c_str(), *entry.id);
             }
         }
-        m_inside.pop_back();
     }
 
 private:
@@ -177,16 +180,30 @@ private:
             m_report.example = path;
     }
 
-    bool isInside(FolderId id) const
-    {
-        return std::find(m_inside.cbegin(), m_inside.cend(), id) != m_inside.cend();
-    }
-
     const Visit &m_visit;
     WalkReport &m_report;
     const std::optional<FolderId> m_excluded;
-    std::vector<FolderId> m_inside;
+    // Every folder is walked once, however many links lead to it: links that lead back up
+    // would walk for ever, and two links to each next folder would walk it 2^depth times.
+    std::set<FolderId> m_walked;
 };
+
+// The folder as its files are named below it: "Music/" as "Music", and "Music/A/.." as the
+// folder it leads to, so that the structure kept below an output folder never climbs out of it.
+QString walkedFolder(const QString &path)
+{
+    QString folder = path;
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    if (!folder.split(QLatin1Char('/')).contains(QLatin1String("..")))
+        return folder;
+    char *resolved = realpath(NativePath::encode(folder).constData(), nullptr);
+    if (!resolved)
+        return folder;
+    const QString real = NativePath::decode(QByteArray(resolved));
+    std::free(resolved);
+    return real;
+}
 
 } // namespace
 
@@ -254,13 +271,11 @@ Collected collect(const QStringList &paths, const std::function<bool(const QStri
         if (skip(path))
             continue;
         if (NativePath::isDirectory(path)) {
-            collected.folders << path;
-            QString folder = path;
-            while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
-                folder.chop(1);
+            const QString folder = walkedFolder(path);
+            collected.folders << folder;
             const QString root = folder.left(std::max<qsizetype>(folder.lastIndexOf('/'), 0));
             const WalkReport report = walkFolder(
-                path,
+                folder,
                 [&](const QString &file, const std::optional<NativePath::FileId> &id, qint64 size) {
                     take(file, root, id, size);
                 },
@@ -289,6 +304,28 @@ bool isPlaylistName(const QString &path)
 {
     return path.endsWith(QLatin1String(".m3u"), Qt::CaseInsensitive) ||
            path.endsWith(QLatin1String(".pls"), Qt::CaseInsensitive);
+}
+
+void sortNaturally(Collected &collected)
+{
+    // The C locale's collator compares code points only, numbers and case included.
+    QCollator collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    QList<CollectedFile> &files = collected.files;
+    // Each run of files found under one root is sorted; files given on their own stay where
+    // they were given.
+    for (qsizetype first = 0; first < files.size();) {
+        qsizetype end = first + 1;
+        while (end < files.size() && files.at(end).root == files.at(first).root)
+            ++end;
+        if (!files.at(first).root.isEmpty())
+            std::stable_sort(files.begin() + first, files.begin() + end,
+                             [&](const CollectedFile &a, const CollectedFile &b) {
+                                 return collator.compare(a.path, b.path) < 0;
+                             });
+        first = end;
+    }
 }
 
 } // namespace AudioFiles

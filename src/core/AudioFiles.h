@@ -74,6 +74,11 @@ struct Collected {
 Collected collect(const QStringList &paths, const std::function<bool(const QString &)> &skip,
                   const QString &outputFolder = {});
 
+// Puts the files found in added folders in natural order of their paths ("2" before "10",
+// letter case aside), each keeping its root: the order people read an album in, where the file
+// system's own order is none. Files given on their own keep the order they were given in.
+void sortNaturally(Collected &collected);
+
 // sox reads a file named *.m3u or *.pls (any letter case) as a playlist, whatever type it is
 // told, and fetches the URLs listed in it through a shell.
 bool isPlaylistName(const QString &path);

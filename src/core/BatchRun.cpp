@@ -217,7 +217,7 @@ void BatchRun::startJob(Slot &slot, bool queued)
         end.result = Result::Skipped;
         end.detail = tr("skipped: %1 exists").arg(NativePath::display(wanted.output));
         end.output = wanted.output;
-        conversionEnded();
+        conversionEnded(job);
         endJob(job, end);
         return;
     }
@@ -275,9 +275,15 @@ void BatchRun::slotDone(Slot &slot, TaskWrap::Outcome outcome)
     const int job = std::exchange(slot.running, -1);
     if (job < 0)
         return;
-    if (slot.block)
+    // Without sox every other file would fail alike, and the slots that found so too would only
+    // say it again.
+    const bool toldAlready =
+        outcome == TaskWrap::Outcome::NotStarted && (m_soxMissing || m_workerMissing);
+    if (slot.block) {
+        if (toldAlready)
+            slot.block->clear();
         slot.block->flush(slot.wrap->soxPrefix());
-    // Without sox every other file would fail alike.
+    }
     if (outcome == TaskWrap::Outcome::NotStarted) {
         (slot.wrap->workerFailedToStart() ? m_workerMissing : m_soxMissing) = true;
         stop();
@@ -289,7 +295,7 @@ void BatchRun::slotDone(Slot &slot, TaskWrap::Outcome outcome)
         m_handedBack.push_back(job);
     } else {
         slot.placing << job;
-        conversionEnded();
+        conversionEnded(job);
     }
     fill();
 }
@@ -323,9 +329,10 @@ void BatchRun::placed(Slot &slot, const WorkerProtocol::JobRecord &record)
     endJob(job, end);
 }
 
-void BatchRun::conversionEnded()
+void BatchRun::conversionEnded(int job)
 {
     ++m_conversionsEnded;
+    emit conversionDone(job);
     if (!m_stopping && m_conversionsEnded < m_jobs.size())
         emit progressChanged(percent(m_conversionsEnded, m_jobs.size()));
 }

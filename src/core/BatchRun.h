@@ -115,6 +115,9 @@ signals:
     // when it moved by a percent.
     void jobProgress(int job, double fraction);
     void jobEnded(int job, const BatchRun::JobEnd &end);
+    // A job's conversion ended, whatever its result, or it ended without one (skipped,
+    // refused); just before progressChanged.
+    void conversionDone(int job);
     // 5 as the batch starts, then 100 × ended ÷ count after every conversion but the last, as its
     // child ends.
     void progressChanged(double value);
@@ -133,7 +136,7 @@ private:
     void slotDone(Slot &slot, TaskWrap::Outcome outcome);
     void placed(Slot &slot, const WorkerProtocol::JobRecord &record);
     // A conversion's child ended, or a job ended without one: the progress moves.
-    void conversionEnded();
+    void conversionEnded(int job);
     void endJob(int job, const JobEnd &end);
     void stop();
     void killRemaining();

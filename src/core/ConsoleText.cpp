@@ -75,7 +75,9 @@ QString ConsoleText::displayable(QString text)
     for (QChar &c : text) {
         if (c == QLatin1Char('\r') || c == QChar::ParagraphSeparator)
             c = QLatin1Char('\n');
-        else if (c.unicode() == 0xfdd0 || c.unicode() == 0xfdd1)
+        // A NUL would end the text wherever it is read as a C string (a screen reader's copy
+        // of it, for one); shown as U+FFFD, the same on screen and for the screen reader.
+        else if (c.unicode() == 0xfdd0 || c.unicode() == 0xfdd1 || c.isNull())
             c = QChar::ReplacementCharacter;
     }
     return text;

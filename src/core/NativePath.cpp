@@ -1,5 +1,6 @@
 #include "NativePath.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -171,13 +172,17 @@ QString tidy(const QString &path)
 
 QString escaped(const QString &path)
 {
-    if (isPlain(path))
+    // A control character would break the line a name is shown on, or drive the terminal.
+    const auto isControl = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; };
+    if (isPlain(path) && std::none_of(path.cbegin(), path.cend(), isControl))
         return path;
     QString shown;
     shown.reserve(path.size() + 8);
     for (const QChar c : path) {
         if (isEscape(c))
             shown += QStringLiteral("\\x%1").arg(c.unicode() - 0xDC00, 2, 16, QLatin1Char('0'));
+        else if (isControl(c))
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
         else
             shown += c;
     }

@@ -22,7 +22,8 @@ QStringList arguments(int argc, const char *const *argv);
 bool isPlain(const QString &path);
 // For people: every stand-in shown as U+FFFD.
 QString display(const QString &path);
-// For a terminal and a script: every stand-in shown as "\xXX", the byte it stands for.
+// For a terminal and a script: every stand-in and every control character shown as "\xXX", the
+// byte it stands for.
 QString escaped(const QString &path);
 
 // What lstat/stat report, by the path's own bytes.

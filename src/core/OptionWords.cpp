@@ -2,6 +2,7 @@
 
 #include "Pipeline.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QRegularExpression>
 #include <QtGlobal>
@@ -48,6 +49,7 @@ const QList<Choice> &sizeChoices()
         {QT_TRANSLATE_NOOP("OptionWords", "Default"), noOption},
         {QT_TRANSLATE_NOOP("OptionWords", "8-bit"), QStringLiteral("8")},
         {QT_TRANSLATE_NOOP("OptionWords", "16-bit"), QStringLiteral("16")},
+        {QT_TRANSLATE_NOOP("OptionWords", "24-bit"), QStringLiteral("24")},
         {QT_TRANSLATE_NOOP("OptionWords", "32-bit"), QStringLiteral("32")},
         {QT_TRANSLATE_NOOP("OptionWords", "64-bit"), QStringLiteral("64")}};
     return table;
@@ -162,14 +164,53 @@ QList<Choice> qualityChoices(const QString &typeTitle)
     return choices;
 }
 
+const QList<OutputType> &outputTypes()
+{
+    const QStringList all{QStringLiteral("8"), QStringLiteral("16"), QStringLiteral("24"),
+                          QStringLiteral("32"), QStringLiteral("64")};
+    const QStringList flac{QStringLiteral("8"), QStringLiteral("16"), QStringLiteral("24")};
+    static const QList<OutputType> types{
+        {QStringLiteral(".mp3"), QStringLiteral("MP3 (.mp3)"), false, {}},
+        {QStringLiteral(".flac"), QStringLiteral("FLAC (.flac)"), false, flac},
+        {QStringLiteral(".ogg"), QStringLiteral("Ogg Vorbis (.ogg)"), false, {}},
+        {QStringLiteral(".wav"), QStringLiteral("WAV (.wav)"), true, all},
+        {QStringLiteral(".aiff"), QStringLiteral("AIFF (.aiff)"), true, all},
+        {QStringLiteral(".aifc"), QStringLiteral("AIFF-C (.aifc)"), true, all},
+        {QStringLiteral(".wv"), QStringLiteral("WavPack (.wv)"), false, {}},
+        {QStringLiteral(".caf"), QStringLiteral("Core Audio (.caf)"), true, all},
+        {QStringLiteral(".au"), QStringLiteral("Sun/NeXT audio (.au)"), true, all},
+        {QStringLiteral(".w64"), QStringLiteral("Sony Wave64 (.w64)"), true, all},
+        {QStringLiteral(".voc"), QStringLiteral("Creative Voice (.voc)"), true, all},
+        {QStringLiteral(".8svx"), QStringLiteral("Amiga 8SVX (.8svx)"), true, all},
+        {QStringLiteral(".sph"), QStringLiteral("NIST SPHERE (.sph)"), true, all}};
+    return types;
+}
+
+QList<Choice> sizeChoicesFor(const OutputType &type)
+{
+    QList<Choice> offered;
+    for (const Choice &choice : sizeChoices())
+        if (choice.word == noOption || type.sizes.contains(choice.word))
+            offered << choice;
+    return offered;
+}
+
+const OutputType *outputType(const QString &title)
+{
+    for (const OutputType &type : outputTypes())
+        if (type.title == title)
+            return &type;
+    return nullptr;
+}
+
 const QStringList &outputTypeTitles()
 {
-    static const QStringList titles{
-        QStringLiteral(".wav"),  QStringLiteral(".aiff"), QStringLiteral(".aifc"),
-        QStringLiteral(".flac"), QStringLiteral(".ogg"),  QStringLiteral(".mp3"),
-        QStringLiteral(".au"),   QStringLiteral(".caf"),  QStringLiteral(".voc"),
-        QStringLiteral(".8svx"), QStringLiteral(".w64"),  QStringLiteral(".sph"),
-        QStringLiteral(".wv")};
+    static const QStringList titles = [] {
+        QStringList all;
+        for (const OutputType &type : outputTypes())
+            all << type.title;
+        return all;
+    }();
     return titles;
 }
 
@@ -182,12 +223,24 @@ QStringList offeredOutputTypeTitles(const std::function<bool(const QString &)> &
     return titles;
 }
 
+QString outputTypeName(const QString &title)
+{
+    if (const OutputType *type = outputType(title))
+        return type->name;
+    const char *label = Pipeline::typeLabel(title);
+    return *label ? QCoreApplication::translate("Pipeline", label) : title;
+}
+
 bool isSampleRate(const QString &text)
 {
     static const QRegularExpression rate(QStringLiteral("^(\\d+(\\.\\d*)?|\\.\\d+)k?$"));
     const QString trimmed = text.trimmed();
-    return rate.match(trimmed).hasMatch() &&
-           QString(trimmed).remove(QLatin1Char('k')).toDouble() > 0;
+    if (!rate.match(trimmed).hasMatch())
+        return false;
+    const bool kilo = trimmed.endsWith(QLatin1Char('k'));
+    const double hertz = QString(trimmed).remove(QLatin1Char('k')).toDouble() * (kilo ? 1000 : 1);
+    // Above what any audio device runs at, sox's buffers grow until the system ends it.
+    return hertz > 0 && hertz <= maxSampleRate;
 }
 
 bool isVolume(const QString &text)

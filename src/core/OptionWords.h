@@ -33,15 +33,38 @@ const QList<Choice> &whenTakenChoices();
 // sox's -C takes for that type; "Default" alone for a type without one.
 QList<Choice> qualityChoices(const QString &typeTitle);
 
-// sox's own output types, as their titles: "." and the type word ("-t .wav" is how sox gets
-// them). The first is the default.
+// One output type: its title, "." and the type word ("-t .wav" is how sox gets it, and the
+// outputs' extension), the name it is offered by, whether it stores plain samples, whose
+// encoding can be chosen (compressed types choose their own), and the sample sizes it takes
+// (words of sizeChoices()).
+struct OutputType {
+    QString title;
+    QString name;
+    bool samples = false;
+    QStringList sizes;
+};
+// The output types offered, the most used first.
+const QList<OutputType> &outputTypes();
+// The size items a type offers: "Default" first, then those it takes.
+QList<Choice> sizeChoicesFor(const OutputType &type);
+// The type of a title; nullptr for one not offered.
+const OutputType *outputType(const QString &title);
+// What a new user starts with.
+inline const QString defaultOutputType = QStringLiteral(".wav");
+// The titles of outputTypes(), in the same order.
 const QStringList &outputTypeTitles();
 // Those, then the types an encoder makes (".opus", ".aac", ".alac") whose program installed()
 // finds.
 QStringList offeredOutputTypeTitles(const std::function<bool(const QString &)> &installed);
+// The name a type is offered by ("MP3 (.mp3)", "Opus (.opus)"), translated where it has words
+// to translate; the title itself for a type of neither table.
+QString outputTypeName(const QString &title);
 
-// As sox reads them: a sample rate is a positive number, optionally followed by "k"; a volume
-// is a finite number.
+// The highest sample rate taken, in Hz: the fastest audio interfaces run at 768 kHz.
+constexpr double maxSampleRate = 768000;
+
+// As sox reads them: a sample rate is a positive number up to maxSampleRate, optionally followed
+// by "k"; a volume is a finite number.
 bool isSampleRate(const QString &text);
 bool isVolume(const QString &text);
 

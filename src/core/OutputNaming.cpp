@@ -78,6 +78,7 @@ QList<Resolved> resolve(const QStringList &wanted, const QSet<QString> &inputs, 
 {
     QSet<QString> taken = inputs;
     taken.reserve(inputs.size() + wanted.size());
+    QSet<QString> claimed;
     // Per wanted name, the last number tried: every lower one is taken already, so a thousand
     // inputs of one name cost a thousand tries, not half a million.
     QHash<QString, int> lastNumber;
@@ -90,6 +91,18 @@ QList<Resolved> resolve(const QStringList &wanted, const QSet<QString> &inputs, 
     for (const QString &name : wanted) {
         Resolved entry{name};
         entry.wasAnInput = inputs.contains(name);
+        // A name on the disk that no output of this batch has claimed is skipped, even where it
+        // is an input: beside the inputs, a second run finds the first one's outputs among them
+        // and must not number them. An input so met is no output of the batch: it claims
+        // nothing, so that the input its name came from is skipped too.
+        if (policy == WhenTaken::Skip && !claimed.contains(name) && exists(name)) {
+            entry.skip = true;
+            taken.insert(name);
+            if (!entry.wasAnInput)
+                claimed.insert(name);
+            resolved.append(entry);
+            continue;
+        }
         while (taken.contains(entry.output) ||
                (policy == WhenTaken::Rename && exists(entry.output)))
             entry.output = next(name);
@@ -98,6 +111,7 @@ QList<Resolved> resolve(const QStringList &wanted, const QSet<QString> &inputs, 
             entry.replaces = policy == WhenTaken::Replace;
         }
         taken.insert(entry.output);
+        claimed.insert(entry.output);
         resolved.append(entry);
     }
     return resolved;

@@ -9,6 +9,7 @@ namespace
 {
 
 int signalSockets[2] = {-1, -1};
+volatile std::sig_atomic_t endAtOnce = 0;
 
 } // namespace
 
@@ -38,9 +39,16 @@ QuitOnSignal::~QuitOnSignal()
     }
 }
 
+void QuitOnSignal::setEndAtOnce(bool atOnce)
+{
+    endAtOnce = atOnce ? 1 : 0;
+}
+
 void QuitOnSignal::handle(int)
 {
-    // Only async-signal-safe work here: wake the event loop.
+    // Only async-signal-safe work here: end, or wake the event loop.
+    if (endAtOnce)
+        _exit(130);
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(signalSockets[0], &byte, 1);
 }

@@ -14,6 +14,11 @@ public:
     explicit QuitOnSignal(QObject *parent = nullptr);
     ~QuitOnSignal() override;
 
+    // While the program works before its event loop runs (reading a list that may never end,
+    // walking folders), a signal cannot wait for the loop: it ends the program at once with
+    // status 130. Only for work that has made nothing on disk yet.
+    static void setEndAtOnce(bool atOnce);
+
 signals:
     void quitRequested();
 

@@ -52,6 +52,8 @@ void TaskWrap::prepare(const QString &soxPath)
     m_stopRequested = false;
     m_workerFailedToStart = false;
     m_recentOutput.clear();
+    m_stagedName.clear();
+    m_outputName.clear();
     m_record = JobRecord();
     m_soxPid = 0;
     m_outcome = Outcome::Running;
@@ -62,6 +64,7 @@ void TaskWrap::prepare(const QString &soxPath)
 void TaskWrap::send(JobOrder order)
 {
     m_heldFolders.insert(order.id, NativePath::folderOf(order.output));
+    m_wantedOutputs.insert(order.id, order.output);
     worker().send(Kind::Job, payload(order));
 }
 
@@ -112,9 +115,11 @@ void TaskWrap::received(Kind kind, const QByteArray &message)
             m_stopRequested = stopping;
             startScroller();
             m_soxPid = pid;
+            showStagedAs(staged, m_wantedOutputs.value(id));
             emit queuedTaskStarted();
         } else if (m_runningId == id) {
             m_soxPid = pid;
+            showStagedAs(staged, m_wantedOutputs.value(id));
         }
         break;
     }
@@ -143,6 +148,7 @@ void TaskWrap::received(Kind kind, const QByteArray &message)
         if (!read(message, record))
             return;
         m_heldFolders.remove(record.id);
+        m_wantedOutputs.remove(record.id);
         if (m_queuedId == record.id) {
             m_queuedId.reset();
             emit queuedTaskWithdrawn();
@@ -203,6 +209,7 @@ void TaskWrap::workerDied(const QString &reason, bool neverStarted)
     }
     // What the dead worker left staged no process holds now: a new one removes it.
     const QList<QByteArray> folders = std::exchange(m_heldFolders, {}).values();
+    m_wantedOutputs.clear();
     if (!neverStarted)
         sweep(QSet<QByteArray>(folders.cbegin(), folders.cend()).values());
     if (queued)
@@ -335,10 +342,22 @@ void TaskWrap::showOutput(const QByteArray &bytes)
         showText(m_decoder.decode(bytes));
 }
 
-void TaskWrap::showText(const QString &text)
+void TaskWrap::showStagedAs(const QByteArray &staged, const QByteArray &output)
 {
-    if (text.isEmpty())
+    if (staged.isEmpty() || output.isEmpty())
         return;
+    m_stagedName = NativePath::display(NativePath::decode(staged));
+    m_outputName = NativePath::display(NativePath::decode(output));
+}
+
+void TaskWrap::showText(const QString &printed)
+{
+    if (printed.isEmpty())
+        return;
+    // sox names the hidden file it writes; the person knows the file by its output's name.
+    QString text = printed;
+    if (!m_stagedName.isEmpty())
+        text.replace(m_stagedName, m_outputName);
     constexpr qsizetype keep = 4096;
     m_recentOutput += text;
     if (m_recentOutput.size() > 2 * keep)

@@ -100,6 +100,8 @@ signals:
 private:
     WorkerProcess &worker();
     void send(WorkerProtocol::JobOrder order);
+    // From now on the running job's staging name is shown as its output's.
+    void showStagedAs(const QByteArray &staged, const QByteArray &output);
     void received(WorkerProtocol::Kind kind, const QByteArray &payload);
     void workerDied(const QString &reason, bool neverStarted);
     void taskDataAvailable(const QByteArray &bytes);
@@ -135,6 +137,10 @@ private:
     qint64 m_soxPid = 0;
     // The folder of every job the worker holds, for the sweep after a worker that died.
     QHash<quint64, QByteArray> m_heldFolders;
+    // Each job's wanted output, by which its staging name is shown.
+    QHash<quint64, QByteArray> m_wantedOutputs;
+    QString m_stagedName;
+    QString m_outputName;
     // The output held back while not live.
     QByteArray m_quietHead;
     WorkerProtocol::JobRecord m_record;

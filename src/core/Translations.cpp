@@ -11,7 +11,12 @@ namespace Translations
 void install(QCoreApplication &app)
 {
     const QLocale locale;
-    // Built into the program by qt_add_translations.
+    // Built into the program by qt_add_translations. English plurals ("1 file", "2 files") come
+    // from a catalogue of their own, beneath the locale's, so that every language falls back on
+    // them.
+    auto *plurals = new QTranslator(&app);
+    if (plurals->load(QStringLiteral("batch-converter_en"), QStringLiteral(":/i18n")))
+        QCoreApplication::installTranslator(plurals);
     auto *own = new QTranslator(&app);
     if (own->load(locale, QStringLiteral("batch-converter"), QStringLiteral("_"),
                   QStringLiteral(":/i18n")))

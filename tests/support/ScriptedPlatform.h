@@ -28,7 +28,10 @@ public:
     // Answers for the next questions, in order; an exhausted script answers Cancel.
     QList<bool> confirmAnswers;
     QList<Alert> questions;
+    // The two answers of each question, as the buttons say them.
+    QList<QStringList> answersOffered;
     QStringList openedFolders;
+    bool fileManagerPresent = true;
     int beeps = 0;
     QStringList notices;
     QStringList logLines;
@@ -44,12 +47,17 @@ public:
     std::optional<QStringList> chooseFiles(QWidget *parent, const QStringList &extensions) override;
     void alert(QWidget *parent, const QString &message, const QString &informative) override;
     bool confirm(QWidget *, const QString &message, const QString &informative,
-                 const QString &) override
+                 const QString &accept, const QString &reject = {}) override
     {
         questions << Alert{message, informative};
+        answersOffered << QStringList{accept, reject};
         return !confirmAnswers.isEmpty() && confirmAnswers.takeFirst();
     }
-    void openFolder(const QString &folder) override { openedFolders << folder; }
+    bool openFolder(const QString &folder) override
+    {
+        openedFolders << folder;
+        return fileManagerPresent;
+    }
     void beep() override { ++beeps; }
     void notifyFinished(QWidget *, const QString &summary) override { notices << summary; }
     void log(const QString &line) override { logLines << line; }

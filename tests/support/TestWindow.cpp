@@ -2,7 +2,13 @@
 
 #include "app/FileTableModel.h"
 
+#include <QAbstractButton>
 #include <QEventLoop>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMap>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -13,6 +19,54 @@ TestWindow::TestWindow(ScriptedPlatform &platform)
     soxView->applicationWillFinishLaunching();
     window->show();
     soxView->applicationDidFinishLaunching();
+}
+
+namespace
+{
+
+// Texts by the key that their mnemonic gives, and the clashes among them.
+QStringList clashes(const QStringList &texts)
+{
+    QMap<QString, QStringList> byKey;
+    for (const QString &text : texts) {
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        if (!key.isEmpty())
+            byKey[key.toString()] << text;
+    }
+    QStringList found;
+    for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
+        if (it.value().size() > 1)
+            found << it.key() + QStringLiteral(": ") + it.value().join(QStringLiteral(", "));
+    return found;
+}
+
+} // namespace
+
+QStringList TestWindow::mnemonicClashes() const
+{
+    QStringList windowTexts;
+    QStringList found;
+    for (QAction *menu : window->menuBar()->actions()) {
+        windowTexts << menu->text();
+        if (menu->menu()) {
+            QStringList items;
+            for (const QAction *item : menu->menu()->actions())
+                items << item->text();
+            found << clashes(items);
+        }
+    }
+    for (const QLabel *label : window->findChildren<QLabel *>())
+        windowTexts << label->text();
+    for (const QAbstractButton *button : window->findChildren<QAbstractButton *>())
+        windowTexts << button->text();
+    for (const QGroupBox *box : window->findChildren<QGroupBox *>())
+        windowTexts << box->title();
+    return found << clashes(windowTexts);
+}
+
+QString TestWindow::statusText() const
+{
+    return child<QLabel>("statusLine")->text();
 }
 
 bool TestWindow::isIdle() const

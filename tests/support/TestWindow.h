@@ -28,6 +28,11 @@ public:
     QCheckBox *checkBox(const char *name) const { return child<QCheckBox>(name); }
     QPushButton *button(const char *name) const { return child<QPushButton>(name); }
     QTableView *table() const { return child<QTableView>("inputTable"); }
+    // Mnemonics that the window's menus and controls share, or two items of one menu: one line
+    // per clash ("Alt+E: &Edit, &Encoding:"), none when each is unique.
+    QStringList mnemonicClashes() const;
+    // What the status bar says of the last add or batch.
+    QString statusText() const;
     QString consoleText() const { return child<QPlainTextEdit>("textBox")->toPlainText(); }
     bool isIdle() const;
     // Runs the event loop until the batch is back in the idle state; false on time-out.

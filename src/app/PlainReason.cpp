@@ -1,0 +1,39 @@
+#include "PlainReason.h"
+
+#include <QCoreApplication>
+#include <QList>
+
+namespace PlainReason
+{
+
+QString of(const QString &detail)
+{
+    struct Rule {
+        const char *words;
+        const char *reason;
+    };
+    // The first rule whose words the detail holds (letter case aside) gives the reason.
+    static const QList<Rule> rules{
+        {"disk full", QT_TRANSLATE_NOOP("PlainReason", "Disk full")},
+        {"No space left", QT_TRANSLATE_NOOP("PlainReason", "Disk full")},
+        {"No such file", QT_TRANSLATE_NOOP("PlainReason", "File not found")},
+        {"Permission denied", QT_TRANSLATE_NOOP("PlainReason", "Not allowed to read or write")},
+        {"LOST_SYNC", QT_TRANSLATE_NOOP("PlainReason", "Damaged or incomplete file")},
+        {"premature EOF", QT_TRANSLATE_NOOP("PlainReason", "Damaged or incomplete file")},
+        {"output is ", QT_TRANSLATE_NOOP("PlainReason", "Damaged or incomplete file")},
+        {"changed while it was converted",
+         QT_TRANSLATE_NOOP("PlainReason", "The file changed while it was converted")},
+        {"no handler for", QT_TRANSLATE_NOOP("PlainReason", "Not an audio file SoX can read")},
+        {"can't determine type",
+         QT_TRANSLATE_NOOP("PlainReason", "Not an audio file SoX can read")},
+        {"header not found", QT_TRANSLATE_NOOP("PlainReason", "Not an audio file SoX can read")},
+        {"can't open input file",
+         QT_TRANSLATE_NOOP("PlainReason", "Not an audio file SoX can read")},
+        {"Cancelled", QT_TRANSLATE_NOOP("PlainReason", "Cancelled")}};
+    for (const Rule &rule : rules)
+        if (detail.contains(QLatin1String(rule.words), Qt::CaseInsensitive))
+            return QCoreApplication::translate("PlainReason", rule.reason);
+    return {};
+}
+
+} // namespace PlainReason
