@@ -109,6 +109,7 @@ private slots:
     void signalWhileCollectingEndsAtOnce();
     void foldersReachedManyWaysAreWalkedOnce();
     void controlCharactersInNamesAreEscapedInText();
+    void resultsThatCannotBeWrittenAreAFailure();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -690,6 +691,18 @@ void CliTest::controlCharactersInNamesAreEscapedInText()
     QVERIFY2(result.out.contains("new\\x0aline\\x1b.flac"), qPrintable(result.out));
     QCOMPARE(result.out.count('\n'), 3);
     QVERIFY(QFileInfo::exists(path("out/new\nline\x1b.wav")));
+}
+
+void CliTest::resultsThatCannotBeWrittenAreAFailure()
+{
+    QProcess cli;
+    cli.setWorkingDirectory(m_dir->path());
+    cli.setStandardOutputFile("/dev/full");
+    cli.start(QStringLiteral(BATCH_CONVERTER_CLI), {"--json", "Music", "-o", "out"});
+    QVERIFY(cli.waitForFinished(60000));
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), 1);
+    QVERIFY(cli.readAllStandardError().contains("cannot write to standard output"));
 }
 
 QTEST_MAIN(CliTest)
