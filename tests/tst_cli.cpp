@@ -394,12 +394,16 @@ void CliTest::listFromFindWithNulls()
     QProcess cli;
     cli.setWorkingDirectory(m_dir->path());
     cli.start(QStringLiteral("/bin/sh"),
-              {"-c", "find Music -name '*.flac' -print0 | \"$0\" --json -0 --files-from - -o out",
+              {"-c",
+               "find Music -name '*.flac' -print0 | \"$0\" --json -0 --files-from - "
+               "--keep-structure -o out",
                QStringLiteral(BATCH_CONVERTER_CLI)});
     QVERIFY(cli.waitForFinished(60000));
     QCOMPARE(cli.exitCode(), 0);
     QCOMPARE(statesOf(jsonLines(QString::fromUtf8(cli.readAllStandardOutput()))).keys(),
              (QStringList{path("Music/A/01.flac"), path("Music/B/01.flac")}));
+    // The folders of a list's relative names are kept, as they are below a folder given.
+    QCOMPARE(filesBelow(path("out")), (QStringList{"Music/A/01.wav", "Music/B/01.wav"}));
 }
 
 void CliTest::nonUtf8NameReadBackFromJsonByItsBytes()

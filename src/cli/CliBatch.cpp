@@ -212,7 +212,12 @@ bool CliBatch::gather()
     // alone falls to its shard by the name it was given.
     QStringList given;
     QHash<QString, QString> givenAs;
-    for (const QString &name : std::as_const(names)) {
+    // A list's relative names keep their folders below the working folder, as a folder's files
+    // keep theirs below it (find's output, like rsync's --files-from).
+    const QString here = NativePath::tidy(QDir::currentPath());
+    QSet<QString> listedBelowHere;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString &name = names.at(i);
         // An empty variable in a script names nothing, not the working folder.
         if (name.isEmpty()) {
             m_inputs.append(ended(name, State::Refused, tr("no such file")));
@@ -223,6 +228,9 @@ bool CliBatch::gather()
         given << path;
         if (!givenAs.contains(path))
             givenAs.insert(path, NativePath::tidy(name));
+        if (i >= m_options.inputs.size() && !name.startsWith(QLatin1Char('/')) &&
+            !name.split(QLatin1Char('/')).contains(QLatin1String("..")))
+            listedBelowHere.insert(path);
     }
     const AudioFiles::Collected collected = AudioFiles::collect(
         given, [](const QString &) { return false; }, m_folder);
@@ -241,7 +249,9 @@ bool CliBatch::gather()
         if (inShard(givenAs.value(playlist, playlist)))
             m_inputs.append(
                 ended(playlist, State::Refused, tr("a playlist; playlists are not converted")));
-    for (const AudioFiles::CollectedFile &file : collected.files) {
+    for (AudioFiles::CollectedFile file : collected.files) {
+        if (file.root.isEmpty() && here.size() > 1 && listedBelowHere.contains(file.path))
+            file.root = here;
         const QString key = file.root.isEmpty() ? givenAs.value(file.path, file.path)
                                                 : file.path.mid(file.root.size() + 1);
         if (!inShard(key))
