@@ -250,6 +250,10 @@
         <source>the output folder %1 could not be made</source>
         <translation>der Ausgabeordner %1 konnte nicht angelegt werden</translation>
     </message>
+    <message>
+        <source>cannot write to standard output; stopping</source>
+        <translation>die Standardausgabe ist nicht beschreibbar; Abbruch</translation>
+    </message>
 </context>
 <context>
     <name>CliOptions</name>
