@@ -80,9 +80,10 @@ run: build
 	$(BUILD_DIR)/batch-converter
 
 # The project's own checks build with warnings as errors, in a build folder of their own.
+# The benchmarks are built too, so that a change of the code they drive cannot leave them broken.
 test-build: setup-test
 	cmake -S . -B $(TEST_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARNINGS_AS_ERRORS=ON
-	cmake --build $(TEST_BUILD_DIR) -j $(JOBS)
+	cmake --build $(TEST_BUILD_DIR) -j $(JOBS) --target all benchmarks
 
 test: test-build
 	$(call run_suite,$(TEST_BUILD_DIR))
