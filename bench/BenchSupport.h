@@ -23,11 +23,12 @@ public:
     std::optional<QString> chooseFolder(QWidget *, const QString &) override { return {}; }
     std::optional<QStringList> chooseFiles(QWidget *, const QStringList &) override { return {}; }
     void alert(QWidget *, const QString &, const QString &) override {}
-    bool confirm(QWidget *, const QString &, const QString &, const QString &) override
+    bool confirm(QWidget *, const QString &, const QString &, const QString &,
+                 const QString &) override
     {
         return true;
     }
-    void openFolder(const QString &) override {}
+    bool openFolder(const QString &) override { return true; }
     void beep() override {}
     void notifyFinished(QWidget *, const QString &) override {}
 

@@ -19,6 +19,15 @@ appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" || stat
 # The entry names the program and the icon that were installed.
 grep -qx "Exec=batch-converter %F" "$prefix/share/applications/$id.desktop" || status=1
 grep -qx "Icon=$id" "$prefix/share/applications/$id.desktop" || status=1
+# It opens audio files, but folders stay the file manager's.
+mime=$(grep "^MimeType=" "$prefix/share/applications/$id.desktop")
+case "$mime" in
+*inode/directory*) echo "the menu entry claims folders: $mime"; status=1 ;;
+*audio/flac*) ;;
+*) echo "the menu entry claims no audio: $mime"; status=1 ;;
+esac
+grep -q "<project_license>GPL-3.0-or-later</project_license>" \
+    "$prefix/share/metainfo/$id.metainfo.xml" || { echo "the metainfo names no licence"; status=1; }
 # The installed command line converts with the worker installed beside it.
 sox -n "$prefix/tone.wav" synth 0.2 sine 440
 if "$prefix/bin/batch-converter-cli" --type flac "$prefix/tone.wav" -o "$prefix/out" > /dev/null &&

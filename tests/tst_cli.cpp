@@ -109,6 +109,7 @@ private slots:
     void signalWhileCollectingEndsAtOnce();
     void foldersReachedManyWaysAreWalkedOnce();
     void controlCharactersInNamesAreEscapedInText();
+    void resultsThatCannotBeWrittenAreAFailure();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -393,12 +394,16 @@ void CliTest::listFromFindWithNulls()
     QProcess cli;
     cli.setWorkingDirectory(m_dir->path());
     cli.start(QStringLiteral("/bin/sh"),
-              {"-c", "find Music -name '*.flac' -print0 | \"$0\" --json -0 --files-from - -o out",
+              {"-c",
+               "find Music -name '*.flac' -print0 | \"$0\" --json -0 --files-from - "
+               "--keep-structure -o out",
                QStringLiteral(BATCH_CONVERTER_CLI)});
     QVERIFY(cli.waitForFinished(60000));
     QCOMPARE(cli.exitCode(), 0);
     QCOMPARE(statesOf(jsonLines(QString::fromUtf8(cli.readAllStandardOutput()))).keys(),
              (QStringList{path("Music/A/01.flac"), path("Music/B/01.flac")}));
+    // The folders of a list's relative names are kept, as they are below a folder given.
+    QCOMPARE(filesBelow(path("out")), (QStringList{"Music/A/01.wav", "Music/B/01.wav"}));
 }
 
 void CliTest::nonUtf8NameReadBackFromJsonByItsBytes()
@@ -690,6 +695,18 @@ void CliTest::controlCharactersInNamesAreEscapedInText()
     QVERIFY2(result.out.contains("new\\x0aline\\x1b.flac"), qPrintable(result.out));
     QCOMPARE(result.out.count('\n'), 3);
     QVERIFY(QFileInfo::exists(path("out/new\nline\x1b.wav")));
+}
+
+void CliTest::resultsThatCannotBeWrittenAreAFailure()
+{
+    QProcess cli;
+    cli.setWorkingDirectory(m_dir->path());
+    cli.setStandardOutputFile("/dev/full");
+    cli.start(QStringLiteral(BATCH_CONVERTER_CLI), {"--json", "Music", "-o", "out"});
+    QVERIFY(cli.waitForFinished(60000));
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), 1);
+    QVERIFY(cli.readAllStandardError().contains("cannot write to standard output"));
 }
 
 QTEST_MAIN(CliTest)

@@ -268,7 +268,7 @@ void StartupTest::aboutTellsTheVersionsAndHowABatchWorks()
     // The box is there at once; the version fills in when sox has answered.
     QTRY_VERIFY2(plain().contains(says), qPrintable(plain()));
     QVERIFY(plain().contains(QRegularExpression("^Batch Converter \\d+\\.\\d+")));
-    QVERIFY(plain().contains("Licence: "));
+    QVERIFY(plain().contains("Licence: GPL-3.0-or-later"));
     QVERIFY(plain().contains("Nothing is ever written over"));
 }
 

@@ -335,8 +335,14 @@ void WorkersTest::killedProgramLeavesNoSoxAndNoStagedFile()
                   {"--jobs", "3", "--type", "mp3", m_dir->filePath("in"), "-o", out("")});
     QVERIFY(program.waitForStarted());
     QVERIFY(QTest::qWaitFor([&] { return stagedFiles(out("")).size() == 3; }, 20000));
-    const QList<pid_t> sox = processesWith({"sox", m_dir->filePath("in")});
-    QCOMPARE(sox.size(), 3);
+    // Each staging file is there a moment before its sox has started.
+    QList<pid_t> sox;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            sox = processesWith({"sox", m_dir->filePath("in")});
+            return sox.size() == 3;
+        },
+        20000));
     ::kill(pid_t(program.processId()), SIGKILL);
     QVERIFY(program.waitForFinished());
     QVERIFY(QTest::qWaitFor([&] { return std::none_of(sox.cbegin(), sox.cend(), alive); }, 1000));

@@ -31,8 +31,11 @@ QString AboutBox::textFor(const QString &soxVersion)
 {
     return tr("<h3>Batch Converter %1</h3>"
               "<p>SoX: %2</p>"
-              "<p>Licence: not chosen yet by the authors; until they choose one, none is "
-              "granted.</p>"
+              "<p>Licence: GPL-3.0-or-later. Batch Converter is free software: you may share "
+              "and change it under the terms of the <a "
+              "href=\"https://www.gnu.org/licenses/gpl-3.0.html\">GNU General Public "
+              "License</a>, version 3 or (at your choice) any later version. It comes with no "
+              "warranty.</p>"
               "<p><b>How a batch works.</b> Each file is converted by a sox process of its own, "
               "as many at once as Parallel conversions says. Outputs go to the output folder "
               "(or beside each input, or into a copy of the folder tree), named after the input "

@@ -109,7 +109,7 @@ CliBatch::CliBatch(Platform &platform, CliOptions options, QObject *parent)
                    ? QString()
                    : NativePath::tidy(
                          OutputNaming::absoluteEntry(m_options.outputFolder, QDir::currentPath()))),
-      m_terminal(!m_options.json && isatty(STDOUT_FILENO))
+      m_terminal(!m_options.json && isatty(STDERR_FILENO))
 {
 }
 
@@ -212,7 +212,12 @@ bool CliBatch::gather()
     // alone falls to its shard by the name it was given.
     QStringList given;
     QHash<QString, QString> givenAs;
-    for (const QString &name : std::as_const(names)) {
+    // A list's relative names keep their folders below the working folder, as a folder's files
+    // keep theirs below it (find's output, like rsync's --files-from).
+    const QString here = NativePath::tidy(QDir::currentPath());
+    QSet<QString> listedBelowHere;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString &name = names.at(i);
         // An empty variable in a script names nothing, not the working folder.
         if (name.isEmpty()) {
             m_inputs.append(ended(name, State::Refused, tr("no such file")));
@@ -223,6 +228,9 @@ bool CliBatch::gather()
         given << path;
         if (!givenAs.contains(path))
             givenAs.insert(path, NativePath::tidy(name));
+        if (i >= m_options.inputs.size() && !name.startsWith(QLatin1Char('/')) &&
+            !name.split(QLatin1Char('/')).contains(QLatin1String("..")))
+            listedBelowHere.insert(path);
     }
     const AudioFiles::Collected collected = AudioFiles::collect(
         given, [](const QString &) { return false; }, m_folder);
@@ -241,7 +249,9 @@ bool CliBatch::gather()
         if (inShard(givenAs.value(playlist, playlist)))
             m_inputs.append(
                 ended(playlist, State::Refused, tr("a playlist; playlists are not converted")));
-    for (const AudioFiles::CollectedFile &file : collected.files) {
+    for (AudioFiles::CollectedFile file : collected.files) {
+        if (file.root.isEmpty() && here.size() > 1 && listedBelowHere.contains(file.path))
+            file.root = here;
         const QString key = file.root.isEmpty() ? givenAs.value(file.path, file.path)
                                                 : file.path.mid(file.root.size() + 1);
         if (!inShard(key))
@@ -398,6 +408,7 @@ void CliBatch::report(qsizetype index)
 {
     if (m_options.json) {
         flushJson();
+        checkOutput();
         return;
     }
     const Input &input = m_inputs.at(index);
@@ -408,16 +419,13 @@ void CliBatch::report(qsizetype index)
                                           : shown(input.output)));
         break;
     case State::Converted:
-        // On a terminal a file converted cleanly is only counted; one with warnings is named,
-        // so that they are not lost under the progress line.
-        if (!m_terminal || !input.warnings.isEmpty())
-            line(stdout, tr("converted: %1 -> %2").arg(shown(input.path), shown(input.output)));
+        line(stdout, tr("converted: %1 -> %2").arg(shown(input.path), shown(input.output)));
         break;
     case State::Skipped:
         if (m_options.dryRun)
             print(stdout, shown(input.path) + QStringLiteral(" -> ") +
                               tr("skip: %1 exists").arg(shown(input.output)));
-        else if (!m_terminal)
+        else
             line(stdout, tr("skipped: %1: %2").arg(shown(input.path), input.reason));
         break;
     case State::Failed:
@@ -436,6 +444,20 @@ void CliBatch::report(qsizetype index)
     }
     for (const QString &warning : input.warnings)
         line(stderr, tr("  warning: %1").arg(warning));
+    checkOutput();
+}
+
+void CliBatch::checkOutput()
+{
+    // Results nobody can read are no results: a full disk or a reader that went away (a pipe
+    // into head) stops the batch, and the exit status says so.
+    if (m_outputLost || !std::ferror(stdout))
+        return;
+    m_outputLost = true;
+    print(stderr, QStringLiteral("batch-converter-cli: ") +
+                      tr("cannot write to standard output; stopping"));
+    if (m_batch)
+        m_batch->cancel();
 }
 
 void CliBatch::flushJson()
@@ -462,9 +484,10 @@ void CliBatch::flushJson()
 
 void CliBatch::line(FILE *stream, const QString &text)
 {
-    // Above the progress line, which is drawn again after it.
+    // Above the progress line, which is drawn again after it; standard error is unbuffered, so
+    // the line is cleared before the text arrives on either stream.
     if (m_terminal)
-        std::fputs("\r\033[K", stdout);
+        std::fputs("\r\033[K", stderr);
     print(stream, text);
 }
 
@@ -491,8 +514,7 @@ void CliBatch::drawProgress()
                              .arg(count(State::Failed))
                              .arg(count(State::Skipped))
                              .arg(left);
-    std::fputs(("\r\033[K" + text).toLocal8Bit().constData(), stdout);
-    std::fflush(stdout);
+    std::fputs(("\r\033[K" + text).toLocal8Bit().constData(), stderr);
 }
 
 void CliBatch::finished()
@@ -543,6 +565,11 @@ void CliBatch::finished()
                          .arg(extra)
                          .arg(seconds, 0, 'f', 1));
     }
-    const int status = m_interrupted ? 130 : stopped ? 2 : failed + refused + leftOut > 0 ? 1 : 0;
+    std::fflush(stdout);
+    checkOutput();
+    const int status = m_interrupted                                    ? 130
+                       : stopped                                        ? 2
+                       : failed + refused + leftOut > 0 || m_outputLost ? 1
+                                                                        : 0;
     exitLater(status);
 }

@@ -78,6 +78,7 @@ private:
     void interrupted();
     void drawProgress();
     void line(FILE *stream, const QString &text);
+    void checkOutput();
     void exitLater(int status);
     int count(State state) const;
 
@@ -100,4 +101,5 @@ private:
     QElapsedTimer m_clock;
     const bool m_terminal;
     bool m_interrupted = false;
+    bool m_outputLost = false;
 };

@@ -9,13 +9,13 @@
 namespace
 {
 
-constexpr long moveChunk = 256 * 1024;
+constexpr StreamOffset moveChunk = 256 * 1024;
 
 // Repeats a read or a write until all of size is done, the file ends or it fails; how much was
 // done.
-template <typename Call> long whole(long size, Call call)
+template <typename Call> StreamOffset whole(StreamOffset size, Call call)
 {
-    long done = 0;
+    StreamOffset done = 0;
     while (done < size) {
         const ssize_t moved = call(done);
         if (moved < 0 && errno == EINTR)
@@ -39,7 +39,7 @@ CachedFileStream::CachedFileStream(const QByteArray &path, bool readOnly) : m_pa
         m_fd = ::open(m_path.constData(), O_RDONLY | O_CLOEXEC);
     struct stat info;
     if (m_fd >= 0 && ::fstat(m_fd, &info) == 0)
-        m_length = long(info.st_size);
+        m_length = StreamOffset(info.st_size);
 }
 
 CachedFileStream::~CachedFileStream()
@@ -53,29 +53,29 @@ TagLib::FileName CachedFileStream::name() const
     return m_path.constData();
 }
 
-TagLib::ByteVector CachedFileStream::readBlock(unsigned long length)
+TagLib::ByteVector CachedFileStream::readBlock(StreamSize length)
 {
     // Never past the end nor past the largest read; the length asked for may be any size.
-    const unsigned long bounded = std::min<unsigned long>(length, largestRead);
-    const long end =
-        std::min(m_position + long(std::min<unsigned long>(bounded, m_length)), m_length);
+    const StreamOffset bounded =
+        StreamOffset(std::min<StreamSize>(length, StreamSize(largestRead)));
+    const StreamOffset end = std::min(m_position + std::min(bounded, m_length), m_length);
     if (!isOpen() || end <= m_position)
         return {};
     if (end - m_position >= longRead) {
         TagLib::ByteVector bytes(static_cast<unsigned int>(end - m_position), 0);
-        const long got = readAt(bytes.data(), end - m_position, m_position);
+        const StreamOffset got = readAt(bytes.data(), end - m_position, m_position);
         bytes.resize(static_cast<unsigned int>(got));
         m_position += got;
         return bytes;
     }
     TagLib::ByteVector bytes;
     while (m_position < end) {
-        const long index = m_position / blockSize;
+        const StreamOffset index = m_position / blockSize;
         const TagLib::ByteVector &kept = block(index);
-        const long offset = m_position - index * blockSize;
-        if (offset >= long(kept.size()))
+        const StreamOffset offset = m_position - index * blockSize;
+        if (offset >= StreamOffset(kept.size()))
             break;
-        const long taken = std::min(long(kept.size()) - offset, end - m_position);
+        const StreamOffset taken = std::min(StreamOffset(kept.size()) - offset, end - m_position);
         bytes.append(kept.mid(static_cast<unsigned int>(offset), static_cast<unsigned int>(taken)));
         m_position += taken;
     }
@@ -86,29 +86,28 @@ void CachedFileStream::writeBlock(const TagLib::ByteVector &data)
 {
     if (!isOpen() || m_readOnly)
         return;
-    writeAt(data.data(), long(data.size()), m_position);
-    m_position += long(data.size());
+    writeAt(data.data(), StreamOffset(data.size()), m_position);
+    m_position += StreamOffset(data.size());
 }
 
-void CachedFileStream::insert(const TagLib::ByteVector &data, unsigned long start,
-                              unsigned long replace)
+void CachedFileStream::insert(const TagLib::ByteVector &data, StreamStart start, StreamSize replace)
 {
     if (!isOpen() || m_readOnly)
         return;
-    const long at = long(start);
-    const long size = long(data.size());
-    moveTail(at + long(replace), at + size);
+    const StreamOffset at = StreamOffset(start);
+    const StreamOffset size = StreamOffset(data.size());
+    moveTail(at + StreamOffset(replace), at + size);
     writeAt(data.data(), size, at);
     // Where TagLib's own stream leaves it: after the data when it fits the space it replaces,
     // else at the end, where moving the rest ended.
-    m_position = size == long(replace) ? at + size : m_length;
+    m_position = size == StreamOffset(replace) ? at + size : m_length;
 }
 
-void CachedFileStream::removeBlock(unsigned long start, unsigned long length)
+void CachedFileStream::removeBlock(StreamStart start, StreamSize length)
 {
     if (!isOpen() || m_readOnly)
         return;
-    moveTail(long(start + length), long(start));
+    moveTail(StreamOffset(start) + StreamOffset(length), StreamOffset(start));
     m_position = m_length;
 }
 
@@ -122,25 +121,25 @@ bool CachedFileStream::isOpen() const
     return m_fd >= 0;
 }
 
-void CachedFileStream::seek(long offset, Position p)
+void CachedFileStream::seek(StreamOffset offset, Position p)
 {
-    const long base = p == Beginning ? 0 : p == Current ? m_position : m_length;
+    const StreamOffset base = p == Beginning ? 0 : p == Current ? m_position : m_length;
     // As a file would, a seek to before the start leaves the position where it was.
     if (base + offset >= 0)
         m_position = base + offset;
 }
 
-long CachedFileStream::tell() const
+StreamOffset CachedFileStream::tell() const
 {
     return m_position;
 }
 
-long CachedFileStream::length()
+StreamOffset CachedFileStream::length()
 {
     return m_length;
 }
 
-void CachedFileStream::truncate(long length)
+void CachedFileStream::truncate(StreamOffset length)
 {
     if (!isOpen() || m_readOnly || length < 0)
         return;
@@ -151,7 +150,7 @@ void CachedFileStream::truncate(long length)
         m_writeError = errno;
 }
 
-const TagLib::ByteVector &CachedFileStream::block(long index)
+const TagLib::ByteVector &CachedFileStream::block(StreamOffset index)
 {
     if (const auto kept = m_blocks.find(index); kept != m_blocks.end())
         return kept->second;
@@ -162,18 +161,18 @@ const TagLib::ByteVector &CachedFileStream::block(long index)
     return m_blocks.emplace(index, bytes).first->second;
 }
 
-long CachedFileStream::readAt(char *to, long size, long at) const
+StreamOffset CachedFileStream::readAt(char *to, StreamOffset size, StreamOffset at) const
 {
-    return whole(size, [&](long done) {
+    return whole(size, [&](StreamOffset done) {
         return ::pread(m_fd, to + done, size_t(size - done), off_t(at + done));
     });
 }
 
-void CachedFileStream::writeAt(const char *from, long size, long at)
+void CachedFileStream::writeAt(const char *from, StreamOffset size, StreamOffset at)
 {
     m_blocks.clear();
     errno = 0;
-    const long done = whole(size, [&](long written) {
+    const StreamOffset done = whole(size, [&](StreamOffset written) {
         return ::pwrite(m_fd, from + written, size_t(size - written), off_t(at + written));
     });
     if (done < size && m_writeError == 0)
@@ -181,24 +180,25 @@ void CachedFileStream::writeAt(const char *from, long size, long at)
     m_length = std::max(m_length, at + done);
 }
 
-void CachedFileStream::moveTail(long source, long destination)
+void CachedFileStream::moveTail(StreamOffset source, StreamOffset destination)
 {
     if (source == destination)
         return;
-    const long tail = std::max(0L, m_length - source);
+    const StreamOffset tail = std::max<StreamOffset>(0, m_length - source);
     QByteArray buffer(int(std::min(moveChunk, tail)), Qt::Uninitialized);
     if (destination > source) {
         // From the end backwards, so that nothing is written over before it has been read.
-        for (long left = tail; left > 0;) {
-            const long size = std::min(moveChunk, left);
+        for (StreamOffset left = tail; left > 0;) {
+            const StreamOffset size = std::min(moveChunk, left);
             left -= size;
             writeAt(buffer.constData(), readAt(buffer.data(), size, source + left),
                     destination + left);
         }
         return;
     }
-    for (long done = 0; done < tail;) {
-        const long got = readAt(buffer.data(), std::min(moveChunk, tail - done), source + done);
+    for (StreamOffset done = 0; done < tail;) {
+        const StreamOffset got =
+            readAt(buffer.data(), std::min(moveChunk, tail - done), source + done);
         if (got <= 0)
             break;
         writeAt(buffer.constData(), got, destination + done);

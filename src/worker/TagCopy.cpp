@@ -18,6 +18,7 @@
 #include <mp4file.h>
 #include <mpegfile.h>
 #include <opusfile.h>
+#include <taglib.h>
 #include <tpropertymap.h>
 #include <vector>
 #include <vorbisfile.h>
@@ -190,13 +191,24 @@ void writePictures(TagLib::File *file, const Pictures &pictures, QStringList &wa
 
 bool save(TagLib::File *file)
 {
+    // Other tags stripped, ID3v2.4. TagLib 1.12 named these choices, which 1.11 took as a bool
+    // and a number, and TagLib 2 takes by name only.
+#if TAGLIB_MAJOR_VERSION >= 2 || TAGLIB_MINOR_VERSION >= 12
+    const auto stripOthers = TagLib::File::StripOthers;
+    const auto version4 = TagLib::ID3v2::v4;
+#else
+    const bool stripOthers = true;
+    const int version4 = 4;
+#endif
     if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file))
-        return mpeg->save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, TagLib::ID3v2::v4);
+        return mpeg->save(TagLib::MPEG::File::ID3v2, stripOthers, version4);
     if (auto *wav = dynamic_cast<TagLib::RIFF::WAV::File *>(file))
-        return wav->save(TagLib::RIFF::WAV::File::AllTags, TagLib::File::StripOthers,
-                         TagLib::ID3v2::v4);
+        return wav->save(TagLib::RIFF::WAV::File::AllTags, stripOthers, version4);
+#if TAGLIB_MAJOR_VERSION >= 2 || TAGLIB_MINOR_VERSION >= 12
     if (auto *aiff = dynamic_cast<TagLib::RIFF::AIFF::File *>(file))
-        return aiff->save(TagLib::ID3v2::v4);
+        return aiff->save(version4);
+#endif
+    // An AIFF file of TagLib 1.11 writes ID3v2.4 by itself.
     return file->save();
 }
 

@@ -912,8 +912,13 @@ void Worker::lengths(const QByteArray &message)
     QStringList types;
     if (!read(message, paths, types))
         return;
-    // Each length is sent as soon as it is read, so that the broker knows, should this worker
-    // die on a file, which file it was.
+    // Lengths go out gathered, every 20 ms, so that the broker is not woken once a file. Should
+    // this worker die on a file, the broker takes the first one it was not told of for the
+    // culprit: at worst a file read well is estimated by its size instead.
+    QList<double> pending;
+    qint32 firstPending = 0;
+    QElapsedTimer sinceSent;
+    sinceSent.start();
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const SoxInput input(paths.at(i));
         // A header that takes this long to read is not worth the estimate.
@@ -923,8 +928,14 @@ void Worker::lengths(const QByteArray &message)
                 ? std::nullopt
                 : TagFile::seconds(input.heldPath(), typeOf(types.value(i), paths.at(i)));
         armTimeLimit(0);
-        send(Kind::Length, payload(qint32(i), QList<double>{length.value_or(-1.0)}));
-        flush();
+        pending << length.value_or(-1.0);
+        if (i + 1 == paths.size() || sinceSent.elapsed() >= 20) {
+            send(Kind::Length, payload(firstPending, pending));
+            flush();
+            firstPending = qint32(i + 1);
+            pending.clear();
+            sinceSent.restart();
+        }
     }
 }
 
