@@ -617,6 +617,26 @@ QModelIndex SoxView::tableIndex(qsizetype row) const
     return model->index(int(row), 0);
 }
 
+bool SoxView::runningRowInView() const
+{
+    const QAbstractItemView *table = m_outlets.inputTable;
+    if (!table || !table->model())
+        return false;
+    const int top = table->indexAt(QPoint(0, 0)).row();
+    if (top < 0)
+        return false;
+    int bottom = table->indexAt(QPoint(0, table->viewport()->height() - 1)).row();
+    if (bottom < 0)
+        bottom = table->model()->rowCount() - 1;
+    for (int shown = top; shown <= bottom; ++shown) {
+        const int row = listRow(table->model()->index(shown, 0));
+        if (row >= 0 && row < m_inputFiles.size() &&
+            m_inputFiles.entry(row).result.state == FileResult::State::Converting)
+            return true;
+    }
+    return false;
+}
+
 int SoxView::listRow(const QModelIndex &index) const
 {
     if (const auto *proxy = qobject_cast<const QAbstractProxyModel *>(index.model()))
@@ -891,8 +911,10 @@ void SoxView::setResult(int position, const FileResult &result)
 
 void SoxView::markConverting(int position, int percent)
 {
-    // A file that starts is brought into view, as little as it takes.
-    if (percent < 0 && m_outlets.inputTable) {
+    // A file that starts is brought into view, as little as it takes, unless one that runs is
+    // in view already: scrolling at every start repaints the whole list, which in a batch of
+    // short files cost more of the window's time than all the rest.
+    if (percent < 0 && m_outlets.inputTable && !runningRowInView()) {
         const qsizetype row = m_inputFiles.rowOf(m_batchEntries.at(position).id, position);
         if (const QModelIndex index = row >= 0 ? tableIndex(row) : QModelIndex(); index.isValid())
             m_outlets.inputTable->scrollTo(index);

@@ -193,6 +193,8 @@ private:
     // table's index: the table may show the list sorted, or only part of it.
     QModelIndex tableIndex(qsizetype row) const;
     int listRow(const QModelIndex &index) const;
+    // Whether a row of a file being converted is in the list's view.
+    bool runningRowInView() const;
     // The checks before anything starts: one alert or question instead of a failure per file.
     bool readyToRun();
     void rememberChoices();

@@ -61,8 +61,15 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     header->setSortIndicator(-1, Qt::AscendingOrder);
     m_ui->inputTable->setSortingEnabled(true);
     // The name takes the room; the status, the folder and the output's name what they need.
+    // Not sized to their contents: that measures every row's cell at each row's change, which
+    // made a long batch's window thread seven times busier.
     header->setStretchLastSection(false);
-    header->setSectionResizeMode(FileTableModel::StatusColumn, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(FileTableModel::StatusColumn, QHeaderView::Interactive);
+    header->resizeSection(FileTableModel::StatusColumn,
+                          m_ui->inputTable->fontMetrics().horizontalAdvance(
+                              FileTableModel::tr("Converted with warnings")) +
+                              m_ui->inputTable->style()->pixelMetric(QStyle::PM_SmallIconSize) +
+                              24);
     header->setSectionResizeMode(FileTableModel::NameColumn, QHeaderView::Stretch);
     header->setSectionResizeMode(FileTableModel::FolderColumn, QHeaderView::Interactive);
     header->setSectionResizeMode(FileTableModel::OutputColumn, QHeaderView::Interactive);
