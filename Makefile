@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Two entry points: `make run` and `make test`. Both install what is missing first: `make run`
 # only what running needs, `make test` what the tests need too.
 BUILD_DIR ?= build

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // One batch through the real window and the same sox commands through `xargs -P`, for the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 200 generated 0.5 s FLAC files converted to WAV by the real controller (verbose on) against a
 // shell loop running the same sox commands one after another.
 #include "BenchSupport.h"

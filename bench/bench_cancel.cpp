@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cancel with children that ignore SIGTERM, each holding 150 MB of partial output, one at a time
 // and eight at once (1.2 GB in all): the longest time the event loop is busy between the Cancel
 // click and the batch's end (goal: under 50 ms), how long the batch takes to end (one grace

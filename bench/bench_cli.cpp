@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // batch-converter-cli on 2,000 generated 0.5 s FLAC files to WAV with one conversion per core,
 // against `xargs -P N` running the same sox commands, taking turns, medians of 5; and its
 // start-up on an empty input list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Adds a tree of 50,000 audio files in 2,500 folders through the controller and compares the
 // time with `find DIR -type f` listing the same tree.
 #include "BenchSupport.h"

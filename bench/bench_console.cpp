@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 20,000 chunks of about 1 KB, every tenth holding the sox prefix, through the console rules as
 // the wrapper applies them, into a console set up as the window's. The cost of a chunk must not
 // grow with the console's length. Each window of 1,000 chunks is timed in blocks of 100 and

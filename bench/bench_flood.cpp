@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A child that prints 1 GB, with verbose off and on: the program's peak resident memory (goal:
 // under 100 MB) and the longest time the event loop was busy meanwhile (goal: under 100 ms).
 #include "BenchSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // batch-converter-cli on 200 generated 30 s FLAC files to Opus and to AAC, and on their AAC
 // versions (M4A) to MP3, with one conversion per core, against `xargs -P N` running the same
 // pipelines (sox | opusenc, sox | ffmpeg, ffmpeg | sox) through sh, taking turns, medians of 3.

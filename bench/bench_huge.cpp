@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A batch of 10,000 entries: how long the event loop is kept from the user, how many file
 // descriptors are open and how memory grows while it runs. Every child is /bin/true, so the
 // figures are the program's own costs, not sox's.

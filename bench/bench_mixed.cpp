@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // batch-converter-cli on a box set: 48 FLAC files of 20 to 60 s, then three of 10 minutes named
 // last, to MP3 with one conversion per core, against `xargs -P N` running the same sox commands
 // in name order; taking turns, medians of 3. Starting the longest first keeps every core busy to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The naming step of Run (output names derived, then made unique against the folder and each
 // other) for 20,000 inputs in 1,000 album folders that all hold the same 20 names: against the
 // same step for 20,000 unique names, and for every placement and policy against the default

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 1,000 generated 0.5 s stereo FLAC files to WAV with as many conversions at once as the machine
 // has cores, by the real controller, against `xargs -P N` running the same sox commands. The two
 // take turns, medians of 5, so that a busy moment of the machine falls on both alike; the first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 2,000 generated 0.5 s FLAC files to WAV with one conversion per core, by the real window,
 // against `xargs -P N` running the same sox commands, while the machine is kept busy by as many
 // CPU-bound processes as it has cores. The two sides take turns; medians of 5.

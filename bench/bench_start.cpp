@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long Run takes to start the first sox for 20,000 short tagged files, with the time left
 // (the lengths read in a worker) and Keep tags on, against both off. Run is clicked, and the
 // first child marks the moment it runs; interleaved, medians of 5.

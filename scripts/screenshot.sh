@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes docs/screenshot.png: the real window in the middle of a batch, under Xvfb.
 # Needs the built program (make build) and: xvfb xdotool imagemagick sox.
 set -euo pipefail

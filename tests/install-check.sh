@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary prefix and checks that the programs, the menu entry, the
 # icon and the metainfo are in place, and that the entry and the metainfo pass their validators.
 set -eu

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks a .deb made by cpack: its fields, that everything it holds lies under /usr, that the
 # programs unpacked from it convert a file and start their window, and that apt can resolve what
 # it depends on.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the real program under Xvfb, waits for its main window to appear on the X server,
 # checks that it carries the program's icon, then ends it with SIGTERM and expects a clean exit.
 set -u

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The translation template holds every text of the sources, and the German catalogue translates
 # every one: lupdate over the sources must find nothing new, nothing gone and nothing unfinished.
 set -u

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keyboard and screen-reader use: accessible names, tab order, menu commands and shortcuts.
 #include "FakeSox.h"
 #include "SoxTools.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole batch through the window: real sox for conversions, a fake sox where sox cannot be
 // made to fail, hang or report on demand.
 #include "FakeSox.h"

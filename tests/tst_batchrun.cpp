@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch engine on its own, without a window: the same rules for one slot and for several.
 #include "FakeSox.h"
 #include "ScriptedPlatform.h"

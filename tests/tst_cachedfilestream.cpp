@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cached stream TagLib reads and writes the outputs through does to a file what TagLib's own
 // file stream does, read for read and byte for byte.
 #include "worker/CachedFileStream.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // batch-converter-cli run as a script would run it, with real sox on a small tree.
 #include "SoxTools.h"
 

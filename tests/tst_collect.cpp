@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Collecting input files: the extension rule, the folder walk and the add commands.
 #include "TestWindow.h"
 #include "core/AudioFiles.h"

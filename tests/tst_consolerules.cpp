@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console rules: append at the end, prefix removal, trimming, font, scrolling.
 #include "app/Console.h"
 #include "core/ConsoleText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file table: rows, edits, drops, removal and the Delete key.
 #include "TestWindow.h"
 #include "app/FileTableModel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The format controls turned into sox option words, through the real window.
 #include "TestWindow.h"
 #include "core/OptionWords.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // With a German locale the program speaks German: the window's labels, the controller's
 // messages and the system's fixed texts. Run by CTest with LANG=de_DE.UTF-8.
 #include "FakeSox.h"

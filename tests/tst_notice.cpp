@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The end of a batch is told through the desktop's notification service when the window is not
 // in front, and not at all when it is or where no such service runs. A private bus stands in for
 // the desktop's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every output type the window offers converts real audio with the installed sox, and with the
 // installed encoder where sox cannot write the type itself.
 #include "SoxTools.h"

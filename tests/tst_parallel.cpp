@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Several conversions side by side, the result of every file and the run summary.
 #include "FakeSox.h"
 #include "SoxTools.h"

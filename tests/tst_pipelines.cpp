@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Types sox cannot read or write, converted through the real decoder and encoders in front of
 // and behind it, checked by readers of their own (ffprobe, mutagen), and the chain's failures.
 #include "SoxTools.h"

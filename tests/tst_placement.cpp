@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where outputs go, what happens to files already there, quality, the checks before a batch,
 // and the choices that come back at the next start: end to end with real sox.
 #include "SoxTools.h"

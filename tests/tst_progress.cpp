@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How far each file is and how long the batch has left: the estimate weighs files by their audio,
 // rows show their percentage, and the status bar the count and the time left.
 #include "FakeSox.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Nothing claimed converted that is not, nothing written over, nothing unbounded: bad input and
 // the faults of a real machine (a full disk, a killed child, a second writer, odd file names).
 #include "FakeSox.h"

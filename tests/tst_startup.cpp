@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, the launch hooks and the remembered output folder.
 #include "TestWindow.h"
 #include "app/QtDialogs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Output names made from tags by a pattern: what a tag holds never changes what the path does.
 #include "core/OutputNaming.h"
 #include "core/TagNaming.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tags and cover pictures reach the outputs in each container's own form, read back by a reader
 // other than the one that wrote them (mutagen), and never change the audio.
 #include "FakeSox.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sox wrapper against a fake sox that can fail, hang, flood or misbehave on demand.
 #include "FakeSox.h"
 #include "ScriptedPlatform.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one rule that decides whether a job converted its file, from the record its worker made.
 #include "core/Verdict.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversions in worker processes with real sox, against the faults a worker exists for: a crash
 // or a kill costs one file, a broken file costs its own conversion only, a full disk or a cut
 // write never leaves a broken file under a final name, and nothing outlives the program.

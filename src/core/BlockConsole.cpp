@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "BlockConsole.h"
 
 void BlockConsole::flush(const QString &pattern)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ScriptedPlatform.h"
 
 std::optional<QString> ScriptedPlatform::chooseFolder(QWidget *, const QString &title)

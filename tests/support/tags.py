@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # An independent reader and writer of tags for the tests: mutagen, not TagLib.
 #   tags.py write FILE PICTURE [TITLE]
 #                                sets the test's tags (ID3v2.3 in UTF-16 for MP3) and a cover;
