@@ -3,11 +3,30 @@
 
 // Helpers of the benchmarks that need no window.
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <cstdio>
 #include <vector>
+
+// Seconds one run of program takes, fed input on its standard input; says so where it fails.
+inline double timed(const QString &program, const QStringList &arguments,
+                    const QByteArray &input = {})
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess process;
+    process.start(program, arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(-1);
+    if (process.exitCode() != 0)
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program),
+                     process.readAllStandardError().constData());
+    return double(timer.nsecsElapsed()) / 1e9;
+}
 
 inline double median(std::vector<double> values)
 {

@@ -21,21 +21,6 @@ namespace
 constexpr int files = 2000;
 constexpr int rounds = 5;
 
-double timed(const QString &program, const QStringList &arguments, const QByteArray &input = {})
-{
-    QElapsedTimer timer;
-    timer.start();
-    QProcess process;
-    process.start(program, arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(-1);
-    if (process.exitCode() != 0)
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program),
-                     process.readAllStandardError().constData());
-    return timer.nsecsElapsed() / 1e9;
-}
-
 // The sox words of one conversion, NUL-separated, for xargs -0.
 QByteArray soxWords(const QString &input, const QString &output)
 {

@@ -22,21 +22,6 @@ namespace
 constexpr int files = 200;
 constexpr int rounds = 3;
 
-double timed(const QString &program, const QStringList &arguments, const QByteArray &input = {})
-{
-    QElapsedTimer timer;
-    timer.start();
-    QProcess process;
-    process.start(program, arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(-1);
-    if (process.exitCode() != 0)
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program),
-                     process.readAllStandardError().constData());
-    return timer.nsecsElapsed() / 1e9;
-}
-
 // xargs -P running `sh -c script` with each input and its output as $1 and $2.
 double shellPipelines(int cores, const QString &script, const QStringList &inputs,
                       const QString &folder, const QString &extension)

@@ -23,21 +23,6 @@ constexpr int shortFiles = 48;
 constexpr int longFiles = 3;
 constexpr int rounds = 3;
 
-double timed(const QString &program, const QStringList &arguments, const QByteArray &input = {})
-{
-    QElapsedTimer timer;
-    timer.start();
-    QProcess process;
-    process.start(program, arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(-1);
-    if (process.exitCode() != 0)
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program),
-                     process.readAllStandardError().constData());
-    return timer.nsecsElapsed() / 1e9;
-}
-
 QByteArray words(const QStringList &list)
 {
     QByteArray joined;
