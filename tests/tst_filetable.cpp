@@ -196,6 +196,16 @@ void FileTableTest::aHeaderClickSortsNaturallyAndRowsKeepTheirFiles()
     click(FileTableModel::FolderColumn);
     click(FileTableModel::FolderColumn);
     QCOMPARE(shown(), (QStringList{"Track 2.wav", "track 1.wav"}));
+    // The next window sorts the same way, with the columns as wide as they were left.
+    click(FileTableModel::NameColumn);
+    header->resizeSection(FileTableModel::FolderColumn, 222);
+    m_window = std::make_unique<TestWindow>(*m_platform);
+    header = m_window->table()->horizontalHeader();
+    QCOMPARE(header->sortIndicatorSection(), int(FileTableModel::NameColumn));
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    QCOMPARE(header->sectionSize(FileTableModel::FolderColumn), 222);
+    m_window->soxView->addFilesToArray({"/m/track 10.wav", "/a/track 1.wav"});
+    QCOMPARE(shown(), (QStringList{"track 1.wav", "track 10.wav"}));
 }
 
 void FileTableTest::showingOnlyProblemsIsRemembered()

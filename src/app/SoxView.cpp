@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileOpenEvent>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLayout>
@@ -257,6 +258,18 @@ void SoxView::rememberChoices()
                 m_settings.setChoice(QStringLiteral("listSplitter"),
                                      QString::fromLatin1(splitter->saveState().toBase64())));
         });
+    }
+    // The list's sort and its columns' widths, as the person left them.
+    if (QTableView *table = m_outlets.inputTable) {
+        QHeaderView *header = table->horizontalHeader();
+        header->restoreState(
+            QByteArray::fromBase64(m_settings.choice(QStringLiteral("listColumns")).toLatin1()));
+        const auto save = [this, header] {
+            settingSaved(m_settings.setChoice(QStringLiteral("listColumns"),
+                                              QString::fromLatin1(header->saveState().toBase64())));
+        };
+        connect(header, &QHeaderView::sortIndicatorChanged, this, save);
+        connect(header, &QHeaderView::sectionResized, this, save);
     }
     if (QAction *problemsOnly = m_outlets.problemsOnly) {
         problemsOnly->setChecked(m_settings.problemsOnly());
