@@ -4,6 +4,7 @@
 // One batch through the real window and the same sox commands through `xargs -P`, for the
 // parallel benchmarks.
 #include "BenchSupport.h"
+#include "BenchTools.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -146,8 +147,7 @@ inline XargsRun runXargs(const Run &like, const QStringList &inputs, const QStri
         words << "--no-glob" << inputs.at(i) << like.outputWords << "--no-glob"
               << QString(like.outputs.at(i)).replace(from, folder);
         perCall = words.size();
-        for (const QString &word : words)
-            list += word.toUtf8() + '\0';
+        list += nulSeparated(words);
     }
     QElapsedTimer timer;
     timer.start();

@@ -24,10 +24,7 @@ constexpr int rounds = 5;
 // The sox words of one conversion, NUL-separated, for xargs -0.
 QByteArray soxWords(const QString &input, const QString &output)
 {
-    QByteArray words;
-    for (const QString &word : QStringList{"--no-glob", input, "-t", ".wav", "--no-glob", output})
-        words += word.toUtf8() + '\0';
-    return words;
+    return nulSeparated({"--no-glob", input, "-t", ".wav", "--no-glob", output});
 }
 
 } // namespace

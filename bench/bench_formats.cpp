@@ -28,9 +28,8 @@ double shellPipelines(int cores, const QString &script, const QStringList &input
 {
     QByteArray list;
     for (const QString &input : inputs)
-        list += input.toUtf8() + '\0' +
-                (folder + "/" + QFileInfo(input).completeBaseName() + "." + extension).toUtf8() +
-                '\0';
+        list += nulSeparated(
+            {input, folder + "/" + QFileInfo(input).completeBaseName() + "." + extension});
     return timed("xargs", {"-0", "-P", QString::number(cores), "-n", "2", "sh", "-c", script, "sh"},
                  list);
 }
@@ -53,15 +52,7 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     const QString flacs = dir.filePath("in");
     QDir().mkpath(flacs);
-    QStringList inputs;
-    QByteArray words;
-    for (int i = 0; i < files; ++i) {
-        inputs << QStringLiteral("%1/take %2.flac").arg(flacs).arg(i, 4, 10, QChar('0'));
-        for (const QString &word : QStringList{"-n", "-r", "44100", "-c", "2", inputs.last(),
-                                               "synth", "30", "sine", QString::number(300 + i)})
-            words += word.toUtf8() + '\0';
-    }
-    timed("xargs", {"-0", "-P", QString::number(cores), "-n", "10", "sox"}, words);
+    const QStringList inputs = makeTones(flacs, files, cores, QStringLiteral("30"));
     // The M4A inputs, made once by the program.
     const QString m4as = dir.filePath("m4a");
     timed(cli, {"--jobs", QString::number(cores), "--type", "aac", flacs, "-o", m4as});

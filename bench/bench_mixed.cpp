@@ -23,14 +23,6 @@ constexpr int shortFiles = 48;
 constexpr int longFiles = 3;
 constexpr int rounds = 3;
 
-QByteArray words(const QStringList &list)
-{
-    QByteArray joined;
-    for (const QString &word : list)
-        joined += word.toUtf8() + '\0';
-    return joined;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -48,8 +40,8 @@ int main(int argc, char *argv[])
                       .arg(dir.filePath("in"), isLong ? "z" : "a")
                       .arg(i, 2, 10, QChar('0'));
         const int seconds = isLong ? 600 : 20 + (i * 37) % 41;
-        make += words({"-n", "-r", "44100", "-c", "2", inputs.last(), "synth",
-                       QString::number(seconds), "sine", QString::number(300 + i * 7)});
+        make += nulSeparated({"-n", "-r", "44100", "-c", "2", inputs.last(), "synth",
+                              QString::number(seconds), "sine", QString::number(300 + i * 7)});
     }
     QProcess maker;
     maker.start("xargs", {"-0", "-P", QString::number(cores), "-n", "10", "sox"});
@@ -66,8 +58,8 @@ int main(int argc, char *argv[])
                                    dir.filePath("in"), "-o", mine}));
         QByteArray list;
         for (const QString &input : std::as_const(inputs))
-            list += words({"--no-glob", input, "-t", ".mp3", "--no-glob",
-                           other + "/" + QFileInfo(input).completeBaseName() + ".mp3"});
+            list += nulSeparated({"--no-glob", input, "-t", ".mp3", "--no-glob",
+                                  other + "/" + QFileInfo(input).completeBaseName() + ".mp3"});
         theirs.push_back(
             timed("xargs", {"-0", "-P", QString::number(cores), "-n", "6", "sox"}, list));
         for (const QString &folder : {mine, other})
