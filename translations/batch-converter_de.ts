@@ -1,4 +1,5 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
     <name>AboutBox</name>
@@ -19,8 +20,8 @@
         <translation>unbekannt</translation>
     </message>
     <message>
-        <source>&lt;h3&gt;Batch Converter %1&lt;/h3&gt;&lt;p&gt;SoX: %2&lt;/p&gt;&lt;p&gt;Licence: GPL-3.0-or-later. Batch Converter is free software: you may share and change it under the terms of the &lt;a href="https://www.gnu.org/licenses/gpl-3.0.html"&gt;GNU General Public License&lt;/a&gt;, version 3 or (at your choice) any later version. It comes with no warranty.&lt;/p&gt;&lt;p&gt;&lt;b&gt;How a batch works.&lt;/b&gt; Each file is converted by a sox process of its own, as many at once as Parallel conversions says. Outputs go to the output folder (or beside each input, or into a copy of the folder tree), named after the input with the new type's extension. Nothing is ever written over: a taken name gets the next number, is skipped, or is replaced only once its new file is whole, as “When the output name is taken” says. A file counts as converted only when sox succeeded and its output is as long as its input. With Keep tags, the input's tags and cover pictures are copied to the output.&lt;/p&gt;</source>
-        <translation>&lt;h3&gt;Batch Converter %1&lt;/h3&gt;&lt;p&gt;SoX: %2&lt;/p&gt;&lt;p&gt;Lizenz: GPL-3.0-or-later. Batch Converter ist freie Software: Sie dürfen es unter den Bedingungen der &lt;a href="https://www.gnu.org/licenses/gpl-3.0.html"&gt;GNU General Public License&lt;/a&gt;, Version 3 oder (nach Ihrer Wahl) jeder späteren Version, weitergeben und verändern. Es wird ohne jede Gewährleistung bereitgestellt.&lt;/p&gt;&lt;p&gt;&lt;b&gt;So läuft ein Stapel.&lt;/b&gt; Jede Datei wird von einem eigenen sox-Prozess umgewandelt, so viele gleichzeitig, wie „Parallele Umwandlungen“ sagt. Die Ausgaben landen im Ausgabeordner (oder neben jeder Eingabe, oder in einer Kopie der Ordnerstruktur) und heißen wie die Eingabe, mit der Endung des neuen Typs. Nichts wird je überschrieben: Ein vergebener Name bekommt die nächste Nummer, wird übersprungen oder erst ersetzt, wenn die neue Datei vollständig ist – wie „Wenn der Ausgabename vergeben ist“ sagt. Eine Datei gilt erst als umgewandelt, wenn sox erfolgreich war und die Ausgabe so lang ist wie die Eingabe. Mit „Tags behalten“ werden Tags und Cover der Eingabe in die Ausgabe übernommen.&lt;/p&gt;</translation>
+        <source>&lt;h3&gt;Batch Converter %1&lt;/h3&gt;&lt;p&gt;SoX: %2&lt;/p&gt;&lt;p&gt;Licence: GPL-3.0-or-later. Batch Converter is free software: you may share and change it under the terms of the &lt;a href=&quot;https://www.gnu.org/licenses/gpl-3.0.html&quot;&gt;GNU General Public License&lt;/a&gt;, version 3 or (at your choice) any later version. It comes with no warranty.&lt;/p&gt;&lt;p&gt;&lt;b&gt;How a batch works.&lt;/b&gt; Each file is converted by a sox process of its own, as many at once as Parallel conversions says. Outputs go to the output folder (or beside each input, or into a copy of the folder tree), named after the input with the new type&apos;s extension. Nothing is ever written over: a taken name gets the next number, is skipped, or is replaced only once its new file is whole, as “When the output name is taken” says. A file counts as converted only when sox succeeded and its output is as long as its input. With Keep tags, the input&apos;s tags and cover pictures are copied to the output.&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;Batch Converter %1&lt;/h3&gt;&lt;p&gt;SoX: %2&lt;/p&gt;&lt;p&gt;Lizenz: GPL-3.0-or-later. Batch Converter ist freie Software: Sie dürfen es unter den Bedingungen der &lt;a href=&quot;https://www.gnu.org/licenses/gpl-3.0.html&quot;&gt;GNU General Public License&lt;/a&gt;, Version 3 oder (nach Ihrer Wahl) jeder späteren Version, weitergeben und verändern. Es wird ohne jede Gewährleistung bereitgestellt.&lt;/p&gt;&lt;p&gt;&lt;b&gt;So läuft ein Stapel.&lt;/b&gt; Jede Datei wird von einem eigenen sox-Prozess umgewandelt, so viele gleichzeitig, wie „Parallele Umwandlungen“ sagt. Die Ausgaben landen im Ausgabeordner (oder neben jeder Eingabe, oder in einer Kopie der Ordnerstruktur) und heißen wie die Eingabe, mit der Endung des neuen Typs. Nichts wird je überschrieben: Ein vergebener Name bekommt die nächste Nummer, wird übersprungen oder erst ersetzt, wenn die neue Datei vollständig ist – wie „Wenn der Ausgabename vergeben ist“ sagt. Eine Datei gilt erst als umgewandelt, wenn sox erfolgreich war und die Ausgabe so lang ist wie die Eingabe. Mit „Tags behalten“ werden Tags und Cover der Eingabe in die Ausgabe übernommen.&lt;/p&gt;</translation>
     </message>
 </context>
 <context>
@@ -336,7 +337,7 @@ Ausgabetypen: %1</translation>
         <translation>Gleichzeitige Umwandlungen (Vorgabe: alle Kerne).</translation>
     </message>
     <message>
-        <source>SoX's report of each file.</source>
+        <source>SoX&apos;s report of each file.</source>
         <translation>Der Bericht von SoX zu jeder Datei.</translation>
     </message>
     <message>
@@ -420,7 +421,7 @@ Ausgabetypen: %1</translation>
         <translation>--volume nimmt eine endliche Zahl</translation>
     </message>
     <message>
-        <source>Name outputs from their tags, in the output folder, by PATTERN ("/" makes folders): %1.</source>
+        <source>Name outputs from their tags, in the output folder, by PATTERN (&quot;/&quot; makes folders): %1.</source>
         <translation>Ausgaben nach ihren Tags benennen, im Ausgabeordner, nach PATTERN („/“ legt Ordner an): %1.</translation>
     </message>
     <message>
@@ -498,7 +499,7 @@ Ausgabetypen: %1</translation>
         <translation>Ausgabe</translation>
     </message>
     <message>
-        <source>The result of each file's last conversion. The icon: a triangle while it converts, a tick once converted, a warning sign when converted with warnings, a red sign when it failed, a square when cancelled, a stop sign when not started, a skip arrow when skipped.</source>
+        <source>The result of each file&apos;s last conversion. The icon: a triangle while it converts, a tick once converted, a warning sign when converted with warnings, a red sign when it failed, a square when cancelled, a stop sign when not started, a skip arrow when skipped.</source>
         <translation>Das Ergebnis der letzten Umwandlung jeder Datei. Das Symbol: ein Dreieck während der Umwandlung, ein Haken nach der Umwandlung, ein Warnzeichen bei Umwandlung mit Warnungen, ein rotes Zeichen bei einem Fehlschlag, ein Quadrat nach einem Abbruch, ein Stoppschild, wenn sie nicht gestartet wurde, ein Sprungpfeil, wenn sie übersprungen wurde.</translation>
     </message>
     <message>
@@ -1026,7 +1027,7 @@ Umbenannt: Die Ausgabe hätte ihre Eingabe ersetzt</translation>
         <translation>%1 Dateien entfernt, die ein abgebrochener früherer Lauf hinterlassen hatte</translation>
     </message>
     <message>
-        <source>Not started: the program's worker process could not be started</source>
+        <source>Not started: the program&apos;s worker process could not be started</source>
         <translation>Nicht begonnen: der Arbeitsprozess des Programms konnte nicht gestartet werden</translation>
     </message>
     <message>
@@ -1284,7 +1285,7 @@ Warnungen:
         <translation>Tags behalten</translation>
     </message>
     <message>
-        <source>Copy each input's tags and cover pictures to its output</source>
+        <source>Copy each input&apos;s tags and cover pictures to its output</source>
         <translation>Tags und Cover jeder Eingabe in ihre Ausgabe übernehmen</translation>
     </message>
     <message>
@@ -1444,7 +1445,7 @@ Warnungen:
         <translation>Namensmuster</translation>
     </message>
     <message>
-        <source>Fields: %1. "/" makes folders.</source>
+        <source>Fields: %1. &quot;/&quot; makes folders.</source>
         <translation>Felder: %1. „/“ legt Ordner an.</translation>
     </message>
     <message>
@@ -1513,11 +1514,11 @@ Warnungen:
 <context>
     <name>TaskWrap</name>
     <message>
-        <source>SoX was not found: it is neither beside this program nor on PATH. Install it, for example with "sudo apt-get install sox libsox-fmt-all" (Debian, Ubuntu) or "sudo dnf install sox" (Fedora).</source>
+        <source>SoX was not found: it is neither beside this program nor on PATH. Install it, for example with &quot;sudo apt-get install sox libsox-fmt-all&quot; (Debian, Ubuntu) or &quot;sudo dnf install sox&quot; (Fedora).</source>
         <translation>SoX wurde nicht gefunden: Es liegt weder neben diesem Programm noch im PATH. Installieren Sie es, zum Beispiel mit „sudo apt-get install sox libsox-fmt-all“ (Debian, Ubuntu) oder „sudo dnf install sox“ (Fedora).</translation>
     </message>
     <message>
-        <source>Could not start SoX at "%1": %2. SoX must be installed (Debian packages sox and libsox-fmt-all).</source>
+        <source>Could not start SoX at &quot;%1&quot;: %2. SoX must be installed (Debian packages sox and libsox-fmt-all).</source>
         <translation>SoX unter „%1“ konnte nicht gestartet werden: %2. SoX muss installiert sein (Debian-Pakete sox und libsox-fmt-all).</translation>
     </message>
     <message numerus="yes">
@@ -1682,6 +1683,14 @@ Warnungen:
     <message>
         <source>the file could not be converted: its worker process ended with status %1</source>
         <translation>die Datei konnte nicht umgewandelt werden: ihr Arbeitsprozess endete mit Status %1</translation>
+    </message>
+    <message>
+        <source>the worker process %1 is of another version of this program (protocol %2, this program speaks %3): install both anew</source>
+        <translation>der Arbeitsprozess %1 gehört zu einer anderen Version dieses Programms (Protokoll %2, dieses Programm spricht %3): beide neu installieren</translation>
+    </message>
+    <message>
+        <source>the worker process %1 ended before it started (status %2)</source>
+        <translation>der Arbeitsprozess %1 endete, bevor er begann (Status %2)</translation>
     </message>
 </context>
 </TS>
