@@ -41,6 +41,10 @@ private slots:
     void walkJudgesEveryEntryByNameAlone();
     void folderIsWalkedWhateverItsName();
     void oneFileReachedManyWaysIsListedOnce();
+    void hardLinksAreFilesOfTheirOwn();
+    void otherFilesAreTakenByTheirPatterns_data();
+    void otherFilesAreTakenByTheirPatterns();
+    void aWalkOfManyFoldersGivesTheSameListEveryTime();
     void outputFolderIsNeverWalked();
     void addingAFolderAgainAddsOnlyWhatIsNew();
     void plainPathsAreAppendedUnchangedWithoutTests();
@@ -187,6 +191,96 @@ void CollectTest::oneFileReachedManyWaysIsListedOnce()
     QVERIFY(listed().isEmpty());
     m_window->soxView->addFilesToArray({f + "/b.wav"});
     QCOMPARE(listed(), QStringList{f + "/b.wav"});
+}
+
+void CollectTest::hardLinksAreFilesOfTheirOwn()
+{
+    // A person mirroring a tree expects every name of it mirrored: two albums that share a
+    // track by a hard link each keep it. A symbolic link to it is still that one file.
+    const QString f = m_dir->path();
+    touch(f + "/music/A/01.wav");
+    QDir().mkpath(f + "/music/B");
+    QCOMPARE(::link(QFile::encodeName(f + "/music/A/01.wav").constData(),
+                    QFile::encodeName(f + "/music/B/01.wav").constData()),
+             0);
+    QVERIFY(QFile::link(f + "/music/A/01.wav", f + "/music/C.wav"));
+    m_window->soxView->addFilesToArray({f + "/music", f + "/music/B/01.wav"});
+    QCOMPARE(listed(), (QStringList{f + "/music/A/01.wav", f + "/music/B/01.wav"}));
+    // An edited row is known by its resolved path too.
+    m_window->soxView->setObjectValue(f + "/music/C.wav", "files", 1);
+    m_window->soxView->addFilesToArray({f + "/music/B/01.wav"});
+    QCOMPARE(listed(),
+             (QStringList{f + "/music/A/01.wav", f + "/music/C.wav", f + "/music/B/01.wav"}));
+}
+
+void CollectTest::otherFilesAreTakenByTheirPatterns_data()
+{
+    QTest::addColumn<QStringList>("patterns");
+    QTest::addColumn<QStringList>("taken");
+    const QStringList every{"cover.jpg", "Folder.JPG",  "disc.cue",
+                            "rip.log",   ".hidden.log", "notes.txt"};
+    QTest::newRow("none") << QStringList{} << QStringList{};
+    QTest::newRow("a name, letter case aside")
+        << QStringList{"folder.jpg"} << QStringList{"A/Folder.JPG"};
+    QTest::newRow("globs") << QStringList{"cover.jpg", "*.cue", "*.log"}
+                           << QStringList{"A/cover.jpg", "A/disc.cue", "A/rip.log"};
+    QTest::newRow("a star takes no leading dot") << QStringList{"*"} << [&] {
+        QStringList all;
+        for (const QString &name : every)
+            if (!name.startsWith('.'))
+                all << "A/" + name;
+        return all;
+    }();
+}
+
+void CollectTest::otherFilesAreTakenByTheirPatterns()
+{
+    QFETCH(QStringList, patterns);
+    QFETCH(QStringList, taken);
+    const QString f = m_dir->path();
+    for (const char *name :
+         {"cover.jpg", "Folder.JPG", "disc.cue", "rip.log", ".hidden.log", "notes.txt", "01.flac"})
+        touch(f + "/A/" + QLatin1String(name));
+    const AudioFiles::Collected collected = AudioFiles::collect(
+        {f + "/A"}, [](const QString &) { return false; }, {}, AudioFiles::NamePatterns(patterns));
+    QStringList got;
+    for (const AudioFiles::CollectedFile &file : collected.extras) {
+        QCOMPARE(file.root, f);
+        got << file.path.mid(f.size() + 1);
+    }
+    got.sort();
+    taken.sort();
+    QCOMPARE(got, taken);
+    // An audio file is never an other file, whatever the patterns.
+    QCOMPARE(collected.files.size(), 1);
+    QCOMPARE(collected.files.constFirst().path, f + "/A/01.flac");
+}
+
+void CollectTest::aWalkOfManyFoldersGivesTheSameListEveryTime()
+{
+    // Folders are listed by several threads; which path a folder reached twice gets, and the
+    // order, are the walk's own all the same.
+    const QString f = m_dir->path();
+    for (int a = 0; a < 30; ++a)
+        for (int b = 0; b < 4; ++b)
+            touch(f + QStringLiteral("/m/%1/%2/t.wav").arg(a).arg(b));
+    for (int a = 0; a < 30; a += 3)
+        QVERIFY(QFile::link(f + QStringLiteral("/m/%1").arg(a + 1),
+                            f + QStringLiteral("/m/%1/link").arg(a)));
+    QStringList first;
+    for (int run = 0; run < 5; ++run) {
+        QStringList walked;
+        const AudioFiles::WalkReport report =
+            AudioFiles::walkFolder(f + "/m", [&](const AudioFiles::WalkedFile &file) {
+                walked << file.path;
+                QCOMPARE(file.real, QFileInfo(file.path).canonicalFilePath());
+            });
+        QCOMPARE(walked.size(), 120);
+        QCOMPARE(report.leftOut, QStringList{});
+        if (run == 0)
+            first = walked;
+        QCOMPARE(walked, first);
+    }
 }
 
 void CollectTest::outputFolderIsNeverWalked()

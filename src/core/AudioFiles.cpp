@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AudioFiles.h"
 
+#include "FolderListing.h"
 #include "NativePath.h"
 
 #include <QCollator>
+#include <QCoreApplication>
 #include <QLocale>
 #include <QSet>
 #include <algorithm>
@@ -13,7 +15,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
+#include <fnmatch.h>
 #include <set>
 #include <string>
 #include <string_view>
@@ -73,7 +75,7 @@ bool nativeNameIsAudio(const char *name)
     return dot && isAudioExtension(std::string_view(dot + 1));
 }
 
-using FolderId = std::pair<dev_t, ino_t>;
+using FolderListing::FolderId;
 
 template <typename Set, typename Key> bool insert(Set &set, const Key &key)
 {
@@ -82,98 +84,77 @@ template <typename Set, typename Key> bool insert(Set &set, const Key &key)
     return set.size() != before;
 }
 
-struct Entry {
-    std::string name;
-    bool isFolder = false;
-    // Set for folders and for the files taken.
-    std::optional<FolderId> id;
-    qint64 size = -1;
-};
+// A name whose extension is audio only in lower case (".WAV"): such files are counted, not taken.
+bool audioButForCase(const char *name)
+{
+    const char *dot = std::strrchr(name, '.');
+    if (!dot || std::strlen(dot) > 9)
+        return false;
+    char lower[10] = {};
+    for (size_t i = 0; dot[i] != '\0'; ++i)
+        lower[i] = char(std::tolower(static_cast<unsigned char>(dot[i])));
+    return std::strcmp(lower, dot) != 0 && isAudioExtension(std::string_view(lower + 1));
+}
 
+// The walk over the listings, in one thread and in the order the file system lists each folder,
+// so that which path a folder reached twice gets, and what is reported, does not depend on
+// which thread listed what first.
 class Walker
 {
 public:
-    Walker(const Visit &visit, WalkReport &report, std::optional<FolderId> excluded)
-        : m_visit(visit), m_report(report), m_excluded(excluded)
+    Walker(const Visit &visit, WalkReport &report, std::optional<FolderId> excluded,
+           const FolderListing::Tree &tree)
+        : m_visit(visit), m_report(report), m_excluded(excluded), m_tree(tree)
     {
     }
 
     void walk(const QString &folder, const QByteArray &nativeFolder, FolderId id)
     {
-        // The folder is read whole and closed before its subfolders are walked, so the walk
-        // holds one descriptor at a time however deep the tree is.
-        std::vector<Entry> entries;
-        if (!read(folder, nativeFolder, entries))
+        const auto found = m_tree.find(id);
+        if (found == m_tree.end())
             return;
+        const FolderListing::Listing &listing = found->second;
+        if (listing.error != 0) {
+            note(listing.error == ENAMETOOLONG ? m_report.tooLong : m_report.unreadable, folder);
+            return;
+        }
         m_walked.insert(id);
+        if (listing.caseOnly > 0 && m_report.caseOnly == 0)
+            m_report.caseExample = QString::fromLatin1(listing.caseExample.c_str());
+        m_report.caseOnly += listing.caseOnly;
         const QString prefix = folder + QLatin1Char('/');
         const QByteArray nativePrefix = nativeFolder + '/';
-        for (const Entry &entry : entries) {
-            const QString path = prefix + NativePath::decode(QByteArray::fromStdString(entry.name));
+        const QString realPrefix =
+            NativePath::decode(QByteArray::fromStdString(listing.real)) + QLatin1Char('/');
+        for (const FolderListing::Entry &entry : listing.entries) {
+            const QString name = NativePath::decode(QByteArray::fromStdString(entry.name));
+            // Nothing can open a path this long, sox included.
+            if (qsizetype(nativePrefix.size() + entry.name.size()) >= PATH_MAX) {
+                note(m_report.tooLong, prefix + name);
+                continue;
+            }
             if (!entry.isFolder) {
-                m_visit(path,
-                        entry.id ? std::optional<NativePath::FileId>(
-                                       {quint64(entry.id->first), quint64(entry.id->second)})
-                                 : std::nullopt,
-                        entry.size);
+                WalkedFile file;
+                file.path = prefix + name;
+                if (entry.id)
+                    file.id =
+                        NativePath::FileId{quint64(entry.id->first), quint64(entry.id->second)};
+                file.size = entry.size;
+                file.modified = entry.modified;
+                file.real = entry.linkTarget.empty()
+                                ? realPrefix + name
+                                : NativePath::decode(QByteArray::fromStdString(entry.linkTarget));
+                file.extra = entry.extra;
+                m_visit(file);
             } else if (entry.id == m_excluded) {
                 m_report.excludedMet = true;
             } else if (!m_walked.contains(*entry.id)) {
-                walk(path, nativePrefix + entry.name.c_str(), *entry.id);
+                walk(prefix + name, nativePrefix + entry.name.c_str(), *entry.id);
             }
         }
     }
 
 private:
-    bool read(const QString &folder, const QByteArray &nativeFolder, std::vector<Entry> &entries)
-    {
-        DIR *dir = opendir(nativeFolder.constData());
-        if (!dir) {
-            note(errno == ENAMETOOLONG ? m_report.tooLong : m_report.unreadable, folder);
-            return false;
-        }
-        while (const dirent *entry = readdir(dir)) {
-            const char *name = entry->d_name;
-            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-                continue;
-            Entry found{name, false, std::nullopt, -1};
-            const bool audio = nativeNameIsAudio(name);
-            struct stat info;
-            if ((audio || entry->d_type != DT_REG) && fstatat(dirfd(dir), name, &info, 0) == 0) {
-                found.isFolder = S_ISDIR(info.st_mode);
-                found.id = FolderId{info.st_dev, info.st_ino};
-                found.size = qint64(info.st_size);
-            }
-            if (!found.isFolder && !audio) {
-                noteCase(name);
-                continue;
-            }
-            // Nothing can open a path this long, sox included.
-            if (qsizetype(nativeFolder.size() + 1 + found.name.size()) >= PATH_MAX) {
-                note(m_report.tooLong,
-                     folder + QLatin1Char('/') + NativePath::decode(QByteArray(name)));
-                continue;
-            }
-            entries.push_back(std::move(found));
-        }
-        closedir(dir);
-        return true;
-    }
-
-    void noteCase(const char *name)
-    {
-        const char *dot = std::strrchr(name, '.');
-        if (!dot || std::strlen(dot) > 9)
-            return;
-        char lower[10] = {};
-        for (size_t i = 0; dot[i] != '\0'; ++i)
-            lower[i] = char(std::tolower(static_cast<unsigned char>(dot[i])));
-        if (std::strcmp(lower, dot) == 0 || !isAudioExtension(std::string_view(lower + 1)))
-            return;
-        if (m_report.caseOnly++ == 0)
-            m_report.caseExample = QString::fromLatin1(dot);
-    }
-
     void note(int &count, const QString &path)
     {
         m_report.leftOut << path;
@@ -184,6 +165,7 @@ private:
     const Visit &m_visit;
     WalkReport &m_report;
     const std::optional<FolderId> m_excluded;
+    const FolderListing::Tree &m_tree;
     // Every folder is walked once, however many links lead to it: links that lead back up
     // would walk for ever, and two links to each next folder would walk it 2^depth times.
     std::set<FolderId> m_walked;
@@ -231,8 +213,33 @@ bool isAudioFile(const QString &path)
     return dot >= 0 && isAudioExtension(QStringView(path).mid(dot + 1));
 }
 
+NamePatterns::NamePatterns(const QStringList &patterns)
+{
+    for (const QString &pattern : patterns)
+        if (!pattern.isEmpty())
+            m_patterns.push_back(NativePath::encode(pattern));
+}
+
+bool NamePatterns::matches(const char *name) const
+{
+    return std::any_of(m_patterns.cbegin(), m_patterns.cend(), [name](const QByteArray &pattern) {
+        return fnmatch(pattern.constData(), name, FNM_PERIOD | FNM_CASEFOLD) == 0;
+    });
+}
+
+QString NamePatterns::problem(const QString &pattern)
+{
+    if (pattern.isEmpty())
+        return QCoreApplication::translate("AudioFiles", "an empty name pattern");
+    if (pattern.contains(QLatin1Char('/')))
+        return QCoreApplication::translate("AudioFiles",
+                                           "%1: a pattern matches names within a folder, without /")
+            .arg(pattern);
+    return {};
+}
+
 WalkReport walkFolder(const QString &folder, const Visit &visit,
-                      const std::optional<NativePath::FileId> &excluded)
+                      const std::optional<NativePath::FileId> &excluded, const NamePatterns &extras)
 {
     WalkReport report;
     const QByteArray native = NativePath::encode(folder);
@@ -242,30 +249,38 @@ WalkReport walkFolder(const QString &folder, const Visit &visit,
     std::optional<FolderId> skipped;
     if (excluded)
         skipped = FolderId{dev_t(excluded->device), ino_t(excluded->inode)};
-    if (skipped == FolderId{info.st_dev, info.st_ino}) {
+    const FolderId id{info.st_dev, info.st_ino};
+    if (skipped == id) {
         report.excludedMet = true;
         return report;
     }
-    Walker(visit, report, skipped).walk(folder, native, {info.st_dev, info.st_ino});
+    FolderListing::Names names;
+    names.audio = nativeNameIsAudio;
+    if (!extras.isEmpty())
+        names.extra = [&extras](const char *name) { return extras.matches(name); };
+    names.audioButForCase = audioButForCase;
+    const FolderListing::Tree tree = FolderListing::list(native.toStdString(), id, skipped, names);
+    Walker(visit, report, skipped, tree).walk(folder, native, id);
     return report;
 }
 
 Collected collect(const QStringList &paths, const std::function<bool(const QString &)> &skip,
-                  const QString &outputFolder)
+                  const QString &outputFolder, const NamePatterns &extras)
 {
     Collected collected;
     WalkReport &missed = collected.missed;
     const std::optional<NativePath::FileId> excluded =
         outputFolder.isEmpty() ? std::nullopt : NativePath::fileId(outputFolder);
-    // What is there is known by what it leads to; a path to nothing only by its string.
-    QSet<NativePath::FileId> seen;
+    // What is there is known by its resolved path, so that a link is the file it leads to and a
+    // hard link is a file of its own; a path to nothing only by its string.
+    QSet<QString> seen;
     QSet<QString> seenAbsent;
-    const auto take = [&](const QString &path, const QString &root,
-                          const std::optional<NativePath::FileId> &id, qint64 size) {
-        if (id ? !insert(seen, *id) : !insert(seenAbsent, path))
+    const auto take = [&](const WalkedFile &file, const QString &root) {
+        if (!file.real.isEmpty() ? !insert(seen, file.real) : !insert(seenAbsent, file.path))
             return;
-        collected.files.append({path, root, id, size});
-        if (!id && root.isEmpty())
+        (file.extra ? collected.extras : collected.files)
+            .append({file.path, root, file.id, file.size, file.modified, file.real});
+        if (!file.id && root.isEmpty())
             ++collected.missing;
     };
     for (const QString &path : paths) {
@@ -276,11 +291,7 @@ Collected collect(const QStringList &paths, const std::function<bool(const QStri
             collected.folders << folder;
             const QString root = folder.left(std::max<qsizetype>(folder.lastIndexOf('/'), 0));
             const WalkReport report = walkFolder(
-                folder,
-                [&](const QString &file, const std::optional<NativePath::FileId> &id, qint64 size) {
-                    take(file, root, id, size);
-                },
-                excluded);
+                folder, [&](const WalkedFile &file) { take(file, root); }, excluded, extras);
             missed.unreadable += report.unreadable;
             missed.tooLong += report.tooLong;
             missed.caseOnly += report.caseOnly;
@@ -293,9 +304,15 @@ Collected collect(const QStringList &paths, const std::function<bool(const QStri
         } else if (isPlaylistName(path)) {
             collected.playlists << path;
         } else {
-            qint64 size = -1;
-            const std::optional<NativePath::FileId> id = NativePath::fileId(path, &size);
-            take(path, QString(), id, size);
+            WalkedFile file;
+            file.path = path;
+            if (const std::optional<NativePath::FileStatus> status = NativePath::status(path)) {
+                file.id = status->id;
+                file.size = status->size;
+                file.modified = status->modified;
+                file.real = NativePath::resolved(path);
+            }
+            take(file, QString());
         }
     }
     return collected;

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // Which paths count as audio files: by the extension of the last path component alone,
 // compared exactly (case-sensitive).
@@ -37,32 +38,66 @@ struct WalkReport {
     QString caseExample;
 };
 
-// Walks a folder depth first in the order the file system lists it. For each entry that is not
-// a folder and whose name has an audio extension, calls visit with folder + "/" + name (names
-// decoded by NativePath, so their bytes are kept), what it leads to and its size (-1: nothing); a
-// folder is walked whatever its name. Links to folders are followed, but never into a folder that
-// the walk is already inside, nor into the excluded one. What could not be read contributes nothing
-// and is counted in the report.
-using Visit =
-    std::function<void(const QString &, const std::optional<NativePath::FileId> &, qint64 size)>;
+// Names of other files a walk takes besides the audio files: shell patterns ("cover.jpg",
+// "*.cue") matched against a file's name, letter case aside; "*" and "?" match no leading ".".
+class NamePatterns
+{
+public:
+    NamePatterns() = default;
+    explicit NamePatterns(const QStringList &patterns);
+    bool isEmpty() const { return m_patterns.empty(); }
+    bool matches(const char *nativeName) const;
+    // Why a pattern cannot be one; empty when it can.
+    static QString problem(const QString &pattern);
+
+private:
+    std::vector<QByteArray> m_patterns;
+};
+
+// One file a walk met: its path (folder + "/" + name, names decoded by NativePath, so their bytes
+// are kept), what it leads to (nothing for a link to nothing), its size (-1: nothing) and when its
+// data last changed (nanoseconds since the epoch), its resolved path, and whether it was taken
+// by a name pattern rather than as audio.
+struct WalkedFile {
+    QString path;
+    std::optional<NativePath::FileId> id;
+    qint64 size = -1;
+    qint64 modified = 0;
+    QString real;
+    bool extra = false;
+};
+
+// Walks a folder depth first in the order the file system lists it, calling visit for each
+// entry that is not a folder and whose name has an audio extension or matches extras; a folder
+// is walked whatever its name. Links to folders are followed, but never into a folder that the
+// walk has been in already, nor into the excluded one. What could not be read contributes
+// nothing and is counted in the report. The folders are listed by several threads; visit is
+// called in the caller's.
+using Visit = std::function<void(const WalkedFile &)>;
 WalkReport walkFolder(const QString &folder, const Visit &visit,
-                      const std::optional<NativePath::FileId> &excluded = std::nullopt);
+                      const std::optional<NativePath::FileId> &excluded = std::nullopt,
+                      const NamePatterns &extras = {});
 
 // One file an add brings in: its path, the folder it was found under (the parent of the added
 // folder, so that the added folder's own name stays the first level of a mirrored tree; empty
-// for a file given on its own) and what it leads to, where something is there.
+// for a file given on its own), and, where something is there, what it leads to, its size and
+// time, and its resolved path.
 struct CollectedFile {
     QString path;
     QString root;
     std::optional<NativePath::FileId> id;
     qint64 size = -1;
+    qint64 modified = 0;
+    QString real;
 };
 
 // What an add brings in: files given on their own and the audio files found in given folders,
-// each file once however many ways it was reached (the first way counts). Playlists are
-// refused.
+// each file once however many ways it was reached (the first way counts; a file is one by its
+// resolved path, so that two hard links are two files); the other files the name patterns took.
+// Playlists are refused.
 struct Collected {
     QList<CollectedFile> files;
+    QList<CollectedFile> extras;
     QStringList folders;
     QStringList playlists;
     WalkReport missed;
@@ -72,8 +107,9 @@ struct Collected {
 // skip: paths to leave alone (those listed already). outputFolder: never walked, nor anything
 // below it, so that a batch's outputs are not taken for its inputs (a file in it given by name
 // still is).
+// extras: the other files to take from each walked folder.
 Collected collect(const QStringList &paths, const std::function<bool(const QString &)> &skip,
-                  const QString &outputFolder = {});
+                  const QString &outputFolder = {}, const NamePatterns &extras = {});
 
 // Puts the files found in added folders in natural order of their paths ("2" before "10",
 // letter case aside), each keeping its root: the order people read an album in, where the file

@@ -16,12 +16,12 @@ void InputFileList::appendUnique(const QList<AudioFiles::CollectedFile> &files)
 {
     QList<InputEntry> fresh;
     for (const AudioFiles::CollectedFile &file : files) {
-        if (m_counts.contains(file.path) || (file.id && m_files.contains(*file.id)))
+        if (m_counts.contains(file.path) || (!file.real.isEmpty() && m_reals.contains(file.real)))
             continue;
         m_counts.insert(file.path, 1);
-        if (file.id)
-            m_files.insert(*file.id, 1);
-        fresh.append({file.path, file.root, 0, {}, file.id, file.size});
+        if (!file.real.isEmpty())
+            m_reals.insert(file.real, 1);
+        fresh.append({file.path, file.root, 0, {}, file.real, file.size});
     }
     if (fresh.isEmpty())
         return;
@@ -37,11 +37,11 @@ void InputFileList::replace(qsizetype row, const QString &path)
 {
     forget(m_entries.at(row));
     qint64 size = -1;
-    const std::optional<NativePath::FileId> file = NativePath::fileId(path, &size);
-    m_entries[row] = {path, {}, m_nextId++, {}, file, size};
+    const QString real = NativePath::fileId(path, &size) ? NativePath::resolved(path) : QString();
+    m_entries[row] = {path, {}, m_nextId++, {}, real, size};
     ++m_counts[path];
-    if (file)
-        ++m_files[*file];
+    if (!real.isEmpty())
+        ++m_reals[real];
     emit entryChanged(int(row));
 }
 
@@ -84,6 +84,6 @@ void InputFileList::forget(const InputEntry &entry)
             counts.erase(it);
     };
     drop(m_counts, entry.path);
-    if (entry.file)
-        drop(m_files, *entry.file);
+    if (!entry.real.isEmpty())
+        drop(m_reals, entry.real);
 }

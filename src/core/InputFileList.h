@@ -18,15 +18,15 @@ struct InputEntry {
     QString root;
     quint64 id = 0;
     FileResult result;
-    // What the path led to when it was listed, and its size then; nothing for a path to
-    // nothing.
-    std::optional<NativePath::FileId> file;
+    // The path resolved when it was listed (empty for a path to nothing), and the file's size
+    // then.
+    QString real;
     qint64 size = -1;
 };
 
-// The ordered list of input entries with a count of each path and of each file beside it, so that
-// "is this path, or the file it leads to, listed already?" costs the same for the ten-thousandth
-// path as for the first. Every change is
+// The ordered list of input entries with a count of each path and of each resolved path beside
+// it, so that "is this path, or the file it leads to, listed already?" costs the same for the
+// ten-thousandth path as for the first. Every change is
 // announced, so that a view can follow it row by row.
 class InputFileList : public QObject
 {
@@ -73,6 +73,6 @@ private:
 
     QList<InputEntry> m_entries;
     QHash<QString, int> m_counts;
-    QHash<NativePath::FileId, int> m_files;
+    QHash<QString, int> m_reals;
     quint64 m_nextId = 1;
 };

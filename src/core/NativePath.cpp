@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <sys/stat.h>
 
 namespace NativePath
@@ -152,6 +153,32 @@ std::optional<FileId> fileId(const QString &path, qint64 *size)
     if (size)
         *size = qint64(info.st_size);
     return FileId{quint64(info.st_dev), quint64(info.st_ino)};
+}
+
+qint64 nanoseconds(const timespec &time)
+{
+    return qint64(time.tv_sec) * 1000000000 + qint64(time.tv_nsec);
+}
+
+std::optional<FileStatus> status(const QString &path)
+{
+    struct stat info;
+    if (stat(encode(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileStatus{{quint64(info.st_dev), quint64(info.st_ino)},
+                      qint64(info.st_size),
+                      nanoseconds(info.st_mtim),
+                      S_ISREG(info.st_mode)};
+}
+
+QString resolved(const QString &path)
+{
+    char *real = realpath(encode(path).constData(), nullptr);
+    if (!real)
+        return {};
+    const QString named = decode(QByteArray(real));
+    std::free(real);
+    return named;
 }
 
 QString tidy(const QString &path)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <time.h>
 
 // File names as the file system gives them: bytes, not always valid UTF-8. A path is held as a
 // QString in which every byte that is not part of valid UTF-8 stands as the lone surrogate
@@ -48,6 +49,22 @@ struct FileId {
 };
 // Nothing when nothing is there (or a link leads nowhere); size, when given, gets its size.
 std::optional<FileId> fileId(const QString &path, qint64 *size = nullptr);
+
+// What stat says of what a path leads to: the file, its size and when its data last changed
+// (nanoseconds since the epoch).
+struct FileStatus {
+    FileId id;
+    qint64 size = 0;
+    qint64 modified = 0;
+    bool regular = false;
+};
+std::optional<FileStatus> status(const QString &path);
+// A stat's modification time in nanoseconds since the epoch.
+qint64 nanoseconds(const timespec &time);
+
+// The path with every link, "." and ".." resolved (realpath): one string for one file however
+// it is named; empty where it leads nowhere.
+QString resolved(const QString &path);
 
 // The path with "." components and repeated "/" left out, which name the same place; ".." is
 // kept, since through a link it does not.
