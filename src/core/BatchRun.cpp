@@ -85,7 +85,8 @@ BatchRun::BatchRun(Platform &platform, ConsoleSink &console, const TaskClient &c
     // The decoder also checks an encoder's output where outputs are decoded in full.
     if (!m_encoderProgram.isEmpty() ||
         std::any_of(m_jobs.cbegin(), m_jobs.cend(), [this](const BatchJob &job) {
-            return Pipeline::needsDecoder(job.input, m_inputType);
+            return job.kind == WorkerProtocol::JobKind::Convert &&
+                   Pipeline::needsDecoder(job.input, m_inputType);
         }))
         m_decoderProgram = platform.helperProgram(Pipeline::decoderProgram()).toLocal8Bit();
     const int count = std::max(1, slotCount);
@@ -233,6 +234,10 @@ void BatchRun::startJob(Slot &slot, bool queued)
     ++m_active;
     WorkerProtocol::JobOrder order;
     order.id = quint64(job);
+    order.kind = wanted.kind;
+    order.exactName = wanted.exactName;
+    order.inputTime = m_command.inputTime;
+    order.hashInput = m_command.hashInputs;
     order.inputOptions = m_command.inputOptions;
     order.outputOptions = m_command.outputOptions;
     order.verbose = m_client.isVerbose();
@@ -321,9 +326,12 @@ void BatchRun::placed(Slot &slot, const WorkerProtocol::JobRecord &record)
     end.result = decided.result;
     end.detail = decided.detail;
     end.warnings = decided.warnings;
+    end.input = {record.inputSize, record.inputModified};
+    end.inputHash = record.inputHash;
     if (end.result == Result::Converted) {
         end.output = NativePath::decode(record.placedAt);
         end.seconds = record.outputSeconds;
+        end.placed = {record.placedSize, record.placedModified};
     }
     // What sox said of the file it wrote names it as the user knows it, not by its staged name.
     if (!record.staged.isEmpty()) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "FileState.h"
 #include "TaskWrap.h"
 #include "Verdict.h"
 
@@ -27,6 +28,10 @@ struct BatchJob {
     bool replace = false;
     // The input's size in bytes, where known: how long it is until its audio length is.
     qint64 size = -1;
+    // Converted, or copied byte for byte.
+    WorkerProtocol::JobKind kind = WorkerProtocol::JobKind::Convert;
+    // The output takes its wanted name or none (no number added where it is taken meanwhile).
+    bool exactName = false;
 };
 
 // A batch of sox conversions with up to a fixed number at once, each slot a worker process of
@@ -63,6 +68,10 @@ public:
         bool keepTags = false;
         // Every output is decoded in full before it takes its name.
         bool verifyAll = false;
+        // Each output gets its input's modification time.
+        bool inputTime = false;
+        // Each input's content hash is read as it is converted.
+        bool hashInputs = false;
     };
     using Result = Verdict::Result;
 
@@ -77,6 +86,10 @@ public:
         QString output;
         // How long the output's audio is, where its header tells.
         std::optional<double> seconds;
+        // The input as it was read, and the output as it was placed.
+        FileState input;
+        FileState placed;
+        QByteArray inputHash;
     };
 
     BatchRun(Platform &platform, ConsoleSink &console, const TaskClient &client,

@@ -36,8 +36,13 @@ void InputReading::readRest()
         m_answered += unknown;
         readRest();
     });
-    const QList<QByteArray> rest = m_paths.mid(m_answered);
-    m_worker->send(m_request, payload(rest, QStringList(rest.size(), m_inputType)));
+    m_worker->send(m_request, request(m_paths, m_answered));
+}
+
+QByteArray InputReading::request(const QList<QByteArray> &paths, qsizetype first) const
+{
+    const QList<QByteArray> rest = paths.mid(first);
+    return payload(rest, QStringList(rest.size(), m_inputType));
 }
 
 void InputReading::received(Kind kind, const QByteArray &message)

@@ -37,6 +37,8 @@ protected:
     virtual void finish() = 0;
 
     qsizetype pathCount() const { return m_paths.size(); }
+    // The request for the paths from first on: by default the paths and the input type of each.
+    virtual QByteArray request(const QList<QByteArray> &paths, qsizetype first) const;
 
 private:
     void received(WorkerProtocol::Kind kind, const QByteArray &message);

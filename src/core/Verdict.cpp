@@ -107,6 +107,8 @@ Decided decide(const WorkerProtocol::JobRecord &record)
         return {Result::NotStarted, record.lastLine, {}};
     if (const QString failure = chainFailure(record); !failure.isEmpty())
         return failed(failure);
+    if (!record.copyError.isEmpty())
+        return failed(tr("copying it failed: %1").arg(record.copyError));
     if (!record.outputExists)
         return failed(tr("the output file was not written"));
     if (record.inputChanged)

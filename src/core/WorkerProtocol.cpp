@@ -62,9 +62,10 @@ template <typename T> QDataStream &operator>>(QDataStream &stream, std::optional
 // Each struct's fields in the order they travel, one list for both directions.
 template <typename Order, typename Visit> void fields(Order &o, Visit &&visit)
 {
-    visit(o.id, o.soxProgram, o.inputOptions, o.outputOptions, o.verbose, o.input, o.output,
+    visit(o.id, o.kind, o.soxProgram, o.inputOptions, o.outputOptions, o.verbose, o.input, o.output,
           o.replace, o.inputType, o.outputType, o.keepTags, o.verifyAll, o.niceIncrement,
-          o.checkMilliseconds, o.decoderProgram, o.encoderProgram);
+          o.checkMilliseconds, o.decoderProgram, o.encoderProgram, o.inputTime, o.exactName,
+          o.hashInput);
 }
 
 template <typename Stage, typename Visit> void stageFields(Stage &s, Visit &&visit)
@@ -78,7 +79,13 @@ template <typename Record, typename Visit> void recordFields(Record &r, Visit &&
           r.stages, r.started, r.stopRequested, r.exitStatus, r.failLine, r.warnings, r.lastLine,
           r.outputExists, r.outputSize, r.inputChanged, r.inputSeconds, r.outputSeconds, r.damage,
           r.tagProblem, r.tagWriteError, r.tagsDamaged, r.tagWarnings, r.syncError, r.moveAttempted,
-          r.placedAt, r.moveError, r.staged, r.tail, r.leftOut, r.workerLost);
+          r.placedAt, r.moveError, r.staged, r.tail, r.leftOut, r.workerLost, r.inputSize,
+          r.inputModified, r.inputHash, r.placedSize, r.placedModified, r.copyError);
+}
+
+template <typename Order, typename Visit> void removalFields(Order &o, Visit &&visit)
+{
+    visit(o.paths, o.sizes, o.modified);
 }
 
 auto writer(QDataStream &stream)
@@ -126,6 +133,18 @@ QDataStream &operator<<(QDataStream &stream, const JobRecord &record)
 QDataStream &operator>>(QDataStream &stream, JobRecord &record)
 {
     recordFields(record, reader(stream));
+    return stream;
+}
+
+QDataStream &operator<<(QDataStream &stream, const RemovalOrder &order)
+{
+    removalFields(order, writer(stream));
+    return stream;
+}
+
+QDataStream &operator>>(QDataStream &stream, RemovalOrder &order)
+{
+    removalFields(order, reader(stream));
     return stream;
 }
 

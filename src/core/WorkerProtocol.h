@@ -18,7 +18,7 @@ namespace WorkerProtocol
 {
 
 // Raised with every change of a frame's payload or of a struct's field list below.
-constexpr qint32 protocolVersion = 2;
+constexpr qint32 protocolVersion = 3;
 
 enum class Kind : quint8 {
     // Both ways, first.
@@ -31,6 +31,8 @@ enum class Kind : quint8 {
     Lengths = 5, // paths (QList<QByteArray>) with their types (QStringList): audio lengths
     Finish = 6,  // no more jobs are coming: outputs are placed at once, not gathered for a flush
     Tags = 7,    // paths (QList<QByteArray>) with their types (QStringList): the naming tags
+    Hashes = 8,  // paths (QList<QByteArray>) with their types (QStringList): content hashes
+    Remove = 9,  // a RemovalOrder: outputs to remove where they are as recorded
     // Worker to broker.
     Started = 65,  // job id, sox's process id, the staged path
     Output = 66,   // job id, bytes sox printed (only the first outputBudget of each job)
@@ -40,6 +42,8 @@ enum class Kind : quint8 {
     Swept = 69,    // how many staging files were removed (qint32)
     Length = 70,   // index of the first path, seconds of each (QList<double>, negative unknown)
     TagsRead = 72, // index of the path, its naming tags (QStringList in namingTagKeys' order)
+    Hashed = 73,   // index of the path, its content hash (QByteArray, hex; empty: unreadable)
+    Removed = 74,  // index of the output, a RemovalOutcome (quint8) and why (QString)
 };
 
 // The tags an output can be named from, by their TagLib property names, in the order a TagsRead
@@ -96,9 +100,13 @@ private:
     bool m_broken = false;
 };
 
-// One conversion, everything the worker needs, fixed when the broker hands it over.
+// What a job makes of its input: an output of the chosen type, or a copy byte for byte.
+enum class JobKind : quint8 { Convert, Copy };
+
+// One conversion or copy, everything the worker needs, fixed when the broker hands it over.
 struct JobOrder {
     quint64 id = 0;
+    JobKind kind = JobKind::Convert;
     QByteArray soxProgram;
     QStringList inputOptions;
     QStringList outputOptions;
@@ -122,6 +130,12 @@ struct JobOrder {
     // empty where the program is not installed (or not needed).
     QByteArray decoderProgram;
     QByteArray encoderProgram;
+    // The output gets the input's modification time before it takes its name.
+    bool inputTime = false;
+    // The output takes its wanted name or none: no number is added where it is taken meanwhile.
+    bool exactName = false;
+    // The record gets the content hash of the input as it was read.
+    bool hashInput = false;
 };
 
 QDataStream &operator<<(QDataStream &stream, const JobOrder &order);
@@ -188,9 +202,40 @@ struct JobRecord {
     qint64 leftOut = 0;
     // Set by the broker: the worker ended while it held this job.
     QString workerLost;
+    // The input as it was held, when it was opened: its size (-1: none held) and time.
+    qint64 inputSize = -1;
+    qint64 inputModified = 0;
+    // Its content hash (hex), where asked for.
+    QByteArray inputHash;
+    // The output where it took its name: its size and time.
+    qint64 placedSize = -1;
+    qint64 placedModified = 0;
+    // A copy could not be made: why.
+    QString copyError;
 };
 
 QDataStream &operator<<(QDataStream &stream, const JobRecord &record);
 QDataStream &operator>>(QDataStream &stream, JobRecord &record);
+
+// Outputs a sync made whose inputs are gone, each removed only where it is still what was
+// recorded of it: its size and time.
+struct RemovalOrder {
+    QList<QByteArray> paths;
+    QList<qint64> sizes;
+    QList<qint64> modified;
+};
+
+QDataStream &operator<<(QDataStream &stream, const RemovalOrder &order);
+QDataStream &operator>>(QDataStream &stream, RemovalOrder &order);
+
+enum class RemovalOutcome : quint8 {
+    Removed,
+    // Nothing is there any more.
+    Missing,
+    // It is not what was recorded (edited, replaced, not a regular file): it is left.
+    Changed,
+    // It could not be removed.
+    Failed
+};
 
 } // namespace WorkerProtocol

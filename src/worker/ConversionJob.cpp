@@ -67,12 +67,34 @@ void ConversionJob::release()
         Staging::remove(record.staged);
 }
 
+bool ConversionJob::placeable() const
+{
+    return order.kind == JobKind::Copy && record.started;
+}
+
 bool ConversionJob::launch(SafeLinks &safeLinks)
 {
     state = State::Done;
     input = std::make_unique<SoxInput>(order.input);
     if (!input->refusal().isEmpty()) {
         record.refusal = input->refusal();
+        return false;
+    }
+    record.inputSize = input->size();
+    record.inputModified = input->modified();
+    if (order.kind == JobKind::Copy) {
+        // A missing input is said by the copy, as sox would say it.
+        const QByteArray folder = NativePath::folderOf(order.output);
+        NativePath::makeFolders(NativePath::decode(folder));
+        const Staging::Created staged = Staging::create(folder);
+        if (staged.fd < 0) {
+            record.stagingFolder = folder;
+            record.stagingError = staged.error;
+            return false;
+        }
+        stagedFd = staged.fd;
+        record.staged = staged.path;
+        record.started = true;
         return false;
     }
     encoder = Pipeline::encoderFor(order.outputType);

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -57,6 +58,8 @@ struct ConversionJob {
     // Removes what was made for the job's sake: its links, and its staging file unless the
     // output took its name.
     void release();
+    // A copy has nothing to run: once launched, it goes straight to the placer, which copies.
+    bool placeable() const;
 
     WorkerProtocol::JobOrder order;
     WorkerProtocol::JobRecord record;
@@ -75,6 +78,8 @@ struct ConversionJob {
     int shownPercent = -1;
     // Links of safe bytes made for sox's sake, removed with the job.
     QList<QByteArray> links;
+    // Set by the worker's thread to stop a copy the placer's thread is making.
+    std::atomic_bool stopCopy = false;
 
 private:
     // Starts sox, with the decoder in front and the encoder behind it where the job needs

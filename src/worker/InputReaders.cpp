@@ -2,6 +2,7 @@
 #include "InputReaders.h"
 
 #include "AudioLength.h"
+#include "FileCopy.h"
 #include "SoxInput.h"
 #include "TagFile.h"
 #include "WorkerClock.h"
@@ -62,6 +63,19 @@ void tags(const QByteArray &request, const Reply &reply)
                                   namingTagKeys());
         WorkerClock::armTimeLimit(0);
         reply(Kind::TagsRead, payload(qint32(i), values));
+    }
+}
+
+void hashes(const QByteArray &request, const Reply &reply)
+{
+    QList<QByteArray> paths;
+    QStringList types;
+    if (!read(request, paths, types))
+        return;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const SoxInput input(paths.at(i));
+        reply(Kind::Hashed,
+              payload(qint32(i), input.fd() < 0 ? QByteArray() : FileCopy::hash(input.fd())));
     }
 }
 

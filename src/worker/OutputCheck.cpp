@@ -3,6 +3,7 @@
 
 #include "AudioLength.h"
 #include "ConversionJob.h"
+#include "FileCopy.h"
 #include "TagCopy.h"
 #include "TagFile.h"
 #include "WorkerClock.h"
@@ -65,6 +66,32 @@ QString decoderProblem(const QByteArray &program, const QByteArray &path)
                : QCoreApplication::translate("Worker", "decoding it failed: %1").arg(first);
 }
 
+// A copy's check is its making: the bytes, then that the input held still is what was opened
+// and the copy is as long as it.
+void copy(ConversionJob &job)
+{
+    JobRecord &record = job.record;
+    const FileCopy::Copied copied =
+        FileCopy::copy(job.input->fd(), job.stagedFd, job.order.hashInput, job.stopCopy);
+    if (copied.stopped) {
+        record.stopRequested = true;
+        return;
+    }
+    record.copyError = copied.error;
+    record.inputHash = copied.hash;
+    struct stat info;
+    struct stat named;
+    record.outputExists = fstat(job.stagedFd, &info) == 0 &&
+                          lstat(record.staged.constData(), &named) == 0 &&
+                          named.st_ino == info.st_ino && named.st_dev == info.st_dev;
+    record.outputSize = record.outputExists ? qint64(info.st_size) : 0;
+    record.inputChanged = !job.input->stillNamed() || !job.input->unchanged();
+    if (record.copyError.isEmpty() && record.outputSize != record.inputSize)
+        record.damage = QCoreApplication::translate("Worker", "%1 of %2 bytes were copied")
+                            .arg(record.outputSize)
+                            .arg(record.inputSize);
+}
+
 } // namespace
 
 namespace OutputCheck
@@ -73,6 +100,10 @@ namespace OutputCheck
 void check(ConversionJob &job, std::atomic_bool &troubled)
 {
     JobRecord &record = job.record;
+    if (job.order.kind == JobKind::Copy) {
+        copy(job);
+        return;
+    }
     if (record.exitStatus != 0 || !record.failLine.isEmpty() || record.stopRequested)
         return;
     // A parse that runs away ends this process, and the broker fails the file for it.
@@ -107,7 +138,7 @@ void check(ConversionJob &job, std::atomic_bool &troubled)
     };
     AudioLength::Header header;
     if (record.outputExists) {
-        record.inputChanged = !job.input->stillNamed();
+        record.inputChanged = !job.input->stillNamed() || !job.input->unchanged();
         header = readHeader(staged, outputType, record.outputSize, encoded);
         record.outputSeconds = header.seconds;
         record.damage = header.damage;
@@ -145,6 +176,8 @@ void check(ConversionJob &job, std::atomic_bool &troubled)
                                                QByteArray::number(job.stagedFd));
     }
     WorkerClock::armTimeLimit(0);
+    if (mayGoOn() && job.order.hashInput && job.input->fd() >= 0)
+        record.inputHash = FileCopy::hash(job.input->fd());
 }
 
 } // namespace OutputCheck

@@ -8,12 +8,14 @@
 #include "core/NativePath.h"
 #include "core/Verdict.h"
 
+#include <QCoreApplication>
 #include <QSet>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <fcntl.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -97,6 +99,16 @@ void Placer::work()
         }
         if (job) {
             OutputCheck::check(*job, m_troubled);
+            // The time goes on last: writing the tags set it anew. Written before the flush, it
+            // reaches the disk with the data.
+            if (mayTakeItsName(*job) && job->order.inputTime)
+                if (const QString error =
+                        Staging::setModified(job->stagedFd, job->record.inputModified);
+                    !error.isEmpty())
+                    job->record.warnings
+                        << QCoreApplication::translate("Worker",
+                                                       "the input's time was not given to it: %1")
+                               .arg(error);
             if (mayTakeItsName(*job)) {
                 // Its data starts on its way to the disk now; the flush waits for it later.
                 sync_file_range(job->stagedFd, 0, 0, SYNC_FILE_RANGE_WRITE);
@@ -129,14 +141,23 @@ void Placer::placeAll()
         record.syncError = Staging::syncData(job->stagedFd);
         if (!mayTakeItsName(*job))
             continue;
-        const Staging::Moved moved = job->order.replace
-                                         ? Staging::moveOver(record.staged, job->order.output)
-                                         : Staging::moveIntoPlace(record.staged, job->order.output);
+        const Staging::Moved moved =
+            job->order.replace
+                ? Staging::moveOver(record.staged, job->order.output)
+                : Staging::moveIntoPlace(record.staged, job->order.output, job->order.exactName);
         record.moveAttempted = true;
         record.placedAt = moved.path;
         record.moveError = moved.error;
-        if (!moved.path.isEmpty())
-            folders.insert(NativePath::folderOf(moved.path));
+        if (moved.path.isEmpty())
+            continue;
+        folders.insert(NativePath::folderOf(moved.path));
+        // What the output is now, as a later sync will find it: some file systems keep the time
+        // only as coarsely as they can.
+        struct stat info;
+        if (fstat(job->stagedFd, &info) == 0) {
+            record.placedSize = qint64(info.st_size);
+            record.placedModified = NativePath::nanoseconds(info.st_mtim);
+        }
     }
     for (const QByteArray &folder : std::as_const(folders))
         Staging::syncFolder(folder);

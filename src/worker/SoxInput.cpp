@@ -32,6 +32,8 @@ SoxInput::SoxInput(const QByteArray &path) : m_path(path)
     m_fd = fd;
     m_device = info.st_dev;
     m_inode = info.st_ino;
+    m_size = qint64(info.st_size);
+    m_modified = NativePath::nanoseconds(info.st_mtim);
 }
 
 SoxInput::~SoxInput()
@@ -52,4 +54,13 @@ bool SoxInput::stillNamed() const
     struct stat named;
     return stat(m_path.constData(), &named) == 0 && named.st_dev == m_device &&
            named.st_ino == m_inode;
+}
+
+bool SoxInput::unchanged() const
+{
+    if (m_fd < 0)
+        return true;
+    struct stat now;
+    return fstat(m_fd, &now) == 0 && qint64(now.st_size) == m_size &&
+           NativePath::nanoseconds(now.st_mtim) == m_modified;
 }

@@ -24,6 +24,13 @@ public:
     QByteArray heldPath() const;
     // Whether its name still names the file held.
     bool stillNamed() const;
+    // Whether the file held still has the size and time it had when it was opened: an input
+    // written to while it is read gives an output of neither version.
+    bool unchanged() const;
+    // The file held: -1 when none is; its size (-1) and time (ns since the epoch) when opened.
+    int fd() const { return m_fd; }
+    qint64 size() const { return m_size; }
+    qint64 modified() const { return m_modified; }
 
 private:
     QByteArray m_path;
@@ -31,4 +38,6 @@ private:
     int m_fd = -1;
     dev_t m_device = 0;
     ino_t m_inode = 0;
+    qint64 m_size = -1;
+    qint64 m_modified = 0;
 };

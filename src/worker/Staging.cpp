@@ -3,6 +3,7 @@
 
 #include "core/NativePath.h"
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -102,7 +103,7 @@ Created create(const QByteArray &folder)
     return {{}, -1, errorText(EAGAIN)};
 }
 
-Moved moveIntoPlace(const QByteArray &staged, const QByteArray &wanted)
+Moved moveIntoPlace(const QByteArray &staged, const QByteArray &wanted, bool exact)
 {
     const QString wantedName = NativePath::decode(wanted);
     QByteArray candidate = wanted;
@@ -110,6 +111,10 @@ Moved moveIntoPlace(const QByteArray &staged, const QByteArray &wanted)
         const int error = moveWithoutReplacing(staged, candidate);
         if (error == 0)
             return {candidate, {}};
+        if (error == EEXIST && exact)
+            return {{},
+                    QCoreApplication::translate("Worker", "%1 was taken meanwhile")
+                        .arg(NativePath::display(wantedName))};
         if (error != EEXIST)
             return {{}, errorText(error)};
         candidate = NativePath::encode(NativePath::numbered(wantedName, n));
@@ -121,6 +126,13 @@ Moved moveOver(const QByteArray &staged, const QByteArray &wanted)
     if (std::rename(staged.constData(), wanted.constData()) != 0)
         return {{}, errorText(errno)};
     return {wanted, {}};
+}
+
+QString setModified(int fd, qint64 modified)
+{
+    const timespec times[2] = {{0, UTIME_OMIT},
+                               {time_t(modified / 1000000000), long(modified % 1000000000)}};
+    return futimens(fd, times) == 0 ? QString() : errorText(errno);
 }
 
 QString syncData(int fd)

@@ -26,13 +26,17 @@ struct Moved {
     QString error;   // why it could not be moved
 };
 
-// Moves staged to wanted if that name is free, else to the first free name of wanted with
-// 1, 2, … before its extension. Never replaces an existing entry.
-Moved moveIntoPlace(const QByteArray &staged, const QByteArray &wanted);
+// Moves staged to wanted if that name is free, else (unless exact) to the first free name of
+// wanted with 1, 2, … before its extension. Never replaces an existing entry.
+Moved moveIntoPlace(const QByteArray &staged, const QByteArray &wanted, bool exact = false);
 
 // Moves staged to wanted, replacing whatever is there, in one step: the old file stays whole
 // until the new one takes its name.
 Moved moveOver(const QByteArray &staged, const QByteArray &wanted);
+
+// Gives the file the modification time (nanoseconds since the epoch); empty when done, else why
+// not.
+QString setModified(int fd, qint64 modified);
 
 // Flushes a file's data, then the folder that names it, to disk; empty when done, else why not.
 QString syncData(int fd);

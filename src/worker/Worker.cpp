@@ -3,6 +3,7 @@
 
 #include "ConversionJob.h"
 #include "InputReaders.h"
+#include "OutputRemoval.h"
 #include "Placer.h"
 #include "Staging.h"
 #include "WorkerClock.h"
@@ -24,7 +25,10 @@ Worker::~Worker()
     // The chains first: they end now, whatever the placing thread still has to finish.
     for (const auto &job : m_jobs)
         job->signal(SIGKILL);
-    // The outputs already checked are placed; those not checked yet are not.
+    // The outputs already checked are placed; those not checked yet are not, and a copy being
+    // made stops.
+    for (const auto &job : m_placing)
+        job->stopCopy = true;
     m_placer.reset();
     for (const auto &job : m_placing)
         job->release();
@@ -162,6 +166,8 @@ void Worker::handle(Kind kind, const QByteArray &payload)
             (*job)->signal(SIGTERM);
             ++job;
         }
+        for (const auto &job : m_placing)
+            job->stopCopy = true;
         m_placer->hurry();
         break;
     case Kind::Finish:
@@ -182,6 +188,12 @@ void Worker::handle(Kind kind, const QByteArray &payload)
         break;
     case Kind::Tags:
         InputReaders::tags(payload, reply);
+        break;
+    case Kind::Hashes:
+        InputReaders::hashes(payload, reply);
+        break;
+    case Kind::Remove:
+        OutputRemoval::remove(payload, reply);
         break;
     default:
         break;
@@ -209,7 +221,12 @@ void Worker::startFront()
         send(Kind::Exited, payload(front.record));
         std::unique_ptr<ConversionJob> ended = std::move(m_jobs.front());
         m_jobs.pop_front();
-        end(std::move(ended));
+        if (ended->placeable()) {
+            m_placer->place(ended.get());
+            m_placing.push_back(std::move(ended));
+        } else {
+            end(std::move(ended));
+        }
     }
 }
 

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "OutputRemoval.h"
+
+#include "Staging.h"
+#include "core/FileState.h"
+#include "core/NativePath.h"
+
+#include <QCoreApplication>
+#include <QSet>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace WorkerProtocol;
+
+namespace OutputRemoval
+{
+
+void remove(const QByteArray &request, const Reply &reply)
+{
+    RemovalOrder order;
+    if (!read(request, order) || order.sizes.size() != order.paths.size() ||
+        order.modified.size() != order.paths.size())
+        return;
+    QSet<QByteArray> folders;
+    QList<QByteArray> answers;
+    for (qsizetype i = 0; i < order.paths.size(); ++i) {
+        const QByteArray &path = order.paths.at(i);
+        RemovalOutcome outcome = RemovalOutcome::Removed;
+        QString why;
+        struct stat info;
+        if (lstat(path.constData(), &info) != 0) {
+            outcome = errno == ENOENT ? RemovalOutcome::Missing : RemovalOutcome::Failed;
+            why = QString::fromLocal8Bit(std::strerror(errno));
+        } else if (!S_ISREG(info.st_mode) ||
+                   !FileStates::same({qint64(info.st_size), NativePath::nanoseconds(info.st_mtim)},
+                                     {order.sizes.at(i), order.modified.at(i)})) {
+            outcome = RemovalOutcome::Changed;
+            why = QCoreApplication::translate("Worker", "it was changed since it was made");
+        } else if (unlink(path.constData()) != 0) {
+            outcome = RemovalOutcome::Failed;
+            why = QString::fromLocal8Bit(std::strerror(errno));
+        } else {
+            folders.insert(NativePath::folderOf(path));
+        }
+        answers << payload(qint32(i), quint8(outcome), why);
+    }
+    // The names are gone from the disk too before the broker hears of it, so that a crash does
+    // not bring back what the manifest then forgets.
+    for (const QByteArray &folder : std::as_const(folders))
+        Staging::syncFolder(folder);
+    for (const QByteArray &answer : std::as_const(answers))
+        reply(Kind::Removed, answer);
+}
+
+} // namespace OutputRemoval

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/WorkerProtocol.h"
+
+#include <QByteArray>
+#include <functional>
+
+// The outputs of a sync whose inputs are gone: each removed where it is still the regular file
+// that was recorded (its size, its time within the coarse tolerance), left where anything
+// changed it. A Removed frame each, once the removals have reached the disk.
+namespace OutputRemoval
+{
+
+using Reply = std::function<void(WorkerProtocol::Kind kind, const QByteArray &payload)>;
+
+void remove(const QByteArray &request, const Reply &reply);
+
+} // namespace OutputRemoval
