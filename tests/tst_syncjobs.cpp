@@ -33,7 +33,7 @@ QByteArray contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-FileState stateOf(const QString &path)
+FileStamp stateOf(const QString &path)
 {
     struct stat info;
     if (stat(QFile::encodeName(path).constData(), &info) != 0)
@@ -223,17 +223,17 @@ void SyncJobsTest::onlyOutputsAsRecordedAreRemoved()
         file.write("audio");
     }
     QDir().mkpath(out("folder.mp3"));
-    const FileState same = stateOf(out("same.mp3"));
-    const FileState longer = stateOf(out("longer.mp3"));
+    const FileStamp same = stateOf(out("same.mp3"));
+    const FileStamp longer = stateOf(out("longer.mp3"));
     QFile grown(out("longer.mp3"));
     QVERIFY(grown.open(QIODevice::Append));
     grown.write(" and more");
     grown.close();
-    const FileState touched = stateOf(out("touched.mp3"));
+    const FileStamp touched = stateOf(out("touched.mp3"));
     age(out("touched.mp3"), 1000000000);
     // A file system that keeps times to 2 s gives them back rounded.
     QVERIFY(QFile::copy(out("same.mp3"), out("coarse.mp3")));
-    FileState coarse = stateOf(out("coarse.mp3"));
+    FileStamp coarse = stateOf(out("coarse.mp3"));
     coarse.modified -= 1500000000;
 
     SyncRemoval removal(m_platform, {{out("same.mp3"), same},

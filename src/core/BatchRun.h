@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "FileState.h"
+#include "FileStamp.h"
 #include "TaskWrap.h"
 #include "Verdict.h"
 
@@ -87,8 +87,8 @@ public:
         // How long the output's audio is, where its header tells.
         std::optional<double> seconds;
         // The input as it was read, and the output as it was placed.
-        FileState input;
-        FileState placed;
+        FileStamp input;
+        FileStamp placed;
         QByteArray inputHash;
     };
 

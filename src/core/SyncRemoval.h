@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "FileState.h"
+#include "FileStamp.h"
 #include "InputReading.h"
 
 // Outputs a sync made whose inputs are gone (or which a new output took the place of), removed
@@ -13,7 +13,7 @@ class SyncRemoval : public InputReading
 public:
     struct Removal {
         QString path;
-        FileState recorded;
+        FileStamp recorded;
     };
     struct Outcome {
         WorkerProtocol::RemovalOutcome outcome = WorkerProtocol::RemovalOutcome::Failed;

@@ -2,7 +2,7 @@
 #include "OutputRemoval.h"
 
 #include "Staging.h"
-#include "core/FileState.h"
+#include "core/FileStamp.h"
 #include "core/NativePath.h"
 
 #include <QCoreApplication>
@@ -34,7 +34,7 @@ void remove(const QByteArray &request, const Reply &reply)
             outcome = errno == ENOENT ? RemovalOutcome::Missing : RemovalOutcome::Failed;
             why = QString::fromLocal8Bit(std::strerror(errno));
         } else if (!S_ISREG(info.st_mode) ||
-                   !FileStates::same({qint64(info.st_size), NativePath::nanoseconds(info.st_mtim)},
+                   !FileStamps::same({qint64(info.st_size), NativePath::nanoseconds(info.st_mtim)},
                                      {order.sizes.at(i), order.modified.at(i)})) {
             outcome = RemovalOutcome::Changed;
             why = QCoreApplication::translate("Worker", "it was changed since it was made");

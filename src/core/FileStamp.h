@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 // A file as a sync knows it without opening it: its size and when its data last changed.
-struct FileState {
+struct FileStamp {
     qint64 size = -1;
     // Nanoseconds since the epoch.
     qint64 modified = 0;
@@ -13,7 +13,7 @@ struct FileState {
     bool known() const { return size >= 0; }
 };
 
-namespace FileStates
+namespace FileStamps
 {
 
 // Times this close count as one: a FAT memory card keeps them to 2 s, and some network file
@@ -26,10 +26,10 @@ inline bool sameTime(qint64 a, qint64 b)
 }
 
 // Not changed since it was recorded: the same size, and a time within the coarse tolerance.
-inline bool same(const FileState &now, const FileState &recorded)
+inline bool same(const FileStamp &now, const FileStamp &recorded)
 {
     return now.known() && recorded.known() && now.size == recorded.size &&
            sameTime(now.modified, recorded.modified);
 }
 
-} // namespace FileStates
+} // namespace FileStamps
