@@ -1,0 +1,443 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SyncManifest.h"
+
+#include "NativePath.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <algorithm>
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("SyncManifest", text);
+}
+
+// What the meta table says of the file's maker: a database that lacks it is no manifest.
+const QString programMark = QStringLiteral("batch-converter sync manifest");
+
+QString connectionName()
+{
+    static std::atomic_int next = 0;
+    return QStringLiteral("sync-manifest-%1").arg(next++);
+}
+
+QByteArray bytes(const QString &path)
+{
+    return NativePath::encode(path);
+}
+
+QString path(const QVariant &value)
+{
+    return NativePath::decode(value.toByteArray());
+}
+
+bool exec(QSqlQuery &query, const QString &sql)
+{
+    return query.exec(sql);
+}
+
+template <typename... Values>
+bool exec(QSqlQuery &query, const QString &sql, const Values &...values)
+{
+    if (!query.prepare(sql))
+        return false;
+    (query.addBindValue(QVariant::fromValue(values)), ...);
+    return query.exec();
+}
+
+const char *const schema[] = {
+    "CREATE TABLE meta(key TEXT PRIMARY KEY, value BLOB NOT NULL)",
+    "CREATE TABLE outputs(input BLOB PRIMARY KEY, input_size INTEGER NOT NULL, "
+    "input_modified INTEGER NOT NULL, input_hash BLOB, fingerprint BLOB NOT NULL, "
+    "wanted BLOB NOT NULL, output BLOB NOT NULL UNIQUE, output_size INTEGER NOT NULL, "
+    "output_modified INTEGER NOT NULL)",
+    "CREATE TABLE pending(input BLOB PRIMARY KEY, wanted BLOB NOT NULL, output BLOB NOT NULL "
+    "UNIQUE, input_size INTEGER NOT NULL, input_modified INTEGER NOT NULL, fingerprint BLOB NOT "
+    "NULL)",
+    "CREATE TABLE stale(output BLOB PRIMARY KEY, input BLOB NOT NULL, size INTEGER NOT NULL, "
+    "modified INTEGER NOT NULL)",
+};
+
+struct FolderIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+std::optional<FolderIdentity> identity(const QString &folder)
+{
+    struct stat info;
+    if (stat(NativePath::encode(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return std::nullopt;
+    return FolderIdentity{info.st_dev, info.st_ino};
+}
+
+} // namespace
+
+QString SyncManifest::syncFolder(const QString &outputFolder)
+{
+    return outputFolder + QStringLiteral("/.batch-converter-sync");
+}
+
+SyncManifest::SyncManifest(const QString &outputFolder)
+    : m_outputFolder(outputFolder), m_connection(connectionName())
+{
+}
+
+SyncManifest::~SyncManifest()
+{
+    if (QSqlDatabase::contains(m_connection)) {
+        QSqlDatabase::database(m_connection, false).close();
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+}
+
+QString SyncManifest::fail(const QString &what) const
+{
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    return tr("the sync's manifest in %1 %2: %3")
+        .arg(NativePath::display(syncFolder(m_outputFolder)), what, db.lastError().text());
+}
+
+QString SyncManifest::open(bool readOnly)
+{
+    const QString folder = syncFolder(m_outputFolder);
+    const QString file = folder + QStringLiteral("/manifest.db");
+    m_existed = NativePath::exists(file);
+    const QString shown = NativePath::display(file);
+    if (!m_existed && readOnly)
+        return {};
+    if (!readOnly)
+        NativePath::makeFolders(folder);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    if (!db.isValid())
+        return tr("Qt's SQLite driver is not installed (Debian package libqt6sql6-sqlite)");
+    db.setDatabaseName(file);
+    // Shards of one split write the same manifest, one transaction at a time.
+    db.setConnectOptions(readOnly
+                             ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=60000")
+                             : QStringLiteral("QSQLITE_BUSY_TIMEOUT=60000"));
+    if (!db.open())
+        return tr("the sync's manifest %1 cannot be opened: %2").arg(shown, db.lastError().text());
+    QSqlQuery query(db);
+    const QString damaged = tr("the sync's manifest %1 is damaged (%2): nothing was done. Move it "
+                               "away to begin the copy afresh; what it made is then kept as "
+                               "files it did not make");
+    if (m_existed) {
+        if (!exec(query, QStringLiteral("PRAGMA quick_check")) || !query.next())
+            return damaged.arg(shown, query.lastError().text());
+        if (const QString check = query.value(0).toString(); check != QLatin1String("ok"))
+            return damaged.arg(shown, check);
+        if (!exec(query, QStringLiteral("PRAGMA user_version")) || !query.next())
+            return damaged.arg(shown, query.lastError().text());
+        if (const int version = query.value(0).toInt(); version > schemaVersion)
+            return tr("the sync's manifest %1 was made by a newer Batch Converter (its tables' "
+                      "version %2; this one knows %3): nothing was done")
+                .arg(shown)
+                .arg(version)
+                .arg(schemaVersion);
+        QHash<QString, QByteArray> meta;
+        if (!exec(query, QStringLiteral("SELECT key, value FROM meta")))
+            return damaged.arg(shown, query.lastError().text());
+        while (query.next())
+            meta.insert(query.value(0).toString(), query.value(1).toByteArray());
+        if (meta.value(QStringLiteral("program")) != programMark.toUtf8())
+            return damaged.arg(shown, tr("it is not a manifest of this program"));
+        const QString madeFor = NativePath::decode(meta.value(QStringLiteral("folder")));
+        if (madeFor != m_outputFolder) {
+            // A folder moved or mounted elsewhere is the same copy; one that is still there,
+            // and another, is another copy whose manifest was copied here.
+            const auto there = identity(madeFor);
+            const auto here = identity(m_outputFolder);
+            if (there && (!here || there->device != here->device || there->inode != here->inode))
+                return tr("the sync's manifest %1 was made for another output folder, %2: "
+                          "nothing was done. Move it away to begin the copy here afresh")
+                    .arg(shown, NativePath::display(madeFor));
+            if (!readOnly &&
+                !exec(query, QStringLiteral("UPDATE meta SET value = ? WHERE key = 'folder'"),
+                      bytes(m_outputFolder)))
+                return fail(tr("could not be written"));
+        }
+    } else {
+        const QString made = run(
+            [&] {
+                for (const char *statement : schema)
+                    if (!exec(query, QString::fromLatin1(statement)))
+                        return false;
+                return exec(query, QStringLiteral("INSERT INTO meta VALUES ('program', ?)"),
+                            programMark.toUtf8()) &&
+                       exec(query, QStringLiteral("INSERT INTO meta VALUES ('folder', ?)"),
+                            bytes(m_outputFolder)) &&
+                       exec(query, QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion));
+            },
+            tr("could not be made"));
+        if (!made.isEmpty())
+            return made;
+    }
+    m_open = true;
+    return {};
+}
+
+QString SyncManifest::run(const std::function<bool()> &steps, const QString &what)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery query(db);
+    // IMMEDIATE: the write lock from the start, so that two shards never both read the names
+    // claimed and then both claim one.
+    if (!exec(query, QStringLiteral("BEGIN IMMEDIATE")))
+        return fail(what);
+    if (!steps()) {
+        const QString error = fail(what);
+        exec(query, QStringLiteral("ROLLBACK"));
+        return error;
+    }
+    if (!exec(query, QStringLiteral("COMMIT"))) {
+        const QString error = fail(what);
+        exec(query, QStringLiteral("ROLLBACK"));
+        return error;
+    }
+    return {};
+}
+
+QList<SyncManifest::Row> SyncManifest::rows() const
+{
+    QList<Row> rows;
+    if (!m_open)
+        return rows;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    if (!exec(query, QStringLiteral("SELECT input, input_size, input_modified, input_hash, "
+                                    "fingerprint, wanted, output, output_size, output_modified "
+                                    "FROM outputs")))
+        return rows;
+    while (query.next())
+        rows.append({path(query.value(0)),
+                     {query.value(1).toLongLong(), query.value(2).toLongLong()},
+                     query.value(3).toByteArray(),
+                     query.value(4).toByteArray(),
+                     path(query.value(5)),
+                     path(query.value(6)),
+                     {query.value(7).toLongLong(), query.value(8).toLongLong()}});
+    return rows;
+}
+
+QList<SyncManifest::Pending> SyncManifest::pending() const
+{
+    QList<Pending> claims;
+    if (!m_open)
+        return claims;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    if (!exec(query, QStringLiteral("SELECT input, wanted, output, input_size, input_modified, "
+                                    "fingerprint FROM pending")))
+        return claims;
+    while (query.next())
+        claims.append({path(query.value(0)),
+                       path(query.value(1)),
+                       path(query.value(2)),
+                       {query.value(3).toLongLong(), query.value(4).toLongLong()},
+                       query.value(5).toByteArray()});
+    return claims;
+}
+
+QList<SyncManifest::Stale> SyncManifest::stale() const
+{
+    QList<Stale> stale;
+    if (!m_open)
+        return stale;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    if (!exec(query, QStringLiteral("SELECT output, input, size, modified FROM stale")))
+        return stale;
+    while (query.next())
+        stale.append({path(query.value(0)),
+                      path(query.value(1)),
+                      {query.value(2).toLongLong(), query.value(3).toLongLong()}});
+    return stale;
+}
+
+QList<QString> SyncManifest::claimedNames() const
+{
+    QList<QString> names;
+    if (!m_open)
+        return names;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    if (exec(query, QStringLiteral("SELECT output FROM outputs UNION ALL SELECT output FROM "
+                                   "pending UNION ALL SELECT output FROM stale")))
+        while (query.next())
+            names << path(query.value(0));
+    return names;
+}
+
+QString SyncManifest::claim(QList<Pending> &claims,
+                            const std::function<bool(const QString &)> &taken)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    return run(
+        [&] {
+            // Read again under the write lock: another shard may have claimed since the plan.
+            QSet<QString> inputs;
+            for (const Pending &claim : std::as_const(claims))
+                inputs.insert(claim.input);
+            // Whose each name is; a stale output's is nobody's until it is removed.
+            QHash<QString, QString> owner;
+            for (const char *table : {"outputs", "pending", "stale"}) {
+                const QLatin1String name(table);
+                if (!exec(query, QStringLiteral("SELECT input, output FROM %1").arg(name)))
+                    return false;
+                while (query.next()) {
+                    const QString input = path(query.value(0));
+                    if (name == QLatin1String("pending") && inputs.contains(input))
+                        continue;
+                    owner.insert(path(query.value(1)),
+                                 name == QLatin1String("stale") ? QString() : input);
+                }
+            }
+            for (Pending &claim : claims) {
+                const auto free = [&](const QString &name) {
+                    const auto found = owner.constFind(name);
+                    return found != owner.cend() ? *found == claim.input : !taken(name);
+                };
+                for (int n = 1; !free(claim.output); ++n)
+                    claim.output = NativePath::numbered(claim.wanted, n);
+                owner.insert(claim.output, claim.input);
+                if (!exec(
+                        query,
+                        QStringLiteral("INSERT OR REPLACE INTO pending VALUES (?, ?, ?, ?, ?, ?)"),
+                        bytes(claim.input), bytes(claim.wanted), bytes(claim.output),
+                        claim.inputStamp.size, claim.inputStamp.modified, claim.fingerprint))
+                    return false;
+            }
+            return true;
+        },
+        tr("could not be written"));
+}
+
+QString SyncManifest::placed(const Row &row, const std::optional<Stale> &superseded)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    return run(
+        [&] {
+            return exec(query, QStringLiteral("DELETE FROM pending WHERE input = ?"),
+                        bytes(row.input)) &&
+                   (!superseded ||
+                    exec(query, QStringLiteral("INSERT OR REPLACE INTO stale VALUES (?, ?, ?, ?)"),
+                         bytes(superseded->output), bytes(superseded->input),
+                         superseded->stamp.size, superseded->stamp.modified)) &&
+                   exec(query,
+                        QStringLiteral("INSERT OR REPLACE INTO outputs VALUES (?, ?, ?, ?, ?, ?, "
+                                       "?, ?, ?)"),
+                        bytes(row.input), row.inputStamp.size, row.inputStamp.modified,
+                        row.inputHash.isEmpty() ? QVariant() : QVariant(row.inputHash),
+                        row.fingerprint, bytes(row.wanted), bytes(row.output), row.outputStamp.size,
+                        row.outputStamp.modified);
+        },
+        tr("could not be written"));
+}
+
+QString SyncManifest::dropClaim(const QString &input)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    return run(
+        [&] {
+            return exec(query, QStringLiteral("DELETE FROM pending WHERE input = ?"), bytes(input));
+        },
+        tr("could not be written"));
+}
+
+QString SyncManifest::forget(const QString &input)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    return run(
+        [&] {
+            return exec(query, QStringLiteral("DELETE FROM outputs WHERE input = ?"), bytes(input));
+        },
+        tr("could not be written"));
+}
+
+QString SyncManifest::dropStale(const QString &output)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    return run(
+        [&] {
+            return exec(query, QStringLiteral("DELETE FROM stale WHERE output = ?"), bytes(output));
+        },
+        tr("could not be written"));
+}
+
+QString SyncManifest::setHashes(const QList<std::pair<QString, QByteArray>> &hashes)
+{
+    if (hashes.isEmpty())
+        return {};
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    return run(
+        [&] {
+            for (const auto &[input, hash] : hashes)
+                if (!exec(query,
+                          QStringLiteral("UPDATE outputs SET input_hash = ? WHERE input = ?"), hash,
+                          bytes(input)))
+                    return false;
+            return true;
+        },
+        tr("could not be written"));
+}
+
+QString SyncManifest::recover(const std::function<bool(const QString &)> &mine,
+                              const std::function<FileStamp(const QString &)> &stampOf)
+{
+    const QList<Pending> claims = pending();
+    if (std::none_of(claims.cbegin(), claims.cend(),
+                     [&](const Pending &claim) { return mine(claim.input); }))
+        return {};
+    QHash<QString, Row> made;
+    for (const Row &row : rows())
+        made.insert(row.input, row);
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    return run(
+        [&] {
+            for (const Pending &claim : claims) {
+                if (!mine(claim.input))
+                    continue;
+                const FileStamp there = stampOf(claim.output);
+                const auto old = made.constFind(claim.input);
+                const bool oldOne = old != made.cend() && old->output == claim.output &&
+                                    FileStamps::same(there, old->outputStamp);
+                // An output is given its input's time before it takes its name: what has it,
+                // and is not the output made before, is the one the claim was for.
+                if (there.known() && !oldOne &&
+                    FileStamps::sameTime(there.modified, claim.inputStamp.modified)) {
+                    if (old != made.cend() && old->output != claim.output &&
+                        !exec(query,
+                              QStringLiteral("INSERT OR REPLACE INTO stale VALUES (?, ?, ?, ?)"),
+                              bytes(old->output), bytes(claim.input), old->outputStamp.size,
+                              old->outputStamp.modified))
+                        return false;
+                    if (!exec(
+                            query,
+                            QStringLiteral("INSERT OR REPLACE INTO outputs VALUES (?, ?, ?, NULL, "
+                                           "?, ?, ?, ?, ?)"),
+                            bytes(claim.input), claim.inputStamp.size, claim.inputStamp.modified,
+                            claim.fingerprint, bytes(claim.wanted), bytes(claim.output), there.size,
+                            there.modified))
+                        return false;
+                }
+                if (!exec(query, QStringLiteral("DELETE FROM pending WHERE input = ?"),
+                          bytes(claim.input)))
+                    return false;
+            }
+            return true;
+        },
+        tr("could not be written"));
+}

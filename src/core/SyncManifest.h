@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "FileStamp.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// What a sync made in an output folder, kept in an SQLite database in the folder's sync folder
+// (through Qt SQL): for every output, its input (by its key: its path below the folder it was
+// found under, or its whole path), the input's size, time and, where asked for, content hash,
+// the fingerprint of the choices that made it, the name it wanted and the name it got, and the
+// output's size and time as it was placed. Before a conversion starts, its output's name is
+// claimed as pending, so that a sync killed after the output took its name and before it was
+// recorded finds it again (recover()); outputs another took the place of wait to be removed
+// (stale). Every change is one transaction: a kill at any moment leaves the last whole state.
+// Paths below the folder are kept relative to it, as their bytes. Used by one thread.
+class SyncManifest
+{
+public:
+    struct Row {
+        QString input;
+        FileStamp inputStamp;
+        QByteArray inputHash;
+        QByteArray fingerprint;
+        // Relative to the output folder: the name before any number, and the name it got.
+        QString wanted;
+        QString output;
+        FileStamp outputStamp;
+    };
+    // An output being made: the name claimed, and what it is made from.
+    struct Pending {
+        QString input;
+        QString wanted;
+        QString output;
+        FileStamp inputStamp;
+        QByteArray fingerprint;
+    };
+    // An output whose input is gone or which another output took the place of: removed where it
+    // is still as recorded.
+    struct Stale {
+        QString output;
+        QString input;
+        FileStamp stamp;
+    };
+
+    // Raised with every change of the tables; a manifest of a higher version is not opened.
+    static constexpr int schemaVersion = 1;
+
+    // The folder inside the output folder that holds the manifest and the sync's locks.
+    static QString syncFolder(const QString &outputFolder);
+
+    explicit SyncManifest(const QString &outputFolder);
+    ~SyncManifest();
+    SyncManifest(const SyncManifest &) = delete;
+    SyncManifest &operator=(const SyncManifest &) = delete;
+
+    // Opens the manifest, made new where there is none unless readOnly. Empty when open; else
+    // why not, for a person: a damaged file, one of a newer program, one made for another folder.
+    QString open(bool readOnly);
+    // Whether a manifest was there when opened (a read-only open of none holds nothing).
+    bool existed() const { return m_existed; }
+
+    QList<Row> rows() const;
+    QList<Pending> pending() const;
+    QList<Stale> stale() const;
+    // Every output name it holds, made or claimed, relative.
+    QList<QString> claimedNames() const;
+
+    // Each claim takes its output's name, or the next free numbered one where the name is
+    // claimed meanwhile (another shard) or taken on the disk (taken tells, by relative name);
+    // claims of these inputs made before are replaced. The names given are written back.
+    QString claim(QList<Pending> &claims, const std::function<bool(const QString &)> &taken);
+    // An output took its name: its claim goes, its row is the new one, and the output it took
+    // the place of, where it had another name, waits to be removed.
+    QString placed(const Row &row, const std::optional<Stale> &superseded);
+    // A claim whose output did not take its name.
+    QString dropClaim(const QString &input);
+    // The row of an input goes (its output removed, gone or kept as someone's edit).
+    QString forget(const QString &input);
+    QString dropStale(const QString &output);
+    // Content hashes learned of unchanged inputs.
+    QString setHashes(const QList<std::pair<QString, QByteArray>> &hashes);
+
+    // The claims of a sync that stopped before their end, for the inputs mine tells: an output
+    // that took its name (as the input's time shows: it is given its input's) becomes a row;
+    // the rest are dropped. stampOf looks at a relative output on the disk.
+    QString recover(const std::function<bool(const QString &input)> &mine,
+                    const std::function<FileStamp(const QString &)> &stampOf);
+
+private:
+    QString fail(const QString &what) const;
+    QString run(const std::function<bool()> &steps, const QString &what);
+
+    const QString m_outputFolder;
+    const QString m_connection;
+    bool m_open = false;
+    bool m_existed = false;
+};
