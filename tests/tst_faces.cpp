@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 
 namespace
@@ -191,11 +192,18 @@ Outcome FacesTest::throughTheCommandLine(const QString &policy, bool cancel)
     outcome.summary = untimed(lines.value(lines.size() - 1));
     std::unique_ptr<QProcess> json(
         startCli({"--json", "--existing", policy, folder}, freshOutput("json"), cancel));
+    // The lines come as the files end; each says its place in the list.
+    QList<QJsonObject> objects;
     for (const QString &line :
          QString::fromUtf8(json->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
         const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
-        if (object.contains("summary"))
-            continue;
+        if (!object.contains("summary"))
+            objects << object;
+    }
+    std::sort(objects.begin(), objects.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return a.value("index").toInt() < b.value("index").toInt();
+    });
+    for (const QJsonObject &object : std::as_const(objects)) {
         const QString state = object.value("state").toString();
         outcome.inputs << object.value("input").toString();
         outcome.states << state;

@@ -300,7 +300,9 @@ void ManifestTest::claimsOfAKilledSyncAreFoundOrDropped()
     write(out("e.mp3"), "e");
     setTime(out("e.mp3"), 600);
     const auto mine = [](const QString &input) { return input.startsWith("M/"); };
-    QCOMPARE(manifest.recover(mine, stamp), QString());
+    QCOMPARE(
+        manifest.recover(SyncManifest::recovery(manifest.pending(), manifest.rows(), mine, stamp)),
+        QString());
     QHash<QString, Row> rows;
     for (const Row &row : manifest.rows())
         rows.insert(row.input, row);

@@ -23,11 +23,14 @@ int urgency(FileResult::State state)
     case FileResult::State::ConvertedWithWarnings:
         return 3;
     case FileResult::State::Skipped:
+    case FileResult::State::Kept:
         return 4;
     case FileResult::State::Converting:
     case FileResult::State::Checking:
         return 5;
     case FileResult::State::Converted:
+    case FileResult::State::Unchanged:
+    case FileResult::State::Removed:
         return 6;
     case FileResult::State::None:
     case FileResult::State::Waiting:

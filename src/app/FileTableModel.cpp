@@ -31,6 +31,7 @@ QIcon resultIcon(FileResult::State state)
     static const QIcon notStarted = standard(QStyle::SP_BrowserStop);
     static const QIcon warned = standard(QStyle::SP_MessageBoxWarning);
     static const QIcon skipped = standard(QStyle::SP_MediaSkipForward);
+    static const QIcon unchanged = standard(QStyle::SP_DialogYesButton);
     switch (state) {
     case FileResult::State::Converting:
     case FileResult::State::Checking:
@@ -49,6 +50,11 @@ QIcon resultIcon(FileResult::State state)
         return warned;
     case FileResult::State::Skipped:
         return skipped;
+    case FileResult::State::Unchanged:
+    case FileResult::State::Kept:
+        return unchanged;
+    case FileResult::State::Removed:
+        return cancelled;
     case FileResult::State::None:
     case FileResult::State::Waiting:
     case FileResult::State::Planned:
@@ -93,6 +99,12 @@ QString stateWord(const FileResult &result)
         return FileTableModel::tr("Not started");
     case FileResult::State::Skipped:
         return FileTableModel::tr("Skipped");
+    case FileResult::State::Unchanged:
+        return FileTableModel::tr("Unchanged");
+    case FileResult::State::Removed:
+        return FileTableModel::tr("Removed");
+    case FileResult::State::Kept:
+        return FileTableModel::tr("Kept");
     }
     return {};
 }
@@ -107,6 +119,9 @@ QString spokenResult(const FileResult &result)
     case FileResult::State::Waiting:
     case FileResult::State::Checking:
     case FileResult::State::Planned:
+    case FileResult::State::Unchanged:
+    case FileResult::State::Removed:
+    case FileResult::State::Kept:
         state = stateWord(result);
         break;
     case FileResult::State::Converting:

@@ -10,6 +10,7 @@
 #include "core/OutputNaming.h"
 #include "core/Platform.h"
 #include "core/QuitOnSignal.h"
+#include "core/Shards.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -63,13 +64,15 @@ BatchFile ended(const QString &path, FileState state, const QString &reason)
     return file;
 }
 
-// The states a file can end in, in the order the summary lists them.
-const QList<FileState> &reportedStates()
+// The states a file can end in, in the order the summary lists them; a sync's own after them.
+const QList<FileState> &reportedStates(bool sync)
 {
     static const QList<FileState> states{
         FileState::Planned, FileState::Converted, FileState::Failed,    FileState::Skipped,
         FileState::Refused, FileState::LeftOut,   FileState::Cancelled, FileState::NotStarted};
-    return states;
+    static const QList<FileState> synced =
+        states + QList<FileState>{FileState::Unchanged, FileState::Removed, FileState::Kept};
+    return sync ? synced : states;
 }
 
 } // namespace
@@ -107,6 +110,12 @@ QString CliBatch::stateWord(FileState state)
         return QStringLiteral("cancelled");
     case FileState::NotStarted:
         return QStringLiteral("not_started");
+    case FileState::Unchanged:
+        return QStringLiteral("unchanged");
+    case FileState::Removed:
+        return QStringLiteral("removed");
+    case FileState::Kept:
+        return QStringLiteral("kept");
     case FileState::None:
     case FileState::Waiting:
     case FileState::Converting:
@@ -165,6 +174,14 @@ void CliBatch::start()
     choices.keepTags = m_options.keepTags;
     choices.verifyAll = m_options.verify;
     choices.slotCount = m_options.jobs;
+    choices.copyLossy = m_options.copyLossy;
+    choices.sync = m_options.sync;
+    choices.dryRun = m_options.dryRun;
+    choices.checksum = m_options.checksum;
+    choices.shard = m_options.shard;
+    choices.shards = m_options.shards;
+    choices.walkedFolders = m_walkedFolders;
+    choices.filledFolders = m_filledFolders;
     // Only a terminal shows the time left; the lengths also put the longest first.
     choices.timeLeft = m_terminal;
     m_batch = std::make_unique<Batch>(m_platform, *m_console, *this, std::move(*files),
@@ -215,7 +232,8 @@ std::optional<QList<BatchFile>> CliBatch::gather()
             listedBelowHere.insert(path);
     }
     AudioFiles::Collected collected = AudioFiles::collect(
-        given, [](const QString &) { return false; }, m_folder);
+        given, [](const QString &) { return false; }, m_folder,
+        AudioFiles::NamePatterns(m_options.alsoCopy));
     // A folder's files in the order the window lists them, as people read an album.
     AudioFiles::sortNaturally(collected);
     // What the window's status bar would say of this add, on standard error.
@@ -226,18 +244,27 @@ std::optional<QList<BatchFile>> CliBatch::gather()
     for (const QString &path : collected.missed.leftOut)
         files.append(ended(path, FileState::LeftOut, tr("could not be read")));
     const auto inShard = [this](const QString &key) {
-        return m_options.shards <= 1 ||
-               InputSource::shardOf(key, m_options.shards) == m_options.shard;
+        return m_options.shards <= 1 || Shards::shardOf(key, m_options.shards) == m_options.shard;
     };
     for (const QString &playlist : collected.playlists)
         if (inShard(givenAs.value(playlist, playlist)))
             files.append(
                 ended(playlist, FileState::Refused, tr("a playlist; playlists are not converted")));
-    for (AudioFiles::CollectedFile file : collected.files) {
+    m_walkedFolders = collected.folders;
+    // The other files a pattern took follow the audio files, each its folder's.
+    QList<std::pair<AudioFiles::CollectedFile, bool>> every;
+    for (const AudioFiles::CollectedFile &file : std::as_const(collected.files))
+        every.append({file, false});
+    for (const AudioFiles::CollectedFile &file : std::as_const(collected.extras))
+        every.append({file, true});
+    for (auto [file, extra] : every) {
         if (file.root.isEmpty() && here.size() > 1 && listedBelowHere.contains(file.path))
             file.root = here;
         const QString key = file.root.isEmpty() ? givenAs.value(file.path, file.path)
                                                 : file.path.mid(file.root.size() + 1);
+        // A sync's removals look at every folder in which any shard met an input.
+        if (!file.root.isEmpty())
+            m_filledFolders.insert(key.left(key.indexOf(QLatin1Char('/'))));
         if (!inShard(key))
             continue;
         if (!file.id) {
@@ -249,6 +276,8 @@ std::optional<QList<BatchFile>> CliBatch::gather()
             input.input = file.path;
             input.root = file.root;
             input.size = file.size;
+            input.stamp = {file.size, file.modified};
+            input.extra = extra;
             files.append(input);
         }
     }
@@ -295,10 +324,39 @@ void CliBatch::fileEnded(int index)
     drawProgress();
 }
 
+void CliBatch::writeJson(qsizetype index)
+{
+    if (m_reported.size() < m_batch->size())
+        m_reported.resize(m_batch->size());
+    if (m_reported.at(index))
+        return;
+    m_reported[index] = true;
+    const BatchFile &file = m_batch->file(index);
+    JsonLine object;
+    object.add(QStringLiteral("index"), int(index));
+    object.add(QStringLiteral("input"), file.input);
+    if (!file.output.isEmpty())
+        object.add(QStringLiteral("output"), file.output);
+    if (file.replaces)
+        object.add(QStringLiteral("replaces"), true);
+    if (file.kind == WorkerProtocol::JobKind::Copy)
+        object.add(QStringLiteral("copy"), true);
+    if (!file.superseded.isEmpty())
+        object.add(QStringLiteral("superseded"), file.superseded);
+    object.add(QStringLiteral("state"), stateWord(file.state))
+        .add(QStringLiteral("reason"), file.reason)
+        .add(QStringLiteral("seconds"), file.seconds);
+    if (!file.warnings.isEmpty())
+        object.add(QStringLiteral("warnings"), file.warnings);
+    print(stdout, object.text());
+}
+
 void CliBatch::report(qsizetype index)
 {
     if (m_options.json) {
-        flushJson();
+        // Each file's line the moment it ends, with its place in the list: a run killed before
+        // its end has said all it finished.
+        writeJson(index);
         checkOutput();
         return;
     }
@@ -332,6 +390,16 @@ void CliBatch::report(qsizetype index)
     case FileState::LeftOut:
         line(stderr, tr("left out: %1: %2").arg(shown(file.input), shown(file.reason)));
         break;
+    case FileState::Removed:
+        print(stdout, (m_options.dryRun ? tr("would remove: %1 (its input %2 is gone)")
+                                        : tr("removed: %1 (its input %2 is gone)"))
+                          .arg(shown(file.output), shown(file.input)));
+        break;
+    case FileState::Kept:
+        line(stderr, tr("kept: %1: %2").arg(shown(file.output), shown(file.reason)));
+        break;
+    case FileState::Unchanged:
+        // Counted, not listed: a nightly sync of a whole library leaves most files alone.
     case FileState::Cancelled:
     case FileState::None:
     case FileState::Waiting:
@@ -357,28 +425,6 @@ void CliBatch::checkOutput()
         m_batch->cancel();
 }
 
-void CliBatch::flushJson()
-{
-    // In list order, each as soon as those before it have ended.
-    for (; m_jsonWritten < m_batch->size(); ++m_jsonWritten) {
-        const BatchFile &file = m_batch->file(m_jsonWritten);
-        if (stateWord(file.state).isEmpty())
-            return;
-        JsonLine object;
-        object.add(QStringLiteral("input"), file.input);
-        if (!file.output.isEmpty())
-            object.add(QStringLiteral("output"), file.output);
-        if (file.replaces)
-            object.add(QStringLiteral("replaces"), true);
-        object.add(QStringLiteral("state"), stateWord(file.state))
-            .add(QStringLiteral("reason"), file.reason)
-            .add(QStringLiteral("seconds"), file.seconds);
-        if (!file.warnings.isEmpty())
-            object.add(QStringLiteral("warnings"), file.warnings);
-        print(stdout, object.text());
-    }
-}
-
 void CliBatch::line(FILE *stream, const QString &text)
 {
     // Above the progress line, which is drawn again after it; standard error is unbuffered, so
@@ -397,6 +443,10 @@ void CliBatch::drawProgress()
 
 void CliBatch::finished()
 {
+    if (!m_batch->syncProblem().isEmpty()) {
+        stopEarly(m_batch->syncProblem());
+        return;
+    }
     if (m_options.dryRun) {
         for (qsizetype i = 0; i < m_batch->size(); ++i)
             report(i);
@@ -407,11 +457,12 @@ void CliBatch::finished()
                 m_batch->file(i).state == FileState::Cancelled)
                 report(i);
     }
+    if (const QString trouble = m_batch->syncTrouble(); !trouble.isEmpty())
+        line(stderr, tr("warning: %1; the next sync finds what this one made").arg(trouble));
     if (m_options.json) {
-        flushJson();
         JsonLine summary;
         summary.add(QStringLiteral("inputs"), int(m_batch->size()));
-        for (const FileState state : reportedStates())
+        for (const FileState state : reportedStates(m_options.sync))
             summary.add(stateWord(state),
                         m_batch->count(state) +
                             (state == FileState::Converted

@@ -6,6 +6,7 @@
 #include "core/TaskClient.h"
 
 #include <QObject>
+#include <QSet>
 #include <cstdio>
 #include <memory>
 
@@ -38,10 +39,10 @@ private:
     std::optional<QList<BatchFile>> gather();
     void planned();
     void fileEnded(int index);
-    // Reports the file as it ended: a line (standard error for what went wrong) or, in list
-    // order, its JSON object.
+    // Reports the file as it ended: a line (standard error for what went wrong) or its JSON
+    // object.
     void report(qsizetype index);
-    void flushJson();
+    void writeJson(qsizetype index);
     void finished();
     void interrupted();
     void drawProgress();
@@ -56,7 +57,11 @@ private:
     const QString m_folder;
     std::unique_ptr<Batch> m_batch;
     QuitOnSignal *m_interrupt = nullptr;
-    qsizetype m_jsonWritten = 0;
+    // Files whose JSON line is written.
+    QList<bool> m_reported;
+    // What the walk went through, for a sync's removals.
+    QStringList m_walkedFolders;
+    QSet<QString> m_filledFolders;
     const bool m_terminal;
     bool m_interrupted = false;
     bool m_outputLost = false;

@@ -183,11 +183,29 @@ ParsedOptions parseOptions(const QStringList &arguments)
         CliText::tr("Convert only shard K of N: N runs over the same inputs, on one machine or "
                     "many, share them out without overlap."),
         QStringLiteral("K/N"));
+    const QCommandLineOption sync(
+        QStringLiteral("sync"),
+        CliText::tr("Keep the output folder a copy of the inputs: convert what is new or "
+                    "changed, leave what is unchanged, remove the outputs of inputs that are "
+                    "gone (a manifest in the folder says what it made)."));
+    const QCommandLineOption checksum(
+        QStringLiteral("checksum"),
+        CliText::tr("With --sync, also compare the content of inputs whose size and time are "
+                    "as recorded."));
+    const QCommandLineOption copyLossy(
+        QStringLiteral("copy-lossy"),
+        CliText::tr("Copy a lossy input (MP3, Ogg Vorbis, Opus, AAC, WMA) as it is where the "
+                    "output type is lossy too."));
+    const QCommandLineOption alsoCopy(
+        QStringLiteral("also-copy"),
+        CliText::tr("Also copy the other files of each walked folder whose names match GLOB "
+                    "(cover.jpg, *.cue; letter case aside); may be given more than once."),
+        QStringLiteral("GLOB"));
     parser.addOption(names);
-    parser.addOptions({output,        type,      encoding,  bits,      rate,     inputType,
-                       inputEncoding, inputBits, inputRate, volume,    channels, quality,
-                       keep,          beside,    existing,  noTags,    jobs,     verbose,
-                       dryRun,        json,      verify,    filesFrom, null,     shard});
+    parser.addOptions({output,    type,      encoding, bits,     rate,     inputType, inputEncoding,
+                       inputBits, inputRate, volume,   channels, quality,  keep,      beside,
+                       existing,  noTags,    jobs,     verbose,  dryRun,   json,      verify,
+                       filesFrom, null,      shard,    sync,     checksum, copyLossy, alsoCopy});
     ParsedOptions parsed;
     if (!parser.parse(arguments)) {
         parsed.error = parser.errorText();
@@ -316,6 +334,28 @@ ParsedOptions parseOptions(const QStringList &arguments)
         error = CliText::tr("--jobs takes a positive number");
         return parsed;
     }
+    options.sync = parser.isSet(sync);
+    options.checksum = parser.isSet(checksum);
+    if (options.sync && parser.isSet(beside)) {
+        error = CliText::tr("--sync keeps an output folder: it excludes --beside-input");
+        return parsed;
+    }
+    if (options.sync && parser.isSet(existing)) {
+        error = CliText::tr("--sync decides what is made again by itself: it excludes --existing");
+        return parsed;
+    }
+    if (options.checksum && !options.sync) {
+        error = CliText::tr("--checksum needs --sync");
+        return parsed;
+    }
+    options.copyLossy = parser.isSet(copyLossy);
+    options.alsoCopy = parser.values(alsoCopy);
+    for (const QString &pattern : std::as_const(options.alsoCopy))
+        if (const QString problem = AudioFiles::NamePatterns::problem(pattern);
+            !problem.isEmpty()) {
+            error = QStringLiteral("--also-copy: ") + problem;
+            return parsed;
+        }
     options.verbose = parser.isSet(verbose);
     options.dryRun = parser.isSet(dryRun);
     options.json = parser.isSet(json);

@@ -32,6 +32,14 @@ struct CliOptions {
     // Only the inputs that fall to shard number shard (1 to shards).
     int shard = 1;
     int shards = 1;
+    // The output folder is kept in sync with the inputs by a manifest in it; inputs whose size
+    // and time are as recorded are compared by their content too with checksum.
+    bool sync = false;
+    bool checksum = false;
+    // A lossy input is copied as it is where the output type is lossy too.
+    bool copyLossy = false;
+    // Other files of each walked folder copied along, by their name patterns.
+    QStringList alsoCopy;
 };
 
 // Reads the arguments; on bad usage, nothing and the reason (for a usage line and exit 2).

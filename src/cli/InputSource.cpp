@@ -33,15 +33,4 @@ std::optional<QStringList> readList(const QString &file, bool nullSeparated)
     return names;
 }
 
-int shardOf(const QString &key, int shards)
-{
-    // 64-bit FNV-1a.
-    quint64 hash = 14695981039346656037ULL;
-    for (const char byte : NativePath::encode(key)) {
-        hash ^= quint64(static_cast<unsigned char>(byte));
-        hash *= 1099511628211ULL;
-    }
-    return int(hash % quint64(shards)) + 1;
-}
-
 } // namespace InputSource

@@ -5,16 +5,12 @@
 #include <QStringList>
 #include <optional>
 
-// Where the command line's inputs come from besides its arguments, and how shards share them.
+// Where the command line's inputs come from besides its arguments.
 namespace InputSource
 {
 
 // The names a file lists ("-": standard input), one a line or each ending in NUL, empty ones
 // left out, each kept by its bytes; nothing when the file cannot be read.
 std::optional<QStringList> readList(const QString &file, bool nullSeparated);
-
-// Which of shards (1 to shards) an input falls to, by a hash of key's bytes that is the same on
-// every machine and in every run.
-int shardOf(const QString &key, int shards);
 
 } // namespace InputSource

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Batch.h"
 
+#include "AudioFiles.h"
 #include "InputDurations.h"
 #include "InputTags.h"
+#include "LossyTypes.h"
 #include "NativePath.h"
 #include "SoxCommand.h"
+#include "SyncSession.h"
 
+#include <QCryptographicHash>
 #include <QLocale>
 #include <QSet>
 #include <algorithm>
@@ -51,7 +55,13 @@ const BatchFile *Batch::fileByKey(quint64 key) const
 
 bool Batch::isBusy() const
 {
-    return m_phase == Phase::ReadingTags || m_phase == Phase::Running || m_phase == Phase::Stopping;
+    return m_phase == Phase::Looking || m_phase == Phase::ReadingTags ||
+           m_phase == Phase::Running || m_phase == Phase::Stopping;
+}
+
+QString Batch::syncTrouble() const
+{
+    return m_sync ? m_sync->trouble() : QString();
 }
 
 int Batch::count(FileState state) const
@@ -98,37 +108,116 @@ void Batch::plan()
     if (m_phase != Phase::Idle)
         return;
     m_jobFiles.clear();
-    for (int i = 0; i < m_files.size(); ++i)
-        if (m_files.at(i).state == FileState::Waiting)
-            m_jobFiles << i;
-    if (m_choices.placement != OutputNaming::Placement::NamedFromTags) {
-        name({});
+    const bool lossyOut = LossyTypes::isLossyOutput(m_choices.outputTypeTitle);
+    for (int i = 0; i < m_files.size(); ++i) {
+        BatchFile &file = m_files[i];
+        if (file.state != FileState::Waiting)
+            continue;
+        if (file.extra || (m_choices.copyLossy && lossyOut && LossyTypes::isLossyInput(file.input)))
+            file.kind = WorkerProtocol::JobKind::Copy;
+        m_jobFiles << i;
+    }
+    if (m_choices.sync) {
+        lookForSync();
+        return;
+    }
+    readTags(m_jobFiles, [this](const QHash<int, TagNaming::Fields> &tags) { name(tags); });
+}
+
+void Batch::readTags(const QList<int> &indexes,
+                     const std::function<void(const QHash<int, TagNaming::Fields> &)> &then)
+{
+    QList<int> named;
+    if (m_choices.placement == OutputNaming::Placement::NamedFromTags)
+        for (const int index : indexes)
+            if (!m_files.at(index).extra)
+                named << index;
+    if (named.isEmpty()) {
+        then({});
         return;
     }
     m_phase = Phase::ReadingTags;
-    m_tags = std::make_unique<InputTags>(m_platform, inputsOf(m_jobFiles),
+    m_tags = std::make_unique<InputTags>(m_platform, inputsOf(named),
                                          SoxCommand::typeWord(m_choices.inputOptions));
-    connect(m_tags.get(), &InputTags::read, this, [this](const QList<TagNaming::Fields> &fields) {
-        m_tags.release()->deleteLater();
-        name(fields);
-    });
+    connect(m_tags.get(), &InputTags::read, this,
+            [this, named, then](const QList<TagNaming::Fields> &fields) {
+                m_tags.release()->deleteLater();
+                QHash<int, TagNaming::Fields> tags;
+                for (qsizetype i = 0; i < named.size(); ++i)
+                    tags.insert(named.at(i), fields.value(i));
+                then(tags);
+            });
 }
 
-void Batch::name(const QList<TagNaming::Fields> &tags)
+QStringList Batch::wantedOutputs(const QList<int> &indexes,
+                                 const QHash<int, TagNaming::Fields> &tags) const
 {
+    const bool fromTags = m_choices.placement == OutputNaming::Placement::NamedFromTags;
+    QStringList inputs;
     QStringList roots;
+    QList<TagNaming::Fields> fields;
+    for (const int index : indexes) {
+        inputs << m_files.at(index).input;
+        roots << m_files.at(index).root;
+        fields << tags.value(index);
+    }
+    QStringList wanted =
+        fromTags ? OutputNaming::namedOutputs(inputs, fields, m_choices.outputFolder,
+                                              m_choices.namePattern, m_choices.outputTypeTitle)
+                 : OutputNaming::wantedOutputs(inputs, roots, m_choices.outputFolder,
+                                               m_choices.placement, m_choices.outputTypeTitle);
+    // Where each input folder's audio goes, the first file's, for the other files beside it.
+    QHash<QString, QString> folderOfOutputs;
+    const auto note = [&](const BatchFile &file, const QString &output) {
+        if (!file.extra && !output.isEmpty())
+            folderOfOutputs.insert(NativePath::folderOf(file.input), NativePath::folderOf(output));
+    };
+    for (qsizetype i = indexes.size() - 1; i >= 0; --i)
+        note(m_files.at(indexes.at(i)), wanted.at(i));
+    for (qsizetype i = m_files.size() - 1; i >= 0; --i)
+        if (m_files.at(i).state == FileState::Unchanged)
+            note(m_files.at(i), m_files.at(i).output);
+    for (qsizetype i = 0; i < indexes.size(); ++i) {
+        const BatchFile &file = m_files.at(indexes.at(i));
+        if (file.extra) {
+            const QString folder =
+                fromTags ? folderOfOutputs.value(NativePath::folderOf(file.input),
+                                                 m_choices.outputFolder)
+                         : OutputNaming::outputFolderFor(
+                               file.input, file.root, m_choices.outputFolder, m_choices.placement);
+            wanted[i] = folder + file.input.mid(file.input.lastIndexOf(QLatin1Char('/')));
+        } else if (file.kind == WorkerProtocol::JobKind::Copy) {
+            // A copy keeps its own type, and so its extension.
+            QString &name = wanted[i];
+            name = name.left(NativePath::extensionDot(name)) + QLatin1Char('.') +
+                   AudioFiles::pathExtension(file.input);
+        }
+    }
+    return wanted;
+}
+
+QByteArray Batch::fingerprint(const BatchFile &file) const
+{
+    // Everything that makes an output what it is; for a copy, only where it goes.
+    QStringList words{QString::number(int(m_choices.placement)), m_choices.namePattern};
+    if (file.kind == WorkerProtocol::JobKind::Copy)
+        words << (file.extra ? QStringLiteral("other file") : QStringLiteral("copy"));
+    else
+        words << QStringLiteral("convert") << m_choices.outputTypeTitle
+              << m_choices.inputOptions.join(QChar(0x1f))
+              << m_choices.outputOptions.join(QChar(0x1f))
+              << QString::number(int(m_choices.keepTags));
+    return QCryptographicHash::hash(words.join(QChar(0x1e)).toUtf8(), QCryptographicHash::Sha256)
+        .toHex()
+        .left(32);
+}
+
+void Batch::name(const QHash<int, TagNaming::Fields> &tags)
+{
     QSet<QString> every;
     for (const BatchFile &file : std::as_const(m_files))
         every.insert(file.input);
-    for (const int index : std::as_const(m_jobFiles))
-        roots << m_files.at(index).root;
-    const QStringList inputs = inputsOf(m_jobFiles);
-    const QStringList wanted =
-        m_choices.placement == OutputNaming::Placement::NamedFromTags
-            ? OutputNaming::namedOutputs(inputs, tags, m_choices.outputFolder,
-                                         m_choices.namePattern, m_choices.outputTypeTitle)
-            : OutputNaming::wantedOutputs(inputs, roots, m_choices.outputFolder,
-                                          m_choices.placement, m_choices.outputTypeTitle);
+    const QStringList wanted = wantedOutputs(m_jobFiles, tags);
     const QList<OutputNaming::Resolved> resolved =
         OutputNaming::resolve(wanted, every, m_choices.whenTaken, NativePath::exists);
     QList<int> converted;
@@ -156,6 +245,16 @@ void Batch::finishDryRun()
         return;
     for (const int index : std::as_const(m_jobFiles))
         m_files[index].state = FileState::Planned;
+    // What a sync would remove or keep, as the run would say it.
+    if (m_sync)
+        for (int i = 0; i < m_sync->plannedRemovals().size(); ++i) {
+            const SyncPlan::Ending ending = m_sync->plannedRemovals().at(i).ending;
+            BatchFile &file = m_files[m_removalFile.value(i)];
+            file.state =
+                ending == SyncPlan::Ending::Remove || ending == SyncPlan::Ending::AlreadyGone
+                    ? FileState::Removed
+                    : FileState::Kept;
+        }
     m_phase = Phase::Finished;
     emit finished();
 }
@@ -168,26 +267,47 @@ void Batch::run()
     m_clock.restart();
     // What needs no conversion is done from the start.
     for (int i = 0; i < m_files.size(); ++i)
-        if (m_files.at(i).state != FileState::Waiting) {
+        if (m_files.at(i).state != FileState::Waiting || m_files.at(i).removal >= 0) {
             m_progress.setEnded(i);
             m_timeLeft.setEnded(i, false);
         }
     if (m_jobFiles.isEmpty()) {
-        end();
+        if (m_sync)
+            syncRemovals();
+        else
+            end();
         return;
     }
     QList<BatchJob> jobs;
     jobs.reserve(m_jobFiles.size());
     for (const int index : std::as_const(m_jobFiles)) {
         const BatchFile &file = m_files.at(index);
-        jobs.append({file.input, file.output, false, file.replaces, file.size});
+        BatchJob job;
+        job.input = file.input;
+        job.output = file.output;
+        job.replace = file.replaces;
+        job.size = file.size;
+        job.kind = file.kind;
+        if (m_sync) {
+            // Its name is claimed in the manifest: taken meanwhile, it is not made under
+            // another one that nothing would know of.
+            job.exactName = true;
+            const auto &naming = m_sync->namings().value(m_syncInput.value(index));
+            if (naming && naming->superseded) {
+                job.supersedes =
+                    m_choices.outputFolder + QLatin1Char('/') + naming->superseded->output;
+                job.superseded = naming->superseded->stamp;
+            }
+        }
+        jobs.append(job);
     }
     m_startedAt = QList<qint64>(jobs.size(), 0);
-    m_run = std::make_unique<BatchRun>(
-        m_platform, m_console, m_client, std::move(jobs),
-        BatchRun::Command{m_choices.inputOptions, m_choices.outputOptions, m_choices.niceIncrement,
-                          m_choices.keepTags, m_choices.verifyAll},
-        m_choices.slotCount);
+    BatchRun::Command command{m_choices.inputOptions, m_choices.outputOptions,
+                              m_choices.niceIncrement, m_choices.keepTags, m_choices.verifyAll};
+    command.inputTime = m_choices.sync;
+    command.hashInputs = m_choices.sync && m_choices.checksum;
+    m_run = std::make_unique<BatchRun>(m_platform, m_console, m_client, std::move(jobs),
+                                       std::move(command), m_choices.slotCount);
     connect(m_run.get(), &BatchRun::jobStarted, this, &Batch::jobStarted);
     connect(m_run.get(), &BatchRun::jobProgress, this, &Batch::jobProgress);
     connect(m_run.get(), &BatchRun::conversionDone, this, &Batch::conversionDone);
@@ -223,8 +343,10 @@ void Batch::run()
 void Batch::cancel()
 {
     switch (m_phase) {
+    case Phase::Looking:
     case Phase::ReadingTags:
         m_tags.reset();
+        m_sync.reset();
         m_cancelled = true;
         for (BatchFile &file : m_files)
             if (file.state == FileState::Waiting) {
@@ -287,6 +409,8 @@ void Batch::jobEnded(int job, const BatchRun::JobEnd &end)
     file.seconds = (m_clock.elapsed() - m_startedAt.at(job)) / 1000.0;
     file.reason = end.detail;
     file.warnings = end.warnings;
+    if (m_sync)
+        syncEnded(index, end);
     if (!end.output.isEmpty())
         file.output = end.output;
     m_timeLeft.setEnded(index, end.result == BatchRun::Result::Converted ||
@@ -294,7 +418,7 @@ void Batch::jobEnded(int job, const BatchRun::JobEnd &end)
     FileState state = FileState::Failed;
     switch (end.result) {
     case BatchRun::Result::Converted:
-        state = end.warnings.isEmpty() ? FileState::Converted : FileState::ConvertedWithWarnings;
+        state = file.warnings.isEmpty() ? FileState::Converted : FileState::ConvertedWithWarnings;
         break;
     case BatchRun::Result::Cancelled:
         state = FileState::Cancelled;
@@ -327,9 +451,15 @@ void Batch::runFinished()
         if (isEnd(file.state))
             continue;
         file.reason = why;
+        if (m_sync)
+            m_sync->notPlaced(m_syncInput.value(index));
         setState(index, couldNot ? FileState::NotStarted : FileState::Cancelled);
     }
     m_durations.reset();
+    if (m_sync) {
+        syncRemovals();
+        return;
+    }
     end();
 }
 
@@ -391,6 +521,12 @@ QString Batch::summaryText() const
         summary += tr(", %n cancelled", nullptr, n);
     if (const int n = count(FileState::NotStarted); n > 0)
         summary += tr(", %n not started", nullptr, n);
+    if (const int n = count(FileState::Unchanged); n > 0)
+        summary += tr(", %n unchanged", nullptr, n);
+    if (const int n = count(FileState::Removed); n > 0)
+        summary += tr(", %n removed", nullptr, n);
+    if (const int n = count(FileState::Kept); n > 0)
+        summary += tr(", %n kept", nullptr, n);
     summary += tr(" in %1 s").arg(QLocale().toString(elapsedSeconds(), 'f', 1));
     if (m_leftoversRemoved > 0)
         summary += QStringLiteral(" · ") + leftoversText();
@@ -399,6 +535,13 @@ QString Batch::summaryText() const
 
 QString Batch::dryRunSummaryText() const
 {
+    if (m_choices.sync)
+        return tr("%1 to convert, %2 unchanged, %3 to remove, %4 kept, %5 refused (dry run)")
+            .arg(count(FileState::Planned))
+            .arg(count(FileState::Unchanged))
+            .arg(count(FileState::Removed))
+            .arg(count(FileState::Kept))
+            .arg(count(FileState::Refused) + count(FileState::LeftOut));
     return tr("%1 to convert, %2 skipped, %3 refused (dry run)")
         .arg(count(FileState::Planned))
         .arg(count(FileState::Skipped))
@@ -425,4 +568,179 @@ QString Batch::folderProblem(const QString &folder)
                                   : tr("%1 cannot be made: cannot write to %2")
                                         .arg(shown, NativePath::display(existing));
     return {};
+}
+
+void Batch::lookForSync()
+{
+    m_phase = Phase::Looking;
+    SyncSession::Setup setup;
+    setup.outputFolder = m_choices.outputFolder;
+    setup.shard = m_choices.shard;
+    setup.shards = m_choices.shards;
+    setup.dryRun = m_choices.dryRun;
+    setup.checksum = m_choices.checksum;
+    for (const QString &folder : m_choices.walkedFolders) {
+        const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
+        setup.walked.insert(folder.mid(slash + 1), folder.left(std::max<qsizetype>(slash, 0)));
+    }
+    QSet<QString> filled;
+    QList<SyncSession::Input> inputs;
+    inputs.reserve(m_jobFiles.size());
+    for (const int index : std::as_const(m_jobFiles)) {
+        const BatchFile &file = m_files.at(index);
+        const QString key = file.root.isEmpty() ? file.input : file.input.mid(file.root.size() + 1);
+        if (!file.root.isEmpty()) {
+            const QString scope = SyncPlan::scopeOf(key);
+            if (!setup.walked.contains(scope))
+                setup.walked.insert(scope, file.root);
+            filled.insert(scope);
+        }
+        m_syncInput.insert(index, int(inputs.size()));
+        inputs.append({key, file.input, file.stamp, fingerprint(file)});
+    }
+    setup.filled = m_choices.filledFolders.isEmpty() ? filled : m_choices.filledFolders;
+    m_sync = std::make_unique<SyncSession>(m_platform, std::move(setup));
+    connect(m_sync.get(), &SyncSession::looked, this, &Batch::syncLooked);
+    connect(m_sync.get(), &SyncSession::named, this, &Batch::syncNamed);
+    connect(m_sync.get(), &SyncSession::failed, this, &Batch::syncFailed);
+    connect(m_sync.get(), &SyncSession::removed, this,
+            [this](int removal, const SyncSession::Removed &removed) {
+                syncRemoved(removal, int(removed.outcome), removed.why);
+            });
+    connect(m_sync.get(), &SyncSession::removalsDone, this, [this] { m_sync->close(); });
+    // The batch's end may take the session with it: not from inside its own signal.
+    connect(m_sync.get(), &SyncSession::closed, this, &Batch::end, Qt::QueuedConnection);
+    m_sync->look(std::move(inputs));
+}
+
+void Batch::syncLooked()
+{
+    const QList<SyncPlan::Look> &looks = m_sync->looks().looks;
+    m_makes.clear();
+    for (const int index : std::as_const(m_jobFiles)) {
+        const SyncPlan::Look &look = looks.at(m_syncInput.value(index));
+        BatchFile &file = m_files[index];
+        if (look.why == SyncPlan::Why::Unchanged) {
+            file.state = FileState::Unchanged;
+            file.output = m_choices.outputFolder + QLatin1Char('/') + look.row->output;
+        } else if (look.why == SyncPlan::Why::SameKey) {
+            file.state = FileState::Refused;
+            file.reason = tr("an added folder of the same name holds a file of the same path: a "
+                             "sync keeps the first");
+        } else {
+            m_makes << index;
+        }
+    }
+    readTags(m_makes, [this](const QHash<int, TagNaming::Fields> &tags) {
+        const QStringList wanted = wantedOutputs(m_makes, tags);
+        QStringList relative(m_sync->inputs().size());
+        for (qsizetype i = 0; i < m_makes.size(); ++i)
+            relative[m_syncInput.value(m_makes.at(i))] =
+                wanted.at(i).mid(m_choices.outputFolder.size() + 1);
+        m_phase = Phase::Looking;
+        m_sync->name(relative);
+    });
+}
+
+void Batch::syncNamed()
+{
+    const QString folder = m_choices.outputFolder + QLatin1Char('/');
+    for (const int index : std::as_const(m_makes)) {
+        BatchFile &file = m_files[index];
+        const auto &naming = m_sync->namings().value(m_syncInput.value(index));
+        if (!naming)
+            continue;
+        file.output = folder + naming->output;
+        file.replaces = naming->replaces;
+        if (m_choices.dryRun && !naming->keptAsEdited.isEmpty())
+            file.warnings << tr("%1 was changed since it was made: it is kept as it is, and the "
+                                "new output is %2")
+                                 .arg(NativePath::display(folder + naming->keptAsEdited),
+                                      NativePath::display(file.output));
+    }
+    m_jobFiles = m_makes;
+    const QList<SyncPlan::Removal> &removals = m_sync->plannedRemovals();
+    for (int i = 0; i < removals.size(); ++i) {
+        BatchFile entry;
+        entry.input = m_sync->inputPathOf(removals.at(i).key);
+        entry.output = folder + removals.at(i).output;
+        entry.removal = i;
+        m_removalFile.insert(i, int(m_files.size()));
+        m_files.append(entry);
+    }
+    if (!removals.isEmpty()) {
+        m_progress = BatchProgress(m_files.size());
+        m_timeLeft = TimeLeft(m_files.size());
+    }
+    m_phase = Phase::Planned;
+    emit planned();
+}
+
+void Batch::syncFailed(const QString &why)
+{
+    m_syncProblem = why;
+    m_sync.release()->deleteLater();
+    for (BatchFile &file : m_files)
+        if (file.state == FileState::Waiting) {
+            file.state = FileState::NotStarted;
+            file.reason = why;
+        }
+    m_phase = Phase::Finished;
+    emit finished();
+}
+
+void Batch::syncEnded(int index, const BatchRun::JobEnd &end)
+{
+    const int input = m_syncInput.value(index, -1);
+    if (input < 0)
+        return;
+    if (end.result != BatchRun::Result::Converted) {
+        m_sync->notPlaced(input);
+        return;
+    }
+    m_sync->placed(input, end);
+    BatchFile &file = m_files[index];
+    const QString folder = m_choices.outputFolder + QLatin1Char('/');
+    const auto &naming = m_sync->namings().value(input);
+    if (!naming)
+        return;
+    if (naming->superseded) {
+        const QString old = folder + naming->superseded->output;
+        if (end.supersededRemoved)
+            file.superseded = old;
+        else
+            file.warnings << tr("the output made before, %1, was kept: %2")
+                                 .arg(NativePath::display(old), end.supersededKept);
+    }
+    if (!naming->keptAsEdited.isEmpty())
+        file.warnings << tr("%1 was changed since it was made: it is kept as it is, and the new "
+                            "output is %2")
+                             .arg(NativePath::display(folder + naming->keptAsEdited),
+                                  NativePath::display(file.output));
+}
+
+void Batch::syncRemovals()
+{
+    // A sync cancelled or stopped removes nothing: what it did not reach stays as it was.
+    if (m_cancelled || couldNotStart()) {
+        for (const int index : std::as_const(m_removalFile)) {
+            m_files[index].reason = tr("not removed: the sync did not end");
+            setState(index, FileState::Cancelled);
+        }
+        m_sync->close();
+        return;
+    }
+    m_phase = Phase::Running;
+    m_sync->removeGone();
+}
+
+void Batch::syncRemoved(int removal, int outcome, const QString &why)
+{
+    const int index = m_removalFile.value(removal, -1);
+    if (index < 0)
+        return;
+    m_files[index].reason = why;
+    setState(index, outcome == SyncSession::Removed::Gone   ? FileState::Removed
+                    : outcome == SyncSession::Removed::Kept ? FileState::Kept
+                                                            : FileState::Failed);
 }

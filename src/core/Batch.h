@@ -4,6 +4,7 @@
 #include "BatchProgress.h"
 #include "BatchRun.h"
 #include "FileResult.h"
+#include "FileStamp.h"
 #include "OutputNaming.h"
 #include "TagNaming.h"
 #include "TimeLeft.h"
@@ -12,7 +13,9 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,6 +23,7 @@ class ConsoleSink;
 class InputDurations;
 class InputTags;
 class Platform;
+class SyncSession;
 class TaskClient;
 
 // One input of a batch, from its plan to its end.
@@ -46,6 +50,18 @@ struct BatchFile {
     double fraction = -1;
     // Seconds from its start to its end.
     double seconds = 0;
+    // Copied byte for byte rather than converted: a lossy input into a lossy type, or an other
+    // file that a name pattern took from a walked folder.
+    WorkerProtocol::JobKind kind = WorkerProtocol::JobKind::Convert;
+    // Such an other file (cover.jpg): it keeps its name and goes beside its folder's outputs.
+    bool extra = false;
+    // Its size and time, where the face has just looked.
+    FileStamp stamp;
+    // A sync's: the output made before under another name, removed once the new one took its
+    // name.
+    QString superseded;
+    // A sync's entry for an output whose input is gone: its removal, by index in the plan.
+    int removal = -1;
 };
 
 // A batch, the same for the window and the command line: plans the outputs of its inputs (the
@@ -76,11 +92,30 @@ public:
         // The lengths of the inputs are read while the first files convert, for the time left
         // (they also put the longest first where several convert at once).
         bool timeLeft = true;
+        // A lossy input is copied as it is where the output type is lossy too.
+        bool copyLossy = false;
+        // The output folder is kept as a copy of the inputs, by a manifest in it: what changed is
+        // converted, what is unchanged is left alone, what is gone is removed.
+        bool sync = false;
+        // A sync that only says what it would do: nothing is claimed, written or removed.
+        bool dryRun = false;
+        // A sync compares the content of inputs whose size and time are as recorded.
+        bool checksum = false;
+        // This run syncs shard `shard` of `shards` of the inputs.
+        int shard = 1;
+        int shards = 1;
+        // The folders walked for the inputs (absolute), and the first folders of the inputs'
+        // keys in which any input was met, of any shard: what a sync may remove outputs of, and
+        // which of those hold nothing now. Without them, from the files.
+        QStringList walkedFolders;
+        QSet<QString> filledFolders;
     };
 
     enum class Phase {
         // Made; nothing asked yet.
         Idle,
+        // A sync looks at its manifest, the output folder and its inputs.
+        Looking,
         // A worker reads the tags the outputs are named from.
         ReadingTags,
         // Every output is named; run() or a dry run's report comes next.
@@ -119,6 +154,10 @@ public:
     bool wasCancelled() const { return m_cancelled; }
     // The batch stopped because sox or a worker process could not be started.
     bool couldNotStart() const;
+    // Why a sync could not start (its lock held, its manifest damaged, …); nothing was done.
+    const QString &syncProblem() const { return m_syncProblem; }
+    // Trouble writing a sync's manifest during the run, if any.
+    QString syncTrouble() const;
     double elapsedSeconds() const;
 
     // Names every output, after reading the tags where they name them; planned() follows, at
@@ -165,7 +204,23 @@ signals:
     void finished();
 
 private:
-    void name(const QList<TagNaming::Fields> &tags);
+    void name(const QHash<int, TagNaming::Fields> &tags);
+    // Reads the tags of the files (other files aside) where outputs are named from them, then
+    // goes on.
+    void readTags(const QList<int> &indexes,
+                  const std::function<void(const QHash<int, TagNaming::Fields> &)> &then);
+    // The wanted output of each file, before any name is made unique.
+    QStringList wantedOutputs(const QList<int> &indexes,
+                              const QHash<int, TagNaming::Fields> &tags) const;
+    QByteArray fingerprint(const BatchFile &file) const;
+    // A sync's steps (SyncBatch.cpp).
+    void lookForSync();
+    void syncLooked();
+    void syncNamed();
+    void syncFailed(const QString &why);
+    void syncRemovals();
+    void syncRemoved(int removal, int outcome, const QString &why);
+    void syncEnded(int index, const BatchRun::JobEnd &end);
     void setState(int index, FileState state);
     void jobStarted(int job);
     void jobProgress(int job, double fraction);
@@ -193,4 +248,10 @@ private:
     QList<qint64> m_startedAt;
     bool m_cancelled = false;
     int m_leftoversRemoved = 0;
+    std::unique_ptr<SyncSession> m_sync;
+    // The sync's inputs, by file index; and the file of each removal.
+    QHash<int, int> m_syncInput;
+    QList<int> m_makes;
+    QHash<int, int> m_removalFile;
+    QString m_syncProblem;
 };

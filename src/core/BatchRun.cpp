@@ -236,6 +236,9 @@ void BatchRun::startJob(Slot &slot, bool queued)
     order.id = quint64(job);
     order.kind = wanted.kind;
     order.exactName = wanted.exactName;
+    order.supersedes = NativePath::encode(wanted.supersedes);
+    order.supersededSize = wanted.superseded.size;
+    order.supersededModified = wanted.superseded.modified;
     order.inputTime = m_command.inputTime;
     order.hashInput = m_command.hashInputs;
     order.inputOptions = m_command.inputOptions;
@@ -328,6 +331,8 @@ void BatchRun::placed(Slot &slot, const WorkerProtocol::JobRecord &record)
     end.warnings = decided.warnings;
     end.input = {record.inputSize, record.inputModified};
     end.inputHash = record.inputHash;
+    end.supersededRemoved = record.supersededRemoved;
+    end.supersededKept = record.supersededKept;
     if (end.result == Result::Converted) {
         end.output = NativePath::decode(record.placedAt);
         end.seconds = record.outputSeconds;

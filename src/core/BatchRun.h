@@ -32,6 +32,10 @@ struct BatchJob {
     WorkerProtocol::JobKind kind = WorkerProtocol::JobKind::Convert;
     // The output takes its wanted name or none (no number added where it is taken meanwhile).
     bool exactName = false;
+    // An output made before under another name, removed once this one took its name where it
+    // is still as recorded; empty for none.
+    QString supersedes = {};
+    FileStamp superseded = {};
 };
 
 // A batch of sox conversions with up to a fixed number at once, each slot a worker process of
@@ -90,6 +94,9 @@ public:
         FileStamp input;
         FileStamp placed;
         QByteArray inputHash;
+        // The output it superseded was removed, or was kept (why).
+        bool supersededRemoved = false;
+        QString supersededKept;
     };
 
     BatchRun(Platform &platform, ConsoleSink &console, const TaskClient &client,

@@ -29,7 +29,15 @@ enum class FileState {
     // The batch could not start it: sox or a worker process could not be started.
     NotStarted,
     // A dry run's answer: it would be converted.
-    Planned
+    Planned,
+    // A sync's: its input is as it was when its output was made, with the same choices; the
+    // output stays.
+    Unchanged,
+    // A sync's: its input is gone, and the output made from it was removed.
+    Removed,
+    // A sync's: its input is gone, but its output stays (someone changed it since it was made,
+    // or its whole folder is empty now).
+    Kept
 };
 
 // The result of an entry's last conversion, shown in its row of the file table.

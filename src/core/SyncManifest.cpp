@@ -394,49 +394,62 @@ QString SyncManifest::setHashes(const QList<std::pair<QString, QByteArray>> &has
         tr("could not be written"));
 }
 
-QString SyncManifest::recover(const std::function<bool(const QString &)> &mine,
-                              const std::function<FileStamp(const QString &)> &stampOf)
+SyncManifest::Recovery
+SyncManifest::recovery(const QList<Pending> &claims, const QList<Row> &rows,
+                       const std::function<bool(const QString &)> &mine,
+                       const std::function<FileStamp(const QString &)> &stampOf)
 {
-    const QList<Pending> claims = pending();
-    if (std::none_of(claims.cbegin(), claims.cend(),
-                     [&](const Pending &claim) { return mine(claim.input); }))
+    Recovery recovery;
+    QHash<QString, const Row *> made;
+    for (const Row &row : rows)
+        made.insert(row.input, &row);
+    for (const Pending &claim : claims) {
+        if (!mine(claim.input))
+            continue;
+        recovery.ended << claim.input;
+        const FileStamp there = stampOf(claim.output);
+        const Row *old = made.value(claim.input);
+        const bool oldOne =
+            old && old->output == claim.output && FileStamps::same(there, old->outputStamp);
+        if (!there.known() || oldOne ||
+            !FileStamps::sameTime(there.modified, claim.inputStamp.modified))
+            continue;
+        recovery.adopted.append({claim.input,
+                                 claim.inputStamp,
+                                 {},
+                                 claim.fingerprint,
+                                 claim.wanted,
+                                 claim.output,
+                                 there});
+        if (old && old->output != claim.output)
+            recovery.superseded.append({old->output, claim.input, old->outputStamp});
+    }
+    return recovery;
+}
+
+QString SyncManifest::recover(const Recovery &recovery)
+{
+    if (recovery.ended.isEmpty())
         return {};
-    QHash<QString, Row> made;
-    for (const Row &row : rows())
-        made.insert(row.input, row);
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     return run(
         [&] {
-            for (const Pending &claim : claims) {
-                if (!mine(claim.input))
-                    continue;
-                const FileStamp there = stampOf(claim.output);
-                const auto old = made.constFind(claim.input);
-                const bool oldOne = old != made.cend() && old->output == claim.output &&
-                                    FileStamps::same(there, old->outputStamp);
-                // An output is given its input's time before it takes its name: what has it,
-                // and is not the output made before, is the one the claim was for.
-                if (there.known() && !oldOne &&
-                    FileStamps::sameTime(there.modified, claim.inputStamp.modified)) {
-                    if (old != made.cend() && old->output != claim.output &&
-                        !exec(query,
-                              QStringLiteral("INSERT OR REPLACE INTO stale VALUES (?, ?, ?, ?)"),
-                              bytes(old->output), bytes(claim.input), old->outputStamp.size,
-                              old->outputStamp.modified))
-                        return false;
-                    if (!exec(
-                            query,
-                            QStringLiteral("INSERT OR REPLACE INTO outputs VALUES (?, ?, ?, NULL, "
-                                           "?, ?, ?, ?, ?)"),
-                            bytes(claim.input), claim.inputStamp.size, claim.inputStamp.modified,
-                            claim.fingerprint, bytes(claim.wanted), bytes(claim.output), there.size,
-                            there.modified))
-                        return false;
-                }
-                if (!exec(query, QStringLiteral("DELETE FROM pending WHERE input = ?"),
-                          bytes(claim.input)))
+            for (const Stale &old : recovery.superseded)
+                if (!exec(query, QStringLiteral("INSERT OR REPLACE INTO stale VALUES (?, ?, ?, ?)"),
+                          bytes(old.output), bytes(old.input), old.stamp.size, old.stamp.modified))
                     return false;
-            }
+            for (const Row &row : recovery.adopted)
+                if (!exec(query,
+                          QStringLiteral("INSERT OR REPLACE INTO outputs VALUES (?, ?, ?, NULL, ?, "
+                                         "?, ?, ?, ?)"),
+                          bytes(row.input), row.inputStamp.size, row.inputStamp.modified,
+                          row.fingerprint, bytes(row.wanted), bytes(row.output),
+                          row.outputStamp.size, row.outputStamp.modified))
+                    return false;
+            for (const QString &input : recovery.ended)
+                if (!exec(query, QStringLiteral("DELETE FROM pending WHERE input = ?"),
+                          bytes(input)))
+                    return false;
             return true;
         },
         tr("could not be written"));

@@ -85,11 +85,20 @@ public:
     // Content hashes learned of unchanged inputs.
     QString setHashes(const QList<std::pair<QString, QByteArray>> &hashes);
 
-    // The claims of a sync that stopped before their end, for the inputs mine tells: an output
-    // that took its name (as the input's time shows: it is given its input's) becomes a row;
-    // the rest are dropped. stampOf looks at a relative output on the disk.
-    QString recover(const std::function<bool(const QString &input)> &mine,
-                    const std::function<FileStamp(const QString &)> &stampOf);
+    // What becomes of the claims of a sync that stopped before their end: an output that took
+    // its name (as its time shows: it is given its input's before, and it is not the output made
+    // before) becomes its input's row, and the output that row had under another name waits to
+    // be removed; every claim ends. Only for the inputs mine tells (a running shard's are its
+    // own); stampOf looks at a relative output on the disk.
+    struct Recovery {
+        QList<Row> adopted;
+        QList<Stale> superseded;
+        QStringList ended;
+    };
+    static Recovery recovery(const QList<Pending> &claims, const QList<Row> &rows,
+                             const std::function<bool(const QString &input)> &mine,
+                             const std::function<FileStamp(const QString &)> &stampOf);
+    QString recover(const Recovery &recovery);
 
 private:
     QString fail(const QString &what) const;

@@ -80,7 +80,8 @@ template <typename Record, typename Visit> void recordFields(Record &r, Visit &&
           r.outputExists, r.outputSize, r.inputChanged, r.inputSeconds, r.outputSeconds, r.damage,
           r.tagProblem, r.tagWriteError, r.tagsDamaged, r.tagWarnings, r.syncError, r.moveAttempted,
           r.placedAt, r.moveError, r.staged, r.tail, r.leftOut, r.workerLost, r.inputSize,
-          r.inputModified, r.inputHash, r.placedSize, r.placedModified, r.copyError);
+          r.inputModified, r.inputHash, r.placedSize, r.placedModified, r.copyError,
+          r.supersededRemoved, r.supersededKept);
 }
 
 template <typename Order, typename Visit> void removalFields(Order &o, Visit &&visit)

@@ -136,6 +136,11 @@ struct JobOrder {
     bool exactName = false;
     // The record gets the content hash of the input as it was read.
     bool hashInput = false;
+    // An output made before under another name, removed once this one took its name where it
+    // is still as recorded (its size and time); empty for none.
+    QByteArray supersedes;
+    qint64 supersededSize = -1;
+    qint64 supersededModified = 0;
 };
 
 QDataStream &operator<<(QDataStream &stream, const JobOrder &order);
@@ -212,6 +217,9 @@ struct JobRecord {
     qint64 placedModified = 0;
     // A copy could not be made: why.
     QString copyError;
+    // What became of the output it supersedes: removed, or kept (and why).
+    bool supersededRemoved = false;
+    QString supersededKept;
 };
 
 QDataStream &operator<<(QDataStream &stream, const JobRecord &record);

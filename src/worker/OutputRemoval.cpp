@@ -17,6 +17,22 @@ using namespace WorkerProtocol;
 namespace OutputRemoval
 {
 
+Removed removeAsRecorded(const QByteArray &path, qint64 size, qint64 modified)
+{
+    struct stat info;
+    if (lstat(path.constData(), &info) != 0)
+        return {errno == ENOENT ? RemovalOutcome::Missing : RemovalOutcome::Failed,
+                QString::fromLocal8Bit(std::strerror(errno))};
+    if (!S_ISREG(info.st_mode) ||
+        !FileStamps::same({qint64(info.st_size), NativePath::nanoseconds(info.st_mtim)},
+                          {size, modified}))
+        return {RemovalOutcome::Changed,
+                QCoreApplication::translate("Worker", "it was changed since it was made")};
+    if (unlink(path.constData()) != 0)
+        return {RemovalOutcome::Failed, QString::fromLocal8Bit(std::strerror(errno))};
+    return {RemovalOutcome::Removed, {}};
+}
+
 void remove(const QByteArray &request, const Reply &reply)
 {
     RemovalOrder order;
@@ -26,25 +42,11 @@ void remove(const QByteArray &request, const Reply &reply)
     QSet<QByteArray> folders;
     QList<QByteArray> answers;
     for (qsizetype i = 0; i < order.paths.size(); ++i) {
-        const QByteArray &path = order.paths.at(i);
-        RemovalOutcome outcome = RemovalOutcome::Removed;
-        QString why;
-        struct stat info;
-        if (lstat(path.constData(), &info) != 0) {
-            outcome = errno == ENOENT ? RemovalOutcome::Missing : RemovalOutcome::Failed;
-            why = QString::fromLocal8Bit(std::strerror(errno));
-        } else if (!S_ISREG(info.st_mode) ||
-                   !FileStamps::same({qint64(info.st_size), NativePath::nanoseconds(info.st_mtim)},
-                                     {order.sizes.at(i), order.modified.at(i)})) {
-            outcome = RemovalOutcome::Changed;
-            why = QCoreApplication::translate("Worker", "it was changed since it was made");
-        } else if (unlink(path.constData()) != 0) {
-            outcome = RemovalOutcome::Failed;
-            why = QString::fromLocal8Bit(std::strerror(errno));
-        } else {
-            folders.insert(NativePath::folderOf(path));
-        }
-        answers << payload(qint32(i), quint8(outcome), why);
+        const Removed removed =
+            removeAsRecorded(order.paths.at(i), order.sizes.at(i), order.modified.at(i));
+        if (removed.outcome == RemovalOutcome::Removed)
+            folders.insert(NativePath::folderOf(order.paths.at(i)));
+        answers << payload(qint32(i), quint8(removed.outcome), removed.why);
     }
     // The names are gone from the disk too before the broker hears of it, so that a crash does
     // not bring back what the manifest then forgets.

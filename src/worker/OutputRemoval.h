@@ -16,4 +16,11 @@ using Reply = std::function<void(WorkerProtocol::Kind kind, const QByteArray &pa
 
 void remove(const QByteArray &request, const Reply &reply);
 
+struct Removed {
+    WorkerProtocol::RemovalOutcome outcome = WorkerProtocol::RemovalOutcome::Failed;
+    QString why;
+};
+// One output, removed where it is the regular file recorded; its folder is not flushed.
+Removed removeAsRecorded(const QByteArray &path, qint64 size, qint64 modified);
+
 } // namespace OutputRemoval

@@ -3,6 +3,7 @@
 
 #include "ConversionJob.h"
 #include "OutputCheck.h"
+#include "OutputRemoval.h"
 #include "Staging.h"
 #include "WorkerClock.h"
 #include "core/NativePath.h"
@@ -157,6 +158,16 @@ void Placer::placeAll()
         if (fstat(job->stagedFd, &info) == 0) {
             record.placedSize = qint64(info.st_size);
             record.placedModified = NativePath::nanoseconds(info.st_mtim);
+        }
+        const WorkerProtocol::JobOrder &order = job->order;
+        if (!order.supersedes.isEmpty() && order.supersedes != moved.path) {
+            const OutputRemoval::Removed removed = OutputRemoval::removeAsRecorded(
+                order.supersedes, order.supersededSize, order.supersededModified);
+            record.supersededRemoved = removed.outcome == WorkerProtocol::RemovalOutcome::Removed ||
+                                       removed.outcome == WorkerProtocol::RemovalOutcome::Missing;
+            if (!record.supersededRemoved)
+                record.supersededKept = removed.why;
+            folders.insert(NativePath::folderOf(order.supersedes));
         }
     }
     for (const QByteArray &folder : std::as_const(folders))

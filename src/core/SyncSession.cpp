@@ -1,0 +1,480 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SyncSession.h"
+
+#include "FolderListing.h"
+#include "InputHashes.h"
+#include "NativePath.h"
+#include "Shards.h"
+#include "SyncLock.h"
+#include "SyncRemoval.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QThread>
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace
+{
+
+// Every file below the output folder (the sync's own folder aside) with its size and time, by
+// its path relative to the folder: what every decision of the plan looks at, read once.
+QHash<QString, FileStamp> listOutputs(const QString &folder)
+{
+    QHash<QString, FileStamp> found;
+    const QByteArray native = NativePath::encode(folder);
+    struct stat info;
+    if (stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return found;
+    std::optional<FolderListing::FolderId> own;
+    struct stat syncInfo;
+    if (stat(NativePath::encode(SyncManifest::syncFolder(folder)).constData(), &syncInfo) == 0)
+        own = FolderListing::FolderId{syncInfo.st_dev, syncInfo.st_ino};
+    FolderListing::Names names;
+    names.audio = [](const char *) { return true; };
+    names.audioButForCase = [](const char *) { return false; };
+    const FolderListing::FolderId root{info.st_dev, info.st_ino};
+    const FolderListing::Tree tree = FolderListing::list(native.toStdString(), root, own, names);
+    struct Pending {
+        FolderListing::FolderId id;
+        QString prefix;
+    };
+    QList<Pending> folders{{root, QString()}};
+    QSet<quint64> seen;
+    while (!folders.isEmpty()) {
+        const Pending at = folders.takeLast();
+        const auto listing = tree.find(at.id);
+        if (listing == tree.end())
+            continue;
+        for (const FolderListing::Entry &entry : listing->second.entries) {
+            const QString name =
+                at.prefix + NativePath::decode(QByteArray::fromStdString(entry.name));
+            if (!entry.isFolder)
+                found.insert(name, {entry.size, entry.modified});
+            else if (entry.id != own)
+                folders.append({*entry.id, name + QLatin1Char('/')});
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+// The manifest and the lock, in the session's thread.
+class SyncSession::Keeper : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Keeper(const QString &outputFolder)
+        : m_outputFolder(outputFolder), manifest(std::make_unique<SyncManifest>(outputFolder))
+    {
+    }
+
+    // Runs each piece of work in this thread and says when it is done.
+    void work(quint64 ticket, const std::function<QString(Keeper &)> &piece)
+    {
+        emit done(ticket, piece(*this));
+    }
+
+    const QString m_outputFolder;
+    SyncLock lock;
+    std::unique_ptr<SyncManifest> manifest;
+
+signals:
+    void done(quint64 ticket, const QString &error);
+};
+
+struct SyncSession::Snapshot {
+    QHash<QString, SyncManifest::Row> rows;
+    QList<SyncManifest::Stale> stale;
+    QList<QString> claimed;
+    QHash<QString, FileStamp> outputs;
+    QSet<QString> gone;
+    QList<FileStamp> stamps;
+};
+
+SyncSession::SyncSession(Platform &platform, Setup setup, QObject *parent)
+    : QObject(parent), m_platform(platform), m_setup(std::move(setup))
+{
+    qRegisterMetaType<SyncSession::Removed>();
+    m_thread = new QThread;
+    m_keeper = new Keeper(m_setup.outputFolder);
+    m_keeper->moveToThread(m_thread);
+    connect(m_thread, &QThread::finished, m_keeper, &QObject::deleteLater);
+    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+    connect(m_keeper, &Keeper::done, this, [this](quint64 ticket, const QString &error) {
+        if (const auto then = m_waiting.take(ticket))
+            then(error);
+    });
+    m_thread->start();
+}
+
+SyncSession::~SyncSession()
+{
+    // The thread ends once what it holds is done, and takes the manifest and the lock with it;
+    // nothing here waits for it.
+    m_thread->quit();
+}
+
+void SyncSession::inThread(const std::function<QString(Keeper &)> &work,
+                           const std::function<void(const QString &)> &then)
+{
+    const quint64 ticket = m_nextTicket++;
+    if (then)
+        m_waiting.insert(ticket, then);
+    Keeper *keeper = m_keeper;
+    QMetaObject::invokeMethod(
+        keeper, [keeper, ticket, work] { keeper->work(ticket, work); }, Qt::QueuedConnection);
+}
+
+QString SyncSession::inputPathOf(const QString &key) const
+{
+    const QString scope = SyncPlan::scopeOf(key);
+    const auto root = m_setup.walked.constFind(scope);
+    if (scope.isEmpty() || root == m_setup.walked.cend())
+        return key;
+    return *root + QLatin1Char('/') + key;
+}
+
+bool SyncSession::mine(const QString &key) const
+{
+    return m_setup.shards <= 1 || Shards::shardOf(key, m_setup.shards) == m_setup.shard;
+}
+
+bool SyncSession::inScope(const QString &key) const
+{
+    return mine(key) && m_setup.walked.contains(SyncPlan::scopeOf(key));
+}
+
+SyncPlan::Disk SyncSession::disk() const
+{
+    const std::shared_ptr<Snapshot> snapshot = m_snapshot;
+    return {[snapshot](const QString &name) { return snapshot->outputs.value(name); },
+            [snapshot](const QString &key) { return snapshot->gone.contains(key); }};
+}
+
+void SyncSession::look(QList<Input> inputs)
+{
+    m_inputs = std::move(inputs);
+    auto snapshot = std::make_shared<Snapshot>();
+    const Setup setup = m_setup;
+    QList<QString> paths;
+    QSet<QString> keys;
+    for (const Input &input : std::as_const(m_inputs)) {
+        paths << (input.stamp.known() ? QString() : input.path);
+        keys.insert(input.key);
+    }
+    const auto mineOf = [setup](const QString &key) {
+        return setup.shards <= 1 || Shards::shardOf(key, setup.shards) == setup.shard;
+    };
+    inThread(
+        [snapshot, setup, paths, keys, mineOf](Keeper &keeper) -> QString {
+            if (!setup.dryRun)
+                if (QString refused = keeper.lock.take(SyncManifest::syncFolder(setup.outputFolder),
+                                                       setup.shard, setup.shards);
+                    !refused.isEmpty())
+                    return tr("%1: nothing was done").arg(refused);
+            if (const QString error = keeper.manifest->open(setup.dryRun); !error.isEmpty())
+                return error;
+            // The inputs whose size and time the face does not know are looked at here.
+            snapshot->stamps.reserve(paths.size());
+            for (const QString &path : paths) {
+                const auto status = path.isEmpty() ? std::nullopt : NativePath::status(path);
+                snapshot->stamps << (status ? FileStamp{status->size, status->modified}
+                                            : FileStamp{});
+            }
+            snapshot->outputs = listOutputs(setup.outputFolder);
+            QList<SyncManifest::Row> rows = keeper.manifest->rows();
+            QList<SyncManifest::Pending> pending = keeper.manifest->pending();
+            const SyncManifest::Recovery recovery =
+                SyncManifest::recovery(pending, rows, mineOf, [snapshot](const QString &name) {
+                    return snapshot->outputs.value(name);
+                });
+            if (!setup.dryRun)
+                if (const QString error = keeper.manifest->recover(recovery); !error.isEmpty())
+                    return error;
+            for (const SyncManifest::Row &row : rows)
+                snapshot->rows.insert(row.input, row);
+            for (const SyncManifest::Row &row : recovery.adopted)
+                snapshot->rows.insert(row.input, row);
+            snapshot->stale = keeper.manifest->stale();
+            if (setup.dryRun)
+                snapshot->stale << recovery.superseded;
+            for (const SyncManifest::Row &row : std::as_const(snapshot->rows))
+                snapshot->claimed << row.output;
+            for (const SyncManifest::Pending &claim : std::as_const(pending))
+                if (!recovery.ended.contains(claim.input))
+                    snapshot->claimed << claim.output;
+            for (const SyncManifest::Stale &old : std::as_const(snapshot->stale))
+                snapshot->claimed << old.output;
+            // What the walk did not meet is gone only if nothing is at its path: a file left
+            // out of this run (not given, in a folder that could not be read) stays synced.
+            for (const SyncManifest::Row &row : std::as_const(snapshot->rows)) {
+                const QString scope = SyncPlan::scopeOf(row.input);
+                const auto root = setup.walked.constFind(scope);
+                if (keys.contains(row.input) || scope.isEmpty() || root == setup.walked.cend() ||
+                    !mineOf(row.input))
+                    continue;
+                struct stat info;
+                const QByteArray path = NativePath::encode(*root + QLatin1Char('/') + row.input);
+                if (lstat(path.constData(), &info) != 0 && errno == ENOENT)
+                    snapshot->gone.insert(row.input);
+            }
+            return {};
+        },
+        [this, snapshot](const QString &error) {
+            if (!error.isEmpty()) {
+                emit failed(error);
+                return;
+            }
+            lookedAt(snapshot);
+        });
+}
+
+void SyncSession::lookedAt(std::shared_ptr<Snapshot> snapshot)
+{
+    m_snapshot = std::move(snapshot);
+    for (qsizetype i = 0; i < m_inputs.size(); ++i)
+        if (!m_inputs.at(i).stamp.known())
+            m_inputs[i].stamp = m_snapshot->stamps.value(i);
+    m_inputHashes = QList<QByteArray>(m_inputs.size());
+    if (!m_setup.checksum) {
+        decide();
+        return;
+    }
+    // Only an input whose size and time are as recorded is read: any other is made again
+    // anyway.
+    QStringList paths;
+    m_hashed.clear();
+    for (qsizetype i = 0; i < m_inputs.size(); ++i) {
+        const auto row = m_snapshot->rows.constFind(m_inputs.at(i).key);
+        if (row != m_snapshot->rows.cend() &&
+            FileStamps::same(m_inputs.at(i).stamp, row->inputStamp)) {
+            m_hashed << i;
+            paths << m_inputs.at(i).path;
+        }
+    }
+    if (paths.isEmpty()) {
+        decide();
+        return;
+    }
+    m_hashes = std::make_unique<InputHashes>(m_platform, paths);
+    connect(m_hashes.get(), &InputHashes::read, this, &SyncSession::hashed);
+}
+
+void SyncSession::hashed(const QList<QByteArray> &hashes)
+{
+    m_hashes.release()->deleteLater();
+    for (qsizetype i = 0; i < m_hashed.size() && i < hashes.size(); ++i)
+        m_inputHashes[m_hashed.at(i)] = hashes.at(i);
+    decide();
+}
+
+void SyncSession::decide()
+{
+    QList<SyncPlan::Input> inputs;
+    inputs.reserve(m_inputs.size());
+    for (qsizetype i = 0; i < m_inputs.size(); ++i) {
+        const Input &input = m_inputs.at(i);
+        inputs.append({input.key, input.stamp, m_inputHashes.at(i), input.fingerprint});
+    }
+    m_looked = SyncPlan::look(inputs, m_snapshot->rows, disk());
+    emit looked();
+}
+
+void SyncSession::name(const QStringList &wanted)
+{
+    QList<SyncPlan::Input> inputs;
+    inputs.reserve(m_inputs.size());
+    for (qsizetype i = 0; i < m_inputs.size(); ++i) {
+        const Input &input = m_inputs.at(i);
+        inputs.append({input.key, input.stamp, m_inputHashes.at(i), input.fingerprint});
+    }
+    m_namings = SyncPlan::name(inputs, m_looked.looks, wanted, m_snapshot->claimed, disk());
+    m_removals = SyncPlan::removals(
+        inputs, m_snapshot->rows, m_snapshot->stale,
+        [this](const QString &key) { return inScope(key); }, m_setup.filled, disk());
+    // Leftover outputs another one took the place of are removed whatever was walked.
+    for (const SyncManifest::Stale &old : std::as_const(m_snapshot->stale))
+        if (mine(old.input) && !inScope(old.input)) {
+            const FileStamp there = m_snapshot->outputs.value(old.output);
+            m_removals.append({!there.known() ? SyncPlan::Ending::AlreadyGone
+                               : FileStamps::same(there, old.stamp)
+                                   ? SyncPlan::Ending::Remove
+                                   : SyncPlan::Ending::KeptAsEdited,
+                               old.input, old.output, old.stamp, true});
+        }
+    if (m_setup.dryRun) {
+        emit named();
+        return;
+    }
+    auto claims = std::make_shared<QList<SyncManifest::Pending>>();
+    QList<qsizetype> claimed;
+    for (qsizetype i = 0; i < m_namings.size(); ++i)
+        if (const auto &naming = m_namings.at(i)) {
+            claims->append({m_inputs.at(i).key, naming->wanted, naming->output,
+                            m_inputs.at(i).stamp, m_inputs.at(i).fingerprint});
+            claimed << i;
+        }
+    const auto learned = m_looked.learned;
+    const QString folder = m_setup.outputFolder;
+    inThread(
+        [claims, learned, folder](Keeper &keeper) {
+            if (const QString error = keeper.manifest->setHashes(learned); !error.isEmpty())
+                return error;
+            if (claims->isEmpty())
+                return QString();
+            return keeper.manifest->claim(*claims, [folder](const QString &name) {
+                return NativePath::exists(folder + QLatin1Char('/') + name);
+            });
+        },
+        [this, claims, claimed](const QString &error) {
+            if (!error.isEmpty()) {
+                emit failed(tr("%1: nothing was done").arg(error));
+                return;
+            }
+            // Another shard may have claimed a name since the plan: the claim's is the name.
+            for (qsizetype c = 0; c < claimed.size(); ++c) {
+                SyncPlan::Naming &naming = *m_namings[claimed.at(c)];
+                if (naming.output != claims->at(c).output) {
+                    naming.output = claims->at(c).output;
+                    naming.replaces = false;
+                }
+            }
+            emit named();
+        });
+}
+
+void SyncSession::placed(int input, const BatchRun::JobEnd &end)
+{
+    const std::optional<SyncPlan::Naming> &naming = m_namings.value(input);
+    if (!naming || m_setup.dryRun)
+        return;
+    SyncManifest::Row row;
+    row.input = m_inputs.at(input).key;
+    row.inputStamp = end.input;
+    row.inputHash = end.inputHash;
+    row.fingerprint = m_inputs.at(input).fingerprint;
+    row.wanted = naming->wanted;
+    row.output = end.output.mid(m_setup.outputFolder.size() + 1);
+    row.outputStamp = end.placed;
+    inThread([row](Keeper &keeper) { return keeper.manifest->placed(row, std::nullopt); },
+             [this](const QString &error) { noteTrouble(error); });
+}
+
+void SyncSession::notPlaced(int input)
+{
+    if (!m_namings.value(input) || m_setup.dryRun)
+        return;
+    const QString key = m_inputs.at(input).key;
+    inThread([key](Keeper &keeper) { return keeper.manifest->dropClaim(key); },
+             [this](const QString &error) { noteTrouble(error); });
+}
+
+void SyncSession::noteTrouble(const QString &error)
+{
+    if (!error.isEmpty() && m_trouble.isEmpty())
+        m_trouble = error;
+}
+
+void SyncSession::removeGone()
+{
+    // What goes without a worker is settled in the thread: the manifest forgets it.
+    QList<SyncRemoval::Removal> removals;
+    m_removing.clear();
+    for (int i = 0; i < m_removals.size(); ++i) {
+        const SyncPlan::Removal &removal = m_removals.at(i);
+        switch (removal.ending) {
+        case SyncPlan::Ending::Remove:
+            m_removing << i;
+            removals.append(
+                {m_setup.outputFolder + QLatin1Char('/') + removal.output, removal.recorded});
+            break;
+        case SyncPlan::Ending::AlreadyGone:
+        case SyncPlan::Ending::KeptAsEdited: {
+            const bool gone = removal.ending == SyncPlan::Ending::AlreadyGone;
+            if (!m_setup.dryRun) {
+                const bool stale = removal.stale;
+                const QString name = stale ? removal.output : removal.key;
+                inThread(
+                    [stale, name](Keeper &keeper) {
+                        return stale ? keeper.manifest->dropStale(name)
+                                     : keeper.manifest->forget(name);
+                    },
+                    [this](const QString &error) { noteTrouble(error); });
+            }
+            emit removed(i, {gone ? Removed::Gone : Removed::Kept,
+                             gone ? tr("its output was gone already")
+                                  : tr("it was changed since it was made: it is kept")});
+            break;
+        }
+        case SyncPlan::Ending::KeptFolderEmpty:
+            emit removed(
+                i, {Removed::Kept,
+                    tr("%1 holds no input now (is it there, mounted?): nothing "
+                       "made from it is removed")
+                        .arg(NativePath::display(inputPathOf(SyncPlan::scopeOf(removal.key))))});
+            break;
+        }
+    }
+    if (removals.isEmpty() || m_setup.dryRun) {
+        for (const int i : std::as_const(m_removing))
+            emit removed(i, {Removed::Gone, {}});
+        emit removalsDone();
+        return;
+    }
+    m_removal = std::make_unique<SyncRemoval>(m_platform, removals);
+    connect(m_removal.get(), &SyncRemoval::removed, this,
+            [this](int index, const SyncRemoval::Outcome &outcome) {
+                const int i = m_removing.value(index, -1);
+                if (i < 0)
+                    return;
+                const SyncPlan::Removal &removal = m_removals.at(i);
+                using WorkerProtocol::RemovalOutcome;
+                // Removed, gone or changed: the manifest is done with it. One that could not be
+                // removed is tried again next time.
+                if (outcome.outcome != RemovalOutcome::Failed) {
+                    const bool stale = removal.stale;
+                    const QString name = stale ? removal.output : removal.key;
+                    inThread(
+                        [stale, name](Keeper &keeper) {
+                            return stale ? keeper.manifest->dropStale(name)
+                                         : keeper.manifest->forget(name);
+                        },
+                        [this](const QString &error) { noteTrouble(error); });
+                }
+                switch (outcome.outcome) {
+                case RemovalOutcome::Removed:
+                    emit removed(i, {Removed::Gone, {}});
+                    break;
+                case RemovalOutcome::Missing:
+                    emit removed(i, {Removed::Gone, tr("its output was gone already")});
+                    break;
+                case RemovalOutcome::Changed:
+                    emit removed(
+                        i, {Removed::Kept, tr("it was changed since it was made: it is kept")});
+                    break;
+                case RemovalOutcome::Failed:
+                    emit removed(i, {Removed::Failed, outcome.why});
+                    break;
+                }
+            });
+    connect(m_removal.get(), &SyncRemoval::finished, this, [this] {
+        m_removal.release()->deleteLater();
+        emit removalsDone();
+    });
+}
+
+void SyncSession::close()
+{
+    inThread(
+        [](Keeper &keeper) {
+            keeper.manifest.reset();
+            keeper.lock.release();
+            return QString();
+        },
+        [this](const QString &) { emit closed(); });
+}
+
+#include "SyncSession.moc"
