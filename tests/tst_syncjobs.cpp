@@ -236,12 +236,21 @@ void SyncJobsTest::onlyOutputsAsRecordedAreRemoved()
     FileStamp coarse = stateOf(out("coarse.mp3"));
     coarse.modified -= 1500000000;
 
-    SyncRemoval removal(m_platform, {{out("same.mp3"), same},
-                                     {out("longer.mp3"), longer},
-                                     {out("touched.mp3"), touched},
-                                     {out("gone.mp3"), same},
-                                     {out("folder.mp3"), stateOf(out("folder.mp3"))},
-                                     {out("coarse.mp3"), coarse}});
+    // An album whose last output goes goes with it; a folder that holds anything else stays.
+    QDir().mkpath(out("Artist/Album"));
+    QVERIFY(QFile::copy(out("same.mp3"), out("Artist/Album/01.mp3")));
+    const FileStamp album = stateOf(out("Artist/Album/01.mp3"));
+    QVERIFY(QFile::copy(out("same.mp3"), out("Artist/other.txt")));
+
+    SyncRemoval removal(m_platform,
+                        {{out("same.mp3"), same},
+                         {out("longer.mp3"), longer},
+                         {out("touched.mp3"), touched},
+                         {out("gone.mp3"), same},
+                         {out("folder.mp3"), stateOf(out("folder.mp3"))},
+                         {out("coarse.mp3"), coarse},
+                         {out("Artist/Album/01.mp3"), album}},
+                        out(""));
     QList<std::pair<int, SyncRemoval::Outcome>> told;
     connect(&removal, &SyncRemoval::removed, this,
             [&told](int index, const SyncRemoval::Outcome &outcome) {
@@ -249,10 +258,11 @@ void SyncJobsTest::onlyOutputsAsRecordedAreRemoved()
             });
     QSignalSpy finished(&removal, &SyncRemoval::finished);
     QVERIFY(finished.wait(20000));
-    QCOMPARE(told.size(), 6);
+    QCOMPARE(told.size(), 7);
     const QList<RemovalOutcome> expected{RemovalOutcome::Removed, RemovalOutcome::Changed,
                                          RemovalOutcome::Changed, RemovalOutcome::Missing,
-                                         RemovalOutcome::Changed, RemovalOutcome::Removed};
+                                         RemovalOutcome::Changed, RemovalOutcome::Removed,
+                                         RemovalOutcome::Removed};
     for (int i = 0; i < told.size(); ++i) {
         QCOMPARE(told.at(i).first, i);
         QCOMPARE(told.at(i).second.outcome, expected.at(i));
@@ -262,6 +272,9 @@ void SyncJobsTest::onlyOutputsAsRecordedAreRemoved()
     QVERIFY(QFile::exists(out("longer.mp3")));
     QVERIFY(QFile::exists(out("touched.mp3")));
     QVERIFY(QFileInfo(out("folder.mp3")).isDir());
+    QVERIFY(!QFileInfo::exists(out("Artist/Album")));
+    QVERIFY(QFileInfo::exists(out("Artist/other.txt")));
+    QVERIFY(QFileInfo(out("")).isDir());
 }
 
 QTEST_GUILESS_MAIN(SyncJobsTest)

@@ -191,6 +191,9 @@ void CliBatch::start()
     connect(m_batch.get(), &Batch::finished, this, &CliBatch::finished);
     connect(m_batch.get(), &Batch::leftoversRemovedChanged, this,
             [this] { print(stderr, m_batch->leftoversText()); });
+    connect(m_batch.get(), &Batch::noticed, this, [](const QString &text) {
+        print(stderr, QStringLiteral("batch-converter-cli: ") + shown(text));
+    });
     m_batch->plan();
 }
 

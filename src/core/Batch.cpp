@@ -600,6 +600,7 @@ void Batch::lookForSync()
     }
     setup.filled = m_choices.filledFolders.isEmpty() ? filled : m_choices.filledFolders;
     m_sync = std::make_unique<SyncSession>(m_platform, std::move(setup));
+    connect(m_sync.get(), &SyncSession::waiting, this, &Batch::noticed);
     connect(m_sync.get(), &SyncSession::looked, this, &Batch::syncLooked);
     connect(m_sync.get(), &SyncSession::named, this, &Batch::syncNamed);
     connect(m_sync.get(), &SyncSession::failed, this, &Batch::syncFailed);

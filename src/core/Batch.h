@@ -201,6 +201,8 @@ signals:
     void fileEnded(int index);
     void progressChanged(double percent);
     void leftoversRemovedChanged(int count);
+    // What a person should know while it goes on ("waiting: another sync …").
+    void noticed(const QString &text);
     void finished();
 
 private:

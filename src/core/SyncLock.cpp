@@ -5,14 +5,39 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
 {
+
+// The locks this process holds, for its children to keep.
+std::array<std::atomic_int, 8> heldLocks{{-1, -1, -1, -1, -1, -1, -1, -1}};
+
+void hold(int fd)
+{
+    for (std::atomic_int &slot : heldLocks) {
+        int empty = -1;
+        if (slot.compare_exchange_strong(empty, fd))
+            return;
+    }
+}
+
+void letGo(int fd)
+{
+    for (std::atomic_int &slot : heldLocks) {
+        int mine = fd;
+        if (slot.compare_exchange_strong(mine, -1))
+            return;
+    }
+}
 
 QString tr(const char *text)
 {
@@ -59,12 +84,40 @@ void SyncLock::release()
 {
     for (int *fd : {&m_shardFd, &m_folderFd})
         if (*fd >= 0) {
+            letGo(*fd);
             ::close(*fd);
             *fd = -1;
         }
 }
 
-QString SyncLock::take(const QString &syncFolder, int shard, int shards)
+void SyncLock::keepForChild()
+{
+    for (const std::atomic_int &slot : heldLocks)
+        if (const int fd = slot.load(); fd >= 0)
+            fcntl(fd, F_SETFD, 0);
+}
+
+QString SyncLock::take(const QString &syncFolder, int shard, int shards, int wait,
+                       const std::function<void(const QString &)> &waiting)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait);
+    for (bool told = false;; told = true) {
+        const QString refused = tryTake(syncFolder, shard, shards);
+        if (refused.isEmpty()) {
+            hold(m_folderFd);
+            if (m_shardFd >= 0)
+                hold(m_shardFd);
+            return {};
+        }
+        if (std::chrono::steady_clock::now() >= until)
+            return refused;
+        if (!told && waiting)
+            waiting(refused);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+QString SyncLock::tryTake(const QString &syncFolder, int shard, int shards)
 {
     release();
     NativePath::makeFolders(syncFolder);

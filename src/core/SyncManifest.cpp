@@ -103,18 +103,19 @@ SyncManifest::~SyncManifest()
     }
 }
 
-QString SyncManifest::fail(const QString &what) const
+QString SyncManifest::fail(const QString &what, const QSqlQuery &query) const
 {
-    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     return tr("the sync's manifest in %1 %2: %3")
-        .arg(NativePath::display(syncFolder(m_outputFolder)), what, db.lastError().text());
+        .arg(NativePath::display(syncFolder(m_outputFolder)), what, query.lastError().text());
 }
 
 QString SyncManifest::open(bool readOnly)
 {
     const QString folder = syncFolder(m_outputFolder);
     const QString file = folder + QStringLiteral("/manifest.db");
-    m_existed = NativePath::exists(file);
+    // An empty file is one another shard has just begun to make.
+    const auto status = NativePath::status(file);
+    m_existed = status && status->size > 0;
     const QString shown = NativePath::display(file);
     if (!m_existed && readOnly)
         return {};
@@ -131,47 +132,17 @@ QString SyncManifest::open(bool readOnly)
     if (!db.open())
         return tr("the sync's manifest %1 cannot be opened: %2").arg(shown, db.lastError().text());
     QSqlQuery query(db);
-    const QString damaged = tr("the sync's manifest %1 is damaged (%2): nothing was done. Move it "
-                               "away to begin the copy afresh; what it made is then kept as "
-                               "files it did not make");
-    if (m_existed) {
-        if (!exec(query, QStringLiteral("PRAGMA quick_check")) || !query.next())
-            return damaged.arg(shown, query.lastError().text());
-        if (const QString check = query.value(0).toString(); check != QLatin1String("ok"))
-            return damaged.arg(shown, check);
-        if (!exec(query, QStringLiteral("PRAGMA user_version")) || !query.next())
-            return damaged.arg(shown, query.lastError().text());
-        if (const int version = query.value(0).toInt(); version > schemaVersion)
-            return tr("the sync's manifest %1 was made by a newer Batch Converter (its tables' "
-                      "version %2; this one knows %3): nothing was done")
-                .arg(shown)
-                .arg(version)
-                .arg(schemaVersion);
-        QHash<QString, QByteArray> meta;
-        if (!exec(query, QStringLiteral("SELECT key, value FROM meta")))
-            return damaged.arg(shown, query.lastError().text());
-        while (query.next())
-            meta.insert(query.value(0).toString(), query.value(1).toByteArray());
-        if (meta.value(QStringLiteral("program")) != programMark.toUtf8())
-            return damaged.arg(shown, tr("it is not a manifest of this program"));
-        const QString madeFor = NativePath::decode(meta.value(QStringLiteral("folder")));
-        if (madeFor != m_outputFolder) {
-            // A folder moved or mounted elsewhere is the same copy; one that is still there,
-            // and another, is another copy whose manifest was copied here.
-            const auto there = identity(madeFor);
-            const auto here = identity(m_outputFolder);
-            if (there && (!here || there->device != here->device || there->inode != here->inode))
-                return tr("the sync's manifest %1 was made for another output folder, %2: "
-                          "nothing was done. Move it away to begin the copy here afresh")
-                    .arg(shown, NativePath::display(madeFor));
-            if (!readOnly &&
-                !exec(query, QStringLiteral("UPDATE meta SET value = ? WHERE key = 'folder'"),
-                      bytes(m_outputFolder)))
-                return fail(tr("could not be written"));
-        }
-    } else {
+    if (!m_existed) {
+        // Made once, under the write lock, whichever shard comes first.
         const QString made = run(
+            query,
             [&] {
+                if (!exec(query, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = "
+                                                "'meta'")) ||
+                    !query.next())
+                    return false;
+                if (query.value(0).toInt() > 0)
+                    return true;
                 for (const char *statement : schema)
                     if (!exec(query, QString::fromLatin1(statement)))
                         return false;
@@ -185,25 +156,60 @@ QString SyncManifest::open(bool readOnly)
         if (!made.isEmpty())
             return made;
     }
+    const QString damaged = tr("the sync's manifest %1 is damaged (%2): nothing was done. Move it "
+                               "away to begin the copy afresh; what it made is then kept as "
+                               "files it did not make");
+    if (!exec(query, QStringLiteral("PRAGMA quick_check")) || !query.next())
+        return damaged.arg(shown, query.lastError().text());
+    if (const QString check = query.value(0).toString(); check != QLatin1String("ok"))
+        return damaged.arg(shown, check);
+    if (!exec(query, QStringLiteral("PRAGMA user_version")) || !query.next())
+        return damaged.arg(shown, query.lastError().text());
+    if (const int version = query.value(0).toInt(); version > schemaVersion)
+        return tr("the sync's manifest %1 was made by a newer Batch Converter (its tables' "
+                  "version %2; this one knows %3): nothing was done")
+            .arg(shown)
+            .arg(version)
+            .arg(schemaVersion);
+    QHash<QString, QByteArray> meta;
+    if (!exec(query, QStringLiteral("SELECT key, value FROM meta")))
+        return damaged.arg(shown, query.lastError().text());
+    while (query.next())
+        meta.insert(query.value(0).toString(), query.value(1).toByteArray());
+    if (meta.value(QStringLiteral("program")) != programMark.toUtf8())
+        return damaged.arg(shown, tr("it is not a manifest of this program"));
+    const QString madeFor = NativePath::decode(meta.value(QStringLiteral("folder")));
+    if (madeFor != m_outputFolder) {
+        // A folder moved or mounted elsewhere is the same copy; one that is still there, and
+        // another, is another copy whose manifest was copied here.
+        const auto there = identity(madeFor);
+        const auto here = identity(m_outputFolder);
+        if (there && (!here || there->device != here->device || there->inode != here->inode))
+            return tr("the sync's manifest %1 was made for another output folder, %2: nothing "
+                      "was done. Move it away to begin the copy here afresh")
+                .arg(shown, NativePath::display(madeFor));
+        if (!readOnly &&
+            !exec(query, QStringLiteral("UPDATE meta SET value = ? WHERE key = 'folder'"),
+                  bytes(m_outputFolder)))
+            return fail(tr("could not be written"), query);
+    }
     m_open = true;
     return {};
 }
 
-QString SyncManifest::run(const std::function<bool()> &steps, const QString &what)
+QString SyncManifest::run(QSqlQuery &query, const std::function<bool()> &steps, const QString &what)
 {
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    QSqlQuery query(db);
     // IMMEDIATE: the write lock from the start, so that two shards never both read the names
     // claimed and then both claim one.
     if (!exec(query, QStringLiteral("BEGIN IMMEDIATE")))
-        return fail(what);
+        return fail(what, query);
     if (!steps()) {
-        const QString error = fail(what);
+        const QString error = fail(what, query);
         exec(query, QStringLiteral("ROLLBACK"));
         return error;
     }
     if (!exec(query, QStringLiteral("COMMIT"))) {
-        const QString error = fail(what);
+        const QString error = fail(what, query);
         exec(query, QStringLiteral("ROLLBACK"));
         return error;
     }
@@ -286,6 +292,7 @@ QString SyncManifest::claim(QList<Pending> &claims,
 {
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     return run(
+        query,
         [&] {
             // Read again under the write lock: another shard may have claimed since the plan.
             QSet<QString> inputs;
@@ -329,6 +336,7 @@ QString SyncManifest::placed(const Row &row, const std::optional<Stale> &superse
 {
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     return run(
+        query,
         [&] {
             return exec(query, QStringLiteral("DELETE FROM pending WHERE input = ?"),
                         bytes(row.input)) &&
@@ -351,6 +359,7 @@ QString SyncManifest::dropClaim(const QString &input)
 {
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     return run(
+        query,
         [&] {
             return exec(query, QStringLiteral("DELETE FROM pending WHERE input = ?"), bytes(input));
         },
@@ -361,6 +370,7 @@ QString SyncManifest::forget(const QString &input)
 {
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     return run(
+        query,
         [&] {
             return exec(query, QStringLiteral("DELETE FROM outputs WHERE input = ?"), bytes(input));
         },
@@ -371,6 +381,7 @@ QString SyncManifest::dropStale(const QString &output)
 {
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     return run(
+        query,
         [&] {
             return exec(query, QStringLiteral("DELETE FROM stale WHERE output = ?"), bytes(output));
         },
@@ -383,6 +394,7 @@ QString SyncManifest::setHashes(const QList<std::pair<QString, QByteArray>> &has
         return {};
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     return run(
+        query,
         [&] {
             for (const auto &[input, hash] : hashes)
                 if (!exec(query,
@@ -433,6 +445,7 @@ QString SyncManifest::recover(const Recovery &recovery)
         return {};
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     return run(
+        query,
         [&] {
             for (const Stale &old : recovery.superseded)
                 if (!exec(query, QStringLiteral("INSERT OR REPLACE INTO stale VALUES (?, ?, ?, ?)"),

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+class QSqlQuery;
+
 // What a sync made in an output folder, kept in an SQLite database in the folder's sync folder
 // (through Qt SQL): for every output, its input (by its key: its path below the folder it was
 // found under, or its whole path), the input's size, time and, where asked for, content hash,
@@ -101,8 +103,8 @@ public:
     QString recover(const Recovery &recovery);
 
 private:
-    QString fail(const QString &what) const;
-    QString run(const std::function<bool()> &steps, const QString &what);
+    QString fail(const QString &what, const QSqlQuery &query) const;
+    QString run(QSqlQuery &query, const std::function<bool()> &steps, const QString &what);
 
     const QString m_outputFolder;
     const QString m_connection;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SyncRemoval.h"
 
+#include "NativePath.h"
+
 #include <QCoreApplication>
 
 using namespace WorkerProtocol;
@@ -19,8 +21,10 @@ QStringList pathsOf(const QList<SyncRemoval::Removal> &removals)
 
 } // namespace
 
-SyncRemoval::SyncRemoval(Platform &platform, const QList<Removal> &removals, QObject *parent)
-    : InputReading(platform, pathsOf(removals), {}, Kind::Remove, parent), m_removals(removals)
+SyncRemoval::SyncRemoval(Platform &platform, const QList<Removal> &removals, const QString &within,
+                         QObject *parent)
+    : InputReading(platform, pathsOf(removals), {}, Kind::Remove, parent), m_removals(removals),
+      m_within(NativePath::encode(within))
 {
     QMetaObject::invokeMethod(this, &SyncRemoval::readRest, Qt::QueuedConnection);
 }
@@ -28,6 +32,7 @@ SyncRemoval::SyncRemoval(Platform &platform, const QList<Removal> &removals, QOb
 QByteArray SyncRemoval::request(const QList<QByteArray> &paths, qsizetype first) const
 {
     RemovalOrder order;
+    order.within = m_within;
     for (qsizetype i = first; i < paths.size(); ++i) {
         order.paths << paths.at(i);
         order.sizes << m_removals.at(i).recorded.size;

@@ -20,7 +20,9 @@ public:
         QString why;
     };
 
-    SyncRemoval(Platform &platform, const QList<Removal> &removals, QObject *parent = nullptr);
+    // within: the output folder, below which a folder the removals leave empty goes too.
+    SyncRemoval(Platform &platform, const QList<Removal> &removals, const QString &within,
+                QObject *parent = nullptr);
 
 signals:
     // As each one is done, by its index.
@@ -34,5 +36,6 @@ private:
     void finish() override;
 
     const QList<Removal> m_removals;
+    const QByteArray m_within;
     int m_told = 0;
 };

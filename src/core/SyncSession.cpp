@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QPointer>
 #include <QThread>
 #include <cerrno>
 #include <sys/stat.h>
@@ -83,7 +84,31 @@ public:
 
 signals:
     void done(quint64 ticket, const QString &error);
+    void waiting(const QString &why);
 };
+
+namespace
+{
+
+// The sessions' threads still running: the program waits for them as it ends, so that none is
+// still closing its manifest while the program's libraries go away.
+QList<QPointer<QThread>> &running()
+{
+    static QList<QPointer<QThread>> threads;
+    return threads;
+}
+
+void waitForThreads()
+{
+    for (const QPointer<QThread> &thread : std::as_const(running()))
+        if (thread) {
+            thread->quit();
+            thread->wait();
+        }
+    running().clear();
+}
+
+} // namespace
 
 struct SyncSession::Snapshot {
     QHash<QString, SyncManifest::Row> rows;
@@ -98,7 +123,14 @@ SyncSession::SyncSession(Platform &platform, Setup setup, QObject *parent)
     : QObject(parent), m_platform(platform), m_setup(std::move(setup))
 {
     qRegisterMetaType<SyncSession::Removed>();
+    static const bool waited = [] {
+        qAddPostRoutine(waitForThreads);
+        return true;
+    }();
+    Q_UNUSED(waited);
     m_thread = new QThread;
+    running().removeAll(nullptr);
+    running().append(m_thread);
     m_keeper = new Keeper(m_setup.outputFolder);
     m_keeper->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_keeper, &QObject::deleteLater);
@@ -107,6 +139,8 @@ SyncSession::SyncSession(Platform &platform, Setup setup, QObject *parent)
         if (const auto then = m_waiting.take(ticket))
             then(error);
     });
+    connect(m_keeper, &Keeper::waiting, this,
+            [this](const QString &why) { emit waiting(tr("waiting: %1").arg(why)); });
     m_thread->start();
 }
 
@@ -171,8 +205,10 @@ void SyncSession::look(QList<Input> inputs)
     inThread(
         [snapshot, setup, paths, keys, mineOf](Keeper &keeper) -> QString {
             if (!setup.dryRun)
-                if (QString refused = keeper.lock.take(SyncManifest::syncFolder(setup.outputFolder),
-                                                       setup.shard, setup.shards);
+                if (QString refused = keeper.lock.take(
+                        SyncManifest::syncFolder(setup.outputFolder), setup.shard, setup.shards,
+                        SyncLock::waitMs,
+                        [&keeper](const QString &why) { emit keeper.waiting(why); });
                     !refused.isEmpty())
                     return tr("%1: nothing was done").arg(refused);
             if (const QString error = keeper.manifest->open(setup.dryRun); !error.isEmpty())
@@ -378,6 +414,23 @@ void SyncSession::noteTrouble(const QString &error)
         m_trouble = error;
 }
 
+QString SyncSession::endingText(int removal) const
+{
+    const SyncPlan::Removal &planned = m_removals.at(removal);
+    switch (planned.ending) {
+    case SyncPlan::Ending::Remove:
+        break;
+    case SyncPlan::Ending::AlreadyGone:
+        return tr("its output was gone already");
+    case SyncPlan::Ending::KeptAsEdited:
+        return tr("it was changed since it was made: it is kept");
+    case SyncPlan::Ending::KeptFolderEmpty:
+        return tr("%1 holds no input now (is it there, mounted?): nothing made from it is removed")
+            .arg(NativePath::display(inputPathOf(SyncPlan::scopeOf(planned.key))));
+    }
+    return {};
+}
+
 void SyncSession::removeGone()
 {
     // What goes without a worker is settled in the thread: the manifest forgets it.
@@ -404,17 +457,11 @@ void SyncSession::removeGone()
                     },
                     [this](const QString &error) { noteTrouble(error); });
             }
-            emit removed(i, {gone ? Removed::Gone : Removed::Kept,
-                             gone ? tr("its output was gone already")
-                                  : tr("it was changed since it was made: it is kept")});
+            emit removed(i, {gone ? Removed::Gone : Removed::Kept, endingText(i)});
             break;
         }
         case SyncPlan::Ending::KeptFolderEmpty:
-            emit removed(
-                i, {Removed::Kept,
-                    tr("%1 holds no input now (is it there, mounted?): nothing "
-                       "made from it is removed")
-                        .arg(NativePath::display(inputPathOf(SyncPlan::scopeOf(removal.key))))});
+            emit removed(i, {Removed::Kept, endingText(i)});
             break;
         }
     }
@@ -424,7 +471,7 @@ void SyncSession::removeGone()
         emit removalsDone();
         return;
     }
-    m_removal = std::make_unique<SyncRemoval>(m_platform, removals);
+    m_removal = std::make_unique<SyncRemoval>(m_platform, removals, m_setup.outputFolder);
     connect(m_removal.get(), &SyncRemoval::removed, this,
             [this](int index, const SyncRemoval::Outcome &outcome) {
                 const int i = m_removing.value(index, -1);

@@ -74,6 +74,8 @@ public:
     void name(const QStringList &wanted);
     const QList<std::optional<SyncPlan::Naming>> &namings() const { return m_namings; }
     const QList<SyncPlan::Removal> &plannedRemovals() const { return m_removals; }
+    // Why a planned removal would not remove anything, for a person; empty where it would.
+    QString endingText(int removal) const;
     // Where a key's input is, for a person: below the folder it was walked in, else the key.
     QString inputPathOf(const QString &key) const;
 
@@ -90,6 +92,8 @@ public:
     const QString &trouble() const { return m_trouble; }
 
 signals:
+    // Another sync holds the folder: this one waits a while for it.
+    void waiting(const QString &why);
     void looked();
     void named();
     void failed(const QString &why);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WorkerProcess.h"
 
+#include "SyncLock.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 #include <csignal>
@@ -14,6 +16,8 @@ WorkerProcess::WorkerProcess(const QString &program, QObject *parent)
     m_process->setProcessEnvironment(environment());
     // Its own complaints, if any, go where the program's go.
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A sync's lock is held by its workers too, until the last is gone.
+    m_process->setChildProcessModifier([] { SyncLock::keepForChild(); });
     connect(m_process, &QProcess::readyReadStandardOutput, this, &WorkerProcess::readFrames);
     connect(m_process, &QProcess::finished, this, &WorkerProcess::ended);
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {

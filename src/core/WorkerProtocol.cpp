@@ -86,7 +86,7 @@ template <typename Record, typename Visit> void recordFields(Record &r, Visit &&
 
 template <typename Order, typename Visit> void removalFields(Order &o, Visit &&visit)
 {
-    visit(o.paths, o.sizes, o.modified);
+    visit(o.paths, o.sizes, o.modified, o.within);
 }
 
 auto writer(QDataStream &stream)

@@ -231,6 +231,8 @@ struct RemovalOrder {
     QList<QByteArray> paths;
     QList<qint64> sizes;
     QList<qint64> modified;
+    // The output folder: a folder below it that a removal leaves empty goes too.
+    QByteArray within;
 };
 
 QDataStream &operator<<(QDataStream &stream, const RemovalOrder &order);

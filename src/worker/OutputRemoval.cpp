@@ -48,9 +48,21 @@ void remove(const QByteArray &request, const Reply &reply)
             folders.insert(NativePath::folderOf(order.paths.at(i)));
         answers << payload(qint32(i), quint8(removed.outcome), removed.why);
     }
+    // A folder the removals left empty was the outputs' alone (an album gone): it goes too, up
+    // to the output folder; one that holds anything stays.
+    QByteArray within = order.within;
+    while (within.size() > 1 && within.endsWith('/'))
+        within.chop(1);
+    QSet<QByteArray> synced;
+    for (QByteArray folder : std::as_const(folders)) {
+        while (!within.isEmpty() && folder.startsWith(within + '/') &&
+               rmdir(folder.constData()) == 0)
+            folder = NativePath::folderOf(folder);
+        synced.insert(folder);
+    }
     // The names are gone from the disk too before the broker hears of it, so that a crash does
     // not bring back what the manifest then forgets.
-    for (const QByteArray &folder : std::as_const(folders))
+    for (const QByteArray &folder : std::as_const(synced))
         Staging::syncFolder(folder);
     for (const QByteArray &answer : std::as_const(answers))
         reply(Kind::Removed, answer);
