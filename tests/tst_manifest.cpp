@@ -38,6 +38,13 @@ FileStamp stampOf(const QString &path)
     return {qint64(info.st_size), qint64(info.st_mtim.tv_sec) * second + info.st_mtim.tv_nsec};
 }
 
+QString place(SyncManifest &manifest, const Row &row)
+{
+    SyncManifest::Changes changes;
+    changes.placed << row;
+    return manifest.record(changes);
+}
+
 void setTime(const QString &path, qint64 seconds)
 {
     const utimbuf times{time_t(seconds), time_t(seconds)};
@@ -104,8 +111,9 @@ void ManifestTest::whatIsRecordedIsReadBack()
         QList<Pending> claims{{odd, "M/x.mp3", "M/x1.mp3", made.inputStamp, "fp"}};
         QCOMPARE(manifest.claim(claims, [](const QString &) { return false; }), QString());
         QCOMPARE(manifest.pending().size(), 1);
-        QCOMPARE(manifest.placed(made, SyncManifest::Stale{"M/x.wav", odd, {4, second}}),
-                 QString());
+        SyncManifest::Changes changes;
+        changes.placed << made;
+        QCOMPARE(manifest.record(changes), QString());
     }
     SyncManifest again(out());
     QCOMPARE(again.open(false), QString());
@@ -120,13 +128,10 @@ void ManifestTest::whatIsRecordedIsReadBack()
     QCOMPARE(row.wanted, "M/x.mp3");
     QCOMPARE(row.output, "M/x1.mp3");
     QCOMPARE(row.outputStamp.size, 10);
-    QCOMPARE(again.stale().size(), 1);
-    QCOMPARE(again.stale().constFirst().output, "M/x.wav");
-    const QList<QString> claimed = again.claimedNames();
-    QCOMPARE(QSet<QString>(claimed.cbegin(), claimed.cend()),
-             (QSet<QString>{"M/x1.mp3", "M/x.wav"}));
-    QCOMPARE(again.forget(odd), QString());
-    QCOMPARE(again.dropStale("M/x.wav"), QString());
+    QCOMPARE(again.claimedNames(), QList<QString>{"M/x1.mp3"});
+    SyncManifest::Changes forgotten;
+    forgotten.forgotten << odd;
+    QCOMPARE(again.record(forgotten), QString());
     QVERIFY(again.rows().isEmpty());
     QVERIFY(again.stale().isEmpty());
 }
@@ -212,7 +217,7 @@ void ManifestTest::aMovedFolderKeepsItsManifest()
     {
         SyncManifest manifest(out());
         QCOMPARE(manifest.open(false), QString());
-        QCOMPARE(manifest.placed({"M/a.flac", {1, 1}, {}, "fp", "M/a.mp3", "M/a.mp3", {2, 2}}, {}),
+        QCOMPARE(place(manifest, {"M/a.flac", {1, 1}, {}, "fp", "M/a.mp3", "M/a.mp3", {2, 2}}),
                  QString());
     }
     // A card mounted elsewhere, a folder renamed: the same copy.
@@ -255,7 +260,7 @@ void ManifestTest::twoShardsNeverClaimOneName()
     QCOMPARE(again.at(0).output, "x.wav");
     QCOMPARE(first.pending().size(), 3);
     // An input's own output is its to claim again; another's never is.
-    QCOMPARE(first.placed({"A/x.flac", {1, 1}, {}, "fp", "x.wav", "x.wav", {5, 5}}, {}), QString());
+    QCOMPARE(place(first, {"A/x.flac", {1, 1}, {}, "fp", "x.wav", "x.wav", {5, 5}}), QString());
     write(out("x.wav"), "made");
     QList<Pending> replace{{"A/x.flac", "x.wav", "x.wav", {2, 2}, "fp"}};
     QList<Pending> steal{{"D/x.flac", "x.wav", "x.wav", {2, 2}, "fp"}};
@@ -276,14 +281,13 @@ void ManifestTest::claimsOfAKilledSyncAreFoundOrDropped()
     write(out("b.mp3"), "old b");
     write(out("c.mp3"), "old c");
     for (const char *name : {"a", "b", "c"})
-        QCOMPARE(manifest.placed({QStringLiteral("M/%1.flac").arg(name),
+        QCOMPARE(place(manifest, {QStringLiteral("M/%1.flac").arg(name),
                                   {1, 100 * second},
                                   {},
                                   "fp",
                                   QStringLiteral("%1.mp3").arg(name),
                                   QStringLiteral("%1.mp3").arg(name),
-                                  stamp(QStringLiteral("%1.mp3").arg(name))},
-                                 {}),
+                                  stamp(QStringLiteral("%1.mp3").arg(name))}),
                  QString());
     QList<Pending> claims{{"M/a.flac", "a.mp3", "a.mp3", {2, 200 * second}, "fp"},
                           {"M/b.flac", "b.mp3", "b.mp3", {2, 300 * second}, "fp"},

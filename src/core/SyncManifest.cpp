@@ -193,6 +193,10 @@ QString SyncManifest::open(bool readOnly)
                   bytes(m_outputFolder)))
             return fail(tr("could not be written"), query);
     }
+    // A journal kept between transactions, not made and removed with each (which costs a file
+    // system's journal commit every time); it works on network file systems, unlike WAL.
+    if (!readOnly && !exec(query, QStringLiteral("PRAGMA journal_mode = PERSIST")))
+        return fail(tr("could not be opened"), query);
     m_open = true;
     return {};
 }
@@ -332,76 +336,40 @@ QString SyncManifest::claim(QList<Pending> &claims,
         tr("could not be written"));
 }
 
-QString SyncManifest::placed(const Row &row, const std::optional<Stale> &superseded)
+QString SyncManifest::record(const Changes &changes)
 {
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    return run(
-        query,
-        [&] {
-            return exec(query, QStringLiteral("DELETE FROM pending WHERE input = ?"),
-                        bytes(row.input)) &&
-                   (!superseded ||
-                    exec(query, QStringLiteral("INSERT OR REPLACE INTO stale VALUES (?, ?, ?, ?)"),
-                         bytes(superseded->output), bytes(superseded->input),
-                         superseded->stamp.size, superseded->stamp.modified)) &&
-                   exec(query,
-                        QStringLiteral("INSERT OR REPLACE INTO outputs VALUES (?, ?, ?, ?, ?, ?, "
-                                       "?, ?, ?)"),
-                        bytes(row.input), row.inputStamp.size, row.inputStamp.modified,
-                        row.inputHash.isEmpty() ? QVariant() : QVariant(row.inputHash),
-                        row.fingerprint, bytes(row.wanted), bytes(row.output), row.outputStamp.size,
-                        row.outputStamp.modified);
-        },
-        tr("could not be written"));
-}
-
-QString SyncManifest::dropClaim(const QString &input)
-{
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    return run(
-        query,
-        [&] {
-            return exec(query, QStringLiteral("DELETE FROM pending WHERE input = ?"), bytes(input));
-        },
-        tr("could not be written"));
-}
-
-QString SyncManifest::forget(const QString &input)
-{
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    return run(
-        query,
-        [&] {
-            return exec(query, QStringLiteral("DELETE FROM outputs WHERE input = ?"), bytes(input));
-        },
-        tr("could not be written"));
-}
-
-QString SyncManifest::dropStale(const QString &output)
-{
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    return run(
-        query,
-        [&] {
-            return exec(query, QStringLiteral("DELETE FROM stale WHERE output = ?"), bytes(output));
-        },
-        tr("could not be written"));
-}
-
-QString SyncManifest::setHashes(const QList<std::pair<QString, QByteArray>> &hashes)
-{
-    if (hashes.isEmpty())
+    if (changes.isEmpty())
         return {};
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    const auto each = [&](const QStringList &keys, const QString &statement) {
+        for (const QString &key : keys)
+            if (!exec(query, statement, bytes(key)))
+                return false;
+        return true;
+    };
     return run(
         query,
         [&] {
-            for (const auto &[input, hash] : hashes)
+            for (const Row &row : changes.placed)
+                if (!exec(query, QStringLiteral("DELETE FROM pending WHERE input = ?"),
+                          bytes(row.input)) ||
+                    !exec(query,
+                          QStringLiteral("INSERT OR REPLACE INTO outputs VALUES (?, ?, ?, ?, ?, ?, "
+                                         "?, ?, ?)"),
+                          bytes(row.input), row.inputStamp.size, row.inputStamp.modified,
+                          row.inputHash.isEmpty() ? QVariant() : QVariant(row.inputHash),
+                          row.fingerprint, bytes(row.wanted), bytes(row.output),
+                          row.outputStamp.size, row.outputStamp.modified))
+                    return false;
+            for (const auto &[input, hash] : changes.hashes)
                 if (!exec(query,
                           QStringLiteral("UPDATE outputs SET input_hash = ? WHERE input = ?"), hash,
                           bytes(input)))
                     return false;
-            return true;
+            return each(changes.droppedClaims,
+                        QStringLiteral("DELETE FROM pending WHERE input = ?")) &&
+                   each(changes.forgotten, QStringLiteral("DELETE FROM outputs WHERE input = ?")) &&
+                   each(changes.staleDropped, QStringLiteral("DELETE FROM stale WHERE output = ?"));
         },
         tr("could not be written"));
 }

@@ -76,16 +76,27 @@ public:
     // claimed meanwhile (another shard) or taken on the disk (taken tells, by relative name);
     // claims of these inputs made before are replaced. The names given are written back.
     QString claim(QList<Pending> &claims, const std::function<bool(const QString &)> &taken);
-    // An output took its name: its claim goes, its row is the new one, and the output it took
-    // the place of, where it had another name, waits to be removed.
-    QString placed(const Row &row, const std::optional<Stale> &superseded);
-    // A claim whose output did not take its name.
-    QString dropClaim(const QString &input);
-    // The row of an input goes (its output removed, gone or kept as someone's edit).
-    QString forget(const QString &input);
-    QString dropStale(const QString &output);
-    // Content hashes learned of unchanged inputs.
-    QString setHashes(const QList<std::pair<QString, QByteArray>> &hashes);
+    // What a sync learned while it ran, written in one transaction: a sync of thousands of
+    // files writes a few times a second, and a kill between leaves the claims to recover().
+    struct Changes {
+        // Outputs that took their names: each claim goes and its row is the new one.
+        QList<Row> placed;
+        // Claims whose outputs did not take their names.
+        QStringList droppedClaims;
+        // Rows that go: their outputs removed, gone, or kept as someone's edit.
+        QStringList forgotten;
+        // Outputs waiting to be removed that are done with.
+        QStringList staleDropped;
+        // Content hashes learned of unchanged inputs.
+        QList<std::pair<QString, QByteArray>> hashes;
+
+        bool isEmpty() const
+        {
+            return placed.isEmpty() && droppedClaims.isEmpty() && forgotten.isEmpty() &&
+                   staleDropped.isEmpty() && hashes.isEmpty();
+        }
+    };
+    QString record(const Changes &changes);
 
     // What becomes of the claims of a sync that stopped before their end: an output that took
     // its name (as its time shows: it is given its input's before, and it is not the output made

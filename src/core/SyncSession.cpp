@@ -357,7 +357,9 @@ void SyncSession::name(const QStringList &wanted)
     const QString folder = m_setup.outputFolder;
     inThread(
         [claims, learned, folder](Keeper &keeper) {
-            if (const QString error = keeper.manifest->setHashes(learned); !error.isEmpty())
+            SyncManifest::Changes hashes;
+            hashes.hashes = learned;
+            if (const QString error = keeper.manifest->record(hashes); !error.isEmpty())
                 return error;
             if (claims->isEmpty())
                 return QString();
@@ -395,16 +397,30 @@ void SyncSession::placed(int input, const BatchRun::JobEnd &end)
     row.wanted = naming->wanted;
     row.output = end.output.mid(m_setup.outputFolder.size() + 1);
     row.outputStamp = end.placed;
-    inThread([row](Keeper &keeper) { return keeper.manifest->placed(row, std::nullopt); },
-             [this](const QString &error) { noteTrouble(error); });
+    changes().placed.append(row);
 }
 
 void SyncSession::notPlaced(int input)
 {
     if (!m_namings.value(input) || m_setup.dryRun)
         return;
-    const QString key = m_inputs.at(input).key;
-    inThread([key](Keeper &keeper) { return keeper.manifest->dropClaim(key); },
+    changes().droppedClaims.append(m_inputs.at(input).key);
+}
+
+SyncManifest::Changes &SyncSession::changes()
+{
+    if (!m_writeSoon.isActive())
+        m_writeSoon.start();
+    return m_changes;
+}
+
+void SyncSession::writeChanges()
+{
+    m_writeSoon.stop();
+    if (m_changes.isEmpty())
+        return;
+    const SyncManifest::Changes changes = std::exchange(m_changes, {});
+    inThread([changes](Keeper &keeper) { return keeper.manifest->record(changes); },
              [this](const QString &error) { noteTrouble(error); });
 }
 
@@ -447,16 +463,8 @@ void SyncSession::removeGone()
         case SyncPlan::Ending::AlreadyGone:
         case SyncPlan::Ending::KeptAsEdited: {
             const bool gone = removal.ending == SyncPlan::Ending::AlreadyGone;
-            if (!m_setup.dryRun) {
-                const bool stale = removal.stale;
-                const QString name = stale ? removal.output : removal.key;
-                inThread(
-                    [stale, name](Keeper &keeper) {
-                        return stale ? keeper.manifest->dropStale(name)
-                                     : keeper.manifest->forget(name);
-                    },
-                    [this](const QString &error) { noteTrouble(error); });
-            }
+            if (!m_setup.dryRun)
+                forgetRemoval(removal);
             emit removed(i, {gone ? Removed::Gone : Removed::Kept, endingText(i)});
             break;
         }
@@ -481,16 +489,8 @@ void SyncSession::removeGone()
                 using WorkerProtocol::RemovalOutcome;
                 // Removed, gone or changed: the manifest is done with it. One that could not be
                 // removed is tried again next time.
-                if (outcome.outcome != RemovalOutcome::Failed) {
-                    const bool stale = removal.stale;
-                    const QString name = stale ? removal.output : removal.key;
-                    inThread(
-                        [stale, name](Keeper &keeper) {
-                            return stale ? keeper.manifest->dropStale(name)
-                                         : keeper.manifest->forget(name);
-                        },
-                        [this](const QString &error) { noteTrouble(error); });
-                }
+                if (outcome.outcome != RemovalOutcome::Failed)
+                    forgetRemoval(removal);
                 switch (outcome.outcome) {
                 case RemovalOutcome::Removed:
                     emit removed(i, {Removed::Gone, {}});
@@ -513,8 +513,17 @@ void SyncSession::removeGone()
     });
 }
 
+void SyncSession::forgetRemoval(const SyncPlan::Removal &removal)
+{
+    if (removal.stale)
+        changes().staleDropped.append(removal.output);
+    else
+        changes().forgotten.append(removal.key);
+}
+
 void SyncSession::close()
 {
+    writeChanges();
     inThread(
         [](Keeper &keeper) {
             keeper.manifest.reset();

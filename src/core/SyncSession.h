@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -87,6 +88,9 @@ public:
     // Writes what is left and lets go of the lock; closed() follows.
     void close();
 
+    // How long what the manifest learns may wait to be written with what comes after it.
+    static constexpr int writeIntervalMs = 200;
+
     // The first trouble writing the manifest, if any: the run goes on, and the next sync finds
     // what this one made by its claims.
     const QString &trouble() const { return m_trouble; }
@@ -115,6 +119,10 @@ private:
     bool mine(const QString &key) const;
     SyncPlan::Disk disk() const;
     void noteTrouble(const QString &error);
+    // What the manifest learns goes to it together, a few times a second.
+    SyncManifest::Changes &changes();
+    void writeChanges();
+    void forgetRemoval(const SyncPlan::Removal &removal);
 
     Platform &m_platform;
     const Setup m_setup;
@@ -134,6 +142,8 @@ private:
     std::unique_ptr<SyncRemoval> m_removal;
     QList<int> m_removing;
     QString m_trouble;
+    SyncManifest::Changes m_changes;
+    QTimer m_writeSoon;
 };
 
 Q_DECLARE_METATYPE(SyncSession::Removed)
