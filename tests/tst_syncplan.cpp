@@ -22,7 +22,8 @@ struct FakeDisk {
 
     Disk disk() const
     {
-        return {[this](const QString &name) { return outputs.value(name); },
+        return {[this](const QString &name) { return outputs.contains(name); },
+                [this](const QString &name) { return outputs.value(name); },
                 [this](const QString &key) { return !notGiven.contains(key); }};
     }
 };
@@ -311,8 +312,7 @@ void SyncPlanTest::removals()
     disk.outputs.insert(kept.output, kept.outputStamp);
     if (stillThere)
         disk.notGiven.insert(gone.input);
-    const QList<Input> inputs =
-        folderEmpty ? QList<Input>{} : QList<Input>{input(kept.input, kept.inputStamp)};
+    const QSet<QString> inputs = folderEmpty ? QSet<QString>{} : QSet<QString>{kept.input};
     const QSet<QString> filled = folderEmpty ? QSet<QString>{} : QSet<QString>{"M"};
     const QList<Removal> found = SyncPlan::removals(
         inputs, byKey({gone, kept}), {},

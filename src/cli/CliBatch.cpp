@@ -11,6 +11,7 @@
 #include "core/Platform.h"
 #include "core/QuitOnSignal.h"
 #include "core/Shards.h"
+#include "core/SyncManifest.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -157,11 +158,6 @@ void CliBatch::start()
             stopEarly(problem);
             return;
         }
-    QuitOnSignal::setEndAtOnce(true);
-    std::optional<QList<BatchFile>> files = gather();
-    QuitOnSignal::setEndAtOnce(false);
-    if (!files)
-        return;
     Batch::Choices choices;
     choices.inputOptions = m_options.inputOptions;
     choices.outputOptions = m_options.outputOptions;
@@ -175,16 +171,15 @@ void CliBatch::start()
     choices.verifyAll = m_options.verify;
     choices.slotCount = m_options.jobs;
     choices.copyLossy = m_options.copyLossy;
+    choices.alsoCopy = m_options.alsoCopy;
     choices.sync = m_options.sync;
     choices.dryRun = m_options.dryRun;
     choices.checksum = m_options.checksum;
     choices.shard = m_options.shard;
     choices.shards = m_options.shards;
-    choices.walkedFolders = m_walkedFolders;
-    choices.filledFolders = m_filledFolders;
     // Only a terminal shows the time left; the lengths also put the longest first.
     choices.timeLeft = m_terminal;
-    m_batch = std::make_unique<Batch>(m_platform, *m_console, *this, std::move(*files),
+    m_batch = std::make_unique<Batch>(m_platform, *m_console, *this, QList<BatchFile>(),
                                       std::move(choices));
     connect(m_batch.get(), &Batch::planned, this, &CliBatch::planned);
     connect(m_batch.get(), &Batch::fileEnded, this, &CliBatch::fileEnded);
@@ -194,6 +189,17 @@ void CliBatch::start()
     connect(m_batch.get(), &Batch::noticed, this, [](const QString &text) {
         print(stderr, QStringLiteral("batch-converter-cli: ") + shown(text));
     });
+    // A sync made before is looked at while the inputs are walked; a new one's manifest is made
+    // only once they have been read.
+    if (m_options.sync &&
+        NativePath::exists(SyncManifest::syncFolder(m_folder) + QStringLiteral("/manifest.db")))
+        m_batch->prepare();
+    QuitOnSignal::setEndAtOnce(true);
+    std::optional<QList<BatchFile>> files = gather();
+    QuitOnSignal::setEndAtOnce(false);
+    if (!files)
+        return;
+    m_batch->setFiles(std::move(*files), m_walkedFolders, m_filledFolders);
     m_batch->plan();
 }
 
@@ -235,8 +241,7 @@ std::optional<QList<BatchFile>> CliBatch::gather()
             listedBelowHere.insert(path);
     }
     AudioFiles::Collected collected = AudioFiles::collect(
-        given, [](const QString &) { return false; }, m_folder,
-        AudioFiles::NamePatterns(m_options.alsoCopy));
+        given, [](const QString &) { return false; }, m_folder);
     // A folder's files in the order the window lists them, as people read an album.
     AudioFiles::sortNaturally(collected);
     // What the window's status bar would say of this add, on standard error.
@@ -254,13 +259,7 @@ std::optional<QList<BatchFile>> CliBatch::gather()
             files.append(
                 ended(playlist, FileState::Refused, tr("a playlist; playlists are not converted")));
     m_walkedFolders = collected.folders;
-    // The other files a pattern took follow the audio files, each its folder's.
-    QList<std::pair<AudioFiles::CollectedFile, bool>> every;
-    for (const AudioFiles::CollectedFile &file : std::as_const(collected.files))
-        every.append({file, false});
-    for (const AudioFiles::CollectedFile &file : std::as_const(collected.extras))
-        every.append({file, true});
-    for (auto [file, extra] : every) {
+    for (AudioFiles::CollectedFile file : collected.files) {
         if (file.root.isEmpty() && here.size() > 1 && listedBelowHere.contains(file.path))
             file.root = here;
         const QString key = file.root.isEmpty() ? givenAs.value(file.path, file.path)
@@ -272,7 +271,7 @@ std::optional<QList<BatchFile>> CliBatch::gather()
             continue;
         if (!file.id) {
             files.append(ended(file.path, FileState::Refused, tr("no such file")));
-        } else if (!NativePath::isRegularFile(file.path)) {
+        } else if (!file.regular) {
             files.append(ended(file.path, FileState::Refused, tr("not a regular file")));
         } else {
             BatchFile input;
@@ -280,7 +279,6 @@ std::optional<QList<BatchFile>> CliBatch::gather()
             input.root = file.root;
             input.size = file.size;
             input.stamp = {file.size, file.modified};
-            input.extra = extra;
             files.append(input);
         }
     }

@@ -144,7 +144,7 @@ public:
                 file.real = entry.linkTarget.empty()
                                 ? realPrefix + name
                                 : NativePath::decode(QByteArray::fromStdString(entry.linkTarget));
-                file.extra = entry.extra;
+                file.regular = entry.regular;
                 m_visit(file);
             } else if (entry.id == m_excluded) {
                 m_report.excludedMet = true;
@@ -239,7 +239,7 @@ QString NamePatterns::problem(const QString &pattern)
 }
 
 WalkReport walkFolder(const QString &folder, const Visit &visit,
-                      const std::optional<NativePath::FileId> &excluded, const NamePatterns &extras)
+                      const std::optional<NativePath::FileId> &excluded)
 {
     WalkReport report;
     const QByteArray native = NativePath::encode(folder);
@@ -255,17 +255,15 @@ WalkReport walkFolder(const QString &folder, const Visit &visit,
         return report;
     }
     FolderListing::Names names;
-    names.audio = nativeNameIsAudio;
-    if (!extras.isEmpty())
-        names.extra = [&extras](const char *name) { return extras.matches(name); };
-    names.audioButForCase = audioButForCase;
+    names.looked = nativeNameIsAudio;
+    names.takenButForCase = audioButForCase;
     const FolderListing::Tree tree = FolderListing::list(native.toStdString(), id, skipped, names);
     Walker(visit, report, skipped, tree).walk(folder, native, id);
     return report;
 }
 
 Collected collect(const QStringList &paths, const std::function<bool(const QString &)> &skip,
-                  const QString &outputFolder, const NamePatterns &extras)
+                  const QString &outputFolder)
 {
     Collected collected;
     WalkReport &missed = collected.missed;
@@ -278,8 +276,8 @@ Collected collect(const QStringList &paths, const std::function<bool(const QStri
     const auto take = [&](const WalkedFile &file, const QString &root) {
         if (!file.real.isEmpty() ? !insert(seen, file.real) : !insert(seenAbsent, file.path))
             return;
-        (file.extra ? collected.extras : collected.files)
-            .append({file.path, root, file.id, file.size, file.modified, file.real});
+        collected.files.append(
+            {file.path, root, file.id, file.size, file.modified, file.real, file.regular});
         if (!file.id && root.isEmpty())
             ++collected.missing;
     };
@@ -291,7 +289,7 @@ Collected collect(const QStringList &paths, const std::function<bool(const QStri
             collected.folders << folder;
             const QString root = folder.left(std::max<qsizetype>(folder.lastIndexOf('/'), 0));
             const WalkReport report = walkFolder(
-                folder, [&](const WalkedFile &file) { take(file, root); }, excluded, extras);
+                folder, [&](const WalkedFile &file) { take(file, root); }, excluded);
             missed.unreadable += report.unreadable;
             missed.tooLong += report.tooLong;
             missed.caseOnly += report.caseOnly;
@@ -310,6 +308,7 @@ Collected collect(const QStringList &paths, const std::function<bool(const QStri
                 file.id = status->id;
                 file.size = status->size;
                 file.modified = status->modified;
+                file.regular = status->regular;
                 file.real = NativePath::resolved(path);
             }
             take(file, QString());
@@ -337,11 +336,51 @@ void sortNaturally(Collected &collected)
         qsizetype end = first + 1;
         while (end < files.size() && files.at(end).root == files.at(first).root)
             ++end;
-        if (!files.at(first).root.isEmpty())
-            std::stable_sort(files.begin() + first, files.begin() + end,
-                             [&](const CollectedFile &a, const CollectedFile &b) {
-                                 return collator.compare(a.path, b.path) < 0;
-                             });
+        if (!files.at(first).root.isEmpty()) {
+            // Folder by folder, and each name put in order once: a tree of thousands of files
+            // has few distinct names (its folders, "01 …"), and a path's place is then a list of
+            // their ranks, compared as numbers.
+            const qsizetype below = files.at(first).root.size() + 1;
+            QHash<QString, int> names;
+            std::vector<std::vector<int>> parts(size_t(end - first));
+            for (qsizetype i = first; i < end; ++i) {
+                const QStringView path = QStringView(files.at(i).path).mid(below);
+                for (const QStringView name : path.split(QLatin1Char('/'))) {
+                    auto known = names.constFind(name.toString());
+                    if (known == names.cend())
+                        known = names.insert(name.toString(), int(names.size()));
+                    parts[size_t(i - first)].push_back(*known);
+                }
+            }
+            std::vector<std::pair<QString, int>> distinct;
+            distinct.reserve(size_t(names.size()));
+            for (auto it = names.cbegin(); it != names.cend(); ++it)
+                distinct.emplace_back(it.key(), it.value());
+            std::sort(distinct.begin(), distinct.end(), [&](const auto &a, const auto &b) {
+                return collator.compare(a.first, b.first) < 0;
+            });
+            // Names the collator holds equal share a rank.
+            std::vector<int> rank(distinct.size());
+            for (size_t i = 0; i < distinct.size(); ++i)
+                rank[size_t(distinct[i].second)] =
+                    i > 0 && collator.compare(distinct[i - 1].first, distinct[i].first) == 0
+                        ? rank[size_t(distinct[i - 1].second)]
+                        : int(i);
+            std::vector<qsizetype> order(size_t(end - first));
+            for (size_t i = 0; i < order.size(); ++i) {
+                order[i] = qsizetype(i);
+                for (int &part : parts[i])
+                    part = rank[size_t(part)];
+            }
+            std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+                return parts[size_t(a)] < parts[size_t(b)];
+            });
+            QList<CollectedFile> sorted;
+            sorted.reserve(end - first);
+            for (const qsizetype i : order)
+                sorted.append(std::move(files[first + i]));
+            std::move(sorted.begin(), sorted.end(), files.begin() + first);
+        }
         first = end;
     }
 }

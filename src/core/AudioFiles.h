@@ -56,27 +56,26 @@ private:
 
 // One file a walk met: its path (folder + "/" + name, names decoded by NativePath, so their bytes
 // are kept), what it leads to (nothing for a link to nothing), its size (-1: nothing) and when its
-// data last changed (nanoseconds since the epoch), its resolved path, and whether it was taken
-// by a name pattern rather than as audio.
+// data last changed (nanoseconds since the epoch), and its resolved path.
 struct WalkedFile {
     QString path;
     std::optional<NativePath::FileId> id;
     qint64 size = -1;
     qint64 modified = 0;
     QString real;
-    bool extra = false;
+    // A regular file, after following links.
+    bool regular = false;
 };
 
 // Walks a folder depth first in the order the file system lists it, calling visit for each
-// entry that is not a folder and whose name has an audio extension or matches extras; a folder
-// is walked whatever its name. Links to folders are followed, but never into a folder that the
+// entry that is not a folder and whose name has an audio extension; a folder is walked whatever
+// its name. Links to folders are followed, but never into a folder that the
 // walk has been in already, nor into the excluded one. What could not be read contributes
 // nothing and is counted in the report. The folders are listed by several threads; visit is
 // called in the caller's.
 using Visit = std::function<void(const WalkedFile &)>;
 WalkReport walkFolder(const QString &folder, const Visit &visit,
-                      const std::optional<NativePath::FileId> &excluded = std::nullopt,
-                      const NamePatterns &extras = {});
+                      const std::optional<NativePath::FileId> &excluded = std::nullopt);
 
 // One file an add brings in: its path, the folder it was found under (the parent of the added
 // folder, so that the added folder's own name stays the first level of a mirrored tree; empty
@@ -89,15 +88,15 @@ struct CollectedFile {
     qint64 size = -1;
     qint64 modified = 0;
     QString real;
+    // A regular file, after following links, when it was looked at.
+    bool regular = false;
 };
 
 // What an add brings in: files given on their own and the audio files found in given folders,
 // each file once however many ways it was reached (the first way counts; a file is one by its
-// resolved path, so that two hard links are two files); the other files the name patterns took.
-// Playlists are refused.
+// resolved path, so that two hard links are two files). Playlists are refused.
 struct Collected {
     QList<CollectedFile> files;
-    QList<CollectedFile> extras;
     QStringList folders;
     QStringList playlists;
     WalkReport missed;
@@ -107,9 +106,8 @@ struct Collected {
 // skip: paths to leave alone (those listed already). outputFolder: never walked, nor anything
 // below it, so that a batch's outputs are not taken for its inputs (a file in it given by name
 // still is).
-// extras: the other files to take from each walked folder.
 Collected collect(const QStringList &paths, const std::function<bool(const QString &)> &skip,
-                  const QString &outputFolder = {}, const NamePatterns &extras = {});
+                  const QString &outputFolder = {});
 
 // Puts the files found in added folders in natural order of their paths ("2" before "10",
 // letter case aside), each keeping its root: the order people read an album in, where the file

@@ -6,6 +6,8 @@
 #include "InputTags.h"
 #include "LossyTypes.h"
 #include "NativePath.h"
+#include "OtherFiles.h"
+#include "Shards.h"
 #include "SoxCommand.h"
 #include "SyncSession.h"
 
@@ -43,6 +45,26 @@ Batch::Batch(Platform &platform, ConsoleSink &console, const TaskClient &client,
     for (int i = 0; i < m_files.size(); ++i)
         m_byKey.insert(m_files.at(i).key, i);
     m_clock.start();
+}
+
+void Batch::prepare()
+{
+    if (m_choices.sync && !m_sync && m_phase == Phase::Idle)
+        startSync();
+}
+
+void Batch::setFiles(QList<BatchFile> files, QStringList walkedFolders, QSet<QString> filledFolders)
+{
+    if (m_phase != Phase::Idle)
+        return;
+    m_files = std::move(files);
+    m_choices.walkedFolders = std::move(walkedFolders);
+    m_choices.filledFolders = std::move(filledFolders);
+    m_byKey.clear();
+    for (int i = 0; i < m_files.size(); ++i)
+        m_byKey.insert(m_files.at(i).key, i);
+    m_progress = BatchProgress(m_files.size());
+    m_timeLeft = TimeLeft(m_files.size());
 }
 
 Batch::~Batch() = default;
@@ -107,6 +129,10 @@ void Batch::plan()
 {
     if (m_phase != Phase::Idle)
         return;
+    if (!m_choices.alsoCopy.isEmpty() && !m_othersFound) {
+        findOtherFiles();
+        return;
+    }
     m_jobFiles.clear();
     const bool lossyOut = LossyTypes::isLossyOutput(m_choices.outputTypeTitle);
     for (int i = 0; i < m_files.size(); ++i) {
@@ -122,6 +148,46 @@ void Batch::plan()
         return;
     }
     readTags(m_jobFiles, [this](const QHash<int, TagNaming::Fields> &tags) { name(tags); });
+}
+
+void Batch::findOtherFiles()
+{
+    m_phase = Phase::Looking;
+    QStringList folders;
+    QStringList roots;
+    QSet<QString> seen;
+    for (const BatchFile &file : std::as_const(m_files))
+        if (file.state == FileState::Waiting)
+            if (const QString folder = NativePath::folderOf(file.input); !seen.contains(folder)) {
+                seen.insert(folder);
+                folders << folder;
+                roots << file.root;
+            }
+    m_others = std::make_unique<OtherFiles>(m_platform, folders, m_choices.alsoCopy);
+    connect(m_others.get(), &OtherFiles::read, this,
+            [this, folders, roots](const QList<QList<OtherFiles::Found>> &found) {
+                m_others.release()->deleteLater();
+                for (qsizetype i = 0; i < found.size(); ++i)
+                    for (const OtherFiles::Found &other : found.at(i)) {
+                        BatchFile file;
+                        file.input = folders.at(i) + QLatin1Char('/') + other.name;
+                        file.root = roots.at(i);
+                        file.size = other.stamp.size;
+                        file.stamp = other.stamp;
+                        file.extra = true;
+                        // It falls to the shard its own path does, as an input does.
+                        const QString key =
+                            file.root.isEmpty() ? file.input : file.input.mid(file.root.size() + 1);
+                        if (m_choices.shards <= 1 ||
+                            Shards::shardOf(key, m_choices.shards) == m_choices.shard)
+                            m_files.append(file);
+                    }
+                m_progress = BatchProgress(m_files.size());
+                m_timeLeft = TimeLeft(m_files.size());
+                m_othersFound = true;
+                m_phase = Phase::Idle;
+                plan();
+            });
 }
 
 void Batch::readTags(const QList<int> &indexes,
@@ -168,15 +234,19 @@ QStringList Batch::wantedOutputs(const QList<int> &indexes,
                                                m_choices.placement, m_choices.outputTypeTitle);
     // Where each input folder's audio goes, the first file's, for the other files beside it.
     QHash<QString, QString> folderOfOutputs;
+    const bool others = std::any_of(indexes.cbegin(), indexes.cend(),
+                                    [this](int index) { return m_files.at(index).extra; });
     const auto note = [&](const BatchFile &file, const QString &output) {
         if (!file.extra && !output.isEmpty())
             folderOfOutputs.insert(NativePath::folderOf(file.input), NativePath::folderOf(output));
     };
-    for (qsizetype i = indexes.size() - 1; i >= 0; --i)
-        note(m_files.at(indexes.at(i)), wanted.at(i));
-    for (qsizetype i = m_files.size() - 1; i >= 0; --i)
-        if (m_files.at(i).state == FileState::Unchanged)
-            note(m_files.at(i), m_files.at(i).output);
+    if (fromTags && others) {
+        for (qsizetype i = indexes.size() - 1; i >= 0; --i)
+            note(m_files.at(indexes.at(i)), wanted.at(i));
+        for (qsizetype i = m_files.size() - 1; i >= 0; --i)
+            if (m_files.at(i).state == FileState::Unchanged)
+                note(m_files.at(i), m_files.at(i).output);
+    }
     for (qsizetype i = 0; i < indexes.size(); ++i) {
         const BatchFile &file = m_files.at(indexes.at(i));
         if (file.extra) {
@@ -346,6 +416,7 @@ void Batch::cancel()
     case Phase::Looking:
     case Phase::ReadingTags:
         m_tags.reset();
+        m_others.reset();
         m_sync.reset();
         m_cancelled = true;
         for (BatchFile &file : m_files)
@@ -570,35 +641,14 @@ QString Batch::folderProblem(const QString &folder)
     return {};
 }
 
-void Batch::lookForSync()
+void Batch::startSync()
 {
-    m_phase = Phase::Looking;
     SyncSession::Setup setup;
     setup.outputFolder = m_choices.outputFolder;
     setup.shard = m_choices.shard;
     setup.shards = m_choices.shards;
     setup.dryRun = m_choices.dryRun;
     setup.checksum = m_choices.checksum;
-    for (const QString &folder : m_choices.walkedFolders) {
-        const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
-        setup.walked.insert(folder.mid(slash + 1), folder.left(std::max<qsizetype>(slash, 0)));
-    }
-    QSet<QString> filled;
-    QList<SyncSession::Input> inputs;
-    inputs.reserve(m_jobFiles.size());
-    for (const int index : std::as_const(m_jobFiles)) {
-        const BatchFile &file = m_files.at(index);
-        const QString key = file.root.isEmpty() ? file.input : file.input.mid(file.root.size() + 1);
-        if (!file.root.isEmpty()) {
-            const QString scope = SyncPlan::scopeOf(key);
-            if (!setup.walked.contains(scope))
-                setup.walked.insert(scope, file.root);
-            filled.insert(scope);
-        }
-        m_syncInput.insert(index, int(inputs.size()));
-        inputs.append({key, file.input, file.stamp, fingerprint(file)});
-    }
-    setup.filled = m_choices.filledFolders.isEmpty() ? filled : m_choices.filledFolders;
     m_sync = std::make_unique<SyncSession>(m_platform, std::move(setup));
     connect(m_sync.get(), &SyncSession::waiting, this, &Batch::noticed);
     connect(m_sync.get(), &SyncSession::looked, this, &Batch::syncLooked);
@@ -611,7 +661,41 @@ void Batch::lookForSync()
     connect(m_sync.get(), &SyncSession::removalsDone, this, [this] { m_sync->close(); });
     // The batch's end may take the session with it: not from inside its own signal.
     connect(m_sync.get(), &SyncSession::closed, this, &Batch::end, Qt::QueuedConnection);
-    m_sync->look(std::move(inputs));
+    m_sync->prepare();
+}
+
+void Batch::lookForSync()
+{
+    m_phase = Phase::Looking;
+    QHash<QString, QString> walked;
+    for (const QString &folder : m_choices.walkedFolders) {
+        const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
+        walked.insert(folder.mid(slash + 1), folder.left(std::max<qsizetype>(slash, 0)));
+    }
+    QSet<QString> filled;
+    QByteArray fingerprints[3];
+    QList<SyncSession::Input> inputs;
+    inputs.reserve(m_jobFiles.size());
+    for (const int index : std::as_const(m_jobFiles)) {
+        const BatchFile &file = m_files.at(index);
+        const QString key = file.root.isEmpty() ? file.input : file.input.mid(file.root.size() + 1);
+        if (!file.root.isEmpty()) {
+            const QString scope = SyncPlan::scopeOf(key);
+            if (!walked.contains(scope))
+                walked.insert(scope, file.root);
+            filled.insert(scope);
+        }
+        m_syncInput.insert(index, int(inputs.size()));
+        // One fingerprint for each kind of file: the choices are the batch's.
+        const int kind = file.extra ? 2 : file.kind == WorkerProtocol::JobKind::Copy ? 1 : 0;
+        if (fingerprints[kind].isEmpty())
+            fingerprints[kind] = fingerprint(file);
+        inputs.append({key, file.input, file.stamp, fingerprints[kind]});
+    }
+    if (!m_sync)
+        startSync();
+    m_sync->look(std::move(inputs), std::move(walked),
+                 m_choices.filledFolders.isEmpty() ? filled : m_choices.filledFolders);
 }
 
 void Batch::syncLooked()

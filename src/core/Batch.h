@@ -22,6 +22,7 @@
 class ConsoleSink;
 class InputDurations;
 class InputTags;
+class OtherFiles;
 class Platform;
 class SyncSession;
 class TaskClient;
@@ -94,6 +95,9 @@ public:
         bool timeLeft = true;
         // A lossy input is copied as it is where the output type is lossy too.
         bool copyLossy = false;
+        // The other files of the inputs' folders whose names match these patterns are copied
+        // along, beside their folder's outputs.
+        QStringList alsoCopy;
         // The output folder is kept as a copy of the inputs, by a manifest in it: what changed is
         // converted, what is unchanged is left alone, what is gone is removed.
         bool sync = false;
@@ -106,7 +110,7 @@ public:
         int shards = 1;
         // The folders walked for the inputs (absolute), and the first folders of the inputs'
         // keys in which any input was met, of any shard: what a sync may remove outputs of, and
-        // which of those hold nothing now. Without them, from the files.
+        // which of those hold nothing now. Without them, from the files (see setFiles()).
         QStringList walkedFolders;
         QSet<QString> filledFolders;
     };
@@ -160,6 +164,11 @@ public:
     QString syncTrouble() const;
     double elapsedSeconds() const;
 
+    // A sync looks at its manifest and the output folder before its files are known, while the
+    // face walks the inputs; then the files, and the folders walked for them, are given (before
+    // plan() only).
+    void prepare();
+    void setFiles(QList<BatchFile> files, QStringList walkedFolders, QSet<QString> filledFolders);
     // Names every output, after reading the tags where they name them; planned() follows, at
     // once or once the tags are read.
     void plan();
@@ -207,6 +216,8 @@ signals:
 
 private:
     void name(const QHash<int, TagNaming::Fields> &tags);
+    // The other files of the inputs' folders, found by a worker, become files of the batch.
+    void findOtherFiles();
     // Reads the tags of the files (other files aside) where outputs are named from them, then
     // goes on.
     void readTags(const QList<int> &indexes,
@@ -215,7 +226,8 @@ private:
     QStringList wantedOutputs(const QList<int> &indexes,
                               const QHash<int, TagNaming::Fields> &tags) const;
     QByteArray fingerprint(const BatchFile &file) const;
-    // A sync's steps (SyncBatch.cpp).
+    // A sync's steps.
+    void startSync();
     void lookForSync();
     void syncLooked();
     void syncNamed();
@@ -237,11 +249,13 @@ private:
     const TaskClient &m_client;
     QList<BatchFile> m_files;
     QHash<quint64, int> m_byKey;
-    const Choices m_choices;
+    Choices m_choices;
     Phase m_phase = Phase::Idle;
     // The files that go to a conversion, by job.
     QList<int> m_jobFiles;
     std::unique_ptr<InputTags> m_tags;
+    std::unique_ptr<OtherFiles> m_others;
+    bool m_othersFound = false;
     std::unique_ptr<BatchRun> m_run;
     std::unique_ptr<InputDurations> m_durations;
     BatchProgress m_progress;

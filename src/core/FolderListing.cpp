@@ -55,19 +55,25 @@ Listing read(const Pending &folder, const Names &names, std::vector<Pending> &su
         const char *name = found->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
-        const bool audio = names.audio(name);
-        const bool extra = !audio && names.extra && names.extra(name);
+        const bool looked = names.looked(name);
         const auto passOver = [&] {
-            if (names.audioButForCase(name) && listing.caseOnly++ == 0)
+            if (names.takenButForCase && names.takenButForCase(name) && listing.caseOnly++ == 0)
                 listing.caseExample = std::strrchr(name, '.');
         };
-        if (found->d_type == DT_REG && !audio && !extra) {
-            passOver();
+        if (found->d_type == DT_REG && !looked) {
+            if (names.othersUnlooked) {
+                Entry entry;
+                entry.name = name;
+                entry.regular = true;
+                entry.unlooked = true;
+                listing.entries.push_back(std::move(entry));
+            } else {
+                passOver();
+            }
             continue;
         }
         Entry entry;
         entry.name = name;
-        entry.extra = extra;
         bool link = found->d_type == DT_LNK;
         struct stat info;
         if (found->d_type == DT_UNKNOWN &&
@@ -75,11 +81,12 @@ Listing read(const Pending &folder, const Names &names, std::vector<Pending> &su
             link = S_ISLNK(info.st_mode);
         if (fstatat(dirfd(dir), name, &info, 0) == 0) {
             entry.isFolder = S_ISDIR(info.st_mode);
+            entry.regular = S_ISREG(info.st_mode);
             entry.id = FolderId{info.st_dev, info.st_ino};
             entry.size = qint64(info.st_size);
             entry.modified = NativePath::nanoseconds(info.st_mtim);
         }
-        if (!entry.isFolder && !audio && !extra) {
+        if (!entry.isFolder && !looked && !names.othersUnlooked) {
             passOver();
             continue;
         }

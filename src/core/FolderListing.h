@@ -31,13 +31,15 @@ struct FolderIdHash {
 struct Entry {
     std::string name;
     bool isFolder = false;
+    // A regular file, after following links.
+    bool regular = false;
     // What the entry leads to; set for folders and for the files taken.
     std::optional<FolderId> id;
     qint64 size = -1;
     // When its data last changed, in nanoseconds since the epoch.
     qint64 modified = 0;
-    // A file taken for its name by the extra matcher, not as audio.
-    bool extra = false;
+    // Taken by its name alone, without a look at what it is: its size, time and id are unknown.
+    bool unlooked = false;
     // Where a link leads (realpath); empty for an entry that is not a link.
     std::string linkTarget;
 };
@@ -45,7 +47,7 @@ struct Entry {
 struct Listing {
     // errno of the failed opendir; 0 when the folder was read.
     int error = 0;
-    // Folders, audio files and extra files, in the order the file system gives them.
+    // Folders and the files taken, in the order the file system gives them.
     std::vector<Entry> entries;
     // The folder's own resolved path.
     std::string real;
@@ -54,13 +56,14 @@ struct Listing {
     std::string caseExample;
 };
 
-// Which names of files are taken: audio names, and the names the extra matcher takes.
+// Which names of files are taken: those looked at (their size, time and id), and, where every
+// other file is wanted by its name alone, the rest without a look.
 struct Names {
-    std::function<bool(const char *)> audio;
-    // Empty: no extra files.
-    std::function<bool(const char *)> extra;
-    // The lower-case form of a name's extension is audio while the name's own is not.
-    std::function<bool(const char *)> audioButForCase;
+    std::function<bool(const char *)> looked;
+    bool othersUnlooked = false;
+    // The lower-case form of a name's extension is taken while the name's own is not; empty for
+    // none.
+    std::function<bool(const char *)> takenButForCase;
 };
 
 using Tree = std::unordered_map<FolderId, Listing, FolderIdHash>;

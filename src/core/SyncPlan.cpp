@@ -37,7 +37,7 @@ Looked look(const QList<Input> &inputs, const QHash<QString, SyncManifest::Row> 
                 look.why = Why::Changed;
             else if (row->fingerprint != input.fingerprint)
                 look.why = Why::Rechosen;
-            else if (!disk.output(row->output).known())
+            else if (!disk.exists(row->output))
                 look.why = Why::OutputMissing;
             else
                 look.why = Why::Unchanged;
@@ -55,6 +55,8 @@ QList<std::optional<Naming>> name(const QList<Input> &inputs, const QList<Look> 
                                   const Disk &disk)
 {
     QList<std::optional<Naming>> namings(inputs.size());
+    if (std::none_of(looks.cbegin(), looks.cend(), [](const Look &look) { return look.makes(); }))
+        return namings;
     // Whose each name is: the manifest's names are nobody's here, but for an input's own output.
     QHash<QString, QString> owner;
     for (const QString &name : claimed)
@@ -105,7 +107,7 @@ QList<std::optional<Naming>> name(const QList<Input> &inputs, const QList<Look> 
             const auto found = owner.constFind(name);
             if (found != owner.cend())
                 return *found == key;
-            return (name == naming.wanted || !natural.contains(name)) && !disk.output(name).known();
+            return (name == naming.wanted || !natural.contains(name)) && !disk.exists(name);
         };
         naming.output = naming.wanted;
         for (int n = 1; !free(naming.output); ++n)
@@ -115,15 +117,11 @@ QList<std::optional<Naming>> name(const QList<Input> &inputs, const QList<Look> 
     return namings;
 }
 
-QList<Removal> removals(const QList<Input> &inputs, const QHash<QString, SyncManifest::Row> &rows,
+QList<Removal> removals(const QSet<QString> &met, const QHash<QString, SyncManifest::Row> &rows,
                         const QList<SyncManifest::Stale> &stale,
                         const std::function<bool(const QString &key)> &inScope,
                         const QSet<QString> &filled, const Disk &disk)
 {
-    QSet<QString> met;
-    met.reserve(inputs.size());
-    for (const Input &input : inputs)
-        met.insert(input.key);
     const auto ending = [&](const QString &output, const FileStamp &recorded) {
         const FileStamp there = disk.output(output);
         if (!there.known())

@@ -35,8 +35,9 @@ struct Input {
 
 // What the output folder holds and what the person's tree holds, as the plan may ask.
 struct Disk {
-    // An output's size and time, by its name relative to the output folder; unknown where
-    // nothing is there.
+    // Whether anything is at a name relative to the output folder.
+    std::function<bool(const QString &)> exists;
+    // An output's size and time, by its name; unknown where nothing is there.
     std::function<FileStamp(const QString &)> output;
     // Whether an input the walk did not meet is gone (nothing at its path) rather than only not
     // given or not read this time.
@@ -119,9 +120,9 @@ struct Removal {
 };
 
 // The outputs that go: the rows in scope (the folders walked and this shard's) whose inputs
-// the walk did not meet and that are gone, and the stale outputs in scope. filled: the first
-// folders (scopeOf) in which the walk met any input, of any shard.
-QList<Removal> removals(const QList<Input> &inputs, const QHash<QString, SyncManifest::Row> &rows,
+// the walk did not meet (met: the keys of those it did) and that are gone, and the stale outputs
+// in scope. filled: the first folders (scopeOf) in which the walk met any input, of any shard.
+QList<Removal> removals(const QSet<QString> &met, const QHash<QString, SyncManifest::Row> &rows,
                         const QList<SyncManifest::Stale> &stale,
                         const std::function<bool(const QString &key)> &inScope,
                         const QSet<QString> &filled, const Disk &disk);

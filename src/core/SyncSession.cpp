@@ -14,15 +14,16 @@
 #include <QThread>
 #include <cerrno>
 #include <sys/stat.h>
+#include <thread>
 
 namespace
 {
 
-// Every file below the output folder (the sync's own folder aside) with its size and time, by
-// its path relative to the folder: what every decision of the plan looks at, read once.
-QHash<QString, FileStamp> listOutputs(const QString &folder)
+// Every file below the output folder (the sync's own folder aside), by its path relative to the
+// folder, listed without a look at each: what every decision of the plan looks at, read once.
+QSet<QString> listOutputs(const QString &folder)
 {
-    QHash<QString, FileStamp> found;
+    QSet<QString> found;
     const QByteArray native = NativePath::encode(folder);
     struct stat info;
     if (stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
@@ -32,8 +33,8 @@ QHash<QString, FileStamp> listOutputs(const QString &folder)
     if (stat(NativePath::encode(SyncManifest::syncFolder(folder)).constData(), &syncInfo) == 0)
         own = FolderListing::FolderId{syncInfo.st_dev, syncInfo.st_ino};
     FolderListing::Names names;
-    names.audio = [](const char *) { return true; };
-    names.audioButForCase = [](const char *) { return false; };
+    names.looked = [](const char *) { return false; };
+    names.othersUnlooked = true;
     const FolderListing::FolderId root{info.st_dev, info.st_ino};
     const FolderListing::Tree tree = FolderListing::list(native.toStdString(), root, own, names);
     struct Pending {
@@ -51,12 +52,19 @@ QHash<QString, FileStamp> listOutputs(const QString &folder)
             const QString name =
                 at.prefix + NativePath::decode(QByteArray::fromStdString(entry.name));
             if (!entry.isFolder)
-                found.insert(name, {entry.size, entry.modified});
+                found.insert(name);
             else if (entry.id != own)
                 folders.append({*entry.id, name + QLatin1Char('/')});
         }
     }
     return found;
+}
+
+// The size and time of what is at a name below folder; unknown where nothing is.
+FileStamp stampOf(const QString &folder, const QString &name)
+{
+    const auto status = NativePath::status(folder + QLatin1Char('/') + name);
+    return status ? FileStamp{status->size, status->modified} : FileStamp{};
 }
 
 } // namespace
@@ -114,9 +122,11 @@ struct SyncSession::Snapshot {
     QHash<QString, SyncManifest::Row> rows;
     QList<SyncManifest::Stale> stale;
     QList<QString> claimed;
-    QHash<QString, FileStamp> outputs;
+    // What the output folder holds, and the size and time of the outputs the plan asks about.
+    QSet<QString> present;
+    QHash<QString, FileStamp> stamps;
+    // Keys of inputs the walk did not meet that are gone.
     QSet<QString> gone;
-    QList<FileStamp> stamps;
 };
 
 SyncSession::SyncSession(Platform &platform, Setup setup, QObject *parent)
@@ -165,8 +175,8 @@ void SyncSession::inThread(const std::function<QString(Keeper &)> &work,
 QString SyncSession::inputPathOf(const QString &key) const
 {
     const QString scope = SyncPlan::scopeOf(key);
-    const auto root = m_setup.walked.constFind(scope);
-    if (scope.isEmpty() || root == m_setup.walked.cend())
+    const auto root = m_walked.constFind(scope);
+    if (scope.isEmpty() || root == m_walked.cend())
         return key;
     return *root + QLatin1Char('/') + key;
 }
@@ -178,32 +188,29 @@ bool SyncSession::mine(const QString &key) const
 
 bool SyncSession::inScope(const QString &key) const
 {
-    return mine(key) && m_setup.walked.contains(SyncPlan::scopeOf(key));
+    return mine(key) && m_walked.contains(SyncPlan::scopeOf(key));
 }
 
 SyncPlan::Disk SyncSession::disk() const
 {
     const std::shared_ptr<Snapshot> snapshot = m_snapshot;
-    return {[snapshot](const QString &name) { return snapshot->outputs.value(name); },
+    return {[snapshot](const QString &name) { return snapshot->present.contains(name); },
+            [snapshot](const QString &name) { return snapshot->stamps.value(name); },
             [snapshot](const QString &key) { return snapshot->gone.contains(key); }};
 }
 
-void SyncSession::look(QList<Input> inputs)
+void SyncSession::prepare()
 {
-    m_inputs = std::move(inputs);
+    if (m_preparing)
+        return;
+    m_preparing = true;
     auto snapshot = std::make_shared<Snapshot>();
     const Setup setup = m_setup;
-    QList<QString> paths;
-    QSet<QString> keys;
-    for (const Input &input : std::as_const(m_inputs)) {
-        paths << (input.stamp.known() ? QString() : input.path);
-        keys.insert(input.key);
-    }
     const auto mineOf = [setup](const QString &key) {
         return setup.shards <= 1 || Shards::shardOf(key, setup.shards) == setup.shard;
     };
     inThread(
-        [snapshot, setup, paths, keys, mineOf](Keeper &keeper) -> QString {
+        [snapshot, setup, mineOf](Keeper &keeper) -> QString {
             if (!setup.dryRun)
                 if (QString refused = keeper.lock.take(
                         SyncManifest::syncFolder(setup.outputFolder), setup.shard, setup.shards,
@@ -213,67 +220,94 @@ void SyncSession::look(QList<Input> inputs)
                     return tr("%1: nothing was done").arg(refused);
             if (const QString error = keeper.manifest->open(setup.dryRun); !error.isEmpty())
                 return error;
-            // The inputs whose size and time the face does not know are looked at here.
-            snapshot->stamps.reserve(paths.size());
-            for (const QString &path : paths) {
-                const auto status = path.isEmpty() ? std::nullopt : NativePath::status(path);
-                snapshot->stamps << (status ? FileStamp{status->size, status->modified}
-                                            : FileStamp{});
-            }
-            snapshot->outputs = listOutputs(setup.outputFolder);
+            std::thread lister(
+                [snapshot, &setup] { snapshot->present = listOutputs(setup.outputFolder); });
             QList<SyncManifest::Row> rows = keeper.manifest->rows();
             QList<SyncManifest::Pending> pending = keeper.manifest->pending();
+            snapshot->stale = keeper.manifest->stale();
             const SyncManifest::Recovery recovery =
-                SyncManifest::recovery(pending, rows, mineOf, [snapshot](const QString &name) {
-                    return snapshot->outputs.value(name);
+                SyncManifest::recovery(pending, rows, mineOf, [&setup](const QString &name) {
+                    return stampOf(setup.outputFolder, name);
                 });
+            lister.join();
             if (!setup.dryRun)
                 if (const QString error = keeper.manifest->recover(recovery); !error.isEmpty())
                     return error;
-            for (const SyncManifest::Row &row : rows)
+            snapshot->rows.reserve(rows.size());
+            snapshot->claimed.reserve(rows.size() + pending.size() + snapshot->stale.size());
+            for (SyncManifest::Row &row : rows) {
+                snapshot->claimed << row.output;
+                snapshot->rows.insert(row.input, std::move(row));
+            }
+            for (const SyncManifest::Row &row : recovery.adopted) {
+                snapshot->claimed << row.output;
                 snapshot->rows.insert(row.input, row);
-            for (const SyncManifest::Row &row : recovery.adopted)
-                snapshot->rows.insert(row.input, row);
-            snapshot->stale = keeper.manifest->stale();
+            }
             if (setup.dryRun)
                 snapshot->stale << recovery.superseded;
-            for (const SyncManifest::Row &row : std::as_const(snapshot->rows))
-                snapshot->claimed << row.output;
             for (const SyncManifest::Pending &claim : std::as_const(pending))
                 if (!recovery.ended.contains(claim.input))
                     snapshot->claimed << claim.output;
             for (const SyncManifest::Stale &old : std::as_const(snapshot->stale))
                 snapshot->claimed << old.output;
-            // What the walk did not meet is gone only if nothing is at its path: a file left
-            // out of this run (not given, in a folder that could not be read) stays synced.
-            for (const SyncManifest::Row &row : std::as_const(snapshot->rows)) {
-                const QString scope = SyncPlan::scopeOf(row.input);
-                const auto root = setup.walked.constFind(scope);
-                if (keys.contains(row.input) || scope.isEmpty() || root == setup.walked.cend() ||
-                    !mineOf(row.input))
-                    continue;
-                struct stat info;
-                const QByteArray path = NativePath::encode(*root + QLatin1Char('/') + row.input);
-                if (lstat(path.constData(), &info) != 0 && errno == ENOENT)
-                    snapshot->gone.insert(row.input);
-            }
             return {};
         },
         [this, snapshot](const QString &error) {
-            if (!error.isEmpty()) {
-                emit failed(error);
-                return;
-            }
-            lookedAt(snapshot);
+            m_snapshot = snapshot;
+            m_prepared = error.isEmpty() ? Prepared::Ready : Prepared::Failed;
+            m_prepareError = error;
+            if (m_looking)
+                lookedAt();
         });
 }
 
-void SyncSession::lookedAt(std::shared_ptr<Snapshot> snapshot)
+void SyncSession::look(QList<Input> inputs, QHash<QString, QString> walked, QSet<QString> filled)
 {
-    m_snapshot = std::move(snapshot);
+    m_inputs = std::move(inputs);
+    m_walked = std::move(walked);
+    m_filled = std::move(filled);
+    m_looking = true;
+    prepare();
+    if (m_prepared != Prepared::Not)
+        lookedAt();
+}
+
+void SyncSession::lookedAt()
+{
+    if (m_prepared == Prepared::Failed) {
+        emit failed(m_prepareError);
+        return;
+    }
+    // The inputs whose size and time the face does not know are looked at in the thread.
+    QList<qsizetype> unknown;
+    QStringList paths;
     for (qsizetype i = 0; i < m_inputs.size(); ++i)
-        if (!m_inputs.at(i).stamp.known())
-            m_inputs[i].stamp = m_snapshot->stamps.value(i);
+        if (!m_inputs.at(i).stamp.known()) {
+            unknown << i;
+            paths << m_inputs.at(i).path;
+        }
+    if (unknown.isEmpty()) {
+        readHashes();
+        return;
+    }
+    auto stamps = std::make_shared<QList<FileStamp>>();
+    inThread(
+        [paths, stamps](Keeper &) {
+            for (const QString &path : paths) {
+                const auto status = NativePath::status(path);
+                *stamps << (status ? FileStamp{status->size, status->modified} : FileStamp{});
+            }
+            return QString();
+        },
+        [this, unknown, stamps](const QString &) {
+            for (qsizetype i = 0; i < unknown.size(); ++i)
+                m_inputs[unknown.at(i)].stamp = stamps->value(i);
+            readHashes();
+        });
+}
+
+void SyncSession::readHashes()
+{
     m_inputHashes = QList<QByteArray>(m_inputs.size());
     if (!m_setup.checksum) {
         decide();
@@ -307,7 +341,7 @@ void SyncSession::hashed(const QList<QByteArray> &hashes)
     decide();
 }
 
-void SyncSession::decide()
+QList<SyncPlan::Input> SyncSession::planInputs() const
 {
     QList<SyncPlan::Input> inputs;
     inputs.reserve(m_inputs.size());
@@ -315,26 +349,66 @@ void SyncSession::decide()
         const Input &input = m_inputs.at(i);
         inputs.append({input.key, input.stamp, m_inputHashes.at(i), input.fingerprint});
     }
-    m_looked = SyncPlan::look(inputs, m_snapshot->rows, disk());
+    return inputs;
+}
+
+void SyncSession::decide()
+{
+    m_looked = SyncPlan::look(planInputs(), m_snapshot->rows, disk());
     emit looked();
 }
 
 void SyncSession::name(const QStringList &wanted)
 {
-    QList<SyncPlan::Input> inputs;
-    inputs.reserve(m_inputs.size());
-    for (qsizetype i = 0; i < m_inputs.size(); ++i) {
-        const Input &input = m_inputs.at(i);
-        inputs.append({input.key, input.stamp, m_inputHashes.at(i), input.fingerprint});
-    }
+    // What the plan looks at beyond what the output folder's listing says: the size and time
+    // of the outputs made before of what is made again, of those whose inputs the walk did not
+    // meet, and of the stale ones; and whether those inputs are gone.
+    QStringList outputs;
+    QList<std::pair<QString, QString>> unmet;
+    for (const SyncPlan::Look &look : std::as_const(m_looked.looks))
+        if (look.makes() && look.row)
+            outputs << look.row->output;
+    m_met.clear();
+    m_met.reserve(m_inputs.size());
+    for (const Input &input : std::as_const(m_inputs))
+        m_met.insert(input.key);
+    for (const SyncManifest::Row &row : std::as_const(m_snapshot->rows))
+        if (!m_met.contains(row.input) && inScope(row.input)) {
+            unmet.append({row.input, inputPathOf(row.input)});
+            outputs << row.output;
+        }
+    for (const SyncManifest::Stale &old : std::as_const(m_snapshot->stale))
+        outputs << old.output;
+    const std::shared_ptr<Snapshot> snapshot = m_snapshot;
+    const QString folder = m_setup.outputFolder;
+    inThread(
+        [snapshot, folder, outputs, unmet](Keeper &) {
+            for (const QString &name : outputs)
+                if (snapshot->present.contains(name))
+                    snapshot->stamps.insert(name, stampOf(folder, name));
+            // What the walk did not meet is gone only if nothing is at its path: a file left
+            // out of this run (not given, in a folder that could not be read) stays synced.
+            for (const auto &[key, path] : unmet) {
+                struct stat info;
+                if (lstat(NativePath::encode(path).constData(), &info) != 0 && errno == ENOENT)
+                    snapshot->gone.insert(key);
+            }
+            return QString();
+        },
+        [this, wanted](const QString &) { nameLooked(wanted); });
+}
+
+void SyncSession::nameLooked(const QStringList &wanted)
+{
+    const QList<SyncPlan::Input> inputs = planInputs();
     m_namings = SyncPlan::name(inputs, m_looked.looks, wanted, m_snapshot->claimed, disk());
     m_removals = SyncPlan::removals(
-        inputs, m_snapshot->rows, m_snapshot->stale,
-        [this](const QString &key) { return inScope(key); }, m_setup.filled, disk());
+        m_met, m_snapshot->rows, m_snapshot->stale,
+        [this](const QString &key) { return inScope(key); }, m_filled, disk());
     // Leftover outputs another one took the place of are removed whatever was walked.
     for (const SyncManifest::Stale &old : std::as_const(m_snapshot->stale))
         if (mine(old.input) && !inScope(old.input)) {
-            const FileStamp there = m_snapshot->outputs.value(old.output);
+            const FileStamp there = m_snapshot->stamps.value(old.output);
             m_removals.append({!there.known() ? SyncPlan::Ending::AlreadyGone
                                : FileStamps::same(there, old.stamp)
                                    ? SyncPlan::Ending::Remove

@@ -40,11 +40,6 @@ public:
         bool dryRun = false;
         // Inputs whose size and time are as recorded are compared by their content too.
         bool checksum = false;
-        // The first folders of the keys that were walked, by name, with the folder they are
-        // below: what a removal may look at. A key outside them is never removed.
-        QHash<QString, QString> walked;
-        // Those of them in which the walk met any input at all.
-        QSet<QString> filled;
     };
     struct Input {
         QString key;
@@ -65,9 +60,14 @@ public:
     SyncSession(Platform &platform, Setup setup, QObject *parent = nullptr);
     ~SyncSession() override;
 
-    // Takes the lock, opens the manifest (a killed sync's claims found or dropped), lists the
-    // output folder and, with checksum, reads the hashes it needs; looked() or failed().
-    void look(QList<Input> inputs);
+    // Takes the lock, opens the manifest (a killed sync's claims found or dropped), reads it and
+    // lists the output folder: what needs no input, and may go on while the face walks them.
+    void prepare();
+    // Then, once prepared, looks at the inputs (with checksum, reads the hashes it needs);
+    // looked() or failed(). walked: the first folders of the keys that were walked, by name,
+    // with the folder they are below: what a removal may look at (a key outside them is never
+    // removed); filled: those of them in which the walk met any input at all.
+    void look(QList<Input> inputs, QHash<QString, QString> walked, QSet<QString> filled);
     const QList<Input> &inputs() const { return m_inputs; }
     const SyncPlan::Looked &looks() const { return m_looked; }
     // The name each input whose output is made wants, relative to the output folder (anything
@@ -112,9 +112,12 @@ private:
     // Runs work in the keeper's thread; its answer (a message on failure) comes back here.
     void inThread(const std::function<QString(Keeper &)> &work,
                   const std::function<void(const QString &)> &then = {});
-    void lookedAt(std::shared_ptr<Snapshot> snapshot);
+    void lookedAt();
+    void readHashes();
     void hashed(const QList<QByteArray> &hashes);
     void decide();
+    void nameLooked(const QStringList &wanted);
+    QList<SyncPlan::Input> planInputs() const;
     bool inScope(const QString &key) const;
     bool mine(const QString &key) const;
     SyncPlan::Disk disk() const;
@@ -132,6 +135,15 @@ private:
     QHash<quint64, std::function<void(const QString &)>> m_waiting;
     quint64 m_nextTicket = 1;
     QList<Input> m_inputs;
+    QHash<QString, QString> m_walked;
+    // The keys of the inputs met.
+    QSet<QString> m_met;
+    QSet<QString> m_filled;
+    bool m_preparing = false;
+    bool m_looking = false;
+    enum class Prepared { Not, Ready, Failed };
+    Prepared m_prepared = Prepared::Not;
+    QString m_prepareError;
     std::shared_ptr<Snapshot> m_snapshot;
     std::unique_ptr<InputHashes> m_hashes;
     QList<qsizetype> m_hashed;

@@ -33,17 +33,19 @@ enum class Kind : quint8 {
     Tags = 7,    // paths (QList<QByteArray>) with their types (QStringList): the naming tags
     Hashes = 8,  // paths (QList<QByteArray>) with their types (QStringList): content hashes
     Remove = 9,  // a RemovalOrder: outputs to remove where they are as recorded
+    Others = 10, // folders (QList<QByteArray>) with name patterns (QStringList): other files
     // Worker to broker.
-    Started = 65,  // job id, sox's process id, the staged path
-    Output = 66,   // job id, bytes sox printed (only the first outputBudget of each job)
-    Progress = 67, // job id, how far sox has read its input (double, 0 to 1)
-    Exited = 71,   // a JobRecord as far as sox goes: its status and output; the check follows
-    Ended = 68,    // the complete JobRecord, once the output is in place or gone
-    Swept = 69,    // how many staging files were removed (qint32)
-    Length = 70,   // index of the first path, seconds of each (QList<double>, negative unknown)
-    TagsRead = 72, // index of the path, its naming tags (QStringList in namingTagKeys' order)
-    Hashed = 73,   // index of the path, its content hash (QByteArray, hex; empty: unreadable)
-    Removed = 74,  // index of the output, a RemovalOutcome (quint8) and why (QString)
+    Started = 65,     // job id, sox's process id, the staged path
+    Output = 66,      // job id, bytes sox printed (only the first outputBudget of each job)
+    Progress = 67,    // job id, how far sox has read its input (double, 0 to 1)
+    Exited = 71,      // a JobRecord as far as sox goes: its status and output; the check follows
+    Ended = 68,       // the complete JobRecord, once the output is in place or gone
+    Swept = 69,       // how many staging files were removed (qint32)
+    Length = 70,      // index of the first path, seconds of each (QList<double>, negative unknown)
+    TagsRead = 72,    // index of the path, its naming tags (QStringList in namingTagKeys' order)
+    Hashed = 73,      // index of the path, its content hash (QByteArray, hex; empty: unreadable)
+    Removed = 74,     // index of the output, a RemovalOutcome (quint8) and why (QString)
+    OthersFound = 75, // index of the folder, names (QList<QByteArray>), sizes and times (qint64)
 };
 
 // The tags an output can be named from, by their TagLib property names, in the order a TagsRead

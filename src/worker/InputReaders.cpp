@@ -6,8 +6,12 @@
 #include "SoxInput.h"
 #include "TagFile.h"
 #include "WorkerClock.h"
+#include "core/AudioFiles.h"
+#include "core/NativePath.h"
 
 #include <QElapsedTimer>
+#include <dirent.h>
+#include <sys/stat.h>
 
 using namespace WorkerProtocol;
 
@@ -76,6 +80,36 @@ void hashes(const QByteArray &request, const Reply &reply)
         const SoxInput input(paths.at(i));
         reply(Kind::Hashed,
               payload(qint32(i), input.fd() < 0 ? QByteArray() : FileCopy::hash(input.fd())));
+    }
+}
+
+void others(const QByteArray &request, const Reply &reply)
+{
+    QList<QByteArray> folders;
+    QStringList patterns;
+    if (!read(request, folders, patterns))
+        return;
+    const AudioFiles::NamePatterns wanted(patterns);
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        QList<QByteArray> names;
+        QList<qint64> sizes;
+        QList<qint64> times;
+        if (DIR *dir = opendir(folders.at(i).constData())) {
+            while (const dirent *entry = readdir(dir)) {
+                struct stat info;
+                if ((entry->d_type != DT_REG && entry->d_type != DT_LNK &&
+                     entry->d_type != DT_UNKNOWN) ||
+                    AudioFiles::isAudioFile(NativePath::decode(QByteArray(entry->d_name))) ||
+                    !wanted.matches(entry->d_name) ||
+                    fstatat(dirfd(dir), entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode))
+                    continue;
+                names << QByteArray(entry->d_name);
+                sizes << qint64(info.st_size);
+                times << NativePath::nanoseconds(info.st_mtim);
+            }
+            closedir(dir);
+        }
+        reply(Kind::OthersFound, payload(qint32(i), names, sizes, times));
     }
 }
 

@@ -21,5 +21,8 @@ void lengths(const QByteArray &request, const Reply &reply);
 void tags(const QByteArray &request, const Reply &reply);
 // A Hashes request: a Hashed frame a file.
 void hashes(const QByteArray &request, const Reply &reply);
+// An Others request: an OthersFound frame a folder, with the regular files in it (not below it)
+// that are not audio files and whose names match a pattern.
+void others(const QByteArray &request, const Reply &reply);
 
 } // namespace InputReaders

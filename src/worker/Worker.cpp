@@ -192,6 +192,9 @@ void Worker::handle(Kind kind, const QByteArray &payload)
     case Kind::Hashes:
         InputReaders::hashes(payload, reply);
         break;
+    case Kind::Others:
+        InputReaders::others(payload, reply);
+        break;
     case Kind::Remove:
         OutputRemoval::remove(payload, reply);
         break;
