@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,8 @@ QString extensionFor(const QString &typeTitle);
 // The program that makes the type, or that decodes an input: its name as found on PATH.
 QString encoderProgram(const QString &typeTitle);
 QString decoderProgram();
+// The decoder's companion that describes a file's streams without decoding them.
+QString probeProgram();
 // The Debian package that brings a program.
 QString packageOf(const QString &program);
 
@@ -43,18 +46,46 @@ const QStringList &decodedExtensions();
 // input's type.
 bool needsDecoder(const QString &inputPath, const QString &toldInputType);
 
+// The demuxer ffmpeg is told for a file, by its extension (any letter case), so that it never
+// picks one by the file's content: a playlist or concat reader would open other files. head is
+// the file's first bytes, which tell Musepack's two versions apart. Empty where none is known:
+// the decoder is not used for such a file.
+QByteArray decoderFormat(const QString &path, QByteArrayView head = {});
+
+// Samples as a pipe of the chain carries them, or as an input holds them: bits of an integer
+// (the precision, for A-law and the like) or of a floating-point number.
+struct Samples {
+    int bits = 16;
+    bool floating = false;
+    bool operator==(const Samples &) const = default;
+};
+// What the decoder writes for sox: the input's own depth, as 16, 24 or 32-bit integers or
+// 32 or 64-bit floating point.
+Samples decodedSamples(Samples input);
+// What sox writes for the encoder, chosen from the input: Opus and AAC take 16 or 24-bit
+// integers or floating point, Apple Lossless integers of at most 24 bits.
+Samples encodedSamples(Encoder encoder, Samples input);
+
 // sox's options for the side that is a pipe: "-t wav" in place of the type, and nothing that
-// describes raw data or belongs to the encoder (the encoder's quality is its own).
+// describes raw data or belongs to the encoder (the encoder's quality is its own). The encoder's
+// pipe carries the samples given unless the person chose an encoding or a size.
 QStringList pipedInputOptions(const QStringList &inputOptions);
-QStringList pipedOutputOptions(const QStringList &outputOptions);
+QStringList pipedOutputOptions(const QStringList &outputOptions, Samples samples);
 // The -C word of the output options, or empty.
 QString qualityWord(const QStringList &outputOptions);
 
-// The decoder's arguments: the first audio stream of input, as WAV of bits per sample (16, 24
-// or 32), on its standard output. Input is a path ffmpeg takes as a file, whatever its name.
-QList<QByteArray> decoderArguments(const QByteArray &input, int bits);
+// What ffmpeg and ffprobe are told before they read path: only the file and pipe protocols, the
+// demuxer format (where one is known), and the path as a file whatever its name.
+QList<QByteArray> restrictedInput(const QByteArray &path, const QByteArray &format);
+// The decoder's arguments: the first audio stream of input, read as the demuxer format, as WAV
+// of the samples given, on its standard output. Input is a path ffmpeg takes as a file, whatever
+// its name; it reads no other file and no other protocol.
+QList<QByteArray> decoderArguments(const QByteArray &input, const QByteArray &format,
+                                   Samples samples);
 // The decoder's arguments to decode a whole file and drop the audio: it prints only errors.
-QList<QByteArray> verifyArguments(const QByteArray &path);
+QList<QByteArray> verifyArguments(const QByteArray &path, const QByteArray &format);
+// ffprobe's arguments to describe the first audio stream of a file and its container as JSON.
+QList<QByteArray> probeArguments(const QByteArray &path, const QByteArray &format);
 // The encoder's arguments: WAV from its standard input to output, at the quality word (a bit
 // rate in kbit/s; empty for the default).
 QList<QByteArray> encoderArguments(Encoder encoder, const QString &quality,

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ConversionJob.h"
 
-#include "AudioLength.h"
 #include "SafeLinks.h"
 #include "Staging.h"
-#include "TagFile.h"
 #include "WorkerClock.h"
 #include "core/NativePath.h"
 #include "core/SoxCommand.h"
@@ -67,31 +65,40 @@ void ConversionJob::release()
         Staging::remove(record.staged);
 }
 
+void ConversionJob::prepare()
+{
+    input = std::make_unique<SoxInput>(order.input);
+    if (!input->refusal().isEmpty() || input->heldPath().isEmpty())
+        return;
+    WorkerClock::armTimeLimit(order.checkMilliseconds);
+    facts = InputFacts::examine(order, input->heldPath());
+    WorkerClock::armTimeLimit(0);
+}
+
 bool ConversionJob::launch(SafeLinks &safeLinks)
 {
     state = State::Done;
-    input = std::make_unique<SoxInput>(order.input);
+    if (!input)
+        prepare();
     if (!input->refusal().isEmpty()) {
         record.refusal = input->refusal();
         return false;
     }
     encoder = Pipeline::encoderFor(order.outputType);
-    decoded = Pipeline::needsDecoder(NativePath::decode(order.input), order.inputType);
+    if (input->heldPath().isEmpty())
+        // Not there, or not to be read: sox says which.
+        facts.decoded = Pipeline::needsDecoder(NativePath::decode(order.input), order.inputType);
+    if (facts.decoded && facts.decoderFormat.isEmpty())
+        facts.decoderFormat = Pipeline::decoderFormat(NativePath::decode(order.input));
+    record.soxRefusal = facts.soxRefusal;
     // A file that needs a program that is not there fails with that reason, before anything is
     // made for it.
     if (encoder != Pipeline::Encoder::None && order.encoderProgram.isEmpty())
         record.missingProgram = Pipeline::encoderProgram(order.outputType);
-    else if (decoded && order.decoderProgram.isEmpty())
+    else if (facts.decoded && order.decoderProgram.isEmpty())
         record.missingProgram = Pipeline::decoderProgram();
     if (!record.missingProgram.isEmpty())
         return false;
-    if (decoded && !input->heldPath().isEmpty()) {
-        WorkerClock::armTimeLimit(order.checkMilliseconds);
-        decoderBits = TagFile::bitsPerSample(input->heldPath(),
-                                             AudioLength::typeOf(order.inputType, order.input))
-                          .value_or(16);
-        WorkerClock::armTimeLimit(0);
-    }
     const QByteArray folder = NativePath::folderOf(order.output);
     // A mirrored tree gets its folders as they are needed.
     NativePath::makeFolders(NativePath::decode(folder));
@@ -135,17 +142,24 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
     const QByteArray outputPath = safeLinks.forSox(record.staged, links);
     const QByteArray pipe("-");
     ChainStage *decoder =
-        decoded ? addStage(StageRecord::Role::Decoder, order.decoderProgram) : nullptr;
+        facts.decoded ? addStage(StageRecord::Role::Decoder, order.decoderProgram) : nullptr;
     sox = addStage(std::nullopt, order.soxProgram);
     ChainStage *encoderStage = encoder != Pipeline::Encoder::None
                                    ? addStage(StageRecord::Role::Encoder, order.encoderProgram)
                                    : nullptr;
-    // The sox vector, with "-t wav -" on each side that is a pipe.
+    // The sox vector, with "-t wav -" on each side that is a pipe, and the encoder's pipe of
+    // samples it takes.
+    QStringList inputOptions =
+        decoder ? Pipeline::pipedInputOptions(order.inputOptions) : order.inputOptions;
+    if (facts.ignoreLength && !inputOptions.contains(QStringLiteral("--ignore-length")))
+        inputOptions.prepend(QStringLiteral("--ignore-length"));
+    const Pipeline::Samples carried =
+        decoder ? Pipeline::decodedSamples(facts.samples) : facts.samples;
     const QStringList arguments = SoxCommand::argumentVector(
-        order.verbose,
-        decoder ? Pipeline::pipedInputOptions(order.inputOptions) : order.inputOptions,
-        NativePath::decode(decoder ? pipe : inputPath),
-        encoderStage ? Pipeline::pipedOutputOptions(order.outputOptions) : order.outputOptions,
+        order.verbose, inputOptions, NativePath::decode(decoder ? pipe : inputPath),
+        encoderStage ? Pipeline::pipedOutputOptions(order.outputOptions,
+                                                    Pipeline::encodedSamples(encoder, carried))
+                     : order.outputOptions,
         NativePath::decode(encoderStage ? pipe : outputPath));
     QList<QByteArray> soxWords;
     soxWords.reserve(arguments.size());
@@ -185,8 +199,9 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
         return true;
     };
     if (decoder) {
-        const bool ok = started(*decoder, Pipeline::decoderArguments(inputPath, decoderBits),
-                                {-1, intoSox[1], 0});
+        const bool ok = started(
+            *decoder, Pipeline::decoderArguments(inputPath, facts.decoderFormat, facts.samples),
+            {-1, intoSox[1], 0});
         ::close(std::exchange(intoSox[1], -1));
         if (!ok) {
             closeAll();

@@ -146,6 +146,8 @@ void Worker::handle(Kind kind, const QByteArray &payload)
         if (!read(payload, order))
             return;
         m_jobs.push_back(std::make_unique<ConversionJob>(std::move(order)));
+        // Looked at now, while the chain before it runs, so that it starts at once after.
+        m_jobs.back()->prepare();
         startFront();
         break;
     }
