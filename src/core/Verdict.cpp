@@ -141,7 +141,7 @@ Decided decide(const WorkerProtocol::JobRecord &record)
         return failed(tr("could not be moved into place: %1").arg(record.moveError));
     Decided converted{Result::Converted, {}, {}};
     if (!record.soxRefusal.isEmpty())
-        converted.warnings << tr("SoX cannot read it (%1): %2 decoded it for SoX")
+        converted.warnings << tr("SoX cannot read it (%1), so %2 decoded it")
                                   .arg(record.soxRefusal, Pipeline::decoderProgram());
     if (record.statedSeconds && record.inputSeconds)
         converted.warnings << tr("its header says %1 s; it holds %2 s")

@@ -7,6 +7,7 @@
 #include "core/NativePath.h"
 #include "core/Verdict.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -49,16 +50,21 @@ InputFacts InputFacts::examine(const WorkerProtocol::JobOrder &order, const QByt
     struct stat info;
     const qint64 size = stat(heldPath.constData(), &info) == 0 ? qint64(info.st_size) : 0;
     facts.decoded = Pipeline::needsDecoder(name, order.inputType);
+    bool insteadOfSox = false;
     if (!facts.decoded) {
         const AudioLength::Input opened =
             AudioLength::open(heldPath, order.inputType, extension, size);
         if (!opened.opened) {
             // What sox cannot open the decoder may read in its place, unless the person told sox
-            // what the input is.
-            facts.decoded = order.inputType.isEmpty() && !order.decoderProgram.isEmpty() &&
-                            !Pipeline::decoderFormat(name).isEmpty();
-            if (facts.decoded)
-                facts.soxRefusal = opened.refusal;
+            // what the input is; sox's own failure stands where the decoder finds no audio.
+            insteadOfSox = order.inputType.isEmpty() && !order.decoderProgram.isEmpty() &&
+                           !Pipeline::decoderFormat(name).isEmpty();
+            facts.decoded = insteadOfSox;
+            if (insteadOfSox)
+                facts.soxRefusal = opened.refusal.isEmpty()
+                                       ? QCoreApplication::translate(
+                                             "InputFacts", "its header is not one SoX reads")
+                                       : opened.refusal;
         } else {
             facts.soxType = opened.type;
             facts.samples = opened.samples;
@@ -101,6 +107,8 @@ InputFacts InputFacts::examine(const WorkerProtocol::JobOrder &order, const QByt
             ? StreamProbe::Stream()
             : StreamProbe::describe(order.probeProgram, shared, facts.decoderFormat,
                                     probeMilliseconds);
+    if (insteadOfSox && !stream.found && !order.probeProgram.isEmpty())
+        return {};
     if (stream.found) {
         facts.samples = stream.samples;
         facts.losslessBits = stream.losslessBits;

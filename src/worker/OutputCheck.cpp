@@ -95,10 +95,21 @@ void check(ConversionJob &job, std::atomic_bool &troubled)
     struct stat info;
     struct stat named;
     // Written, and still under its staging name (its folder may have gone meanwhile).
-    record.outputExists = fstat(job.stagedFd, &info) == 0 && info.st_size > 0 &&
-                          lstat(record.staged.constData(), &named) == 0 &&
-                          named.st_ino == info.st_ino && named.st_dev == info.st_dev;
+    const bool kept = fstat(job.stagedFd, &info) == 0 &&
+                      lstat(record.staged.constData(), &named) == 0 &&
+                      named.st_ino == info.st_ino && named.st_dev == info.st_dev;
+    record.outputExists = kept && info.st_size > 0;
     record.outputSize = record.outputExists ? qint64(info.st_size) : 0;
+    const QByteArray input = job.input->heldPath();
+    if (kept && info.st_size == 0 && !job.facts.decoded && job.facts.soxType.size() > 0 &&
+        AudioLength::measure(input, job.facts.soxType, job.order.checkMilliseconds / 2) == 0.0) {
+        // Nothing written for an input of no audio is its output (WavPack has no empty form).
+        record.outputExists = true;
+        record.inputSeconds = 0.0;
+        record.outputSeconds = 0.0;
+        WorkerClock::armTimeLimit(0);
+        return;
+    }
     const QByteArray staged = held(job.stagedFd);
     // An encoder's output is read as the container it made ("m4a"), and so is a decoded input.
     const bool encoded = job.encoder != Pipeline::Encoder::None;
@@ -116,7 +127,6 @@ void check(ConversionJob &job, std::atomic_bool &troubled)
         told.compressed = true;
         return told;
     };
-    const QByteArray input = job.input->heldPath();
     const auto mayGoOn = [&record] {
         return Verdict::decide(record).result == Verdict::Result::Converted;
     };
