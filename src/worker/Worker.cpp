@@ -253,10 +253,15 @@ void Worker::childExited()
     record.exitStatus = sox.status;
     record.failLine = sox.output->failLine();
     record.warnings = sox.output->warnings();
-    // The encoder reads the WAV on its pipe to its end, whatever length its header states.
+    // The encoder reads the WAV on its pipe to its end, whatever length its header states; the
+    // decoder's floating-point WAV has the short form of its header. Neither is the input's.
     if (ended->encoder != Pipeline::Encoder::None)
         record.warnings.removeIf([](const QString &warning) {
             return warning.contains(QLatin1String("header will be wrong since can't seek"));
+        });
+    if (ended->facts.decoded)
+        record.warnings.removeIf([](const QString &warning) {
+            return warning.contains(QLatin1String("wave header missing extended part of fmt"));
         });
     record.lastLine = sox.output->lastLine();
     record.tail = sox.output->tail();
