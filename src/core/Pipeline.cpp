@@ -253,6 +253,18 @@ QStringList pipedOutputOptions(const QStringList &outputOptions, Samples samples
     return options + without(outputOptions, {QStringLiteral("-t"), QStringLiteral("-C")});
 }
 
+QStringList soxOutputOptions(const QString &outputType, const QStringList &outputOptions,
+                             const QString &inputEncoding)
+{
+    const QString type = extensionFor(outputType).toLower();
+    if (type != QLatin1String("w64") || inputEncoding != QLatin1String("gsm-full-rate") ||
+        outputOptions.contains(QStringLiteral("-e")) ||
+        outputOptions.contains(QStringLiteral("-b")))
+        return outputOptions;
+    return outputOptions + QStringList{QStringLiteral("-e"), QStringLiteral("signed-integer"),
+                                       QStringLiteral("-b"), QStringLiteral("16")};
+}
+
 QString qualityWord(const QStringList &outputOptions)
 {
     const qsizetype flag = outputOptions.indexOf(QStringLiteral("-C"));

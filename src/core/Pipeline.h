@@ -71,6 +71,11 @@ Samples encodedSamples(Encoder encoder, Samples input);
 // pipe carries the samples given unless the person chose an encoding or a size.
 QStringList pipedInputOptions(const QStringList &inputOptions);
 QStringList pipedOutputOptions(const QStringList &outputOptions, Samples samples);
+// sox's options for an output it writes itself: sox keeps the input's encoding where the output
+// type lists it, and fails where the type cannot hold it after all (GSM in W64); there it is
+// told 16-bit integers, unless the person chose an encoding or a size.
+QStringList soxOutputOptions(const QString &outputType, const QStringList &outputOptions,
+                             const QString &inputEncoding);
 // The -C word of the output options, or empty.
 QString qualityWord(const QStringList &outputOptions);
 

@@ -200,6 +200,8 @@ Input open(const QByteArray &path, const QString &toldType, const QString &exten
     input.samples.floating = encoding.encoding == SOX_ENCODING_FLOAT;
     input.samples.bits =
         input.samples.floating ? int(encoding.bits_per_sample) : int(signal.precision);
+    if (encoding.encoding == SOX_ENCODING_GSM)
+        input.encoding = QStringLiteral("gsm-full-rate");
     input.statesNothing = signal.length == 0;
     if (input.statesNothing)
         input.statedSeconds = 0.0;

@@ -43,6 +43,9 @@ struct Input {
     Header header;
     // What its samples are, for the pipes of a chain.
     Pipeline::Samples samples;
+    // The encoding as sox's -e names it, for the encodings a type may not hold ("gsm-full-rate");
+    // empty for the others.
+    QString encoding;
     // Of samples of a fixed size: the seconds the file's size holds after the header.
     std::optional<double> sizeSeconds;
     // The length as the header states it (an MP3's with its last frame); 0 for a header that

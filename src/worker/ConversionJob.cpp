@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ConversionJob.h"
 
+#include "AudioLength.h"
 #include "SafeLinks.h"
 #include "Staging.h"
 #include "WorkerClock.h"
@@ -157,9 +158,11 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
         decoder ? Pipeline::decodedSamples(facts.samples) : facts.samples;
     const QStringList arguments = SoxCommand::argumentVector(
         order.verbose, inputOptions, NativePath::decode(decoder ? pipe : inputPath),
-        encoderStage ? Pipeline::pipedOutputOptions(order.outputOptions,
-                                                    Pipeline::encodedSamples(encoder, carried))
-                     : order.outputOptions,
+        encoderStage
+            ? Pipeline::pipedOutputOptions(order.outputOptions,
+                                           Pipeline::encodedSamples(encoder, carried))
+            : Pipeline::soxOutputOptions(AudioLength::typeOf(order.outputType, order.output),
+                                         order.outputOptions, facts.encoding),
         NativePath::decode(encoderStage ? pipe : outputPath));
     QList<QByteArray> soxWords;
     soxWords.reserve(arguments.size());

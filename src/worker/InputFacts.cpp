@@ -68,6 +68,7 @@ InputFacts InputFacts::examine(const WorkerProtocol::JobOrder &order, const QByt
         } else {
             facts.soxType = opened.type;
             facts.samples = opened.samples;
+            facts.encoding = opened.encoding;
             facts.losslessBits = opened.header.losslessBits;
             facts.seconds = opened.header.seconds;
             facts.statedSeconds = opened.statedSeconds;

@@ -20,6 +20,8 @@ struct InputFacts {
     QByteArray decoderFormat;
     // What the input holds, for the pipes of the chain.
     Pipeline::Samples samples;
+    // sox's word for an encoding of the input not every type holds; empty for the others.
+    QString encoding;
     // Bits per sample of an input that keeps every one (PCM, FLAC...); 0 for others.
     int losslessBits = 0;
     // The type libsox opened it as, for a second look.
