@@ -17,6 +17,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+Q_DECLARE_METATYPE(Pipeline::Encoder)
+Q_DECLARE_METATYPE(Pipeline::Samples)
+
 namespace
 {
 
@@ -134,6 +137,10 @@ class PipelinesTest : public QObject
 private slots:
     void chainsConvert_data();
     void chainsConvert();
+    void theDecoderIsToldTheDemuxerAndReadsOnlyFiles_data();
+    void theDecoderIsToldTheDemuxerAndReadsOnlyFiles();
+    void thePipeToTheEncoderCarriesWhatItTakes_data();
+    void thePipeToTheEncoderCarriesWhatItTakes();
     void aFailingEncoderFailsTheFile();
     void aDecoderKilledMidFileFailsOnlyThatFile();
     void aDamagedEncoderOutputFailsWhenVerified();
@@ -213,6 +220,91 @@ void PipelinesTest::chainsConvert()
         QCOMPARE(tags.value("tracknumber").toString(), QStringLiteral("3"));
         QCOMPARE(tags.value("pictures").toArray().size(), 1);
     }
+}
+
+void PipelinesTest::theDecoderIsToldTheDemuxerAndReadsOnlyFiles_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("MP4 audio") << "/a/song.m4a" << QByteArray() << QByteArray("mov");
+    QTest::newRow("any letter case") << "/a/SONG.OGA" << QByteArray() << QByteArray("ogg");
+    QTest::newRow("Opus") << "/a/song.opus" << QByteArray() << QByteArray("ogg");
+    QTest::newRow("Musepack 7") << "/a/song.mpc" << QByteArray("MP+\x07") << QByteArray("mpc");
+    QTest::newRow("Musepack 8") << "/a/song.mpc" << QByteArray("MPCK") << QByteArray("mpc8");
+    QTest::newRow("MPEG layer I") << "/a/song.mp1" << QByteArray() << QByteArray("mp3");
+    QTest::newRow("AIFF-C") << "/a/song.aifc" << QByteArray() << QByteArray("aiff");
+    // No demuxer by name: no decoder, so none chosen by the content.
+    QTest::newRow("a playlist's name") << "/a/list.m3u8" << QByteArray() << QByteArray();
+    QTest::newRow("no extension") << "/a/song" << QByteArray() << QByteArray();
+}
+
+void PipelinesTest::theDecoderIsToldTheDemuxerAndReadsOnlyFiles()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, format);
+    QCOMPARE(Pipeline::decoderFormat(path, head), format);
+    if (format.isEmpty())
+        return;
+    const QByteArray input = "/proc/7/fd/3";
+    for (const QList<QByteArray> &words :
+         {Pipeline::decoderArguments(input, format, {24, false}),
+          Pipeline::verifyArguments(input, format), Pipeline::probeArguments(input, format)}) {
+        // Everything said of the input comes before it.
+        const qsizetype opened = words.indexOf("-i");
+        QVERIFY(opened > 0);
+        QCOMPARE(words.value(opened + 1), "file:" + input);
+        const qsizetype protocols = words.indexOf("-protocol_whitelist");
+        QVERIFY(protocols >= 0 && protocols < opened);
+        QCOMPARE(words.value(protocols + 1), QByteArray("file,pipe"));
+        const qsizetype demuxer = words.indexOf("-f");
+        QVERIFY(demuxer >= 0 && demuxer < opened);
+        QCOMPARE(words.value(demuxer + 1), format);
+    }
+}
+
+void PipelinesTest::thePipeToTheEncoderCarriesWhatItTakes_data()
+{
+    using Pipeline::Encoder;
+    using Pipeline::Samples;
+    QTest::addColumn<Encoder>("encoder");
+    QTest::addColumn<Samples>("input");
+    QTest::addColumn<QStringList>("chosen");
+    QTest::addColumn<QStringList>("options");
+    const QStringList integers16{"-t", "wav", "-e", "signed-integer", "-b", "16"};
+    const QStringList integers24{"-t", "wav", "-e", "signed-integer", "-b", "24"};
+    const QStringList floats{"-t", "wav", "-e", "floating-point", "-b", "32"};
+    QTest::newRow("A-law to Opus")
+        << Encoder::Opus << Samples{13, false} << QStringList() << integers16;
+    QTest::newRow("ADPCM to AAC") << Encoder::Aac << Samples{16, false} << QStringList()
+                                  << integers16;
+    QTest::newRow("24-bit to Opus")
+        << Encoder::Opus << Samples{24, false} << QStringList() << integers24;
+    QTest::newRow("32-bit to Opus")
+        << Encoder::Opus << Samples{32, false} << QStringList() << floats;
+    QTest::newRow("64-bit floating point to AAC")
+        << Encoder::Aac << Samples{64, true} << QStringList() << floats;
+    QTest::newRow("32-bit to Apple Lossless")
+        << Encoder::Alac << Samples{32, false} << QStringList() << integers24;
+    QTest::newRow("floating point to Apple Lossless")
+        << Encoder::Alac << Samples{32, true} << QStringList() << integers24;
+    QTest::newRow("8-bit to Apple Lossless")
+        << Encoder::Alac << Samples{8, false} << QStringList() << integers16;
+    // What the person chose is what the encoder gets, the quality word aside.
+    QTest::newRow("a size chosen")
+        << Encoder::Alac << Samples{24, false} << QStringList{"-b", "16", "-C", "5"}
+        << QStringList{"-t", "wav", "-b", "16"};
+}
+
+void PipelinesTest::thePipeToTheEncoderCarriesWhatItTakes()
+{
+    QFETCH(Pipeline::Encoder, encoder);
+    QFETCH(Pipeline::Samples, input);
+    QFETCH(QStringList, chosen);
+    QFETCH(QStringList, options);
+    QCOMPARE(Pipeline::pipedOutputOptions(chosen, Pipeline::encodedSamples(encoder, input)),
+             options);
 }
 
 void PipelinesTest::aFailingEncoderFailsTheFile()
