@@ -302,6 +302,10 @@ Warnungen:
         <source>Give a factor such as 0.5 or 2, or leave the field empty.</source>
         <translation>Geben Sie einen Faktor wie 0.5 oder 2 an, oder lassen Sie das Feld leer.</translation>
     </message>
+    <message>
+        <source>%1 “%2”</source>
+        <translation>%1 „%2“</translation>
+    </message>
 </context>
 <context>
     <name>CliBatch</name>
