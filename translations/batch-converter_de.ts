@@ -113,6 +113,10 @@
         <source>it decodes to %1 s, its header states %2 s</source>
         <translation>sie ergibt dekodiert %1 s, ihr Kopf nennt %2 s</translation>
     </message>
+    <message>
+        <source>SoX has no reader for .%1 files</source>
+        <translation>SoX kann keine .%1-Dateien lesen</translation>
+    </message>
 </context>
 <context>
     <name>Batch</name>
@@ -693,6 +697,13 @@ Ausgabetypen: %1</translation>
     <message>
         <source>the MD5 of its audio differs from the one it states</source>
         <translation>die MD5-Summe ihres Tons weicht von der angegebenen ab</translation>
+    </message>
+</context>
+<context>
+    <name>InputFacts</name>
+    <message>
+        <source>its header is not one SoX reads</source>
+        <translation>SoX kann ihren Kopf nicht lesen</translation>
     </message>
 </context>
 <context>
@@ -1668,6 +1679,22 @@ Ausgabetypen: %1</translation>
         <source>needs %1, which is not installed (package %2)</source>
         <translation>braucht %1, das nicht installiert ist (Paket %2)</translation>
     </message>
+    <message>
+        <source>SoX cannot read it (%1), and %2</source>
+        <translation>SoX kann sie nicht lesen (%1), und %2</translation>
+    </message>
+    <message>
+        <source>SoX cannot read it (%1), so %2 decoded it</source>
+        <translation>SoX kann sie nicht lesen (%1), darum hat %2 sie dekodiert</translation>
+    </message>
+    <message>
+        <source>its header says %1 s; it holds %2 s</source>
+        <translation>ihr Kopf nennt %1 s; sie enthält %2 s</translation>
+    </message>
+    <message>
+        <source>the output type keeps %1 of the input&apos;s %2 bits per sample</source>
+        <translation>der Ausgabetyp behält %1 der %2 Bits pro Sample der Eingabe</translation>
+    </message>
 </context>
 <context>
     <name>Worker</name>
@@ -1690,6 +1717,10 @@ Ausgabetypen: %1</translation>
     <message>
         <source>%1 (encoder): </source>
         <translation>%1 (Encoder): </translation>
+    </message>
+    <message>
+        <source>decoding it took more than %1 s</source>
+        <translation>das Dekodieren dauerte länger als %1 s</translation>
     </message>
 </context>
 <context>
