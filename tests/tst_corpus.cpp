@@ -173,6 +173,8 @@ void CorpusTest::initTestCase()
     // Types and forms sox cannot open.
     QVERIFY(made("flac.oga", OddFiles::byFfmpeg(source, in("flac.oga"), {"-c:a", "flac"})));
     QVERIFY(made("dsd.wv", OddFiles::dsdWavPack(in("dsd.wv"), 0.3)));
+    QVERIFY(made("badpicture.flac", OddFiles::tone(in("badpicture.flac"), 0.5, stereo) &&
+                                        OddFiles::withBrokenPicture(in("badpicture.flac"))));
     QVERIFY(made("ffmpeg.mp2", OddFiles::byFfmpeg(source, in("ffmpeg.mp2"), {"-c:a", "mp2"})));
     QVERIFY(made("layer2.mp1",
                  OddFiles::byFfmpeg(source, in("layer2.mp1"), {"-c:a", "mp2", "-f", "mp2"})));
@@ -277,6 +279,8 @@ void CorpusTest::whatSoxRefusesIsDecodedByFfmpeg_data()
                                   << "Unsupported AIFC compression type `alaw'";
     QTest::newRow("DSD WavPack") << "dsd.wv"
                                  << "not configured to handle DSD WavPack files!";
+    QTest::newRow("a FLAC whose metadata libFLAC rejects") << "badpicture.flac"
+                                                           << "FLAC ERROR whilst decoding metadata";
     QTest::newRow("MPEG audio of layer II named .mp1") << "layer2.mp1"
                                                        << "SoX has no reader for .mp1 files";
 }

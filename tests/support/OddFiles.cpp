@@ -83,6 +83,23 @@ bool withDataSize(const QString &wav, quint32 size)
     return writeAll(wav, bytes);
 }
 
+bool withBrokenPicture(const QString &flac)
+{
+    QByteArray bytes = readAll(flac);
+    if (!bytes.startsWith("fLaC") || bytes.size() < 8)
+        return false;
+    // Its MIME type's length says 5 bytes, and the block ends first.
+    QByteArray block = QByteArray("\x00\x00\x08", 3) + big(quint32(3)) + big(quint32(5));
+    const bool streamInfoLast = (bytes.at(4) & 0x80) != 0;
+    block.prepend(char(streamInfoLast ? 0x86 : 0x06));
+    bytes[4] = char(bytes.at(4) & 0x7f);
+    const qsizetype afterStreamInfo = 8 + qsizetype(quint8(bytes.at(7))) +
+                                      (qsizetype(quint8(bytes.at(6))) << 8) +
+                                      (qsizetype(quint8(bytes.at(5))) << 16);
+    bytes.insert(afterStreamInfo, block);
+    return writeAll(flac, bytes);
+}
+
 bool byFfmpeg(const QString &from, const QString &to, const QStringList &options)
 {
     return SoxTools::transcode(from, to, options);

@@ -21,6 +21,10 @@ bool withStatedLength(const QString &mp3, int milliseconds);
 // A WAV whose data chunk states size bytes, whatever it holds.
 bool withDataSize(const QString &wav, quint32 size);
 
+// A FLAC with a picture block that libFLAC rejects (too short for what it states) after its
+// STREAMINFO.
+bool withBrokenPicture(const QString &flac);
+
 // A file of another type made from one sox reads, by ffmpeg with its codec and muxer options.
 bool byFfmpeg(const QString &from, const QString &to, const QStringList &options);
 
