@@ -224,33 +224,30 @@ void PipelinesTest::chainsConvert()
 
 void PipelinesTest::theDecoderIsToldTheDemuxerAndReadsOnlyFiles_data()
 {
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QByteArray>("head");
-    QTest::addColumn<QByteArray>("format");
-    QTest::newRow("MP4 audio") << "/a/song.m4a" << QByteArray() << QByteArray("mov");
-    QTest::newRow("any letter case") << "/a/SONG.OGA" << QByteArray() << QByteArray("ogg");
-    QTest::newRow("Opus") << "/a/song.opus" << QByteArray() << QByteArray("ogg");
-    QTest::newRow("Musepack 7") << "/a/song.mpc" << QByteArray("MP+\x07") << QByteArray("mpc");
-    QTest::newRow("Musepack 8") << "/a/song.mpc" << QByteArray("MPCK") << QByteArray("mpc8");
-    QTest::newRow("MPEG layer I") << "/a/song.mp1" << QByteArray() << QByteArray("mp3");
-    QTest::newRow("AIFF-C") << "/a/song.aifc" << QByteArray() << QByteArray("aiff");
-    // No demuxer by name: no decoder, so none chosen by the content.
-    QTest::newRow("a playlist's name") << "/a/list.m3u8" << QByteArray() << QByteArray();
-    QTest::newRow("no extension") << "/a/song" << QByteArray() << QByteArray();
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QByteArray>("flag");
+    QTest::addColumn<QByteArray>("demuxers");
+    QTest::newRow("MP4 audio") << "m4a" << QByteArray("-f") << QByteArray("mov");
+    QTest::newRow("any letter case, a dot") << ".OGA" << QByteArray("-f") << QByteArray("ogg");
+    QTest::newRow("Opus") << "opus" << QByteArray("-f") << QByteArray("ogg");
+    QTest::newRow("MPEG layer I") << "mp1" << QByteArray("-f") << QByteArray("mp3");
+    QTest::newRow("AIFF-C") << "aifc" << QByteArray("-f") << QByteArray("aiff");
+    QTest::newRow("Musepack, of two versions")
+        << "mpc" << QByteArray("-format_whitelist") << QByteArray("mpc,mpc8");
+    // No container by name: the single-file demuxers only, never a playlist's reader.
+    QTest::newRow("a playlist's name") << "m3u8" << QByteArray("-format_whitelist") << QByteArray();
+    QTest::newRow("no type") << "" << QByteArray("-format_whitelist") << QByteArray();
 }
 
 void PipelinesTest::theDecoderIsToldTheDemuxerAndReadsOnlyFiles()
 {
-    QFETCH(QString, path);
-    QFETCH(QByteArray, head);
-    QFETCH(QByteArray, format);
-    QCOMPARE(Pipeline::decoderFormat(path, head), format);
-    if (format.isEmpty())
-        return;
+    QFETCH(QString, type);
+    QFETCH(QByteArray, flag);
+    QFETCH(QByteArray, demuxers);
     const QByteArray input = "/proc/7/fd/3";
     for (const QList<QByteArray> &words :
-         {Pipeline::decoderArguments(input, format, {24, false}),
-          Pipeline::verifyArguments(input, format), Pipeline::probeArguments(input, format)}) {
+         {Pipeline::decoderArguments(input, type, {24, false}),
+          Pipeline::verifyArguments(input, type), Pipeline::probeArguments(input, type)}) {
         // Everything said of the input comes before it.
         const qsizetype opened = words.indexOf("-i");
         QVERIFY(opened > 0);
@@ -258,9 +255,13 @@ void PipelinesTest::theDecoderIsToldTheDemuxerAndReadsOnlyFiles()
         const qsizetype protocols = words.indexOf("-protocol_whitelist");
         QVERIFY(protocols >= 0 && protocols < opened);
         QCOMPARE(words.value(protocols + 1), QByteArray("file,pipe"));
-        const qsizetype demuxer = words.indexOf("-f");
+        const qsizetype demuxer = words.indexOf(flag);
         QVERIFY(demuxer >= 0 && demuxer < opened);
-        QCOMPARE(words.value(demuxer + 1), format);
+        const QList<QByteArray> allowed = words.value(demuxer + 1).split(',');
+        if (!demuxers.isEmpty())
+            QCOMPARE(allowed, demuxers.split(','));
+        for (const char *reader : {"hls", "concat", "image2", "tee", "lavfi"})
+            QVERIFY2(!allowed.contains(reader), reader);
     }
 }
 

@@ -62,6 +62,55 @@ QByteArray ffmpegFile(const QByteArray &path)
     return "file:" + path;
 }
 
+// The demuxers that may read a file of each type (lower case, no dot): one is named with -f,
+// more than one are the choice ffmpeg's probe is held to.
+const QMap<QString, QByteArray> &containers()
+{
+    static const QMap<QString, QByteArray> table{
+        {QStringLiteral("m4a"), "mov"},        {QStringLiteral("mp4"), "mov"},
+        {QStringLiteral("m4b"), "mov"},        {QStringLiteral("mov"), "mov"},
+        {QStringLiteral("aac"), "aac"},        {QStringLiteral("opus"), "ogg"},
+        {QStringLiteral("ogg"), "ogg"},        {QStringLiteral("oga"), "ogg"},
+        {QStringLiteral("vorbis"), "ogg"},     {QStringLiteral("wma"), "asf"},
+        {QStringLiteral("asf"), "asf"},        {QStringLiteral("ape"), "ape"},
+        {QStringLiteral("mka"), "matroska"},   {QStringLiteral("mkv"), "matroska"},
+        {QStringLiteral("webm"), "matroska"},  {QStringLiteral("mpc"), "mpc,mpc8"},
+        {QStringLiteral("tta"), "tta"},        {QStringLiteral("flac"), "flac"},
+        {QStringLiteral("wav"), "wav"},        {QStringLiteral("wavpcm"), "wav"},
+        {QStringLiteral("aif"), "aiff"},       {QStringLiteral("aiff"), "aiff"},
+        {QStringLiteral("aifc"), "aiff"},      {QStringLiteral("aiffc"), "aiff"},
+        {QStringLiteral("wv"), "wv"},          {QStringLiteral("mp3"), "mp3"},
+        {QStringLiteral("mp2"), "mp3"},        {QStringLiteral("mp1"), "mp3"},
+        {QStringLiteral("au"), "au"},          {QStringLiteral("snd"), "au"},
+        {QStringLiteral("caf"), "caf"},        {QStringLiteral("voc"), "voc"},
+        {QStringLiteral("amr-nb"), "amr"},     {QStringLiteral("amr-wb"), "amr"},
+        {QStringLiteral("anb"), "amr"},        {QStringLiteral("awb"), "amr"},
+        {QStringLiteral("gsm"), "gsm"},        {QStringLiteral("8svx"), "iff"},
+        {QStringLiteral("sph"), "nistsphere"}, {QStringLiteral("nist"), "nistsphere"},
+        {QStringLiteral("w64"), "w64"},        {QStringLiteral("avr"), "avr"},
+        {QStringLiteral("ircam"), "ircam"},    {QStringLiteral("xa"), "xa"}};
+    return table;
+}
+
+QByteArray containerOf(const QString &type)
+{
+    return containers().value((type.startsWith(QLatin1Char('.')) ? type.mid(1) : type).toLower());
+}
+
+// Every demuxer of the table, for a type it does not name.
+QByteArray singleFileDemuxers()
+{
+    static const QByteArray all = [] {
+        QList<QByteArray> names;
+        for (const QByteArray &demuxers : containers())
+            for (const QByteArray &name : demuxers.split(','))
+                if (!names.contains(name))
+                    names << name;
+        return names.join(',');
+    }();
+    return all;
+}
+
 } // namespace
 
 Encoder encoderFor(const QString &typeTitle)
@@ -163,57 +212,6 @@ bool needsDecoder(const QString &inputPath, const QString &toldInputType)
     return dot >= 0 && decodedExtensions().contains(inputPath.mid(dot + 1));
 }
 
-QByteArray decoderFormat(const QString &path, QByteArrayView head)
-{
-    static const QMap<QString, QByteArray> formats{{QStringLiteral("m4a"), "mov"},
-                                                   {QStringLiteral("mp4"), "mov"},
-                                                   {QStringLiteral("m4b"), "mov"},
-                                                   {QStringLiteral("aac"), "aac"},
-                                                   {QStringLiteral("opus"), "ogg"},
-                                                   {QStringLiteral("ogg"), "ogg"},
-                                                   {QStringLiteral("oga"), "ogg"},
-                                                   {QStringLiteral("vorbis"), "ogg"},
-                                                   {QStringLiteral("wma"), "asf"},
-                                                   {QStringLiteral("ape"), "ape"},
-                                                   {QStringLiteral("mka"), "matroska"},
-                                                   {QStringLiteral("webm"), "matroska"},
-                                                   {QStringLiteral("mpc"), "mpc"},
-                                                   {QStringLiteral("tta"), "tta"},
-                                                   {QStringLiteral("flac"), "flac"},
-                                                   {QStringLiteral("wav"), "wav"},
-                                                   {QStringLiteral("wavpcm"), "wav"},
-                                                   {QStringLiteral("aif"), "aiff"},
-                                                   {QStringLiteral("aiff"), "aiff"},
-                                                   {QStringLiteral("aifc"), "aiff"},
-                                                   {QStringLiteral("aiffc"), "aiff"},
-                                                   {QStringLiteral("wv"), "wv"},
-                                                   {QStringLiteral("mp3"), "mp3"},
-                                                   {QStringLiteral("mp2"), "mp3"},
-                                                   {QStringLiteral("mp1"), "mp3"},
-                                                   {QStringLiteral("au"), "au"},
-                                                   {QStringLiteral("snd"), "au"},
-                                                   {QStringLiteral("caf"), "caf"},
-                                                   {QStringLiteral("voc"), "voc"},
-                                                   {QStringLiteral("amr-nb"), "amr"},
-                                                   {QStringLiteral("amr-wb"), "amr"},
-                                                   {QStringLiteral("anb"), "amr"},
-                                                   {QStringLiteral("awb"), "amr"},
-                                                   {QStringLiteral("gsm"), "gsm"},
-                                                   {QStringLiteral("8svx"), "iff"},
-                                                   {QStringLiteral("sph"), "nistsphere"},
-                                                   {QStringLiteral("nist"), "nistsphere"},
-                                                   {QStringLiteral("w64"), "w64"},
-                                                   {QStringLiteral("avr"), "avr"},
-                                                   {QStringLiteral("ircam"), "ircam"},
-                                                   {QStringLiteral("xa"), "xa"}};
-    const qsizetype dot = NativePath::extensionDot(path);
-    if (dot < 0)
-        return {};
-    const QByteArray format = formats.value(path.mid(dot + 1).toLower());
-    // Musepack's current version has a demuxer of its own.
-    return format == "mpc" && head.startsWith("MPCK") ? QByteArray("mpc8") : format;
-}
-
 Samples decodedSamples(Samples input)
 {
     if (input.floating)
@@ -271,16 +269,18 @@ QString qualityWord(const QStringList &outputOptions)
     return flag >= 0 ? outputOptions.value(flag + 1) : QString();
 }
 
-QList<QByteArray> restrictedInput(const QByteArray &path, const QByteArray &format)
+QList<QByteArray> heldInput(const QString &type, const QByteArray &path)
 {
+    const QByteArray demuxers = containerOf(type);
     QList<QByteArray> words{"-protocol_whitelist", "file,pipe"};
-    if (!format.isEmpty())
-        words << "-f" << format;
+    if (!demuxers.isEmpty() && !demuxers.contains(','))
+        words << "-f" << demuxers;
+    else
+        words << "-format_whitelist" << (demuxers.isEmpty() ? singleFileDemuxers() : demuxers);
     return words << "-i" << ffmpegFile(path);
 }
 
-QList<QByteArray> decoderArguments(const QByteArray &input, const QByteArray &format,
-                                   Samples samples)
+QList<QByteArray> decoderArguments(const QByteArray &input, const QString &type, Samples samples)
 {
     const Samples decoded = decodedSamples(samples);
     const QByteArray codec = decoded.floating    ? (decoded.bits > 32 ? "pcm_f64le" : "pcm_f32le")
@@ -288,20 +288,20 @@ QList<QByteArray> decoderArguments(const QByteArray &input, const QByteArray &fo
                              : decoded.bits > 16 ? "pcm_s24le"
                                                  : "pcm_s16le";
     return QList<QByteArray>{"-nostdin", "-hide_banner", "-loglevel", "error"} +
-           restrictedInput(input, format) +
+           heldInput(type, input) +
            QList<QByteArray>{"-map", "0:a:0", "-vn", "-sn", "-dn", "-map_metadata",
                              "-1",   "-c:a",  codec, "-f",  "wav", "pipe:1"};
 }
 
-QList<QByteArray> verifyArguments(const QByteArray &path, const QByteArray &format)
+QList<QByteArray> verifyArguments(const QByteArray &path, const QString &type)
 {
     return QList<QByteArray>{"-nostdin", "-hide_banner", "-loglevel", "error", "-xerror"} +
-           restrictedInput(path, format) + QList<QByteArray>{"-map", "0:a:0", "-f", "null", "-"};
+           heldInput(type, path) + QList<QByteArray>{"-map", "0:a:0", "-f", "null", "-"};
 }
 
-QList<QByteArray> probeArguments(const QByteArray &path, const QByteArray &format)
+QList<QByteArray> probeArguments(const QByteArray &path, const QString &type)
 {
-    return QList<QByteArray>{"-v", "quiet"} + restrictedInput(path, format) +
+    return QList<QByteArray>{"-v", "quiet"} + heldInput(type, path) +
            QList<QByteArray>{"-select_streams",
                              "a:0",
                              "-show_entries",

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -46,12 +45,6 @@ const QStringList &decodedExtensions();
 // input's type.
 bool needsDecoder(const QString &inputPath, const QString &toldInputType);
 
-// The demuxer ffmpeg is told for a file, by its extension (any letter case), so that it never
-// picks one by the file's content: a playlist or concat reader would open other files. head is
-// the file's first bytes, which tell Musepack's two versions apart. Empty where none is known:
-// the decoder is not used for such a file.
-QByteArray decoderFormat(const QString &path, QByteArrayView head = {});
-
 // Samples as a pipe of the chain carries them, or as an input holds them: bits of an integer
 // (the precision, for A-law and the like) or of a floating-point number.
 struct Samples {
@@ -79,18 +72,20 @@ QStringList soxOutputOptions(const QString &outputType, const QStringList &outpu
 // The -C word of the output options, or empty.
 QString qualityWord(const QStringList &outputOptions);
 
-// What ffmpeg and ffprobe are told before they read path: only the file and pipe protocols, the
-// demuxer format (where one is known), and the path as a file whatever its name.
-QList<QByteArray> restrictedInput(const QByteArray &path, const QByteArray &format);
-// The decoder's arguments: the first audio stream of input, read as the demuxer format, as WAV
-// of the samples given, on its standard output. Input is a path ffmpeg takes as a file, whatever
-// its name; it reads no other file and no other protocol.
-QList<QByteArray> decoderArguments(const QByteArray &input, const QByteArray &format,
-                                   Samples samples);
+// What ffmpeg and ffprobe are told of a file they open, ending in "-i" and the file: no protocol
+// but file and pipe, and its container by its type (an extension or a sox type word, any letter
+// case: "-f mov" for m4a, "-f aiff" for aifc), so that a file cannot make them read another (a
+// playlist, a concat list, an HLS index) whatever it holds. A type of several containers
+// (Musepack's two) or of none known may be read by the demuxers of single audio files only. The
+// path is taken as a file, whatever its name.
+QList<QByteArray> heldInput(const QString &type, const QByteArray &path);
+// The decoder's arguments: the first audio stream of input, of the type, as WAV of the samples
+// given, on its standard output.
+QList<QByteArray> decoderArguments(const QByteArray &input, const QString &type, Samples samples);
 // The decoder's arguments to decode a whole file and drop the audio: it prints only errors.
-QList<QByteArray> verifyArguments(const QByteArray &path, const QByteArray &format);
+QList<QByteArray> verifyArguments(const QByteArray &path, const QString &type);
 // ffprobe's arguments to describe the first audio stream of a file and its container as JSON.
-QList<QByteArray> probeArguments(const QByteArray &path, const QByteArray &format);
+QList<QByteArray> probeArguments(const QByteArray &path, const QString &type);
 // The encoder's arguments: WAV from its standard input to output, at the quality word (a bit
 // rate in kbit/s; empty for the default).
 QList<QByteArray> encoderArguments(Encoder encoder, const QString &quality,

@@ -89,8 +89,6 @@ bool ConversionJob::launch(SafeLinks &safeLinks)
     if (input->heldPath().isEmpty())
         // Not there, or not to be read: sox says which.
         facts.decoded = Pipeline::needsDecoder(NativePath::decode(order.input), order.inputType);
-    if (facts.decoded && facts.decoderFormat.isEmpty())
-        facts.decoderFormat = Pipeline::decoderFormat(NativePath::decode(order.input));
     record.soxRefusal = facts.soxRefusal;
     // A file that needs a program that is not there fails with that reason, before anything is
     // made for it.
@@ -202,9 +200,10 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
         return true;
     };
     if (decoder) {
-        const bool ok = started(
-            *decoder, Pipeline::decoderArguments(inputPath, facts.decoderFormat, facts.samples),
-            {-1, intoSox[1], 0});
+        const bool ok = started(*decoder,
+                                Pipeline::decoderArguments(
+                                    inputPath, AudioLength::typeOf({}, order.input), facts.samples),
+                                {-1, intoSox[1], 0});
         ::close(std::exchange(intoSox[1], -1));
         if (!ok) {
             closeAll();

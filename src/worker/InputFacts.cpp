@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,17 +26,6 @@ constexpr int probeMilliseconds = 5000;
 bool disagree(double one, double other)
 {
     return std::abs(one - other) > std::max(0.5, 0.05 * std::max(one, other));
-}
-
-QByteArray firstBytes(const QByteArray &path)
-{
-    QByteArray head(4, '\0');
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    const ssize_t got = ::read(fd, head.data(), size_t(head.size()));
-    ::close(fd);
-    return got > 0 ? head.left(got) : QByteArray();
 }
 
 } // namespace
@@ -57,8 +45,7 @@ InputFacts InputFacts::examine(const WorkerProtocol::JobOrder &order, const QByt
         if (!opened.opened) {
             // What sox cannot open the decoder may read in its place, unless the person told sox
             // what the input is; sox's own failure stands where the decoder finds no audio.
-            insteadOfSox = order.inputType.isEmpty() && !order.decoderProgram.isEmpty() &&
-                           !Pipeline::decoderFormat(name).isEmpty();
+            insteadOfSox = order.inputType.isEmpty() && !order.decoderProgram.isEmpty();
             facts.decoded = insteadOfSox;
             if (insteadOfSox)
                 facts.soxRefusal = opened.refusal.isEmpty()
@@ -102,12 +89,10 @@ InputFacts InputFacts::examine(const WorkerProtocol::JobOrder &order, const QByt
         heldPath.startsWith("/proc/self/")
             ? "/proc/" + QByteArray::number(getpid()) + heldPath.mid(int(strlen("/proc/self")))
             : heldPath;
-    facts.decoderFormat = Pipeline::decoderFormat(name, firstBytes(heldPath));
     const StreamProbe::Stream stream =
         order.probeProgram.isEmpty()
             ? StreamProbe::Stream()
-            : StreamProbe::describe(order.probeProgram, shared, facts.decoderFormat,
-                                    probeMilliseconds);
+            : StreamProbe::describe(order.probeProgram, shared, extension, probeMilliseconds);
     if (insteadOfSox && !stream.found && !order.probeProgram.isEmpty())
         return {};
     if (stream.found) {

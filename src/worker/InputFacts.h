@@ -16,8 +16,6 @@ struct InputFacts {
     bool decoded = false;
     // sox's words for refusing it, where the decoder reads it in sox's place.
     QString soxRefusal;
-    // The demuxer the decoder is told.
-    QByteArray decoderFormat;
     // What the input holds, for the pipes of the chain.
     Pipeline::Samples samples;
     // sox's word for an encoding of the input not every type holds; empty for the others.

@@ -31,13 +31,13 @@ QByteArray held(int fd)
     return "/proc/self/fd/" + QByteArray::number(fd);
 }
 
-// Decodes a whole file with the decoder program, as the demuxer format, within milliseconds:
+// Decodes a whole file with the decoder program, as the type's container, within milliseconds:
 // empty when it decodes without an error, else what the decoder said. For the types libsox
 // cannot read.
-QString decoderProblem(const QByteArray &program, const QByteArray &path, const QByteArray &format,
+QString decoderProblem(const QByteArray &program, const QByteArray &path, const QString &type,
                        int milliseconds)
 {
-    const BoundedRun::Ran ran = BoundedRun::run(program, Pipeline::verifyArguments(path, format),
+    const BoundedRun::Ran ran = BoundedRun::run(program, Pipeline::verifyArguments(path, type),
                                                 milliseconds, WorkerProtocol::outputBudget);
     if (!ran.started)
         return QCoreApplication::translate("Worker", "the decoder could not be started");
@@ -177,8 +177,7 @@ void check(ConversionJob &job, std::atomic_bool &troubled)
             record.damage = decoderProblem(job.order.decoderProgram,
                                            "/proc/" + QByteArray::number(getpid()) + "/fd/" +
                                                QByteArray::number(job.stagedFd),
-                                           Pipeline::decoderFormat(QLatin1Char('.') + outputType),
-                                           job.order.checkMilliseconds);
+                                           outputType, job.order.checkMilliseconds / 2);
     }
     WorkerClock::armTimeLimit(0);
 }

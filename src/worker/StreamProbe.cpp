@@ -49,11 +49,11 @@ Stream fromJson(const QByteArray &json)
     return stream;
 }
 
-Stream describe(const QByteArray &program, const QByteArray &path, const QByteArray &format,
+Stream describe(const QByteArray &program, const QByteArray &path, const QString &type,
                 int milliseconds)
 {
     const BoundedRun::Ran ran =
-        BoundedRun::run(program, Pipeline::probeArguments(path, format), milliseconds, 256 * 1024);
+        BoundedRun::run(program, Pipeline::probeArguments(path, type), milliseconds, 256 * 1024);
     if (!ran.started || ran.timedOut || ran.status != 0)
         return {};
     return fromJson(ran.output);

@@ -20,8 +20,9 @@ struct Stream {
     std::optional<double> seconds;
 };
 
-// program is ffprobe; format the demuxer it is told. Waits at most milliseconds.
-Stream describe(const QByteArray &program, const QByteArray &path, const QByteArray &format,
+// program is ffprobe; type the file's, by which its container is told. Waits at most
+// milliseconds.
+Stream describe(const QByteArray &program, const QByteArray &path, const QString &type,
                 int milliseconds);
 
 // The same from ffprobe's JSON, for the rules alone.
