@@ -398,13 +398,13 @@ void ParallelTest::aResultUpdatesOnlyItsOwnRow()
     // second batch leaves behind.
     QThreadPool::globalInstance()->setExpiryTimeout(0);
     QVERIFY(run());
-    QTest::qWait(2 * SoxView::refreshIntervalMs);
+    QTest::qWait(2 * FileTableModel::refreshIntervalMs);
     QAbstractItemModel *model = m_window->table()->model();
     QSignalSpy resets(model, &QAbstractItemModel::modelReset);
     QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
     const int descriptors = openFileDescriptors();
     QVERIFY(run());
-    QTest::qWait(2 * SoxView::refreshIntervalMs);
+    QTest::qWait(2 * FileTableModel::refreshIntervalMs);
     QCOMPARE(resets.size(), 0);
     // One change clears the old results; every other one touches a single row, and at most
     // twice (converting, then converted), fewer where both fell into one refresh.

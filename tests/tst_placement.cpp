@@ -469,7 +469,7 @@ void PlacementTest::doubleClickOnAResultOpensItsFolder()
     addTree();
     choose("placement", "keep-structure");
     QVERIFY(m_window->run());
-    QTest::qWait(2 * SoxView::refreshIntervalMs);
+    QTest::qWait(2 * FileTableModel::refreshIntervalMs);
     QTableView *table = m_window->table();
     const int row = m_window->soxView->inputFiles().indexOf(path("Music/B/01.flac"));
     const auto cell = [table, row](int column) {

@@ -307,7 +307,7 @@ void SafetyTest::floodKeepsTheConsoleBounded()
     QVERIFY(m_window->run(120000));
     const QString text = m_window->consoleText();
     // Two floods of 8 MB: the start and end of each, and what was left out.
-    QVERIFY2(text.size() < 4 * TaskWrap::outputBudget + 1000,
+    QVERIFY2(text.size() < 4 * WorkerProtocol::outputBudget + 1000,
              qPrintable(QString::number(text.size())));
     QCOMPARE(text.count("bytes of output left out"), 2);
     QCOMPARE(text.count("fake sox: flood done"), 2);

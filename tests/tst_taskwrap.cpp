@@ -194,7 +194,7 @@ void TaskWrapTest::megabyteWithVerboseOffNeverBlocksTheChild()
     QCOMPARE(m_done, QList<Outcome>{Outcome::Succeeded});
     // Only the start and the end of a flood are kept, with a line saying what was left out.
     const QString text = m_console->text();
-    QVERIFY2(text.size() <= 2 * TaskWrap::outputBudget + 200,
+    QVERIFY2(text.size() <= 2 * WorkerProtocol::outputBudget + 200,
              qPrintable(QString::number(text.size())));
     QVERIFY(text.startsWith(QString(1000, 'x')));
     QVERIFY(text.contains("bytes of output left out"));

@@ -97,6 +97,7 @@ private slots:
     void fullDiskNeverLeavesABrokenFileUnderItsName();
     void killedProgramLeavesNoSoxAndNoStagedFile();
     void checkPastItsTimeFailsTheFile();
+    void workerOfAnotherVersionIsNotTalkedTo();
 
 private:
     QString in(const QString &name) const { return m_dir->filePath("in/" + name); }
@@ -377,6 +378,31 @@ void WorkersTest::checkPastItsTimeFailsTheFile()
     QCOMPARE(decided.detail, QStringLiteral("checking the file took too long"));
     QVERIFY(!QFile::exists(out("long.mp3")));
     QTRY_COMPARE_WITH_TIMEOUT(stagedFiles(out("")), QStringList{}, 5000);
+}
+
+void WorkersTest::workerOfAnotherVersionIsNotTalkedTo()
+{
+    // A worker left from another install says hello in a protocol of its own: its frames would
+    // be misread field by field, so the batch stops before a file is handed to it.
+    QVERIFY(SoxTools::makeTone(in("a.wav"), {"-r", "8000", "-c", "1"}, 1));
+    const QString script = m_dir->filePath("old-worker");
+    {
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/usr/bin/python3\n"
+                   "import struct, sys\n"
+                   "sys.stdout.buffer.write(struct.pack('<IB', 5, 0) + struct.pack('>i', 1))\n"
+                   "sys.stdout.buffer.flush()\n"
+                   "sys.stdin.buffer.read()\n");
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QString ours = std::exchange(m_platform.workerPath, script);
+    const QList<BatchRun::JobEnd> ends = run({{in("a.wav"), out("a.flac")}});
+    m_platform.workerPath = ours;
+    QCOMPARE(ends.constFirst().result, Result::NotStarted);
+    QVERIFY2(m_console.text().contains("another version of this program"),
+             qPrintable(m_console.text()));
+    QVERIFY(!QFile::exists(out("a.flac")));
 }
 
 QTEST_GUILESS_MAIN(WorkersTest)

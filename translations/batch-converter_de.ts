@@ -1,4 +1,5 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
     <name>AboutBox</name>
@@ -19,8 +20,8 @@
         <translation>unbekannt</translation>
     </message>
     <message>
-        <source>&lt;h3&gt;Batch Converter %1&lt;/h3&gt;&lt;p&gt;SoX: %2&lt;/p&gt;&lt;p&gt;Licence: GPL-3.0-or-later. Batch Converter is free software: you may share and change it under the terms of the &lt;a href="https://www.gnu.org/licenses/gpl-3.0.html"&gt;GNU General Public License&lt;/a&gt;, version 3 or (at your choice) any later version. It comes with no warranty.&lt;/p&gt;&lt;p&gt;&lt;b&gt;How a batch works.&lt;/b&gt; Each file is converted by a sox process of its own, as many at once as Parallel conversions says. Outputs go to the output folder (or beside each input, or into a copy of the folder tree), named after the input with the new type's extension. Nothing is ever written over: a taken name gets the next number, is skipped, or is replaced only once its new file is whole, as “When the output name is taken” says. A file counts as converted only when sox succeeded and its output is as long as its input. With Keep tags, the input's tags and cover pictures are copied to the output.&lt;/p&gt;</source>
-        <translation>&lt;h3&gt;Batch Converter %1&lt;/h3&gt;&lt;p&gt;SoX: %2&lt;/p&gt;&lt;p&gt;Lizenz: GPL-3.0-or-later. Batch Converter ist freie Software: Sie dürfen es unter den Bedingungen der &lt;a href="https://www.gnu.org/licenses/gpl-3.0.html"&gt;GNU General Public License&lt;/a&gt;, Version 3 oder (nach Ihrer Wahl) jeder späteren Version, weitergeben und verändern. Es wird ohne jede Gewährleistung bereitgestellt.&lt;/p&gt;&lt;p&gt;&lt;b&gt;So läuft ein Stapel.&lt;/b&gt; Jede Datei wird von einem eigenen sox-Prozess umgewandelt, so viele gleichzeitig, wie „Parallele Umwandlungen“ sagt. Die Ausgaben landen im Ausgabeordner (oder neben jeder Eingabe, oder in einer Kopie der Ordnerstruktur) und heißen wie die Eingabe, mit der Endung des neuen Typs. Nichts wird je überschrieben: Ein vergebener Name bekommt die nächste Nummer, wird übersprungen oder erst ersetzt, wenn die neue Datei vollständig ist – wie „Wenn der Ausgabename vergeben ist“ sagt. Eine Datei gilt erst als umgewandelt, wenn sox erfolgreich war und die Ausgabe so lang ist wie die Eingabe. Mit „Tags behalten“ werden Tags und Cover der Eingabe in die Ausgabe übernommen.&lt;/p&gt;</translation>
+        <source>&lt;h3&gt;Batch Converter %1&lt;/h3&gt;&lt;p&gt;SoX: %2&lt;/p&gt;&lt;p&gt;Licence: GPL-3.0-or-later. Batch Converter is free software: you may share and change it under the terms of the &lt;a href=&quot;https://www.gnu.org/licenses/gpl-3.0.html&quot;&gt;GNU General Public License&lt;/a&gt;, version 3 or (at your choice) any later version. It comes with no warranty.&lt;/p&gt;&lt;p&gt;&lt;b&gt;How a batch works.&lt;/b&gt; Each file is converted by a sox process of its own, as many at once as Parallel conversions says. Outputs go to the output folder (or beside each input, or into a copy of the folder tree), named after the input with the new type&apos;s extension. Nothing is ever written over: a taken name gets the next number, is skipped, or is replaced only once its new file is whole, as “When the output name is taken” says. A file counts as converted only when sox succeeded and its output is as long as its input. With Keep tags, the input&apos;s tags and cover pictures are copied to the output.&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;Batch Converter %1&lt;/h3&gt;&lt;p&gt;SoX: %2&lt;/p&gt;&lt;p&gt;Lizenz: GPL-3.0-or-later. Batch Converter ist freie Software: Sie dürfen es unter den Bedingungen der &lt;a href=&quot;https://www.gnu.org/licenses/gpl-3.0.html&quot;&gt;GNU General Public License&lt;/a&gt;, Version 3 oder (nach Ihrer Wahl) jeder späteren Version, weitergeben und verändern. Es wird ohne jede Gewährleistung bereitgestellt.&lt;/p&gt;&lt;p&gt;&lt;b&gt;So läuft ein Stapel.&lt;/b&gt; Jede Datei wird von einem eigenen sox-Prozess umgewandelt, so viele gleichzeitig, wie „Parallele Umwandlungen“ sagt. Die Ausgaben landen im Ausgabeordner (oder neben jeder Eingabe, oder in einer Kopie der Ordnerstruktur) und heißen wie die Eingabe, mit der Endung des neuen Typs. Nichts wird je überschrieben: Ein vergebener Name bekommt die nächste Nummer, wird übersprungen oder erst ersetzt, wenn die neue Datei vollständig ist – wie „Wenn der Ausgabename vergeben ist“ sagt. Eine Datei gilt erst als umgewandelt, wenn sox erfolgreich war und die Ausgabe so lang ist wie die Eingabe. Mit „Tags behalten“ werden Tags und Cover der Eingabe in die Ausgabe übernommen.&lt;/p&gt;</translation>
     </message>
 </context>
 <context>
@@ -114,6 +115,165 @@
     </message>
 </context>
 <context>
+    <name>Batch</name>
+    <message>
+        <source>%1 exists</source>
+        <translation>%1 existiert</translation>
+    </message>
+    <message>
+        <source>Cancelled before it started</source>
+        <translation>Abgebrochen, bevor sie begann</translation>
+    </message>
+    <message>
+        <source>Not started: SoX was not found</source>
+        <translation>Nicht begonnen: SoX wurde nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Not started: the program&apos;s worker process could not be started</source>
+        <translation>Nicht begonnen: der Arbeitsprozess des Programms konnte nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>Removed 1 file left by an earlier run that stopped</source>
+        <translation>1 Datei entfernt, die ein abgebrochener früherer Lauf hinterlassen hatte</translation>
+    </message>
+    <message>
+        <source>Removed %1 files left by an earlier run that stopped</source>
+        <translation>%1 Dateien entfernt, die ein abgebrochener früherer Lauf hinterlassen hatte</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n files</source>
+        <translation>
+            <numerusform>%1 von %n Datei</numerusform>
+            <numerusform>%1 von %n Dateien</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n converted</source>
+        <translation>
+            <numerusform>%n umgewandelt</numerusform>
+            <numerusform>%n umgewandelt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> (%n with warnings)</source>
+        <translation>
+            <numerusform> (%n mit Warnungen)</numerusform>
+            <numerusform> (%n mit Warnungen)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n failed</source>
+        <translation>
+            <numerusform>, %n fehlgeschlagen</numerusform>
+            <numerusform>, %n fehlgeschlagen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n skipped</source>
+        <translation>
+            <numerusform>, %n übersprungen</numerusform>
+            <numerusform>, %n übersprungen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n refused</source>
+        <translation>
+            <numerusform>, %n abgelehnt</numerusform>
+            <numerusform>, %n abgelehnt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n left out</source>
+        <translation>
+            <numerusform>, %n ausgelassen</numerusform>
+            <numerusform>, %n ausgelassen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n cancelled</source>
+        <translation>
+            <numerusform>, %n abgebrochen</numerusform>
+            <numerusform>, %n abgebrochen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n not started</source>
+        <translation>
+            <numerusform>, %n nicht begonnen</numerusform>
+            <numerusform>, %n nicht begonnen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source> in %1 s</source>
+        <translation> in %1 s</translation>
+    </message>
+    <message>
+        <source>Cancelled: %1</source>
+        <translation>Abgebrochen: %1</translation>
+    </message>
+    <message>
+        <source>%1 to convert, %2 skipped, %3 refused (dry run)</source>
+        <translation>%1 umzuwandeln, %2 übersprungen, %3 abgelehnt (Probelauf)</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder</source>
+        <translation>%1 ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>%1 cannot be made: %2 is not a folder</source>
+        <translation>%1 lässt sich nicht anlegen: %2 ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>cannot write to the output folder %1</source>
+        <translation>in den Ausgabeordner %1 kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>%1 cannot be made: cannot write to %2</source>
+        <translation>%1 lässt sich nicht anlegen: in %2 kann nicht geschrieben werden</translation>
+    </message>
+</context>
+<context>
+    <name>BatchPresenter</name>
+    <message>
+        <source>Converting to %1</source>
+        <translation>Wird umgewandelt nach %1</translation>
+    </message>
+    <message>
+        <source>%1
+Renamed: the output would have replaced its input</source>
+        <translation>%1
+Umbenannt: Die Ausgabe hätte ihre Eingabe ersetzt</translation>
+    </message>
+    <message>
+        <source>%1
+Warnings:
+%2</source>
+        <translation>%1
+Warnungen:
+%2</translation>
+    </message>
+    <message>
+        <source>Skipped: %1 exists</source>
+        <translation>Übersprungen: %1 existiert</translation>
+    </message>
+    <message>
+        <source>%1 failed: %2</source>
+        <translation>%1 fehlgeschlagen: %2</translation>
+    </message>
+    <message>
+        <source>Finished.</source>
+        <translation>Fertig.</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Abgebrochen</translation>
+    </message>
+    <message>
+        <source>Finished</source>
+        <translation>Fertig</translation>
+    </message>
+</context>
+<context>
     <name>BatchRun</name>
     <message>
         <source>skipped: %1 exists</source>
@@ -147,48 +307,8 @@
         <translation>fehlgeschlagen: %1: %2</translation>
     </message>
     <message>
-        <source>, about %1:%2 left</source>
-        <translation>, noch etwa %1:%2</translation>
-    </message>
-    <message>
-        <source>%1 of %2 done, %3 failed, %4 skipped%5</source>
-        <translation>%1 von %2 fertig, %3 fehlgeschlagen, %4 übersprungen%5</translation>
-    </message>
-    <message>
-        <source>%1 converted, %2 failed, %3 skipped%4 in %5 s</source>
-        <translation>%1 umgewandelt, %2 fehlgeschlagen, %3 übersprungen%4 in %5 s</translation>
-    </message>
-    <message>
-        <source>, %1 not converted (interrupted)</source>
-        <translation>, %1 nicht umgewandelt (unterbrochen)</translation>
-    </message>
-    <message>
         <source>  warning: %1</source>
         <translation>  Warnung: %1</translation>
-    </message>
-    <message>
-        <source>Removed 1 file left by an earlier run that stopped</source>
-        <translation>1 Datei entfernt, die ein abgebrochener früherer Lauf hinterlassen hatte</translation>
-    </message>
-    <message>
-        <source>Removed %1 files left by an earlier run that stopped</source>
-        <translation>%1 Dateien entfernt, die ein abgebrochener früherer Lauf hinterlassen hatte</translation>
-    </message>
-    <message>
-        <source>%1 is not a folder</source>
-        <translation>%1 ist kein Ordner</translation>
-    </message>
-    <message>
-        <source>%1 cannot be made: %2 is not a folder</source>
-        <translation>%1 lässt sich nicht anlegen: %2 ist kein Ordner</translation>
-    </message>
-    <message>
-        <source>cannot write to the output folder %1</source>
-        <translation>in den Ausgabeordner %1 kann nicht geschrieben werden</translation>
-    </message>
-    <message>
-        <source>%1 cannot be made: cannot write to %2</source>
-        <translation>%1 lässt sich nicht anlegen: in %2 kann nicht geschrieben werden</translation>
     </message>
     <message>
         <source>SoX was not found: install sox, or put it on the PATH</source>
@@ -219,10 +339,6 @@
         <translation>keine normale Datei</translation>
     </message>
     <message>
-        <source>%1 exists</source>
-        <translation>%1 existiert</translation>
-    </message>
-    <message>
         <source>refused: %1: %2</source>
         <translation>abgelehnt: %1: %2</translation>
     </message>
@@ -231,28 +347,16 @@
         <translation>ausgelassen: %1: %2</translation>
     </message>
     <message>
-        <source>not started: SoX or the worker could not be started</source>
-        <translation>nicht begonnen: SoX oder der Arbeitsprozess ließ sich nicht starten</translation>
-    </message>
-    <message>
-        <source>not started: interrupted</source>
-        <translation>nicht begonnen: unterbrochen</translation>
-    </message>
-    <message>
-        <source>%1 to convert, %2 skipped, %3 refused (dry run)</source>
-        <translation>%1 umzuwandeln, %2 übersprungen, %3 abgelehnt (Probelauf)</translation>
-    </message>
-    <message>
-        <source>, %1 refused</source>
-        <translation>, %1 abgelehnt</translation>
-    </message>
-    <message>
         <source>the output folder %1 could not be made</source>
         <translation>der Ausgabeordner %1 konnte nicht angelegt werden</translation>
     </message>
     <message>
         <source>cannot write to standard output; stopping</source>
         <translation>die Standardausgabe ist nicht beschreibbar; Abbruch</translation>
+    </message>
+    <message>
+        <source>not started: %1: %2</source>
+        <translation>nicht gestartet: %1: %2</translation>
     </message>
 </context>
 <context>
@@ -336,7 +440,7 @@ Ausgabetypen: %1</translation>
         <translation>Gleichzeitige Umwandlungen (Vorgabe: alle Kerne).</translation>
     </message>
     <message>
-        <source>SoX's report of each file.</source>
+        <source>SoX&apos;s report of each file.</source>
         <translation>Der Bericht von SoX zu jeder Datei.</translation>
     </message>
     <message>
@@ -420,7 +524,7 @@ Ausgabetypen: %1</translation>
         <translation>--volume nimmt eine endliche Zahl</translation>
     </message>
     <message>
-        <source>Name outputs from their tags, in the output folder, by PATTERN ("/" makes folders): %1.</source>
+        <source>Name outputs from their tags, in the output folder, by PATTERN (&quot;/&quot; makes folders): %1.</source>
         <translation>Ausgaben nach ihren Tags benennen, im Ausgabeordner, nach PATTERN („/“ legt Ordner an): %1.</translation>
     </message>
     <message>
@@ -506,7 +610,7 @@ Ausgabetypen: %1</translation>
         <translation>Ausgabe</translation>
     </message>
     <message>
-        <source>The result of each file's last conversion. The icon: a triangle while it converts, a tick once converted, a warning sign when converted with warnings, a red sign when it failed, a square when cancelled, a stop sign when not started, a skip arrow when skipped.</source>
+        <source>The result of each file&apos;s last conversion. The icon: a triangle while it converts, a tick once converted, a warning sign when converted with warnings, a red sign when it failed, a square when cancelled, a stop sign when not started, a skip arrow when skipped.</source>
         <translation>Das Ergebnis der letzten Umwandlung jeder Datei. Das Symbol: ein Dreieck während der Umwandlung, ein Haken nach der Umwandlung, ein Warnzeichen bei Umwandlung mit Warnungen, ein rotes Zeichen bei einem Fehlschlag, ein Quadrat nach einem Abbruch, ein Stoppschild, wenn sie nicht gestartet wurde, ein Sprungpfeil, wenn sie übersprungen wurde.</translation>
     </message>
     <message>
@@ -516,6 +620,26 @@ Ausgabetypen: %1</translation>
     <message>
         <source>Folder</source>
         <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>Wartet</translation>
+    </message>
+    <message>
+        <source>Checking</source>
+        <translation>Wird geprüft</translation>
+    </message>
+    <message>
+        <source>Planned</source>
+        <translation>Geplant</translation>
+    </message>
+    <message>
+        <source>Refused</source>
+        <translation>Abgelehnt</translation>
+    </message>
+    <message>
+        <source>Left out</source>
+        <translation>Ausgelassen</translation>
     </message>
 </context>
 <context>
@@ -554,6 +678,21 @@ Ausgabetypen: %1</translation>
     <message>
         <source>the MD5 of its audio differs from the one it states</source>
         <translation>die MD5-Summe ihres Tons weicht von der angegebenen ab</translation>
+    </message>
+</context>
+<context>
+    <name>InputListEditor</name>
+    <message>
+        <source>Add Folder</source>
+        <translation>Ordner hinzufügen</translation>
+    </message>
+    <message>
+        <source>A file of the running batch stays in the list until it has ended; Cancel stops the batch</source>
+        <translation>Eine Datei des laufenden Stapels bleibt in der Liste, bis sie fertig ist; Abbrechen beendet den Stapel</translation>
+    </message>
+    <message>
+        <source>No file failed or converted with warnings</source>
+        <translation>Keine Datei ist fehlgeschlagen oder mit Warnungen umgewandelt</translation>
     </message>
 </context>
 <context>
@@ -890,10 +1029,6 @@ Ausgabetypen: %1</translation>
         <translation>Ihre Auswahl konnte nicht gespeichert werden: Die Einstellungsdatei ist nicht beschreibbar.</translation>
     </message>
     <message>
-        <source>Add Folder</source>
-        <translation>Ordner hinzufügen</translation>
-    </message>
-    <message>
         <source>Input File Needed</source>
         <translation>Eingabedatei benötigt</translation>
     </message>
@@ -916,78 +1051,6 @@ Ausgabetypen: %1</translation>
     <message>
         <source>Replace</source>
         <translation>Ersetzen</translation>
-    </message>
-    <message>
-        <source>%1
-Renamed: the output would have replaced its input</source>
-        <translation>%1
-Umbenannt: Die Ausgabe hätte ihre Eingabe ersetzt</translation>
-    </message>
-    <message>
-        <source>Not started: SoX was not found</source>
-        <translation>Nicht begonnen: SoX wurde nicht gefunden</translation>
-    </message>
-    <message>
-        <source>Cancelled before it started</source>
-        <translation>Abgebrochen, bevor sie begann</translation>
-    </message>
-    <message>
-        <source>Finished.</source>
-        <translation>Fertig.</translation>
-    </message>
-    <message>
-        <source>Finished</source>
-        <translation>Fertig</translation>
-    </message>
-    <message>
-        <source>Converting to %1</source>
-        <translation>Wird umgewandelt nach %1</translation>
-    </message>
-    <message numerus="yes">
-        <source>%1 of %n files</source>
-        <translation>
-            <numerusform>%1 von %n Datei</numerusform>
-            <numerusform>%1 von %n Dateien</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n converted</source>
-        <translation>
-            <numerusform>%n umgewandelt</numerusform>
-            <numerusform>%n umgewandelt</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>, %n failed</source>
-        <translation>
-            <numerusform>, %n fehlgeschlagen</numerusform>
-            <numerusform>, %n fehlgeschlagen</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>, %n skipped</source>
-        <translation>
-            <numerusform>, %n übersprungen</numerusform>
-            <numerusform>, %n übersprungen</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>, %n cancelled</source>
-        <translation>
-            <numerusform>, %n abgebrochen</numerusform>
-            <numerusform>, %n abgebrochen</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>, %n not started</source>
-        <translation>
-            <numerusform>, %n nicht begonnen</numerusform>
-            <numerusform>, %n nicht begonnen</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source> in %1 s</source>
-        <translation> in %1 s</translation>
     </message>
     <message>
         <source>%1: “%2” is not a sample rate</source>
@@ -1026,59 +1089,12 @@ Umbenannt: Die Ausgabe hätte ihre Eingabe ersetzt</translation>
         <translation>%1 ist kein Ordner, in den dieses Programm schreiben darf. Wählen Sie einen anderen Ausgabeordner.</translation>
     </message>
     <message>
-        <source>Removed 1 file left by an earlier run that stopped</source>
-        <translation>1 Datei entfernt, die ein abgebrochener früherer Lauf hinterlassen hatte</translation>
-    </message>
-    <message>
-        <source>Removed %1 files left by an earlier run that stopped</source>
-        <translation>%1 Dateien entfernt, die ein abgebrochener früherer Lauf hinterlassen hatte</translation>
-    </message>
-    <message>
-        <source>Not started: the program's worker process could not be started</source>
-        <translation>Nicht begonnen: der Arbeitsprozess des Programms konnte nicht gestartet werden</translation>
-    </message>
-    <message>
         <source>Could not open %1: no file manager took it</source>
         <translation>%1 konnte nicht geöffnet werden: kein Dateimanager hat es übernommen</translation>
     </message>
     <message>
         <source>Nothing was started</source>
         <translation>Nichts wurde gestartet</translation>
-    </message>
-    <message>
-        <source>Cancelled</source>
-        <translation>Abgebrochen</translation>
-    </message>
-    <message numerus="yes">
-        <source> (%n with warnings)</source>
-        <translation>
-            <numerusform> (%n mit Warnungen)</numerusform>
-            <numerusform> (%n mit Warnungen)</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Cancelled: %1</source>
-        <translation>Abgebrochen: %1</translation>
-    </message>
-    <message>
-        <source>No file failed or converted with warnings</source>
-        <translation>Keine Datei ist fehlgeschlagen oder mit Warnungen umgewandelt</translation>
-    </message>
-    <message>
-        <source>%1
-Warnings:
-%2</source>
-        <translation>%1
-Warnungen:
-%2</translation>
-    </message>
-    <message>
-        <source>Skipped: %1 exists</source>
-        <translation>Übersprungen: %1 existiert</translation>
-    </message>
-    <message>
-        <source>%1 failed: %2</source>
-        <translation>%1 fehlgeschlagen: %2</translation>
     </message>
     <message>
         <source>Add a file to see the name it gets</source>
@@ -1292,7 +1308,7 @@ Warnungen:
         <translation>Tags behalten</translation>
     </message>
     <message>
-        <source>Copy each input's tags and cover pictures to its output</source>
+        <source>Copy each input&apos;s tags and cover pictures to its output</source>
         <translation>Tags und Cover jeder Eingabe in ihre Ausgabe übernehmen</translation>
     </message>
     <message>
@@ -1452,7 +1468,7 @@ Warnungen:
         <translation>Namensmuster</translation>
     </message>
     <message>
-        <source>Fields: %1. "/" makes folders.</source>
+        <source>Fields: %1. &quot;/&quot; makes folders.</source>
         <translation>Felder: %1. „/“ legt Ordner an.</translation>
     </message>
     <message>
@@ -1521,11 +1537,11 @@ Warnungen:
 <context>
     <name>TaskWrap</name>
     <message>
-        <source>SoX was not found: it is neither beside this program nor on PATH. Install it, for example with "sudo apt-get install sox libsox-fmt-all" (Debian, Ubuntu) or "sudo dnf install sox" (Fedora).</source>
+        <source>SoX was not found: it is neither beside this program nor on PATH. Install it, for example with &quot;sudo apt-get install sox libsox-fmt-all&quot; (Debian, Ubuntu) or &quot;sudo dnf install sox&quot; (Fedora).</source>
         <translation>SoX wurde nicht gefunden: Es liegt weder neben diesem Programm noch im PATH. Installieren Sie es, zum Beispiel mit „sudo apt-get install sox libsox-fmt-all“ (Debian, Ubuntu) oder „sudo dnf install sox“ (Fedora).</translation>
     </message>
     <message>
-        <source>Could not start SoX at "%1": %2. SoX must be installed (Debian packages sox and libsox-fmt-all).</source>
+        <source>Could not start SoX at &quot;%1&quot;: %2. SoX must be installed (Debian packages sox and libsox-fmt-all).</source>
         <translation>SoX unter „%1“ konnte nicht gestartet werden: %2. SoX muss installiert sein (Debian-Pakete sox und libsox-fmt-all).</translation>
     </message>
     <message numerus="yes">
@@ -1701,6 +1717,14 @@ Warnungen:
     <message>
         <source>the file could not be converted: its worker process ended with status %1</source>
         <translation>die Datei konnte nicht umgewandelt werden: ihr Arbeitsprozess endete mit Status %1</translation>
+    </message>
+    <message>
+        <source>the worker process %1 is of another version of this program (protocol %2, this program speaks %3): install both anew</source>
+        <translation>der Arbeitsprozess %1 gehört zu einer anderen Version dieses Programms (Protokoll %2, dieses Programm spricht %3): beide neu installieren</translation>
+    </message>
+    <message>
+        <source>the worker process %1 ended before it started (status %2)</source>
+        <translation>der Arbeitsprozess %1 endete, bevor er begann (Status %2)</translation>
     </message>
 </context>
 </TS>

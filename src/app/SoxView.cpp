@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SoxView.h"
 
+#include "BatchPresenter.h"
 #include "Dialogs.h"
 #include "OptionPopup.h"
 #include "PlainReason.h"
@@ -55,27 +56,33 @@ QString wordOf(const QComboBox *popup)
 
 SoxView::SoxView(Platform &platform, Dialogs &dialogs, QObject *parent)
     : QObject(parent), m_platform(platform), m_dialogs(dialogs), m_settings(platform),
-      m_outputPath(m_settings.outputFolder())
+      m_outputPath(m_settings.outputFolder()),
+      m_editor(m_inputFiles, dialogs,
+               {[this] {
+                    return resolvePlacement() == OutputNaming::Placement::BesideInput
+                               ? QString()
+                               : m_outputPath;
+                },
+                [this](const QString &message) { showStatus(message); },
+                [this](qsizetype row) { return inRunningBatch(row); }})
 {
+    connect(&m_editor, &InputListEditor::listChanged, this, &SoxView::showNameExample);
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(this);
-    m_progressRefresh.setSingleShot(true);
-    m_progressRefresh.setInterval(refreshIntervalMs);
-    connect(&m_progressRefresh, &QTimer::timeout, this, [this] {
-        m_outlets.progressBar->setValue(qRound(m_progress));
-        // The count below moves with the bar, not up to a status tick after it.
-        showBatchStatus();
-    });
-    m_statusRefresh.setInterval(statusIntervalMs);
-    connect(&m_statusRefresh, &QTimer::timeout, this, &SoxView::showBatchStatus);
 }
 
 SoxView::~SoxView() = default;
 
+void SoxView::setOutlets(const SoxOutlets &outlets)
+{
+    m_outlets = outlets;
+    m_editor.setWindow(outlets.window, outlets.inputTable);
+}
+
 void SoxView::applicationWillFinishLaunching()
 {
     m_outlets.outputPathLine->setText(m_outputPath);
-    m_outlets.cancelButton->setEnabled(false);
+    showPhase();
 }
 
 void SoxView::applicationDidFinishLaunching()
@@ -430,32 +437,18 @@ void SoxView::fillOutputFormatOptions()
 
 void SoxView::addFile()
 {
-    if (const auto chosen =
-            m_dialogs.chooseFiles(m_outlets.window, AudioFiles::audioFileExtensions()))
-        addFilesToArray(*chosen);
+    m_editor.addFile();
 }
 
 void SoxView::addFolder()
 {
-    if (const auto chosen = m_dialogs.chooseFolder(m_outlets.window, tr("Add Folder")))
-        addFilesToArray({*chosen});
+    m_editor.addFolder();
 }
 
 void SoxView::addFilesToArray(const QStringList &paths)
 {
-    // Gathered first and added in one step, so that the table takes a walk of thousands of files
-    // as one insertion.
-    // The outputs of earlier runs are not inputs.
-    const QString outputFolder =
-        resolvePlacement() == OutputNaming::Placement::BesideInput ? QString() : m_outputPath;
-    AudioFiles::Collected collected = AudioFiles::collect(
-        paths, [this](const QString &path) { return m_inputFiles.contains(path); }, outputFolder);
-    AudioFiles::sortNaturally(collected);
-    const qsizetype before = m_inputFiles.size();
-    m_inputFiles.appendUnique(collected.files);
+    m_editor.addPaths(paths);
     m_platform.diagnostic(QStringLiteral("Input files ") + describeList(m_inputFiles.paths()));
-    showStatus(AddReport::text(int(m_inputFiles.size() - before), collected));
-    showNameExample();
 }
 
 void SoxView::showNameExample()
@@ -499,28 +492,12 @@ void SoxView::scanDirectory(const QString &folder)
 
 bool SoxView::validateDrop(const QMimeData *data) const
 {
-    return data && data->hasUrls();
+    return m_editor.validateDrop(data);
 }
 
 bool SoxView::acceptDrop(const QMimeData *data)
 {
-    if (!validateDrop(data))
-        return false;
-    QStringList paths;
-    for (const QUrl &url : data->urls()) {
-        if (!url.isLocalFile())
-            return false;
-        paths << url.toLocalFile();
-    }
-    if (paths.isEmpty())
-        return false;
-    // Folders are walked as Add Folder walks them; a file must be one the program converts.
-    if (!std::all_of(paths.cbegin(), paths.cend(), [](const QString &path) {
-            return AudioFiles::isAudioFile(path) || NativePath::isDirectory(path);
-        }))
-        return false;
-    addFilesToArray(paths);
-    return true;
+    return m_editor.acceptDrop(data);
 }
 
 int SoxView::numberOfRowsInTableView() const
@@ -532,136 +509,39 @@ QString SoxView::objectValueForTableColumn(const QString &column, int row) const
 {
     if (row < 0 || row >= m_inputFiles.size())
         return {};
-    const QString &path = m_inputFiles.at(row);
     if (column == filesColumn)
-        return path;
-    if (column != folderColumn)
-        return {};
-    const QString folder = path.section(QLatin1Char('/'), 0, -2);
-    const QString &root = m_inputFiles.root(row);
-    if (!root.isEmpty() && folder.startsWith(root) && folder.size() > root.size() &&
-        (root.endsWith(QLatin1Char('/')) || folder.at(root.size()) == QLatin1Char('/')))
-        return folder.mid(root.size() + (root.endsWith(QLatin1Char('/')) ? 0 : 1));
-    return folder.isEmpty() && path.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : folder;
+        return m_inputFiles.at(row);
+    return column == folderColumn ? m_inputFiles.shownFolder(row) : QString();
 }
 
 void SoxView::setObjectValue(const QString &value, const QString &column, int row)
 {
-    if (column != filesColumn || row < 0 || row >= m_inputFiles.size())
-        return;
-    if (AudioFiles::isPlaylistName(value)) {
-        showStatus(AddReport::playlistRefusal(value, 1));
-        return;
-    }
-    m_inputFiles.replace(row, value);
+    if (column == filesColumn)
+        m_editor.editPath(row, value);
 }
 
 void SoxView::removeFile()
 {
-    QList<int> rows;
-    int firstShown = -1;
-    if (const QItemSelectionModel *selection = m_outlets.inputTable->selectionModel())
-        for (const QModelIndex &index : selection->selectedIndexes()) {
-            rows << listRow(index);
-            firstShown = firstShown < 0 ? index.row() : std::min(firstShown, index.row());
-        }
-    if (rows.isEmpty()) {
-        m_dialogs.beep();
-        return;
-    }
-    std::sort(rows.begin(), rows.end(), std::greater<>());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    // Highest first, one removal for every run of adjacent rows.
-    for (qsizetype i = 0; i < rows.size();) {
-        qsizetype end = i;
-        while (end + 1 < rows.size() && rows.at(end + 1) == rows.at(end) - 1)
-            ++end;
-        m_inputFiles.removeRows(rows.at(end), rows.at(i));
-        i = end + 1;
-    }
-    showNameExample();
-    // The keyboard cursor goes to the row that followed the first removed one, as the table
-    // shows them, so that Down and Delete go on from there.
-    QTableView *table = m_outlets.inputTable;
-    if (!table->model() || table->model()->rowCount() == 0)
-        return;
-    const int row = std::min(firstShown, table->model()->rowCount() - 1);
-    table->selectionModel()->setCurrentIndex(table->model()->index(row, 0),
-                                             QItemSelectionModel::NoUpdate);
+    m_editor.removeSelected();
 }
 
 void SoxView::selectNextFailure()
 {
-    QTableView *table = m_outlets.inputTable;
-    if (!table->model() || table->model()->rowCount() == 0) {
-        m_dialogs.beep();
-        showStatus(tr("No file failed or converted with warnings"));
-        return;
-    }
-    const auto failed = [this](qsizetype row) {
-        const FileResult::State state = m_inputFiles.result(row).state;
-        return state == FileResult::State::Failed || state == FileResult::State::NotStarted ||
-               state == FileResult::State::ConvertedWithWarnings;
-    };
-    // In the order the table shows the rows.
-    const int count = table->model()->rowCount();
-    const int from = std::max(table->currentIndex().row(), -1);
-    for (int step = 1; step <= count; ++step) {
-        const QModelIndex index = table->model()->index((from + step) % count, 0);
-        const int row = listRow(index);
-        if (row >= 0 && failed(row)) {
-            table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                                QItemSelectionModel::Rows);
-            table->scrollTo(index);
-            showStatus(NativePath::display(m_inputFiles.result(row).detail.section('\n', 0, 0)));
-            return;
-        }
-    }
-    m_dialogs.beep();
-    showStatus(tr("No file failed or converted with warnings"));
-}
-
-QModelIndex SoxView::tableIndex(qsizetype row) const
-{
-    QAbstractItemModel *model = m_outlets.inputTable ? m_outlets.inputTable->model() : nullptr;
-    if (!model)
-        return {};
-    if (const auto *proxy = qobject_cast<const QAbstractProxyModel *>(model))
-        return proxy->mapFromSource(proxy->sourceModel()->index(int(row), 0));
-    return model->index(int(row), 0);
-}
-
-bool SoxView::runningRowInView() const
-{
-    const QAbstractItemView *table = m_outlets.inputTable;
-    if (!table || !table->model())
-        return false;
-    const int top = table->indexAt(QPoint(0, 0)).row();
-    if (top < 0)
-        return false;
-    int bottom = table->indexAt(QPoint(0, table->viewport()->height() - 1)).row();
-    if (bottom < 0)
-        bottom = table->model()->rowCount() - 1;
-    for (int shown = top; shown <= bottom; ++shown) {
-        const int row = listRow(table->model()->index(shown, 0));
-        if (row >= 0 && row < m_inputFiles.size() &&
-            m_inputFiles.entry(row).result.state == FileResult::State::Converting)
-            return true;
-    }
-    return false;
-}
-
-int SoxView::listRow(const QModelIndex &index) const
-{
-    if (const auto *proxy = qobject_cast<const QAbstractProxyModel *>(index.model()))
-        return proxy->mapToSource(index).row();
-    return index.row();
+    m_editor.selectNextFailure();
 }
 
 void SoxView::clearList()
 {
-    if (!m_inputFiles.isEmpty())
-        m_inputFiles.removeRows(0, m_inputFiles.size() - 1);
+    m_editor.clear();
+}
+
+bool SoxView::inRunningBatch(qsizetype row) const
+{
+    if (!isRunning() || row < 0 || row >= m_inputFiles.size())
+        return false;
+    const BatchFile *file = m_batch->fileByKey(m_inputFiles.id(row));
+    // One whose conversion has ended is only being put in place: it may go.
+    return file && (file->state == FileState::Waiting || file->state == FileState::Converting);
 }
 
 void SoxView::applicationOpenFiles(const QStringList &)
@@ -680,10 +560,11 @@ bool SoxView::eventFilter(QObject *watched, QEvent *event)
 
 void SoxView::runSox()
 {
-    // Run is offered only while idle; a stray shortcut must not flip the buttons mid-batch.
-    if (!m_outlets.runButton->isEnabled() || isRunning())
+    // Run is offered only while idle; a stray shortcut must not start a second batch.
+    if (phase() != Phase::Idle)
         return;
     if (m_inputFiles.isEmpty()) {
+        m_presenter.reset();
         m_batch.reset();
         m_outlets.textBox->clear();
         m_dialogs.alert(m_outlets.window, tr("Input File Needed"),
@@ -693,315 +574,134 @@ void SoxView::runSox()
     // Until the batch really starts, the last one's rows, console and summary stay as they are.
     if (!readyToRun())
         return;
+    const OutputNaming::Placement placement = resolvePlacement();
+    const QString pattern = m_outlets.namePattern ? m_outlets.namePattern->text() : QString();
+    if (placement == OutputNaming::Placement::NamedFromTags)
+        if (const QString problem = TagNaming::patternProblem(pattern); !problem.isEmpty()) {
+            m_dialogs.alert(m_outlets.window, tr("The names cannot be made"), problem);
+            return;
+        }
     const QString workingFolder = QDir::currentPath();
-    m_batchEntries.clear();
-    m_batchEntries.reserve(m_inputFiles.size());
+    QList<BatchFile> files;
+    files.reserve(m_inputFiles.size());
     for (qsizetype row = 0; row < m_inputFiles.size(); ++row) {
         const InputEntry &entry = m_inputFiles.entry(row);
-        m_batchEntries.append({OutputNaming::absoluteEntry(entry.path, workingFolder),
-                               entry.root,
-                               entry.id,
-                               {},
-                               {},
-                               entry.size});
+        BatchFile file;
+        file.input = OutputNaming::absoluteEntry(entry.path, workingFolder);
+        file.root = entry.root;
+        file.size = entry.size;
+        file.key = entry.id;
+        files.append(file);
     }
-    if (resolvePlacement() != OutputNaming::Placement::NamedFromTags) {
-        startBatch();
-        return;
-    }
-    // Named from tags: a worker reads them first; the window goes on meanwhile, in the running
-    // state, so that Cancel ends the reading.
-    const QString pattern = m_outlets.namePattern ? m_outlets.namePattern->text() : QString();
-    if (const QString problem = TagNaming::patternProblem(pattern); !problem.isEmpty()) {
-        m_dialogs.alert(m_outlets.window, tr("The names cannot be made"), problem);
-        return;
-    }
-    changeButtonStates();
-    const QString told = resolveFromFormat();
-    m_nameTags = std::make_unique<InputTags>(m_platform, batchInputs(),
-                                             told == OptionWords::noInputType ? QString() : told);
-    connect(m_nameTags.get(), &InputTags::read, this,
-            [this](const QList<TagNaming::Fields> &fields) {
-                m_nameTags.release()->deleteLater();
-                m_batchTags = fields;
-                startBatch();
-            });
+    fillInputFormatOptions();
+    fillOutputFormatOptions();
+    Batch::Choices choices;
+    choices.inputOptions = m_inputFormatOptions;
+    choices.outputOptions = m_outputFormatOptions;
+    choices.outputTypeTitle = resolveToFormat();
+    choices.placement = placement;
+    choices.whenTaken = resolveWhenTaken();
+    choices.namePattern = pattern;
+    choices.outputFolder = m_outputPath;
+    choices.keepTags = m_outlets.keepTagsSwitch && m_outlets.keepTagsSwitch->isChecked();
+    choices.verifyAll = m_outlets.verifyOutputs && m_outlets.verifyOutputs->isChecked();
+    choices.slotCount = m_outlets.parallelJobs ? m_outlets.parallelJobs->value() : 1;
+    choices.niceIncrement = m_settings.lowerChildPriority() ? Settings::childNiceIncrement : 0;
+    choices.timeLeft = m_settings.timeLeft();
+    // The batch in the making: the last one's rows stay until it really starts.
+    m_planning = std::make_unique<Batch>(m_platform, *m_outlets.textBox, *this, std::move(files),
+                                         std::move(choices));
+    connect(m_planning.get(), &Batch::planned, this, &SoxView::startBatch);
+    // Named from tags, a worker reads them first; the window goes on meanwhile, so that Cancel
+    // ends the reading.
+    connect(m_planning.get(), &Batch::finished, this, [this] {
+        m_planning.release()->deleteLater();
+        showPhase();
+    });
+    m_planning->plan();
+    showPhase();
 }
 
 void SoxView::startBatch()
 {
-    fillInputFormatOptions();
-    fillOutputFormatOptions();
-    fillOutputFiles();
-    checkOverwrite();
-    const auto replaced =
-        std::count_if(m_batchEntries.cbegin(), m_batchEntries.cend(),
-                      [](const BatchEntry &entry) { return entry.resolved.replaces; });
-    if (replaced > 0 &&
+    std::unique_ptr<Batch> batch = std::move(m_planning);
+    batch->disconnect(this);
+    if (const int replaced = batch->replacing();
+        replaced > 0 &&
         !m_dialogs.confirm(m_outlets.window,
                            replaced == 1 ? tr("Replace 1 existing file?")
                                          : tr("Replace %1 existing files?").arg(replaced),
                            tr("Each is replaced only once its new version has been written "
                               "completely."),
                            tr("Replace"))) {
-        // Back from the running state the tags were read in.
-        if (!m_outlets.runButton->isEnabled())
-            changeButtonStates();
+        showPhase();
         showStatus(tr("Nothing was started"));
         return;
     }
-    m_batch.reset();
+    m_presenter.reset();
+    m_batch = std::move(batch);
     m_outlets.textBox->clear();
     m_inputFiles.clearResults();
-    if (m_outlets.statusLine)
-        m_outlets.statusLine->clear();
-    if (m_outlets.runButton->isEnabled())
-        changeButtonStates();
-    m_cancelled = false;
-    m_outlets.progressBar->setFormat(QStringLiteral("%p%"));
-    m_batchClock.start();
     m_platform.diagnostic(QStringLiteral("Input Options ") + describeList(m_inputFormatOptions));
     m_platform.diagnostic(QStringLiteral("Output Options ") + describeList(m_outputFormatOptions));
-
-    QList<BatchJob> jobs;
-    jobs.reserve(m_batchEntries.size());
-    for (const BatchEntry &entry : std::as_const(m_batchEntries))
-        jobs.append({entry.input, entry.resolved.output, entry.resolved.skip,
-                     entry.resolved.replaces, entry.size});
-    const int slotCount = m_outlets.parallelJobs ? m_outlets.parallelJobs->value() : 1;
-    m_batch = std::make_unique<BatchRun>(
-        m_platform, *m_outlets.textBox, *this, std::move(jobs),
-        BatchRun::Command{m_inputFormatOptions, m_outputFormatOptions,
-                          m_settings.lowerChildPriority() ? Settings::childNiceIncrement : 0,
-                          m_outlets.keepTagsSwitch && m_outlets.keepTagsSwitch->isChecked(),
-                          m_outlets.verifyOutputs && m_outlets.verifyOutputs->isChecked()},
-        slotCount);
-    connect(m_batch.get(), &BatchRun::jobStarted, this,
-            [this](int position) { markConverting(position); });
-    connect(m_batch.get(), &BatchRun::jobProgress, this, &SoxView::showProgress);
-    connect(m_batch.get(), &BatchRun::jobEnded, this, &SoxView::continueTask);
-    m_barProgress = BatchProgress(m_batchEntries.size());
-    connect(m_batch.get(), &BatchRun::conversionDone, this,
-            [this](int position) { m_barProgress.setEnded(position); });
-    connect(m_batch.get(), &BatchRun::progressChanged, this,
-            [this] { setProgress(m_barProgress.percent()); });
-    connect(m_batch.get(), &BatchRun::finished, this, &SoxView::finishTask);
-    m_leftoversRemoved = 0;
-    connect(m_batch.get(), &BatchRun::leftoversRemoved, this,
-            [this](int count) { m_leftoversRemoved = count; });
-    m_timeLeft = TimeLeft(m_batchEntries.size());
-    m_batch->start();
-    // Read while the first files convert: the estimate waits for them, the batch does not.
-    if (isRunning()) {
-        // The lengths also put the longest first when several convert at once.
-        if (m_settings.timeLeft() || slotCount > 1) {
-            m_durations = std::make_unique<InputDurations>(
-                m_platform, batchInputs(), SoxCommand::typeWord(m_inputFormatOptions));
-            connect(m_durations.get(), &InputDurations::read, this,
-                    [this](const QList<double> &seconds) {
-                        if (m_settings.timeLeft())
-                            m_timeLeft.setDurations(seconds);
-                        m_barProgress.setDurations(seconds);
-                        if (m_batch)
-                            m_batch->setLengths(seconds);
-                    });
-        }
-        m_statusRefresh.start();
-    }
+    m_presenter = std::make_unique<BatchPresenter>(
+        *m_batch, m_inputFiles, m_dialogs,
+        BatchPresenter::Outlets{m_outlets.window, m_outlets.inputTable, m_outlets.textBox,
+                                m_outlets.progressBar, m_outlets.statusLine});
+    connect(m_batch.get(), &Batch::progressChanged, this, &SoxView::progressChanged);
+    connect(m_batch.get(), &Batch::finished, this, &SoxView::finishTask);
+    m_batch->run();
+    showPhase();
 }
 
 void SoxView::cancelTask()
 {
-    // Still reading the tags to name the outputs: nothing has started.
-    if (m_nameTags) {
-        m_nameTags.reset();
-        changeButtonStates();
+    if (m_planning) {
+        m_planning->cancel();
         return;
     }
-    if (!isRunning() || m_batch->isStopping())
+    if (phase() != Phase::Running)
         return;
-    m_cancelled = true;
-    setProgress(0.0);
-    // Pressed once; the batch ends, and the buttons come back, when its last child has ended.
-    m_outlets.cancelButton->setEnabled(false);
     m_batch->cancel();
-}
-
-void SoxView::continueTask(int position, const BatchRun::JobEnd &end)
-{
-    m_timeLeft.setEnded(position, end.result == BatchRun::Result::Converted ||
-                                      end.result == BatchRun::Result::Failed);
-    switch (end.result) {
-    case BatchRun::Result::Converted:
-        m_batchEntries[position].resolved.output = end.output;
-        if (m_batchEntries.at(position).resolved.wasAnInput)
-            setResult(
-                position,
-                {FileResult::State::Converted,
-                 tr("%1\nRenamed: the output would have replaced its input").arg(end.output)});
-        else if (end.warnings.isEmpty())
-            setResult(position, {FileResult::State::Converted, end.output});
-        else
-            setResult(position, {FileResult::State::ConvertedWithWarnings,
-                                 tr("%1\nWarnings:\n%2")
-                                     .arg(NativePath::display(end.output),
-                                          end.warnings.join(QLatin1Char('\n')))});
-        break;
-    case BatchRun::Result::Cancelled:
-        setResult(position, {FileResult::State::Cancelled, end.detail});
-        break;
-    case BatchRun::Result::Failed:
-        setResult(position, {FileResult::State::Failed, end.detail});
-        tellFailure(position, end.detail);
-        m_dialogs.beep();
-        break;
-    case BatchRun::Result::NotStarted:
-        setResult(position, {FileResult::State::NotStarted, end.detail});
-        tellFailure(position, end.detail);
-        m_dialogs.beep();
-        break;
-    case BatchRun::Result::Skipped:
-        setResult(position, {FileResult::State::Skipped,
-                             tr("Skipped: %1 exists").arg(NativePath::display(end.output))});
-        break;
-    }
-}
-
-void SoxView::tellFailure(int position, const QString &detail)
-{
-    // In the console too, where a file refused before sox started would otherwise leave no
-    // word at all: the plain reason, or the words it was decided by where they are not sox's
-    // own, which the console shows already.
-    const QString name =
-        NativePath::display(m_batchEntries.at(position).input.section(QLatin1Char('/'), -1));
-    const QString first = NativePath::display(detail.section(QLatin1Char('\n'), 0, 0));
-    // The verdict's own openings of those, in the language shown.
-    const auto opening = [](const char *text) {
-        return QCoreApplication::translate("Verdict", text).section(QLatin1Char('%'), 0, 0);
-    };
-    const bool soxsWords = first.startsWith(opening("SoX exited with status %1: %2")) ||
-                           first.startsWith(opening("SoX reported a failure: %1"));
-    QString reason = PlainReason::of(detail);
-    if (reason.isEmpty() && !soxsWords)
-        reason = first;
-    if (!reason.isEmpty())
-        m_outlets.textBox->append(QLatin1Char('\n') + tr("%1 failed: %2").arg(name, reason) +
-                                  QLatin1Char('\n'));
+    showPhase();
 }
 
 void SoxView::finishTask()
 {
-    // Files never started are marked too, so that every row the summary counts says why.
-    const FileResult unstarted =
-        m_batch && m_batch->soxMissing()
-            ? FileResult{FileResult::State::NotStarted, tr("Not started: SoX was not found")}
-        : m_batch && m_batch->workerMissing()
-            ? FileResult{FileResult::State::NotStarted,
-                         tr("Not started: the program's worker process could not be started")}
-            : FileResult{FileResult::State::Cancelled, tr("Cancelled before it started")};
-    for (qsizetype position = 0; position < m_batchEntries.size(); ++position)
-        if (m_batchEntries.at(position).state == FileResult::State::None)
-            setResult(int(position), unstarted);
     m_platform.diagnostic(QStringLiteral("Done"));
-    m_statusRefresh.stop();
-    m_durations.reset();
-    changeButtonStates();
-    m_outlets.textBox->append(QLatin1Char('\n') + tr("Finished.") + QLatin1Char('\n'));
-    setProgress(0.0);
-    // The bar keeps its 0, and says how the batch ended rather than 0 %.
-    m_outlets.progressBar->setFormat(m_cancelled ? tr("Cancelled") : tr("Finished"));
-    m_outlets.textBox->scrollToEnd();
-    showSummary();
+    showPhase();
     emit batchFinished();
 }
 
-void SoxView::setResult(int position, const FileResult &result)
+SoxView::Phase SoxView::phase() const
 {
-    m_batchEntries[position].state = result.state;
-    const qsizetype row = m_inputFiles.rowOf(m_batchEntries.at(position).id, position);
-    if (row >= 0)
-        m_inputFiles.setResult(row, result);
-}
-
-void SoxView::markConverting(int position, int percent)
-{
-    // A file that starts is brought into view, as little as it takes, unless one that runs is
-    // in view already: scrolling at every start repaints the whole list, which in a batch of
-    // short files cost more of the window's time than all the rest.
-    if (percent < 0 && m_outlets.inputTable && !runningRowInView()) {
-        const qsizetype row = m_inputFiles.rowOf(m_batchEntries.at(position).id, position);
-        if (const QModelIndex index = row >= 0 ? tableIndex(row) : QModelIndex(); index.isValid())
-            m_outlets.inputTable->scrollTo(index);
+    if (m_planning && m_planning->phase() == Batch::Phase::ReadingTags)
+        return Phase::ReadingTags;
+    if (!m_batch)
+        return Phase::Idle;
+    switch (m_batch->phase()) {
+    case Batch::Phase::Running:
+        return Phase::Running;
+    case Batch::Phase::Stopping:
+        return Phase::Stopping;
+    default:
+        return Phase::Idle;
     }
-    setResult(position,
-              {FileResult::State::Converting,
-               tr("Converting to %1").arg(m_batchEntries.at(position).resolved.output), percent});
 }
 
-void SoxView::showProgress(int position, double fraction)
+bool SoxView::isRunning() const
 {
-    m_timeLeft.setProgress(position, fraction);
-    markConverting(position, int(fraction * 100));
-    m_barProgress.setFraction(position, fraction);
-    if (isRunning() && !m_batch->isStopping())
-        setProgress(m_barProgress.percent());
+    return m_batch && m_batch->isBusy();
 }
 
-void SoxView::showBatchStatus()
+int SoxView::globalCounter() const
 {
-    if (!m_outlets.statusLine || !isRunning())
-        return;
-    QString status =
-        tr("%1 of %n files", nullptr, int(m_batchEntries.size())).arg(m_batch->conversionsEnded());
-    if (const auto left = m_timeLeft.secondsLeft(m_batchClock.elapsed() / 1000.0))
-        status += QStringLiteral(" · ") + TimeLeft::describe(*left);
-    if (m_leftoversRemoved > 0)
-        status += QStringLiteral(" · ") + leftoversText();
-    m_outlets.statusLine->setText(status);
+    return m_batch ? m_batch->started() : 0;
 }
 
-void SoxView::showSummary()
+double SoxView::progress() const
 {
-    const QString summary = summaryText();
-    showStatus(summary);
-    m_dialogs.notifyFinished(m_outlets.window, summary);
-}
-
-QString SoxView::summaryText() const
-{
-    const auto count = [this](FileResult::State state) {
-        return int(
-            std::count_if(m_batchEntries.cbegin(), m_batchEntries.cend(),
-                          [state](const BatchEntry &entry) { return entry.state == state; }));
-    };
-    const int warned = count(FileResult::State::ConvertedWithWarnings);
-    const int converted = count(FileResult::State::Converted) + warned;
-    const int failed = count(FileResult::State::Failed);
-    const int notStarted = count(FileResult::State::NotStarted);
-    const int skipped = count(FileResult::State::Skipped);
-    const int cancelled = int(m_batchEntries.size()) - converted - failed - notStarted - skipped;
-    QString summary = tr("%n converted", nullptr, converted);
-    if (warned > 0)
-        summary += tr(" (%n with warnings)", nullptr, warned);
-    if (failed > 0)
-        summary += tr(", %n failed", nullptr, failed);
-    if (skipped > 0)
-        summary += tr(", %n skipped", nullptr, skipped);
-    if (cancelled > 0)
-        summary += tr(", %n cancelled", nullptr, cancelled);
-    if (notStarted > 0)
-        summary += tr(", %n not started", nullptr, notStarted);
-    summary += tr(" in %1 s").arg(QLocale().toString(m_batchClock.elapsed() / 1000.0, 'f', 1));
-    if (m_leftoversRemoved > 0)
-        summary += QStringLiteral(" · ") + leftoversText();
-    return m_cancelled ? tr("Cancelled: %1").arg(summary) : summary;
-}
-
-QString SoxView::leftoversText() const
-{
-    return m_leftoversRemoved == 1
-               ? tr("Removed 1 file left by an earlier run that stopped")
-               : tr("Removed %1 files left by an earlier run that stopped").arg(m_leftoversRemoved);
+    return m_presenter ? m_presenter->progress() : 0.0;
 }
 
 bool SoxView::isVerbose() const
@@ -1009,58 +709,27 @@ bool SoxView::isVerbose() const
     return m_outlets.verboseSwitch->checkState() == Qt::Checked;
 }
 
-void SoxView::changeButtonStates()
+void SoxView::showPhase()
 {
-    const bool toRunning = m_outlets.runButton->isEnabled();
-    m_outlets.runButton->setEnabled(!toRunning);
-    m_outlets.cancelButton->setEnabled(toRunning);
-    m_outlets.changeOutputButton->setEnabled(!toRunning);
+    // Every control that depends on whether a batch runs follows from its phase, here alone.
+    const Phase now = phase();
+    const bool idle = now == Phase::Idle;
+    m_outlets.runButton->setEnabled(idle);
+    m_outlets.cancelButton->setEnabled(now == Phase::ReadingTags || now == Phase::Running);
+    m_outlets.changeOutputButton->setEnabled(idle);
     // A batch keeps the choices it started with; the controls say so by not taking others.
     // Their own enabled states (a sample rate's, a quality's) come back with them.
     for (QWidget *choices : std::as_const(m_outlets.batchChoices))
-        choices->setEnabled(!toRunning);
-}
-
-QStringList SoxView::batchField(const std::function<QString(const BatchEntry &)> &field) const
-{
-    QStringList values;
-    values.reserve(m_batchEntries.size());
-    for (const BatchEntry &entry : m_batchEntries)
-        values << field(entry);
-    return values;
-}
-
-QStringList SoxView::batchInputs() const
-{
-    return batchField([](const BatchEntry &entry) { return entry.input; });
+        choices->setEnabled(idle);
 }
 
 QStringList SoxView::outputFiles() const
 {
-    return batchField([](const BatchEntry &entry) { return entry.resolved.output; });
-}
-
-void SoxView::fillOutputFiles()
-{
-    const QStringList wanted =
-        resolvePlacement() == OutputNaming::Placement::NamedFromTags
-            ? OutputNaming::namedOutputs(batchInputs(), m_batchTags, m_outputPath,
-                                         m_outlets.namePattern->text(), resolveToFormat())
-            : OutputNaming::wantedOutputs(
-                  batchInputs(), batchField([](const BatchEntry &entry) { return entry.root; }),
-                  m_outputPath, resolvePlacement(), resolveToFormat());
-    for (qsizetype i = 0; i < m_batchEntries.size(); ++i)
-        m_batchEntries[i].resolved = {wanted.at(i)};
-}
-
-void SoxView::checkOverwrite()
-{
-    const QStringList inputs = batchInputs();
-    const QList<OutputNaming::Resolved> resolved =
-        OutputNaming::resolve(outputFiles(), QSet<QString>(inputs.cbegin(), inputs.cend()),
-                              resolveWhenTaken(), NativePath::exists);
-    for (qsizetype i = 0; i < m_batchEntries.size(); ++i)
-        m_batchEntries[i].resolved = resolved.at(i);
+    QStringList outputs;
+    if (m_batch)
+        for (qsizetype i = 0; i < m_batch->size(); ++i)
+            outputs << m_batch->file(i).output;
+    return outputs;
 }
 
 bool SoxView::readyToRun()
@@ -1104,16 +773,4 @@ bool SoxView::readyToRun()
         return false;
     }
     return true;
-}
-
-void SoxView::setProgress(double value)
-{
-    m_progress = value;
-    if (value == 0.0 || value == 5.0) {
-        m_progressRefresh.stop();
-        m_outlets.progressBar->setValue(qRound(value));
-    } else if (!m_progressRefresh.isActive()) {
-        m_progressRefresh.start();
-    }
-    emit progressChanged(value);
 }

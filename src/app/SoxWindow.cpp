@@ -52,7 +52,7 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     m_ui->inputTable->viewport()->installEventFilter(this);
     m_console = std::make_unique<Console>(m_ui->textBox);
     m_soxView = new SoxView(platform, dialogs, this);
-    m_tableModel = new FileTableModel(*m_soxView, this);
+    m_tableModel = new FileTableModel(m_soxView->inputList(), m_soxView->listEditor(), this);
     m_tableFilter = new FileTableFilter(this);
     m_tableFilter->setSourceModel(m_tableModel);
     m_ui->inputTable->setModel(m_tableFilter);

@@ -39,13 +39,6 @@ void largestFirst(QList<int>::iterator first, QList<int>::iterator last, double 
     }
 }
 
-bool writeTrouble(const WorkerProtocol::JobRecord &record)
-{
-    return record.failLine.contains(QLatin1String("No space left")) ||
-           !record.tagWriteError.isEmpty() || !record.syncError.isEmpty() ||
-           !record.damage.isEmpty();
-}
-
 } // namespace
 
 struct BatchRun::Slot {
@@ -321,7 +314,7 @@ void BatchRun::placed(Slot &slot, const WorkerProtocol::JobRecord &record)
     const int job = int(record.id);
     if (!slot.placing.removeOne(job))
         return;
-    if (writeTrouble(record))
+    if (Verdict::showsWriteTrouble(record))
         m_troubled = true;
     const Verdict::Decided decided = Verdict::decide(record);
     JobEnd end;

@@ -20,8 +20,8 @@ class WorkerProcess;
 // written. Every conversion's child ends in exactly one done(), whatever its outcome, a worker
 // that died under it included, and every conversion handed over ends in one placed() with what
 // the worker found of it once its output is in place or gone; nothing here ever waits. The worker
-// passes on the first outputBudget bytes of a conversion's output as they come and the last
-// outputBudget at its end, with how many were left out between.
+// passes on the first WorkerProtocol::outputBudget bytes of a conversion's output as they come
+// and the last outputBudget at its end, with how many were left out between.
 class TaskWrap : public QObject
 {
     Q_OBJECT
@@ -80,9 +80,6 @@ public:
     {
         return m_soxPath.isEmpty() ? QString() : m_soxPath + QLatin1Char(':');
     }
-
-    // Bytes of a conversion's output kept at its start and at its end.
-    static constexpr qsizetype outputBudget = 64 * 1024;
 
     // How long a cancelled child may take to end before it is killed.
     static constexpr int terminateGraceMs = 3000;

@@ -133,4 +133,15 @@ Decided decide(const WorkerProtocol::JobRecord &record)
     return converted;
 }
 
+bool showsWriteTrouble(const WorkerProtocol::JobRecord &record)
+{
+    const QString &line = record.failLine;
+    return line.contains(QLatin1String("No space left")) ||
+           line.contains(QLatin1String("Input/output error")) ||
+           line.contains(QLatin1String("File too large")) ||
+           line.contains(QLatin1String("write"), Qt::CaseInsensitive) ||
+           !record.tagWriteError.isEmpty() || !record.syncError.isEmpty() ||
+           !record.damage.isEmpty();
+}
+
 } // namespace Verdict

@@ -33,4 +33,9 @@ constexpr double toleranceSeconds = 0.05;
 // Until a move into place has been tried, Converted means "may take its name".
 Decided decide(const WorkerProtocol::JobRecord &record);
 
+// The job met trouble writing (a full disk, an I/O error, a write cut short, an output that
+// does not hold what it should): from then on every output is decoded in full before it takes
+// its name, by the worker that saw it and by the batch's other workers alike.
+bool showsWriteTrouble(const WorkerProtocol::JobRecord &record);
+
 } // namespace Verdict

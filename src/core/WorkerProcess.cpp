@@ -26,6 +26,7 @@ WorkerProcess::WorkerProcess(const QString &program, QObject *parent)
             this, [this, reason] { emit died(reason, true); }, Qt::QueuedConnection);
     });
     m_process->start(QIODevice::ReadWrite);
+    send(WorkerProtocol::Kind::Hello, WorkerProtocol::payload(WorkerProtocol::protocolVersion));
 }
 
 WorkerProcess::~WorkerProcess()
@@ -58,14 +59,50 @@ void WorkerProcess::send(WorkerProtocol::Kind kind, const QByteArray &payload)
 void WorkerProcess::readFrames()
 {
     m_reader.append(m_process->readAllStandardOutput());
-    while (const std::optional<WorkerProtocol::FrameReader::Frame> frame = m_reader.next())
+    while (const std::optional<WorkerProtocol::FrameReader::Frame> frame = m_reader.next()) {
+        if (!m_greeted) {
+            qint32 version = 0;
+            if (frame->kind != WorkerProtocol::Kind::Hello ||
+                !WorkerProtocol::read(frame->payload, version) ||
+                version != WorkerProtocol::protocolVersion) {
+                refuse(tr("the worker process %1 is of another version of this program "
+                          "(protocol %2, this program speaks %3): install both anew")
+                           .arg(m_process->program())
+                           .arg(version)
+                           .arg(WorkerProtocol::protocolVersion));
+                return;
+            }
+            m_greeted = true;
+            continue;
+        }
         emit received(frame->kind, frame->payload);
+    }
     if (m_reader.broken())
         m_process->kill();
 }
 
+void WorkerProcess::refuse(const QString &reason)
+{
+    // Killed and forgotten: what it holds is nothing of ours, and its end says nothing more.
+    m_process->disconnect(this);
+    m_process->kill();
+    QMetaObject::invokeMethod(
+        this, [this, reason] { emit died(reason, true); }, Qt::QueuedConnection);
+}
+
 void WorkerProcess::ended(int exitCode, QProcess::ExitStatus status)
 {
+    if (!m_greeted && status == QProcess::NormalExit) {
+        // It went before it said which protocol it speaks: an old worker, or not ours at all.
+        readFrames();
+        if (!m_greeted) {
+            emit died(tr("the worker process %1 ended before it started (status %2)")
+                          .arg(m_process->program())
+                          .arg(exitCode),
+                      true);
+            return;
+        }
+    }
     // What it said last counts: an end and the death that followed it arrive in this order.
     readFrames();
     if (status == QProcess::CrashExit && exitCode == SIGALRM)

@@ -7,7 +7,9 @@
 #include <QProcess>
 
 // One worker process seen from the program that decides: frames out on its standard input,
-// frames in from its standard output, and one died() when it ends without being asked. Nothing
+// frames in from its standard output, and one died() when it ends without being asked. Both
+// sides open with their protocol's version; a worker of another version counts as one that could
+// not be started. Nothing
 // here waits: going away closes the worker's orders, and the worker ends what it holds (its sox,
 // its staged file) by itself; it is killed only if it has not ended after a while.
 class WorkerProcess : public QObject
@@ -35,8 +37,12 @@ signals:
 
 private:
     void readFrames();
+    // Not ours to talk to: it ends, and counts as never started.
+    void refuse(const QString &reason);
     void ended(int exitCode, QProcess::ExitStatus status);
 
     QProcess *m_process = nullptr;
     WorkerProtocol::FrameReader m_reader;
+    // Its Hello has arrived with our version; nothing it says is taken before.
+    bool m_greeted = false;
 };

@@ -45,74 +45,88 @@ std::optional<FrameReader::Frame> FrameReader::next()
 namespace
 {
 
-template <typename T> void put(QDataStream &stream, const std::optional<T> &value)
+template <typename T> QDataStream &operator<<(QDataStream &stream, const std::optional<T> &value)
 {
-    stream << value.has_value() << value.value_or(T());
+    return stream << value.has_value() << value.value_or(T());
 }
 
-template <typename T> void get(QDataStream &stream, std::optional<T> &value)
+template <typename T> QDataStream &operator>>(QDataStream &stream, std::optional<T> &value)
 {
     bool has = false;
     T held{};
     stream >> has >> held;
     value = has ? std::optional<T>(held) : std::nullopt;
+    return stream;
+}
+
+// Each struct's fields in the order they travel, one list for both directions.
+template <typename Order, typename Visit> void fields(Order &o, Visit &&visit)
+{
+    visit(o.id, o.soxProgram, o.inputOptions, o.outputOptions, o.verbose, o.input, o.output,
+          o.replace, o.inputType, o.outputType, o.keepTags, o.verifyAll, o.niceIncrement,
+          o.checkMilliseconds, o.decoderProgram, o.encoderProgram);
+}
+
+template <typename Stage, typename Visit> void stageFields(Stage &s, Visit &&visit)
+{
+    visit(s.role, s.program, s.exitStatus, s.lastLine);
+}
+
+template <typename Record, typename Visit> void recordFields(Record &r, Visit &&visit)
+{
+    visit(r.id, r.refusal, r.stagingError, r.stagingFolder, r.startErrno, r.missingProgram,
+          r.stages, r.started, r.stopRequested, r.exitStatus, r.failLine, r.warnings, r.lastLine,
+          r.outputExists, r.outputSize, r.inputChanged, r.inputSeconds, r.outputSeconds, r.damage,
+          r.tagProblem, r.tagWriteError, r.tagsDamaged, r.tagWarnings, r.syncError, r.moveAttempted,
+          r.placedAt, r.moveError, r.staged, r.tail, r.leftOut, r.workerLost);
+}
+
+auto writer(QDataStream &stream)
+{
+    return [&stream](const auto &...values) { (stream << ... << values); };
+}
+
+auto reader(QDataStream &stream)
+{
+    return [&stream](auto &...values) { (stream >> ... >> values); };
 }
 
 } // namespace
 
 QDataStream &operator<<(QDataStream &stream, const JobOrder &order)
 {
-    return stream << order.id << order.soxProgram << order.inputOptions << order.outputOptions
-                  << order.verbose << order.input << order.output << order.replace
-                  << order.inputType << order.outputType << order.keepTags << order.verifyAll
-                  << order.niceIncrement << order.checkMilliseconds << order.decoderProgram
-                  << order.encoderProgram;
+    fields(order, writer(stream));
+    return stream;
 }
 
 QDataStream &operator>>(QDataStream &stream, JobOrder &order)
 {
-    return stream >> order.id >> order.soxProgram >> order.inputOptions >> order.outputOptions >>
-           order.verbose >> order.input >> order.output >> order.replace >> order.inputType >>
-           order.outputType >> order.keepTags >> order.verifyAll >> order.niceIncrement >>
-           order.checkMilliseconds >> order.decoderProgram >> order.encoderProgram;
+    fields(order, reader(stream));
+    return stream;
 }
 
 QDataStream &operator<<(QDataStream &stream, const StageRecord &stage)
 {
-    return stream << quint8(stage.role) << stage.program << stage.exitStatus << stage.lastLine;
+    stageFields(stage, writer(stream));
+    return stream;
 }
 
 QDataStream &operator>>(QDataStream &stream, StageRecord &stage)
 {
-    quint8 role = 0;
-    stream >> role >> stage.program >> stage.exitStatus >> stage.lastLine;
-    stage.role = StageRecord::Role(role);
+    stageFields(stage, reader(stream));
     return stream;
 }
 
-QDataStream &operator<<(QDataStream &stream, const JobRecord &r)
+QDataStream &operator<<(QDataStream &stream, const JobRecord &record)
 {
-    stream << r.id << r.refusal << r.stagingError << r.stagingFolder << r.startErrno
-           << r.missingProgram << r.stages << r.started << r.stopRequested << r.exitStatus
-           << r.failLine << r.warnings << r.lastLine << r.outputExists << r.outputSize
-           << r.inputChanged;
-    put(stream, r.inputSeconds);
-    put(stream, r.outputSeconds);
-    return stream << r.damage << r.tagProblem << r.tagWriteError << r.tagsDamaged << r.tagWarnings
-                  << r.syncError << r.moveAttempted << r.placedAt << r.moveError << r.staged
-                  << r.tail << r.leftOut << r.workerLost;
+    recordFields(record, writer(stream));
+    return stream;
 }
 
-QDataStream &operator>>(QDataStream &stream, JobRecord &r)
+QDataStream &operator>>(QDataStream &stream, JobRecord &record)
 {
-    stream >> r.id >> r.refusal >> r.stagingError >> r.stagingFolder >> r.startErrno >>
-        r.missingProgram >> r.stages >> r.started >> r.stopRequested >> r.exitStatus >>
-        r.failLine >> r.warnings >> r.lastLine >> r.outputExists >> r.outputSize >> r.inputChanged;
-    get(stream, r.inputSeconds);
-    get(stream, r.outputSeconds);
-    return stream >> r.damage >> r.tagProblem >> r.tagWriteError >> r.tagsDamaged >>
-           r.tagWarnings >> r.syncError >> r.moveAttempted >> r.placedAt >> r.moveError >>
-           r.staged >> r.tail >> r.leftOut >> r.workerLost;
+    recordFields(record, reader(stream));
+    return stream;
 }
 
 } // namespace WorkerProtocol

@@ -12,10 +12,17 @@
 // What the batch broker and its worker processes say to each other over the worker's standard
 // input and output. Every message is one frame: its length (4 bytes, little endian, counting
 // what follows), a kind byte and a payload written with QDataStream. Paths travel as their bytes.
+// Each side's first frame is a Hello with the protocol's version: a peer of another version is
+// not understood, so nothing else it says is taken.
 namespace WorkerProtocol
 {
 
+// Raised with every change of a frame's payload or of a struct's field list below.
+constexpr qint32 protocolVersion = 2;
+
 enum class Kind : quint8 {
+    // Both ways, first.
+    Hello = 0, // protocolVersion (qint32)
     // Broker to worker.
     Job = 1,     // a JobOrder: convert one file; a worker holds at most two
     Stop = 2,    // end every job held: SIGTERM to its sox, the queued one never starts
@@ -48,6 +55,10 @@ inline const QStringList &namingTagKeys()
 
 // Frames larger than this are a broken peer, not a message.
 constexpr quint32 largestFrame = 64 * 1024 * 1024;
+
+// Bytes of what a conversion's programs print that are passed on as they come, and kept of its
+// end: a child printing without end costs bounded memory in both processes.
+constexpr qsizetype outputBudget = 64 * 1024;
 
 QByteArray frame(Kind kind, const QByteArray &payload = {});
 

@@ -2,6 +2,7 @@
 #include "AudioLength.h"
 
 #include "FlacCheck.h"
+#include "core/NativePath.h"
 #include "core/Verdict.h"
 
 #include <QCoreApplication>
@@ -50,6 +51,15 @@ QString tr(const char *text)
 QString bareType(const QString &type)
 {
     return (type.startsWith(QLatin1Char('.')) ? type.mid(1) : type).toLower();
+}
+
+QString typeOf(const QString &told, const QByteArray &path)
+{
+    if (!told.isEmpty())
+        return bareType(told);
+    const QString name = NativePath::decode(path);
+    const qsizetype dot = NativePath::extensionDot(name);
+    return dot < 0 ? QString() : name.mid(dot + 1).toLower();
 }
 
 Header read(const QByteArray &path, const QString &type, qint64 fileSize)

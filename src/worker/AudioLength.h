@@ -35,4 +35,7 @@ QString decodeProblem(const QByteArray &path, const QString &type,
 // The word without a leading ".", in lower case.
 QString bareType(const QString &type);
 
+// The type a file is read as: the one sox is told, else its name's extension.
+QString typeOf(const QString &told, const QByteArray &path);
+
 } // namespace AudioLength

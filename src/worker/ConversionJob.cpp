@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ConversionJob.h"
+
+#include "AudioLength.h"
+#include "SafeLinks.h"
+#include "Staging.h"
+#include "TagFile.h"
+#include "WorkerClock.h"
+#include "core/NativePath.h"
+#include "core/SoxCommand.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace WorkerProtocol;
+
+QByteArray ChainStage::named(QByteArrayView bytes)
+{
+    if (prefix.isEmpty())
+        return bytes.toByteArray();
+    QByteArray shown;
+    for (const char byte : bytes) {
+        if (atLineStart)
+            shown += prefix;
+        shown += byte;
+        atLineStart = byte == '\n';
+    }
+    return shown;
+}
+
+ConversionJob::ConversionJob(JobOrder given) : order(std::move(given))
+{
+    record.id = order.id;
+}
+
+ConversionJob::~ConversionJob()
+{
+    if (stagedFd >= 0)
+        ::close(stagedFd);
+}
+
+void ConversionJob::signal(int number) const
+{
+    for (const auto &stage : stages)
+        if (!stage->exited) {
+            stage->child.signal(number);
+            return;
+        }
+}
+
+bool ConversionJob::allExited() const
+{
+    return std::all_of(stages.cbegin(), stages.cend(),
+                       [](const auto &stage) { return stage->exited; });
+}
+
+void ConversionJob::release()
+{
+    for (const QByteArray &link : std::as_const(links))
+        unlink(link.constData());
+    links.clear();
+    if (record.placedAt.isEmpty() && !record.staged.isEmpty())
+        Staging::remove(record.staged);
+}
+
+bool ConversionJob::launch(SafeLinks &safeLinks)
+{
+    state = State::Done;
+    input = std::make_unique<SoxInput>(order.input);
+    if (!input->refusal().isEmpty()) {
+        record.refusal = input->refusal();
+        return false;
+    }
+    encoder = Pipeline::encoderFor(order.outputType);
+    decoded = Pipeline::needsDecoder(NativePath::decode(order.input), order.inputType);
+    // A file that needs a program that is not there fails with that reason, before anything is
+    // made for it.
+    if (encoder != Pipeline::Encoder::None && order.encoderProgram.isEmpty())
+        record.missingProgram = Pipeline::encoderProgram(order.outputType);
+    else if (decoded && order.decoderProgram.isEmpty())
+        record.missingProgram = Pipeline::decoderProgram();
+    if (!record.missingProgram.isEmpty())
+        return false;
+    if (decoded && !input->heldPath().isEmpty()) {
+        WorkerClock::armTimeLimit(order.checkMilliseconds);
+        decoderBits = TagFile::bitsPerSample(input->heldPath(),
+                                             AudioLength::typeOf(order.inputType, order.input))
+                          .value_or(16);
+        WorkerClock::armTimeLimit(0);
+    }
+    const QByteArray folder = NativePath::folderOf(order.output);
+    // A mirrored tree gets its folders as they are needed.
+    NativePath::makeFolders(NativePath::decode(folder));
+    const Staging::Created staged = Staging::create(folder);
+    if (staged.fd < 0) {
+        record.stagingFolder = folder;
+        record.stagingError = staged.error;
+        return false;
+    }
+    stagedFd = staged.fd;
+    record.staged = staged.path;
+    if (!startChain(safeLinks))
+        return false;
+    record.started = true;
+    state = State::Running;
+    progress = std::make_unique<ReadProgress>(stages.front()->child.pid(), order.input);
+    return true;
+}
+
+ChainStage *ConversionJob::addStage(std::optional<StageRecord::Role> role,
+                                    const QByteArray &program)
+{
+    auto stage = std::make_unique<ChainStage>();
+    stage->role = role;
+    stage->program = program;
+    stage->output = std::make_unique<SoxOutput>(program, WorkerProtocol::outputBudget);
+    stage->name = QString::fromLocal8Bit(program.mid(program.lastIndexOf('/') + 1));
+    if (role)
+        stage->prefix =
+            (*role == StageRecord::Role::Decoder
+                 ? QCoreApplication::translate("Worker", "%1 (decoder): ").arg(stage->name)
+                 : QCoreApplication::translate("Worker", "%1 (encoder): ").arg(stage->name))
+                .toUtf8();
+    stages.push_back(std::move(stage));
+    return stages.back().get();
+}
+
+bool ConversionJob::startChain(SafeLinks &safeLinks)
+{
+    const QByteArray inputPath = safeLinks.forSox(order.input, links);
+    const QByteArray outputPath = safeLinks.forSox(record.staged, links);
+    const QByteArray pipe("-");
+    ChainStage *decoder =
+        decoded ? addStage(StageRecord::Role::Decoder, order.decoderProgram) : nullptr;
+    sox = addStage(std::nullopt, order.soxProgram);
+    ChainStage *encoderStage = encoder != Pipeline::Encoder::None
+                                   ? addStage(StageRecord::Role::Encoder, order.encoderProgram)
+                                   : nullptr;
+    // The sox vector, with "-t wav -" on each side that is a pipe.
+    const QStringList arguments = SoxCommand::argumentVector(
+        order.verbose,
+        decoder ? Pipeline::pipedInputOptions(order.inputOptions) : order.inputOptions,
+        NativePath::decode(decoder ? pipe : inputPath),
+        encoderStage ? Pipeline::pipedOutputOptions(order.outputOptions) : order.outputOptions,
+        NativePath::decode(encoderStage ? pipe : outputPath));
+    QList<QByteArray> soxWords;
+    soxWords.reserve(arguments.size());
+    for (const QString &argument : arguments)
+        soxWords << NativePath::encode(argument);
+
+    // The pipes between the stages; each end is closed here once its stage has it.
+    int intoSox[2] = {-1, -1};
+    int fromSox[2] = {-1, -1};
+    const auto closeAll = [&] {
+        for (int fd : {intoSox[0], intoSox[1], fromSox[0], fromSox[1]})
+            if (fd >= 0)
+                ::close(fd);
+        intoSox[0] = intoSox[1] = fromSox[0] = fromSox[1] = -1;
+    };
+    if ((decoder && pipe2(intoSox, O_CLOEXEC) != 0) ||
+        (encoderStage && pipe2(fromSox, O_CLOEXEC) != 0)) {
+        record.startErrno = errno;
+        closeAll();
+        return false;
+    }
+    pid_t group = 0;
+    const auto started = [this, &group](ChainStage &stage, const QList<QByteArray> &words,
+                                        ChildPlumbing plumbing) {
+        plumbing.group = group;
+        const int error = stage.child.start(stage.program, words, order.niceIncrement, plumbing);
+        if (error != 0) {
+            if (stage.role)
+                record.missingProgram = stage.name;
+            else
+                record.startErrno = error;
+            signal(SIGKILL);
+            return false;
+        }
+        if (group == 0)
+            group = stage.child.group();
+        return true;
+    };
+    if (decoder) {
+        const bool ok = started(*decoder, Pipeline::decoderArguments(inputPath, decoderBits),
+                                {-1, intoSox[1], 0});
+        ::close(std::exchange(intoSox[1], -1));
+        if (!ok) {
+            closeAll();
+            return false;
+        }
+    }
+    const bool soxStarted = started(*sox, soxWords, {intoSox[0], fromSox[1], 0});
+    ::close(std::exchange(fromSox[1], -1));
+    if (!soxStarted) {
+        closeAll();
+        return false;
+    }
+    if (encoderStage) {
+        const bool ok =
+            started(*encoderStage,
+                    Pipeline::encoderArguments(encoder, Pipeline::qualityWord(order.outputOptions),
+                                               outputPath),
+                    {fromSox[0], -1, 0});
+        if (!ok) {
+            closeAll();
+            return false;
+        }
+    }
+    closeAll();
+    return true;
+}

@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "ReadProgress.h"
+#include "SoxChild.h"
+#include "SoxInput.h"
+#include "SoxOutput.h"
+#include "core/Pipeline.h"
+#include "core/WorkerProtocol.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class SafeLinks;
+
+// One program of a job's chain: sox, or the decoder in front of it, or the encoder behind it.
+struct ChainStage {
+    // Nothing for sox itself.
+    std::optional<WorkerProtocol::StageRecord::Role> role;
+    QByteArray program;
+    // The program's name, as messages call it.
+    QString name;
+    SoxChild child;
+    std::unique_ptr<SoxOutput> output;
+    bool exited = false;
+    int status = 0;
+    // What it prints is passed on line by line under its name, where it is not sox.
+    QByteArray prefix;
+    bool atLineStart = true;
+
+    // Its bytes as the console shows them: a helper's lines under its name.
+    QByteArray named(QByteArrayView bytes);
+};
+
+// One conversion held by the worker, from its order to its complete record: the input held
+// open, the staging file, and the chain of programs that makes the output.
+struct ConversionJob {
+    enum class State { Queued, Running, Done };
+
+    explicit ConversionJob(WorkerProtocol::JobOrder given);
+    ~ConversionJob();
+    ConversionJob(const ConversionJob &) = delete;
+    ConversionJob &operator=(const ConversionJob &) = delete;
+
+    // Holds the input, makes the staging file and starts the chain; false when the job ended
+    // without one (its record says why).
+    bool launch(SafeLinks &links);
+
+    // Every stage of the chain is in one process group.
+    void signal(int number) const;
+    bool allExited() const;
+    pid_t soxPid() const { return sox ? sox->child.pid() : 0; }
+    // Removes what was made for the job's sake: its links, and its staging file unless the
+    // output took its name.
+    void release();
+
+    WorkerProtocol::JobOrder order;
+    WorkerProtocol::JobRecord record;
+    State state = State::Queued;
+    std::unique_ptr<SoxInput> input;
+    int stagedFd = -1;
+    // In the chain's order; sox alone where it reads and writes the types itself.
+    std::vector<std::unique_ptr<ChainStage>> stages;
+    ChainStage *sox = nullptr;
+    std::unique_ptr<ReadProgress> progress;
+    // A type sox cannot write, made by the encoder behind it.
+    Pipeline::Encoder encoder = Pipeline::Encoder::None;
+    bool decoded = false;
+    // Bits per sample of the WAV the decoder writes: as many as the input holds.
+    int decoderBits = 16;
+    int shownPercent = -1;
+    // Links of safe bytes made for sox's sake, removed with the job.
+    QList<QByteArray> links;
+
+private:
+    // Starts sox, with the decoder in front and the encoder behind it where the job needs
+    // them, all in one process group; false when any of them could not be started.
+    bool startChain(SafeLinks &safeLinks);
+    ChainStage *addStage(std::optional<WorkerProtocol::StageRecord::Role> role,
+                         const QByteArray &program);
+};

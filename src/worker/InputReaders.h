@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/WorkerProtocol.h"
+
+#include <QByteArray>
+#include <functional>
+
+// What the broker asks of a batch's inputs before or while it converts them: their lengths and
+// the tags their outputs are named from, read from their headers one file after another. Each
+// answer is sent at once (reply sends and flushes), so that the broker knows which file a worker
+// that dies died on.
+namespace InputReaders
+{
+
+using Reply = std::function<void(WorkerProtocol::Kind kind, const QByteArray &payload)>;
+
+// A Lengths request: Length frames, gathered every 20 ms.
+void lengths(const QByteArray &request, const Reply &reply);
+// A Tags request: a TagsRead frame a file.
+void tags(const QByteArray &request, const Reply &reply);
+
+} // namespace InputReaders
