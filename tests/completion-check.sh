@@ -43,24 +43,31 @@ complete_fish() {
 }
 
 # zsh completes in its line editor only: a terminal of its own (zpty) types the line and a tab,
-# and every match the completion adds is written to a file.
+# every match the completion adds is written to a file, and then a line that says it is done.
+cat > "$work/complete.zsh" <<'EOF'
+fpath=$1 matches=$2 line=$3
+zmodload zsh/zpty
+zpty z zsh -f -i
+# One line of set-up: the line editor drops what is typed while a command runs. Its end is
+# seen by a sum, which the echo of the typed line does not hold.
+zpty -w z "PS1=; unsetopt AUTO_LIST LIST_AMBIGUOUS BEEP; fpath=($fpath \$fpath);" \
+    "autoload -U compinit; compinit -u -D;" \
+    "compadd() { local -a m; builtin compadd -O m \"\$@\" 2>/dev/null; print -rl -- \$m >> $matches; builtin compadd \"\$@\"; };" \
+    "tab() { zle complete-word; print -- '-- done --' >> $matches; }; zle -N tab; bindkey '^I' tab;" \
+    "print \$((40 + 2))ready"
+zpty -r z output '*42ready*'
+zpty -w -n z "$line"$'\t'
+for _ in {1..200}; do
+    grep -qx -- '-- done --' $matches 2>/dev/null && break
+    sleep 0.1
+done
+zpty -d z
+EOF
 complete_zsh() {
     rm -f "$work/matches"
-    timeout 20 zsh -f -c '
-        zmodload zsh/zpty
-        zpty z zsh -f -i
-        zpty -w z "PS1=; unsetopt AUTO_LIST LIST_AMBIGUOUS BEEP"
-        zpty -w z "fpath=($1 \$fpath); autoload -U compinit; compinit -u -D"
-        zpty -w z "compadd() { local -a m; builtin compadd -O m \"\$@\" 2>/dev/null; print -rl -- \$m >> $2; builtin compadd \"\$@\"; }"
-        # Each sum is printed once what was typed before it is done (the echo of the typed
-        # line holds the sum, not its result): the set-up, then the tab.
-        zpty -w z "print \$((40 + 1))ready"
-        zpty -r z output "*41ready*"
-        zpty -w -n z "$3"$'"'"'\t'"'"'
-        zpty -w z $'"'"'\C-u'"'"'"print \$((40 + 2))done"
-        zpty -r z output "*42done*"
-        zpty -d z' zsh "$work/fpath" "$work/matches" "$1"
-    [ -f "$work/matches" ] && sed -e 's|/$||' -e '/^$/d' "$work/matches" | sort -u | tr '\n' ' '
+    timeout 30 zsh -f "$work/complete.zsh" "$work/fpath" "$work/matches" "$1"
+    grep -qx -- '-- done --' "$work/matches" 2>/dev/null || { echo "(zsh did not complete)"; return; }
+    sed -e 's|/$||' -e '/^$/d' -e '/^-- done --$/d' "$work/matches" | sort -u | tr '\n' ' '
 }
 
 expect() {
