@@ -276,12 +276,31 @@ Warnungen:
 <context>
     <name>BatchRun</name>
     <message>
-        <source>skipped: %1 exists</source>
-        <translation>übersprungen: %1 existiert</translation>
-    </message>
-    <message>
         <source>Cancelled</source>
         <translation>Abgebrochen</translation>
+    </message>
+</context>
+<context>
+    <name>ChoiceControls</name>
+    <message>
+        <source>%1: “%2” is not a sample rate</source>
+        <translation>%1: „%2“ ist keine Abtastrate</translation>
+    </message>
+    <message>
+        <source>Give a positive number of samples per second, such as 44100 or 44.1k, or turn the sample rate off.</source>
+        <translation>Geben Sie eine positive Zahl von Samples je Sekunde an, etwa 44100 oder 44.1k, oder schalten Sie die Abtastrate aus.</translation>
+    </message>
+    <message>
+        <source>%1: “%2” is not a number</source>
+        <translation>%1: „%2“ ist keine Zahl</translation>
+    </message>
+    <message>
+        <source>Give a factor such as 0.5 or 2, or leave the field empty.</source>
+        <translation>Geben Sie einen Faktor wie 0.5 oder 2 an, oder lassen Sie das Feld leer.</translation>
+    </message>
+    <message>
+        <source>%1 “%2”</source>
+        <translation>%1 „%2“</translation>
     </message>
 </context>
 <context>
@@ -1053,22 +1072,6 @@ Ausgabetypen: %1</translation>
         <translation>Ersetzen</translation>
     </message>
     <message>
-        <source>%1: “%2” is not a sample rate</source>
-        <translation>%1: „%2“ ist keine Abtastrate</translation>
-    </message>
-    <message>
-        <source>Give a positive number of samples per second, such as 44100 or 44.1k, or turn the sample rate off.</source>
-        <translation>Geben Sie eine positive Zahl von Samples je Sekunde an, etwa 44100 oder 44.1k, oder schalten Sie die Abtastrate aus.</translation>
-    </message>
-    <message>
-        <source>%1: “%2” is not a number</source>
-        <translation>%1: „%2“ ist keine Zahl</translation>
-    </message>
-    <message>
-        <source>Give a factor such as 0.5 or 2, or leave the field empty.</source>
-        <translation>Geben Sie einen Faktor wie 0.5 oder 2 an, oder lassen Sie das Feld leer.</translation>
-    </message>
-    <message>
         <source>The output folder does not exist</source>
         <translation>Der Ausgabeordner existiert nicht</translation>
     </message>
@@ -1107,6 +1110,10 @@ Ausgabetypen: %1</translation>
     <message>
         <source>The names cannot be made</source>
         <translation>Die Namen können nicht gebildet werden</translation>
+    </message>
+    <message>
+        <source>Remembered values that could not be used were dropped: %1</source>
+        <translation>Gespeicherte Werte, die sich nicht verwenden ließen, wurden verworfen: %1</translation>
     </message>
 </context>
 <context>

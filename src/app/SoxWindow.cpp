@@ -197,8 +197,10 @@ void SoxWindow::connectActions()
     connect(m_ui->addButton, &QPushButton::clicked, view, &SoxView::addFile);
     connect(m_ui->addFolderButton, &QPushButton::clicked, view, &SoxView::addFolder);
     connect(m_ui->removeButton, &QPushButton::clicked, view, &SoxView::removeFile);
-    connect(m_ui->fromSampleRateSwitch, &QCheckBox::clicked, view, &SoxView::toggleFromSampleRate);
-    connect(m_ui->toSampleRateSwitch, &QCheckBox::clicked, view, &SoxView::toggleToSampleRate);
+    connect(m_ui->fromSampleRateSwitch, &QCheckBox::clicked, &view->choices(),
+            &ChoiceControls::toggleFromSampleRate);
+    connect(m_ui->toSampleRateSwitch, &QCheckBox::clicked, &view->choices(),
+            &ChoiceControls::toggleToSampleRate);
 
     connect(m_ui->actionAddFiles, &QAction::triggered, view, &SoxView::addFile);
     connect(m_ui->actionAddFolder, &QAction::triggered, view, &SoxView::addFolder);
