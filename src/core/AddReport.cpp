@@ -47,19 +47,6 @@ QString text(int added, const AudioFiles::Collected &collected)
         notes << (added == 1
                       ? QCoreApplication::translate("AddReport", "Added 1 file")
                       : QCoreApplication::translate("AddReport", "Added %1 files").arg(added));
-    if (missed.caseOnly > 0)
-        notes << (missed.caseOnly == 1
-                      ? QCoreApplication::translate(
-                            "AddReport",
-                            "1 file with the extension %1 was not added: extensions are matched "
-                            "in lower case")
-                            .arg(missed.caseExample)
-                      : QCoreApplication::translate(
-                            "AddReport",
-                            "%1 files with extensions such as %2 were not added: extensions are "
-                            "matched in lower case")
-                            .arg(missed.caseOnly)
-                            .arg(missed.caseExample));
     if (!playlists.isEmpty())
         notes << playlistRefusal(playlists.constFirst(), int(playlists.size()));
     if (missed.excludedMet)

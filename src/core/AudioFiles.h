@@ -8,8 +8,8 @@
 #include <functional>
 #include <optional>
 
-// Which paths count as audio files: by the extension of the last path component alone,
-// compared exactly (case-sensitive).
+// Which paths count as audio files: by the extension of the last path component alone, letter
+// case aside (".wav", ".WAV", ".Wav").
 namespace AudioFiles
 {
 
@@ -31,10 +31,6 @@ struct WalkReport {
     QStringList leftOut;
     // The excluded folder was met and not walked.
     bool excludedMet = false;
-    // Files passed over only for the letter case of their extension (".WAV"), and one such
-    // extension.
-    int caseOnly = 0;
-    QString caseExample;
 };
 
 // Walks a folder depth first in the order the file system lists it. For each entry that is not

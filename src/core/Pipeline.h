@@ -39,8 +39,8 @@ QStringList missingPrograms(const std::function<bool(const QString &)> &installe
 
 // Extensions (lower case, no dot) whose files sox cannot read and a decoder reads for it.
 const QStringList &decodedExtensions();
-// Whether an input goes through the decoder: by its extension, unless the person told sox the
-// input's type.
+// Whether an input goes through the decoder: by its extension (letter case aside), unless the
+// person told sox the input's type.
 bool needsDecoder(const QString &inputPath, const QString &toldInputType);
 
 // sox's options for the side that is a pipe: "-t wav" in place of the type, and nothing that
