@@ -324,6 +324,10 @@ void CliTest::outputFolderInsideTheInputIsNeverWalked()
                  qPrintable(result.out));
     }
     QCOMPARE(filesBelow(path("Music/out")), (QStringList{"01.flac", "011.flac"}));
+    // Given as the input itself, it is named for what it is.
+    const Result itself = runCli({"Music/out", "-o", "Music/out/"}, m_dir->path());
+    QVERIFY2(itself.err.startsWith("Not added: out is the output folder"), qPrintable(itself.err));
+    QVERIFY2(!itself.err.contains("No audio files"), qPrintable(itself.err));
     const Result named =
         runCli({"--type", "wav", "Music/out/01.flac", "-o", "Music/out"}, m_dir->path());
     QVERIFY2(named.out.contains("1 converted"), qPrintable(named.out));

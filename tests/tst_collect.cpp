@@ -46,6 +46,7 @@ private slots:
     void folderIsWalkedWhateverItsName();
     void oneFileReachedManyWaysIsListedOnce();
     void outputFolderIsNeverWalked();
+    void theOutputFolderAddedAsInputIsNamedAsSuch();
     void addingAFolderAgainAddsOnlyWhatIsNew();
     void plainPathsAreAppendedUnchangedWithoutTests();
     void equalStringsOnlyAreDuplicates();
@@ -244,6 +245,35 @@ void CollectTest::outputFolderIsNeverWalked()
     // Named on its own, a file there is taken.
     m_window->soxView->addFilesToArray({f + "/music/out/a.wav"});
     QCOMPARE(listed(), (QStringList{f + "/music/a.wav", f + "/music/out/a.wav"}));
+}
+
+void CollectTest::theOutputFolderAddedAsInputIsNamedAsSuch()
+{
+    // The output folder chosen first, then the same folder added: nothing comes in, and both
+    // the add and Run say why, not that there were no audio files or that a file is needed.
+    const QString f = m_dir->path();
+    touch(f + "/music/a.wav");
+    m_platform->folderAnswers << f + "/music";
+    m_window->button("changeOutputButton")->click();
+    m_platform->folderAnswers << f + "/music/";
+    m_window->button("addFolderButton")->click();
+    QVERIFY(listed().isEmpty());
+    const QString why = "Not added: music is the output folder, and what is in the output "
+                        "folder is taken for the outputs of earlier batches";
+    QCOMPARE(m_window->statusText(), why);
+    m_window->button("runButton")->click();
+    QCOMPARE(m_platform->alerts.size(), 1);
+    QCOMPARE(m_platform->alerts.at(0).message, "The files of music were not added");
+    QCOMPARE(m_platform->alerts.at(0).informative,
+             "music is the output folder, and what is in the output folder is taken for the "
+             "outputs of earlier batches. Choose another output folder, or save next to each "
+             "input file, then add the folder again.");
+    // Next to each input, nothing is an output folder.
+    m_window->combo("placement")
+        ->setCurrentIndex(m_window->combo("placement")->findData("beside-input"));
+    m_window->soxView->addFilesToArray({f + "/music"});
+    QCOMPARE(listed(), QStringList{f + "/music/a.wav"});
+    QCOMPARE(m_window->statusText(), QStringLiteral("Added 1 file from music"));
 }
 
 void CollectTest::addingAFolderAgainAddsOnlyWhatIsNew()

@@ -215,6 +215,12 @@ void SoxView::addFilesToArray(const QStringList &paths)
     m_platform.diagnostic(QStringLiteral("Input files ") + describeList(m_inputFiles.paths()));
 }
 
+void SoxView::addGivenPaths(const QStringList &paths)
+{
+    m_editor.addGivenPaths(paths);
+    m_platform.diagnostic(QStringLiteral("Input files ") + describeList(m_inputFiles.paths()));
+}
+
 void SoxView::showNameExample()
 {
     if (!m_outlets.nameExample ||
@@ -332,8 +338,17 @@ void SoxView::runSox()
         m_presenter.reset();
         m_batch.reset();
         m_outlets.textBox->clear();
-        m_dialogs.alert(m_outlets.window, tr("Input File Needed"),
-                        tr("You must specify a file to run SoX on."));
+        if (const QString &folder = m_editor.refusedOutputFolder(); !folder.isEmpty())
+            m_dialogs.alert(m_outlets.window,
+                            tr("The files of %1 were not added")
+                                .arg(NativePath::display(folder.section(
+                                    QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty))),
+                            tr("%1. Choose another output folder, or save next to each input "
+                               "file, then add the folder again.")
+                                .arg(AddReport::outputFolderRefusal(folder)));
+        else
+            m_dialogs.alert(m_outlets.window, tr("Input File Needed"),
+                            tr("You must specify a file to run SoX on."));
         return;
     }
     // Until the batch really starts, the last one's rows, console and summary stay as they are.

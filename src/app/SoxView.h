@@ -71,6 +71,8 @@ public:
     void addFile();
     void addFolder();
     void addFilesToArray(const QStringList &paths);
+    // Files and folders handed over at start; those that are not there are refused.
+    void addGivenPaths(const QStringList &paths);
     void scanDirectory(const QString &folder);
     bool validateDrop(const QMimeData *data) const;
     bool acceptDrop(const QMimeData *data);

@@ -243,7 +243,7 @@ WalkReport walkFolder(const QString &folder, const Visit &visit,
 }
 
 Collected collect(const QStringList &paths, const std::function<bool(const QString &)> &skip,
-                  const QString &outputFolder)
+                  const QString &outputFolder, Absent absent)
 {
     Collected collected;
     WalkReport &missed = collected.missed;
@@ -265,6 +265,10 @@ Collected collect(const QStringList &paths, const std::function<bool(const QStri
             continue;
         if (NativePath::isDirectory(path)) {
             const QString folder = walkedFolder(path);
+            if (excluded && NativePath::fileId(folder) == excluded) {
+                collected.outputFolders << folder;
+                continue;
+            }
             collected.folders << folder;
             const QString root = folder.left(std::max<qsizetype>(folder.lastIndexOf('/'), 0));
             const WalkReport report = walkFolder(
@@ -284,7 +288,10 @@ Collected collect(const QStringList &paths, const std::function<bool(const QStri
         } else {
             qint64 size = -1;
             const std::optional<NativePath::FileId> id = NativePath::fileId(path, &size);
-            take(path, QString(), id, size);
+            if (!id && absent == Absent::Refuse)
+                collected.absent << path;
+            else
+                take(path, QString(), id, size);
         }
     }
     return collected;

@@ -62,14 +62,21 @@ struct Collected {
     QStringList folders;
     QStringList playlists;
     WalkReport missed;
-    // Files given by name that are not there.
+    // Files given by name that are not there, and taken.
     int missing = 0;
+    // Paths given by name that lead nowhere, and refused.
+    QStringList absent;
+    // Given folders that are the output folder, and not walked.
+    QStringList outputFolders;
 };
+// What becomes of a path given by name that leads nowhere: taken as a file (a list may name
+// what is made later; converting it says what is wrong), or refused, as a file dialog refuses it.
+enum class Absent { Take, Refuse };
 // skip: paths to leave alone (those listed already). outputFolder: never walked, nor anything
 // below it, so that a batch's outputs are not taken for its inputs (a file in it given by name
 // still is).
 Collected collect(const QStringList &paths, const std::function<bool(const QString &)> &skip,
-                  const QString &outputFolder = {});
+                  const QString &outputFolder = {}, Absent absent = Absent::Take);
 
 // Puts the files found in added folders in natural order of their paths ("2" before "10",
 // letter case aside), each keeping its root: the order people read an album in, where the file
