@@ -4,6 +4,7 @@
 #include <QList>
 
 class ConsoleSink;
+class DisclosureButton;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -15,7 +16,6 @@ class QSpinBox;
 class QSplitter;
 class QStatusBar;
 class QTableView;
-class QToolButton;
 class QWidget;
 
 // The controls the controller works with; set once the window exists.
@@ -58,7 +58,7 @@ struct SoxOutlets {
     // …): disabled while it runs.
     QList<QWidget *> batchChoices;
     // Opens and closes the input options (inputOptions), which most files do not need.
-    QToolButton *inputOptionsToggle = nullptr;
+    DisclosureButton *inputOptionsToggle = nullptr;
     QWidget *inputOptions = nullptr;
     // Between the file list and what is below it; where it stands is remembered.
     QSplitter *listSplitter = nullptr;

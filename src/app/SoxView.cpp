@@ -3,6 +3,7 @@
 
 #include "BatchPresenter.h"
 #include "Dialogs.h"
+#include "DisclosureButton.h"
 #include "OptionPopup.h"
 #include "PlainReason.h"
 #include "core/AddReport.h"
@@ -37,7 +38,6 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
-#include <QToolButton>
 #include <QUrl>
 #include <algorithm>
 #include <unistd.h>
@@ -141,15 +141,11 @@ bool SoxView::openResultFolder(int row)
 
 void SoxView::rememberLayout()
 {
-    if (QToolButton *toggle = m_outlets.inputOptionsToggle) {
-        const auto show = [this, toggle](bool shown) {
+    if (DisclosureButton *toggle = m_outlets.inputOptionsToggle) {
+        toggle->setOpen(m_settings.isOn(Settings::inputOptionsShown));
+        m_outlets.inputOptions->setVisible(toggle->isOpen());
+        connect(toggle, &DisclosureButton::openChanged, this, [this](bool shown) {
             m_outlets.inputOptions->setVisible(shown);
-            toggle->setArrowType(shown ? Qt::DownArrow : Qt::RightArrow);
-        };
-        toggle->setChecked(m_settings.isOn(Settings::inputOptionsShown));
-        show(toggle->isChecked());
-        connect(toggle, &QToolButton::toggled, this, [this, show](bool shown) {
-            show(shown);
             settingSaved(m_settings.setOn(Settings::inputOptionsShown, shown));
         });
     }

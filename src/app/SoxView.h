@@ -37,7 +37,6 @@ class QSpinBox;
 class QSplitter;
 class QStatusBar;
 class QTableView;
-class QToolButton;
 class QWidget;
 
 // The controller: owns the input list, the option lists, the output names and the output

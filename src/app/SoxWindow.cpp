@@ -120,7 +120,8 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     auto *statusLine = new QLabel(m_ui->statusbar);
     statusLine->setObjectName(QStringLiteral("statusLine"));
     statusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    statusLine->setAccessibleName(tr("Status"));
+    // Unnamed, as the example under the pattern: a screen reader reads a label by what it shows,
+    // and is told whenever that changes.
     m_ui->statusbar->addPermanentWidget(statusLine, 1);
     outlets.statusLine = statusLine;
     m_soxView->setOutlets(outlets);
@@ -179,7 +180,6 @@ void SoxWindow::addNamePattern()
         tr("Fields: %1. \"/\" makes folders.").arg(TagNaming::fieldNames().join(QLatin1Char(' '))));
     m_nameExample = new QLabel(this);
     m_nameExample->setObjectName(QStringLiteral("nameExample"));
-    m_nameExample->setAccessibleName(tr("Example name"));
     m_nameExample->setTextFormat(Qt::PlainText);
     auto *column = new QVBoxLayout;
     column->addWidget(m_namePattern);
