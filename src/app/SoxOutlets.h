@@ -36,6 +36,8 @@ struct SoxOutlets {
     // The pattern of names from tags, and an example name under it.
     QLineEdit *namePattern = nullptr;
     QLabel *nameExample = nullptr;
+    // What holds them and their label, shown while names come from tags.
+    QWidget *namePatternRow = nullptr;
     QLineEdit *fromSampleRate = nullptr;
     QLineEdit *toSampleRate = nullptr;
     QCheckBox *fromSampleRateSwitch = nullptr;

@@ -25,7 +25,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QStyle>
-#include <QVBoxLayout>
 #include <utility>
 
 namespace
@@ -47,6 +46,7 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     m_ui->textBox->setMinimumHeight(m_ui->textBox->fontMetrics().lineSpacing() * 4);
     fillPopups();
     addNamePattern();
+    showOutputFolderAsADisplay();
     m_ui->inputTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_ui->inputTable->installEventFilter(this);
     m_ui->inputTable->viewport()->installEventFilter(this);
@@ -95,6 +95,7 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     outlets.whenTaken = m_ui->whenTaken;
     outlets.namePattern = m_namePattern;
     outlets.nameExample = m_nameExample;
+    outlets.namePatternRow = m_ui->namePatternRow;
     outlets.fromSampleRate = m_ui->fromSampleRate;
     outlets.toSampleRate = m_ui->toSampleRate;
     outlets.fromSampleRateSwitch = m_ui->fromSampleRateSwitch;
@@ -111,7 +112,7 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     outlets.parallelJobs = m_ui->parallelJobs;
     outlets.batchChoices = {m_ui->inputBox,  m_ui->outputBox,      m_ui->placement,
                             m_ui->whenTaken, m_ui->keepTagsSwitch, m_ui->parallelJobs,
-                            m_namePattern};
+                            m_namePattern,   m_ui->outputPathLine};
     outlets.inputOptionsToggle = m_ui->inputOptionsToggle;
     outlets.inputOptions = m_ui->inputBox;
     outlets.listSplitter = m_ui->listSplitter;
@@ -172,20 +173,22 @@ void SoxWindow::fillPopups()
 
 void SoxWindow::addNamePattern()
 {
-    // Under the pattern, the name the first file would get.
-    m_namePattern = new QLineEdit(QStringLiteral("{albumartist}/{album}/{track} {title}"), this);
-    m_namePattern->setObjectName(QStringLiteral("namePattern"));
-    m_namePattern->setAccessibleName(tr("Name pattern"));
+    // In a row of its own, shown while names come from tags: the pattern, and beside it the
+    // name the first file would get.
+    m_namePattern = m_ui->namePattern;
+    m_nameExample = m_ui->nameExample;
     m_namePattern->setToolTip(
         tr("Fields: %1. \"/\" makes folders.").arg(TagNaming::fieldNames().join(QLatin1Char(' '))));
-    m_nameExample = new QLabel(this);
-    m_nameExample->setObjectName(QStringLiteral("nameExample"));
-    m_nameExample->setTextFormat(Qt::PlainText);
-    auto *column = new QVBoxLayout;
-    column->addWidget(m_namePattern);
-    column->addWidget(m_nameExample);
-    // After "Save to:" and its pop-up.
-    m_ui->placementRow->insertLayout(2, column, 1);
+}
+
+void SoxWindow::showOutputFolderAsADisplay()
+{
+    // The chosen folder, which Choose… changes: drawn on the window's own colour, not as a
+    // field to type in; its text can still be selected and copied.
+    QLineEdit *folder = m_ui->outputPathLine;
+    QPalette palette = folder->palette();
+    palette.setBrush(QPalette::Base, palette.brush(QPalette::Window));
+    folder->setPalette(palette);
 }
 
 void SoxWindow::connectActions()

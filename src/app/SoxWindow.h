@@ -51,6 +51,7 @@ protected:
 private:
     void fillPopups();
     void addNamePattern();
+    void showOutputFolderAsADisplay();
     void connectActions();
     void syncActions();
 
