@@ -13,7 +13,8 @@ RUN_PACKAGES = cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-too
                libqt6svg6 sox libsox-fmt-all libsox-dev libtag1-dev libflac-dev \
                opus-tools ffmpeg
 TEST_PACKAGES = xvfb xauth x11-utils fonts-dejavu-core libimage-exiftool-perl python3-mutagen flac \
-                dbus-daemon desktop-file-utils appstream libutfcpp-dev dpkg-dev file
+                dbus-daemon desktop-file-utils appstream libutfcpp-dev dpkg-dev file \
+                at-spi2-core python3-pyatspi
 # What CPack needs to make a .deb: dpkg-shlibdeps finds the Debian names of the libraries.
 PACKAGE_PACKAGES = dpkg-dev file
 FEDORA_RUN_PACKAGES = cmake gcc-c++ make pkgconf-pkg-config qt6-qtbase-devel qt6-qttools-devel \
@@ -21,7 +22,7 @@ FEDORA_RUN_PACKAGES = cmake gcc-c++ make pkgconf-pkg-config qt6-qtbase-devel qt6
                       sox-devel taglib-devel flac-devel opus-tools ffmpeg-free
 FEDORA_TEST_PACKAGES = xorg-x11-server-Xvfb xorg-x11-xauth xorg-x11-utils dejavu-sans-fonts flac \
                        perl-Image-ExifTool python3-mutagen dbus-daemon desktop-file-utils \
-                       appstream utf8cpp-devel dpkg-dev file
+                       appstream utf8cpp-devel dpkg-dev file at-spi2-core python3-pyatspi
 # TagLib 2.0.2's source, for make test-taglib2, which builds it once into the build folder.
 TAGLIB2_TARBALL ?= ../shared/vendor-src/taglib-2.0.2.tar.gz
 TAGLIB2 = $(abspath $(BUILD_DIR))/taglib-2.0.2

@@ -9,9 +9,6 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
-#include <QStyle>
-#include <QStyleOptionComboBox>
-#include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,38 +17,6 @@ namespace
 
 // An 800 × 600 screen less a title bar and a panel.
 constexpr QSize smallScreen{800, 540};
-
-// The pop-ups and fields in view whose text (or hint) is cut, by name.
-QStringList cutTexts(const QWidget *window)
-{
-    QStringList cut;
-    for (QComboBox *combo : window->findChildren<QComboBox *>()) {
-        if (!combo->isVisibleTo(window))
-            continue;
-        QStyleOptionComboBox option;
-        option.initFrom(combo);
-        option.currentText = combo->currentText();
-        option.frame = combo->hasFrame();
-        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
-                                                           QStyle::SC_ComboBoxEditField, combo);
-        if (combo->fontMetrics().horizontalAdvance(combo->currentText()) > field.width())
-            cut << combo->objectName() + ": " + combo->currentText();
-    }
-    for (QLineEdit *line : window->findChildren<QLineEdit *>()) {
-        const QString text = line->text().isEmpty() ? line->placeholderText() : line->text();
-        if (!line->isVisibleTo(window) || text.isEmpty() || line->objectName() == "outputPathLine")
-            continue;
-        QStyleOptionFrame option;
-        option.initFrom(line);
-        option.lineWidth = line->hasFrame() ? 1 : 0;
-        const QRect field =
-            line->style()->subElementRect(QStyle::SE_LineEditContents, &option, line);
-        // The text margins Qt keeps on each side.
-        if (line->fontMetrics().horizontalAdvance(text) + 4 > field.width())
-            cut << line->objectName() + ": " + text;
-    }
-    return cut;
-}
 
 // Whether a widget is in view, whole, inside the window.
 bool inView(const QWidget *widget, const QWidget *window)
@@ -124,7 +89,7 @@ void LayoutTest::defaultSizeFitsASmallScreen()
     QVERIFY(console->height() >= console->fontMetrics().lineSpacing() * 3);
     QVERIFY(window.table()->viewport()->height() >=
             window.table()->verticalHeader()->defaultSectionSize() * 2);
-    const QStringList cut = cutTexts(main);
+    const QStringList cut = window.cutTexts();
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
 }
 
@@ -162,7 +127,7 @@ void LayoutTest::namesFromTagsChangeNeitherTheWidthNorThePopups()
     QTest::qWait(50);
     QCOMPARE(widths(), before);
     QVERIFY(window.child<QWidget>("namePattern")->isVisible());
-    const QStringList cut = cutTexts(main);
+    const QStringList cut = window.cutTexts();
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
     // The whole example is read out, however little of it shows.
     QCOMPARE(QAccessible::queryAccessibleInterface(example)->text(QAccessible::Name),
