@@ -39,6 +39,7 @@ private slots:
     void defaultSizeFitsASmallScreen();
     void namesFromTagsChangeNeitherTheWidthNorThePopups_data();
     void namesFromTagsChangeNeitherTheWidthNorThePopups();
+    void aLongMessageDoesNotWidenTheWindow();
     void outputFolderIsShownNotTypedIn();
 
 private:
@@ -133,6 +134,24 @@ void LayoutTest::namesFromTagsChangeNeitherTheWidthNorThePopups()
     QCOMPARE(QAccessible::queryAccessibleInterface(example)->text(QAccessible::Name),
              example->text());
     QVERIFY(example->text().contains("with the encores"));
+}
+
+void LayoutTest::aLongMessageDoesNotWidenTheWindow()
+{
+    // Shown as far as it fits; read out whole.
+    TestWindow window(*m_platform);
+    QWidget *main = window.window.get();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    const int width = main->width();
+    const QString gone =
+        m_dir->filePath(QString("a file given at start that has gone since ").repeated(4) + ".wav");
+    window.soxView->addGivenPaths({m_dir->path(), gone});
+    auto *status = window.child<QLabel>("statusLine");
+    QVERIFY(status->text().endsWith(gone + " does not exist"));
+    QTest::qWait(50);
+    QCOMPARE(main->width(), width);
+    QCOMPARE(QAccessible::queryAccessibleInterface(status)->text(QAccessible::Name),
+             status->text());
 }
 
 void LayoutTest::outputFolderIsShownNotTypedIn()

@@ -4,6 +4,7 @@
 #include "AboutBox.h"
 #include "Console.h"
 #include "Dialogs.h"
+#include "ElidedLabel.h"
 #include "FileTableFilter.h"
 #include "FileTableModel.h"
 #include "OptionPopup.h"
@@ -118,7 +119,8 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     outlets.listSplitter = m_ui->listSplitter;
     outlets.problemsOnly = m_ui->actionProblemsOnly;
     outlets.statusBar = m_ui->statusbar;
-    auto *statusLine = new QLabel(m_ui->statusbar);
+    auto *statusLine = new ElidedLabel(m_ui->statusbar);
+    statusLine->setElideMode(Qt::ElideRight);
     statusLine->setObjectName(QStringLiteral("statusLine"));
     statusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // Unnamed, as the example under the pattern: a screen reader reads a label by what it shows,
