@@ -94,8 +94,8 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     outlets.quality = m_ui->quality;
     outlets.placement = m_ui->placement;
     outlets.whenTaken = m_ui->whenTaken;
-    outlets.namePattern = m_namePattern;
-    outlets.nameExample = m_nameExample;
+    outlets.namePattern = m_ui->namePattern;
+    outlets.nameExample = m_ui->nameExample;
     outlets.namePatternRow = m_ui->namePatternRow;
     outlets.fromSampleRate = m_ui->fromSampleRate;
     outlets.toSampleRate = m_ui->toSampleRate;
@@ -111,9 +111,9 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     outlets.changeOutputButton = m_ui->changeOutputButton;
     outlets.textBox = m_console.get();
     outlets.parallelJobs = m_ui->parallelJobs;
-    outlets.batchChoices = {m_ui->inputBox,  m_ui->outputBox,      m_ui->placement,
-                            m_ui->whenTaken, m_ui->keepTagsSwitch, m_ui->parallelJobs,
-                            m_namePattern,   m_ui->outputPathLine};
+    outlets.batchChoices = {m_ui->inputBox,    m_ui->outputBox,      m_ui->placement,
+                            m_ui->whenTaken,   m_ui->keepTagsSwitch, m_ui->parallelJobs,
+                            m_ui->namePattern, m_ui->outputPathLine};
     outlets.inputOptionsToggle = m_ui->inputOptionsToggle;
     outlets.inputOptions = m_ui->inputBox;
     outlets.listSplitter = m_ui->listSplitter;
@@ -123,8 +123,8 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     statusLine->setElideMode(Qt::ElideRight);
     statusLine->setObjectName(QStringLiteral("statusLine"));
     statusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // Unnamed, as the example under the pattern: a screen reader reads a label by what it shows,
-    // and is told whenever that changes.
+    // Unnamed, as the example name is: a screen reader reads a label by what it shows, and is
+    // told whenever that changes.
     m_ui->statusbar->addPermanentWidget(statusLine, 1);
     outlets.statusLine = statusLine;
     m_soxView->setOutlets(outlets);
@@ -177,9 +177,7 @@ void SoxWindow::addNamePattern()
 {
     // In a row of its own, shown while names come from tags: the pattern, and beside it the
     // name the first file would get.
-    m_namePattern = m_ui->namePattern;
-    m_nameExample = m_ui->nameExample;
-    m_namePattern->setToolTip(
+    m_ui->namePattern->setToolTip(
         tr("Fields: %1. \"/\" makes folders.").arg(TagNaming::fieldNames().join(QLatin1Char(' '))));
 }
 
