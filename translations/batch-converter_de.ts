@@ -389,6 +389,10 @@ Warnungen:
         <source>not started: %1: %2</source>
         <translation>nicht gestartet: %1: %2</translation>
     </message>
+    <message>
+        <source>the output folder; what is in it is taken for outputs</source>
+        <translation>der Ausgabeordner; was darin liegt, gilt als Ausgabe</translation>
+    </message>
 </context>
 <context>
     <name>CliOptions</name>
