@@ -54,6 +54,7 @@ private slots:
     void choicesComeBackAtTheNextStart();
     void theListsShareComesBackAtTheNextStart();
     void storedValuesThatDoNotFitFallBack();
+    void rememberedValuesThatFailTheirCheckAreDroppedWithANote();
     void missingOutputFolderIsOfferedOnce();
     void badRateOrVolumeIsOneAlertNamingTheField_data();
     void badRateOrVolumeIsOneAlertNamingTheField();
@@ -300,8 +301,8 @@ void PlacementTest::qualityOffersOnlyWhatTheTypeHas()
     QCOMPARE(m_window->combo("toDataSize")->count(), 1 + 3);
     QCOMPARE(m_window->combo("toDataEncoding")->count(), 1);
     choose("quality", "5");
-    m_window->soxView->fillOutputFormatOptions();
-    QCOMPARE(m_window->soxView->outputFormatOptions(), (QStringList{"-t", ".flac", "-C", "5"}));
+    m_window->soxView->choices().fillOutputFormatOptions();
+    QCOMPARE(m_window->soxView->choices().outputFormatOptions(), (QStringList{"-t", ".flac", "-C", "5"}));
 }
 
 void PlacementTest::theListsShareComesBackAtTheNextStart()
@@ -340,17 +341,17 @@ void PlacementTest::choicesComeBackAtTheNextStart()
     m_window->checkBox("verboseSwitch")->setChecked(true);
     choose("placement", "keep-structure");
     choose("whenTaken", "skip");
-    m_window->soxView->fillInputFormatOptions();
-    m_window->soxView->fillOutputFormatOptions();
-    const QStringList input = m_window->soxView->inputFormatOptions();
-    const QStringList output = m_window->soxView->outputFormatOptions();
+    m_window->soxView->choices().fillInputFormatOptions();
+    m_window->soxView->choices().fillOutputFormatOptions();
+    const QStringList input = m_window->soxView->choices().inputFormatOptions();
+    const QStringList output = m_window->soxView->choices().outputFormatOptions();
     m_window.reset();
 
     TestWindow next(*m_platform);
-    next.soxView->fillInputFormatOptions();
-    next.soxView->fillOutputFormatOptions();
-    QCOMPARE(next.soxView->inputFormatOptions(), input);
-    QCOMPARE(next.soxView->outputFormatOptions(), output);
+    next.soxView->choices().fillInputFormatOptions();
+    next.soxView->choices().fillOutputFormatOptions();
+    QCOMPARE(next.soxView->choices().inputFormatOptions(), input);
+    QCOMPARE(next.soxView->choices().outputFormatOptions(), output);
     QCOMPARE(output, (QStringList{"-t", ".mp3", "-r", "22.05k", "-c", "1", "-C", "-2.2"}));
     // Each type keeps its own quality, and a type of plain samples the size chosen for it.
     QComboBox *type = next.combo("toFormat");
@@ -384,6 +385,43 @@ void PlacementTest::storedValuesThatDoNotFitFallBack()
     QCOMPARE(next.combo("quality")->currentIndex(), 0);
     QCOMPARE(next.combo("placement")->currentIndex(), 0);
     QCOMPARE(next.combo("whenTaken")->currentIndex(), 0);
+}
+
+void PlacementTest::rememberedValuesThatFailTheirCheckAreDroppedWithANote()
+{
+    // Put back, they would stop every Run from inside the closed input options.
+    m_window.reset();
+    m_platform->settings.insert("volume", "loud");
+    m_platform->settings.insert("inputRate", "fast");
+    m_platform->settings.insert("inputRateOn", true);
+    m_platform->settings.insert("outputRate", "-3");
+    m_platform->settings.insert("outputRateOn", true);
+    m_platform->settings.insert("namePattern", "{nonsense}");
+    m_platform->settings.insert("channels", "2");
+    TestWindow next(*m_platform);
+    QCOMPARE(next.field("volume")->text(), QString());
+    QCOMPARE(next.field("fromSampleRate")->text(), QString());
+    QVERIFY(!next.checkBox("fromSampleRateSwitch")->isChecked());
+    QVERIFY(!next.checkBox("toSampleRateSwitch")->isChecked());
+    QCOMPARE(next.field("namePattern")->text(),
+             QStringLiteral("{albumartist}/{album}/{track} {title}"));
+    QCOMPARE(next.statusText(),
+             QStringLiteral("Remembered values that could not be used were dropped: Volume "
+                            "\u201cloud\u201d, Input sample rate \u201cfast\u201d, Output sample "
+                            "rate \u201c-3\u201d, Name pattern \u201c{nonsense}\u201d"));
+    // Dropped from the store too, and what passed its check is back.
+    QCOMPARE(m_platform->settings.value("volume").toString(), QString());
+    QCOMPARE(m_platform->settings.value("inputRateOn").toBool(), false);
+    QCOMPARE(next.combo("channels")->currentData().toString(), QStringLiteral("2"));
+    // Run goes ahead.
+    QVERIFY(SoxTools::makeTone(path("t.flac")));
+    next.soxView->addFilesToArray({path("t.flac")});
+    QVERIFY(next.run());
+    QCOMPARE(m_platform->alerts.size(), 0);
+    QCOMPARE(next.stateOfRow(0), State::Converted);
+    // Said once: the next start has nothing to drop.
+    TestWindow third(*m_platform);
+    QCOMPARE(third.statusText(), QString());
 }
 
 void PlacementTest::missingOutputFolderIsOfferedOnce()

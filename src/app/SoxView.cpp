@@ -3,6 +3,7 @@
 
 #include "BatchPresenter.h"
 #include "Dialogs.h"
+#include "DisclosureButton.h"
 #include "OptionPopup.h"
 #include "PlainReason.h"
 #include "core/AddReport.h"
@@ -37,29 +38,17 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
-#include <QToolButton>
 #include <QUrl>
 #include <algorithm>
 #include <unistd.h>
 
-namespace
-{
-
-// The word an item carries; the marker for a pop-up without one.
-QString wordOf(const QComboBox *popup)
-{
-    const QVariant word = popup->currentData();
-    return word.isValid() ? word.toString() : OptionWords::noOption;
-}
-
-} // namespace
-
 SoxView::SoxView(Platform &platform, Dialogs &dialogs, QObject *parent)
     : QObject(parent), m_platform(platform), m_dialogs(dialogs), m_settings(platform),
+      m_choices(platform, m_settings, [this](bool saved) { settingSaved(saved); }),
       m_outputPath(m_settings.outputFolder()),
       m_editor(m_inputFiles, dialogs,
                {[this] {
-                    return resolvePlacement() == OutputNaming::Placement::BesideInput
+                    return m_choices.resolvePlacement() == OutputNaming::Placement::BesideInput
                                ? QString()
                                : m_outputPath;
                 },
@@ -67,6 +56,7 @@ SoxView::SoxView(Platform &platform, Dialogs &dialogs, QObject *parent)
                 [this](qsizetype row) { return inRunningBatch(row); }})
 {
     connect(&m_editor, &InputListEditor::listChanged, this, &SoxView::showNameExample);
+    connect(&m_choices, &ChoiceControls::namingChanged, this, &SoxView::showNameExample);
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(this);
 }
@@ -76,6 +66,7 @@ SoxView::~SoxView() = default;
 void SoxView::setOutlets(const SoxOutlets &outlets)
 {
     m_outlets = outlets;
+    m_choices.setOutlets(outlets);
     m_editor.setWindow(outlets.window, outlets.inputTable);
 }
 
@@ -93,7 +84,11 @@ void SoxView::applicationDidFinishLaunching()
     table->setDefaultDropAction(Qt::CopyAction);
     table->setDropIndicatorShown(false);
     m_outlets.channels->setCurrentIndex(0);
-    rememberChoices();
+    const QStringList dropped = m_choices.restore();
+    rememberLayout();
+    if (!dropped.isEmpty())
+        showStatus(tr("Remembered values that could not be used were dropped: %1")
+                       .arg(dropped.join(QStringLiteral(", "))));
     if (QSpinBox *jobs = m_outlets.parallelJobs) {
         jobs->setRange(1, Settings::maxJobs());
         jobs->setValue(m_settings.jobs());
@@ -114,7 +109,8 @@ void SoxView::changeOutputPath()
 
 void SoxView::openOutputFolder()
 {
-    if (resolvePlacement() == OutputNaming::Placement::BesideInput && !m_inputFiles.isEmpty())
+    if (m_choices.resolvePlacement() == OutputNaming::Placement::BesideInput &&
+        !m_inputFiles.isEmpty())
         showFolder(OutputNaming::outputFolderFor(
             OutputNaming::absoluteEntry(m_inputFiles.at(0), QDir::currentPath()), {}, {},
             OutputNaming::Placement::BesideInput));
@@ -143,108 +139,14 @@ bool SoxView::openResultFolder(int row)
     return true;
 }
 
-void SoxView::rememberChoices()
+void SoxView::rememberLayout()
 {
-    // Each choice comes back from its own key; a stored value the control does not offer
-    // leaves the control as it is.
-    const auto popup = [this](QComboBox *control, const QString &key, auto word) {
-        if (!control)
-            return;
-        const QString stored = m_settings.choice(key);
-        int index = stored.isEmpty() ? -1 : control->findData(stored);
-        if (index < 0 && !stored.isEmpty())
-            index = control->findText(stored);
-        if (stored == OptionWords::noInputType && control == m_outlets.fromFormat)
-            index = 0;
-        if (index >= 0)
-            control->setCurrentIndex(index);
-        connect(control, &QComboBox::currentIndexChanged, this,
-                [this, key, word] { settingSaved(m_settings.setChoice(key, word())); });
-    };
-    const auto field = [this](QLineEdit *control, const QString &key) {
-        const QString stored = m_settings.choice(key);
-        if (!stored.isEmpty())
-            control->setText(stored);
-        connect(control, &QLineEdit::textChanged, this, [this, key](const QString &text) {
-            settingSaved(m_settings.setChoice(key, text));
-        });
-    };
-    const auto rateSwitch = [this](QCheckBox *control, QLineEdit *rate, const QString &key) {
-        if (m_settings.choice(key) == QLatin1String("1")) {
-            control->setChecked(true);
-            rate->setEnabled(true);
-        }
-        // After the toggle: what is kept is whether the rate is taken.
-        connect(control, &QCheckBox::clicked, this, [this, rate, key] {
-            settingSaved(m_settings.setChoice(key, rate->isEnabled() ? QStringLiteral("1")
-                                                                     : QStringLiteral("0")));
-        });
-    };
-    popup(m_outlets.fromFormat, QStringLiteral("inputType"),
-          [this] { return resolveFromFormat(); });
-    popup(m_outlets.fromDataEncoding, QStringLiteral("inputEncoding"),
-          [this] { return resolveFromDataEncoding(); });
-    popup(m_outlets.fromDataSize, QStringLiteral("inputSize"),
-          [this] { return resolveFromDataSize(); });
-    popup(m_outlets.toFormat, QStringLiteral("outputType"), [this] { return resolveToFormat(); });
-    // What the output type offers follows it, each choice kept where the type has it: the
-    // quality for each type, the encoding and size for the types that store plain samples.
-    outputTypeChanged();
-    connect(m_outlets.toFormat, &QComboBox::currentIndexChanged, this, &SoxView::outputTypeChanged);
-    const auto typeChoice = [this](QComboBox *control, const std::function<QString()> &key,
-                                   auto word) {
-        connect(control, &QComboBox::currentIndexChanged, this,
-                [this, key, word] { settingSaved(m_settings.setChoice(key(), word())); });
-    };
-    typeChoice(
-        m_outlets.toDataEncoding, [] { return QStringLiteral("outputEncoding"); },
-        [this] { return resolveToDataEncoding(); });
-    typeChoice(
-        m_outlets.toDataSize, [] { return QStringLiteral("outputSize"); },
-        [this] { return resolveToDataSize(); });
-    if (m_outlets.quality)
-        typeChoice(
-            m_outlets.quality, [this] { return qualityKey(); },
-            [this] { return resolveQuality(); });
-    popup(m_outlets.channels, QStringLiteral("channels"), [this] { return resolveChannels(); });
-    popup(m_outlets.placement, QStringLiteral("placement"),
-          [this] { return wordOf(m_outlets.placement); });
-    popup(m_outlets.whenTaken, QStringLiteral("whenTaken"),
-          [this] { return wordOf(m_outlets.whenTaken); });
-    field(m_outlets.volume, QStringLiteral("volume"));
-    if (m_outlets.namePattern) {
-        field(m_outlets.namePattern, QStringLiteral("namePattern"));
-        // The pattern and its example show while names come from tags.
-        const auto shown = [this] {
-            const bool named = resolvePlacement() == OutputNaming::Placement::NamedFromTags;
-            m_outlets.namePattern->setVisible(named);
-            m_outlets.nameExample->setVisible(named);
-            showNameExample();
-        };
-        connect(m_outlets.placement, &QComboBox::currentIndexChanged, this, shown);
-        connect(m_outlets.namePattern, &QLineEdit::textChanged, this, &SoxView::showNameExample);
-        connect(m_outlets.toFormat, &QComboBox::currentIndexChanged, this,
-                &SoxView::showNameExample);
-        shown();
-    }
-    field(m_outlets.fromSampleRate, QStringLiteral("inputRate"));
-    field(m_outlets.toSampleRate, QStringLiteral("outputRate"));
-    rateSwitch(m_outlets.fromSampleRateSwitch, m_outlets.fromSampleRate,
-               QStringLiteral("inputRateOn"));
-    rateSwitch(m_outlets.toSampleRateSwitch, m_outlets.toSampleRate,
-               QStringLiteral("outputRateOn"));
-    if (QToolButton *toggle = m_outlets.inputOptionsToggle) {
-        const auto show = [this, toggle](bool shown) {
+    if (DisclosureButton *toggle = m_outlets.inputOptionsToggle) {
+        toggle->setOpen(m_settings.isOn(Settings::inputOptionsShown));
+        m_outlets.inputOptions->setVisible(toggle->isOpen());
+        connect(toggle, &DisclosureButton::openChanged, this, [this](bool shown) {
             m_outlets.inputOptions->setVisible(shown);
-            toggle->setArrowType(shown ? Qt::DownArrow : Qt::RightArrow);
-        };
-        toggle->setChecked(m_settings.choice(QStringLiteral("inputOptionsShown")) ==
-                           QLatin1String("1"));
-        show(toggle->isChecked());
-        connect(toggle, &QToolButton::toggled, this, [this, show](bool shown) {
-            show(shown);
-            settingSaved(m_settings.setChoice(QStringLiteral("inputOptionsShown"),
-                                              shown ? QStringLiteral("1") : QStringLiteral("0")));
+            settingSaved(m_settings.setOn(Settings::inputOptionsShown, shown));
         });
     }
     if (QSplitter *splitter = m_outlets.listSplitter) {
@@ -255,25 +157,24 @@ void SoxView::rememberChoices()
         QWidget *pane = splitter->widget(1);
         if (pane->layout())
             pane->layout()->activate();
-        if (!splitter->restoreState(QByteArray::fromBase64(
-                m_settings.choice(QStringLiteral("listSplitter")).toLatin1()))) {
+        if (!splitter->restoreState(
+                QByteArray::fromBase64(m_settings.text(Settings::listSplitter).toLatin1()))) {
             const int below = pane->minimumSizeHint().height();
             splitter->setSizes({std::max(splitter->height() - below, 1), below});
         }
         connect(splitter, &QSplitter::splitterMoved, this, [this, splitter] {
-            settingSaved(
-                m_settings.setChoice(QStringLiteral("listSplitter"),
-                                     QString::fromLatin1(splitter->saveState().toBase64())));
+            settingSaved(m_settings.setText(Settings::listSplitter,
+                                            QString::fromLatin1(splitter->saveState().toBase64())));
         });
     }
     // The list's sort and its columns' widths, as the person left them.
     if (QTableView *table = m_outlets.inputTable) {
         QHeaderView *header = table->horizontalHeader();
         header->restoreState(
-            QByteArray::fromBase64(m_settings.choice(QStringLiteral("listColumns")).toLatin1()));
+            QByteArray::fromBase64(m_settings.text(Settings::listColumns).toLatin1()));
         const auto save = [this, header] {
-            settingSaved(m_settings.setChoice(QStringLiteral("listColumns"),
-                                              QString::fromLatin1(header->saveState().toBase64())));
+            settingSaved(m_settings.setText(Settings::listColumns,
+                                            QString::fromLatin1(header->saveState().toBase64())));
         };
         connect(header, &QHeaderView::sortIndicatorChanged, this, save);
         connect(header, &QHeaderView::sectionResized, this, save);
@@ -283,22 +184,6 @@ void SoxView::rememberChoices()
         connect(problemsOnly, &QAction::toggled, this,
                 [this](bool only) { settingSaved(m_settings.setProblemsOnly(only)); });
     }
-    if (m_settings.choice(QStringLiteral("verbose")) == QLatin1String("1"))
-        m_outlets.verboseSwitch->setChecked(true);
-    if (QCheckBox *keepTags = m_outlets.keepTagsSwitch) {
-        keepTags->setChecked(m_settings.keepTags());
-        connect(keepTags, &QCheckBox::toggled, this,
-                [this](bool on) { settingSaved(m_settings.setKeepTags(on)); });
-    }
-    if (QAction *verify = m_outlets.verifyOutputs) {
-        verify->setChecked(m_settings.verifyOutputs());
-        connect(verify, &QAction::toggled, this,
-                [this](bool on) { settingSaved(m_settings.setVerifyOutputs(on)); });
-    }
-    connect(m_outlets.verboseSwitch, &QCheckBox::toggled, this, [this](bool on) {
-        settingSaved(m_settings.setChoice(QStringLiteral("verbose"),
-                                          on ? QStringLiteral("1") : QStringLiteral("0")));
-    });
 }
 
 void SoxView::settingSaved(bool saved)
@@ -308,131 +193,6 @@ void SoxView::settingSaved(bool saved)
         return;
     m_toldSettingsUnsaved = true;
     showStatus(tr("Your choices could not be saved: the settings file cannot be written."));
-}
-
-QString SoxView::resolveFromFormat() const
-{
-    const QComboBox *popup = m_outlets.fromFormat;
-    return popup->currentIndex() == 0 ? OptionWords::noInputType : popup->currentText();
-}
-
-QString SoxView::resolveToFormat() const
-{
-    const QVariant title = m_outlets.toFormat->currentData();
-    return title.isValid() ? title.toString() : m_outlets.toFormat->currentText();
-}
-
-QString SoxView::qualityKey() const
-{
-    // Each type has its own scale; the key without a type is where one quality for all was kept.
-    return QStringLiteral("quality") + resolveToFormat();
-}
-
-void SoxView::outputTypeChanged()
-{
-    const auto refill = [this](QComboBox *control, const QList<OptionWords::Choice> &choices,
-                               const QString &stored) {
-        if (!control)
-            return;
-        // Refilled without a word to the settings: the choice stored stays for the next type
-        // that offers it.
-        const QSignalBlocker quiet(control);
-        fillOptionPopup(control, choices);
-        const int index = stored.isEmpty() ? -1 : control->findData(stored);
-        control->setCurrentIndex(std::max(index, 0));
-        control->setEnabled(choices.size() > 1);
-    };
-    // The encoders' types (not in the table) choose their own encoding and size.
-    const OptionWords::OutputType *type = OptionWords::outputType(resolveToFormat());
-    const QList<OptionWords::Choice> none{OptionWords::encodingChoices().constFirst()};
-    refill(m_outlets.toDataEncoding, type && type->samples ? OptionWords::encodingChoices() : none,
-           m_settings.choice(QStringLiteral("outputEncoding")));
-    refill(m_outlets.toDataSize, type ? OptionWords::sizeChoicesFor(*type) : none,
-           m_settings.choice(QStringLiteral("outputSize")));
-    QString quality = m_settings.choice(qualityKey());
-    if (quality.isEmpty())
-        quality = m_settings.choice(QStringLiteral("quality"));
-    refill(m_outlets.quality, OptionWords::qualityChoices(resolveToFormat()), quality);
-}
-
-QString SoxView::resolveFromDataEncoding() const
-{
-    return wordOf(m_outlets.fromDataEncoding);
-}
-
-QString SoxView::resolveToDataEncoding() const
-{
-    return wordOf(m_outlets.toDataEncoding);
-}
-
-QString SoxView::resolveFromDataSize() const
-{
-    return wordOf(m_outlets.fromDataSize);
-}
-
-QString SoxView::resolveToDataSize() const
-{
-    return wordOf(m_outlets.toDataSize);
-}
-
-QString SoxView::resolveChannels() const
-{
-    return wordOf(m_outlets.channels);
-}
-
-QString SoxView::resolveQuality() const
-{
-    return m_outlets.quality ? wordOf(m_outlets.quality) : OptionWords::noOption;
-}
-
-OutputNaming::Placement SoxView::resolvePlacement() const
-{
-    const QString word = m_outlets.placement ? wordOf(m_outlets.placement) : QString();
-    if (word == QLatin1String("keep-structure"))
-        return OutputNaming::Placement::KeepStructure;
-    if (word == QLatin1String("beside-input"))
-        return OutputNaming::Placement::BesideInput;
-    if (word == QLatin1String("named-from-tags"))
-        return OutputNaming::Placement::NamedFromTags;
-    return OutputNaming::Placement::OutputFolder;
-}
-
-OutputNaming::WhenTaken SoxView::resolveWhenTaken() const
-{
-    const QString word = m_outlets.whenTaken ? wordOf(m_outlets.whenTaken) : QString();
-    if (word == QLatin1String("skip"))
-        return OutputNaming::WhenTaken::Skip;
-    if (word == QLatin1String("replace"))
-        return OutputNaming::WhenTaken::Replace;
-    return OutputNaming::WhenTaken::Rename;
-}
-
-void SoxView::toggleFromSampleRate()
-{
-    m_outlets.fromSampleRate->setEnabled(!m_outlets.fromSampleRate->isEnabled());
-}
-
-void SoxView::toggleToSampleRate()
-{
-    m_outlets.toSampleRate->setEnabled(!m_outlets.toSampleRate->isEnabled());
-}
-
-void SoxView::fillInputFormatOptions()
-{
-    m_inputFormatOptions = OptionWords::inputOptions(
-        {resolveFromFormat(), resolveFromDataEncoding(), resolveFromDataSize(),
-         m_outlets.volume->text(), m_outlets.fromSampleRate->isEnabled(),
-         m_outlets.fromSampleRate->text()});
-}
-
-void SoxView::fillOutputFormatOptions()
-{
-    const bool rateEnabled = m_outlets.toSampleRate->isEnabled();
-    if (rateEnabled)
-        m_platform.diagnostic(QStringLiteral("Adding"));
-    m_outputFormatOptions = OptionWords::outputOptions(
-        {resolveToFormat(), resolveToDataEncoding(), resolveToDataSize(), rateEnabled,
-         m_outlets.toSampleRate->text(), resolveChannels(), resolveQuality()});
 }
 
 void SoxView::addFile()
@@ -451,9 +211,16 @@ void SoxView::addFilesToArray(const QStringList &paths)
     m_platform.diagnostic(QStringLiteral("Input files ") + describeList(m_inputFiles.paths()));
 }
 
+void SoxView::addGivenPaths(const QStringList &paths)
+{
+    m_editor.addGivenPaths(paths);
+    m_platform.diagnostic(QStringLiteral("Input files ") + describeList(m_inputFiles.paths()));
+}
+
 void SoxView::showNameExample()
 {
-    if (!m_outlets.nameExample || resolvePlacement() != OutputNaming::Placement::NamedFromTags)
+    if (!m_outlets.nameExample ||
+        m_choices.resolvePlacement() != OutputNaming::Placement::NamedFromTags)
         return;
     m_exampleTags.reset();
     const QString pattern = m_outlets.namePattern->text();
@@ -466,14 +233,14 @@ void SoxView::showNameExample()
         return;
     }
     const QString first = OutputNaming::absoluteEntry(m_inputFiles.at(0), QDir::currentPath());
-    const QString told = resolveFromFormat();
+    const QString told = m_choices.resolveFromFormat();
     m_exampleTags = std::make_unique<InputTags>(
         m_platform, QStringList{first}, told == OptionWords::noInputType ? QString() : told);
     connect(m_exampleTags.get(), &InputTags::read, this,
             [this, first, pattern](const QList<TagNaming::Fields> &fields) {
                 m_exampleTags.release()->deleteLater();
                 const QString name = OutputNaming::namedOutputs({first}, fields, QString(), pattern,
-                                                                resolveToFormat())
+                                                                m_choices.resolveToFormat())
                                          .constFirst();
                 m_outlets.nameExample->setText(tr("For example: %1").arg(name.mid(1)));
             });
@@ -567,17 +334,26 @@ void SoxView::runSox()
         m_presenter.reset();
         m_batch.reset();
         m_outlets.textBox->clear();
-        m_dialogs.alert(m_outlets.window, tr("Input File Needed"),
-                        tr("You must specify a file to run SoX on."));
+        if (const QString &folder = m_editor.refusedOutputFolder(); !folder.isEmpty())
+            m_dialogs.alert(m_outlets.window,
+                            tr("The files of %1 were not added")
+                                .arg(NativePath::display(folder.section(
+                                    QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty))),
+                            tr("%1. Choose another output folder, or save next to each input "
+                               "file, then add the folder again.")
+                                .arg(AddReport::outputFolderRefusal(folder)));
+        else
+            m_dialogs.alert(m_outlets.window, tr("Input File Needed"),
+                            tr("You must specify a file to run SoX on."));
         return;
     }
     // Until the batch really starts, the last one's rows, console and summary stay as they are.
     if (!readyToRun())
         return;
-    const OutputNaming::Placement placement = resolvePlacement();
-    const QString pattern = m_outlets.namePattern ? m_outlets.namePattern->text() : QString();
-    if (placement == OutputNaming::Placement::NamedFromTags)
-        if (const QString problem = TagNaming::patternProblem(pattern); !problem.isEmpty()) {
+    Batch::Choices choices = m_choices.batchChoices();
+    if (choices.placement == OutputNaming::Placement::NamedFromTags)
+        if (const QString problem = TagNaming::patternProblem(choices.namePattern);
+            !problem.isEmpty()) {
             m_dialogs.alert(m_outlets.window, tr("The names cannot be made"), problem);
             return;
         }
@@ -593,18 +369,7 @@ void SoxView::runSox()
         file.key = entry.id;
         files.append(file);
     }
-    fillInputFormatOptions();
-    fillOutputFormatOptions();
-    Batch::Choices choices;
-    choices.inputOptions = m_inputFormatOptions;
-    choices.outputOptions = m_outputFormatOptions;
-    choices.outputTypeTitle = resolveToFormat();
-    choices.placement = placement;
-    choices.whenTaken = resolveWhenTaken();
-    choices.namePattern = pattern;
     choices.outputFolder = m_outputPath;
-    choices.keepTags = m_outlets.keepTagsSwitch && m_outlets.keepTagsSwitch->isChecked();
-    choices.verifyAll = m_outlets.verifyOutputs && m_outlets.verifyOutputs->isChecked();
     choices.slotCount = m_outlets.parallelJobs ? m_outlets.parallelJobs->value() : 1;
     choices.niceIncrement = m_settings.lowerChildPriority() ? Settings::childNiceIncrement : 0;
     choices.timeLeft = m_settings.timeLeft();
@@ -642,8 +407,10 @@ void SoxView::startBatch()
     m_batch = std::move(batch);
     m_outlets.textBox->clear();
     m_inputFiles.clearResults();
-    m_platform.diagnostic(QStringLiteral("Input Options ") + describeList(m_inputFormatOptions));
-    m_platform.diagnostic(QStringLiteral("Output Options ") + describeList(m_outputFormatOptions));
+    m_platform.diagnostic(QStringLiteral("Input Options ") +
+                          describeList(m_batch->choices().inputOptions));
+    m_platform.diagnostic(QStringLiteral("Output Options ") +
+                          describeList(m_batch->choices().outputOptions));
     m_presenter = std::make_unique<BatchPresenter>(
         *m_batch, m_inputFiles, m_dialogs,
         BatchPresenter::Outlets{m_outlets.window, m_outlets.inputTable, m_outlets.textBox,
@@ -734,28 +501,11 @@ QStringList SoxView::outputFiles() const
 
 bool SoxView::readyToRun()
 {
-    const auto badRate = [](const QLineEdit *field) {
-        return field->isEnabled() && !OptionWords::isSampleRate(field->text());
-    };
-    for (const QLineEdit *field : {m_outlets.fromSampleRate, m_outlets.toSampleRate}) {
-        if (badRate(field)) {
-            m_dialogs.alert(m_outlets.window,
-                            tr("%1: \u201c%2\u201d is not a sample rate")
-                                .arg(field->accessibleName(), field->text()),
-                            tr("Give a positive number of samples per second, such as 44100 or "
-                               "44.1k, or turn the sample rate off."));
-            return false;
-        }
-    }
-    const QString volume = m_outlets.volume->text().trimmed();
-    if (!volume.isEmpty() && !OptionWords::isVolume(volume)) {
-        m_dialogs.alert(m_outlets.window,
-                        tr("%1: \u201c%2\u201d is not a number")
-                            .arg(m_outlets.volume->accessibleName(), m_outlets.volume->text()),
-                        tr("Give a factor such as 0.5 or 2, or leave the field empty."));
+    if (const auto problem = m_choices.problem()) {
+        m_dialogs.alert(m_outlets.window, problem->message, problem->informative);
         return false;
     }
-    if (resolvePlacement() == OutputNaming::Placement::BesideInput)
+    if (m_choices.resolvePlacement() == OutputNaming::Placement::BesideInput)
         return true;
     const QString folder = NativePath::display(m_outputPath);
     if (!NativePath::exists(m_outputPath)) {

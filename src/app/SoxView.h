@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ChoiceControls.h"
 #include "InputListEditor.h"
+#include "SoxOutlets.h"
 #include "core/AudioFiles.h"
 #include "core/Batch.h"
 #include "core/InputFileList.h"
@@ -35,56 +37,7 @@ class QSpinBox;
 class QSplitter;
 class QStatusBar;
 class QTableView;
-class QToolButton;
 class QWidget;
-
-// The controls the controller works with; set once the window exists.
-struct SoxOutlets {
-    QWidget *window = nullptr;
-    QTableView *inputTable = nullptr;
-    QComboBox *fromFormat = nullptr;
-    QComboBox *toFormat = nullptr;
-    QComboBox *fromDataEncoding = nullptr;
-    QComboBox *toDataEncoding = nullptr;
-    QComboBox *fromDataSize = nullptr;
-    QComboBox *toDataSize = nullptr;
-    QLineEdit *volume = nullptr;
-    QComboBox *channels = nullptr;
-    QComboBox *quality = nullptr;
-    QComboBox *placement = nullptr;
-    QComboBox *whenTaken = nullptr;
-    // The pattern of names from tags, and an example name under it.
-    QLineEdit *namePattern = nullptr;
-    QLabel *nameExample = nullptr;
-    QLineEdit *fromSampleRate = nullptr;
-    QLineEdit *toSampleRate = nullptr;
-    QCheckBox *fromSampleRateSwitch = nullptr;
-    QCheckBox *toSampleRateSwitch = nullptr;
-    QPushButton *runButton = nullptr;
-    QPushButton *cancelButton = nullptr;
-    QCheckBox *verboseSwitch = nullptr;
-    QCheckBox *keepTagsSwitch = nullptr;
-    QAction *verifyOutputs = nullptr;
-    QProgressBar *progressBar = nullptr;
-    QLineEdit *outputPathLine = nullptr;
-    QPushButton *changeOutputButton = nullptr;
-    ConsoleSink *textBox = nullptr;
-    QSpinBox *parallelJobs = nullptr;
-    QStatusBar *statusBar = nullptr;
-    // The status bar's own line: what an add or a batch says stays there, whatever a menu's
-    // hints show meanwhile.
-    QLabel *statusLine = nullptr;
-    // What holds the choices a batch is started with (the format boxes, the placement pop-ups,
-    // …): disabled while it runs.
-    QList<QWidget *> batchChoices;
-    // Opens and closes the input options (inputOptions), which most files do not need.
-    QToolButton *inputOptionsToggle = nullptr;
-    QWidget *inputOptions = nullptr;
-    // Between the file list and what is below it; where it stands is remembered.
-    QSplitter *listSplitter = nullptr;
-    // Shows only the files with a problem; remembered.
-    QAction *problemsOnly = nullptr;
-};
 
 // The controller: owns the input list, the option lists, the output names and the output
 // folder, and turns Run into a batch run by the engine and its outcome into rows and messages.
@@ -110,28 +63,15 @@ public:
     bool openResultFolder(int row);
     const QString &outputPath() const { return m_outputPath; }
 
-    // Format option mapping.
-    QString resolveFromFormat() const;
-    QString resolveToFormat() const;
-    QString resolveFromDataEncoding() const;
-    QString resolveToDataEncoding() const;
-    QString resolveFromDataSize() const;
-    QString resolveToDataSize() const;
-    QString resolveChannels() const;
-    QString resolveQuality() const;
-    OutputNaming::Placement resolvePlacement() const;
-    OutputNaming::WhenTaken resolveWhenTaken() const;
-    void toggleFromSampleRate();
-    void toggleToSampleRate();
-    void fillInputFormatOptions();
-    void fillOutputFormatOptions();
-    const QStringList &inputFormatOptions() const { return m_inputFormatOptions; }
-    const QStringList &outputFormatOptions() const { return m_outputFormatOptions; }
+    // The conversion choices of the controls.
+    ChoiceControls &choices() { return m_choices; }
 
     // Input file collection.
     void addFile();
     void addFolder();
     void addFilesToArray(const QStringList &paths);
+    // Files and folders handed over at start; those that are not there are refused.
+    void addGivenPaths(const QStringList &paths);
     void scanDirectory(const QString &folder);
     bool validateDrop(const QMimeData *data) const;
     bool acceptDrop(const QMimeData *data);
@@ -185,12 +125,9 @@ private:
     bool inRunningBatch(qsizetype row) const;
     // The checks before anything starts: one alert or question instead of a failure per file.
     bool readyToRun();
-    void rememberChoices();
+    // The list's splitter, columns and filter, and whether the input options are open.
+    void rememberLayout();
     void showStatus(const QString &message);
-    // The pop-ups that depend on the output type, filled for the one chosen.
-    void outputTypeChanged();
-    // Where the quality of the chosen output type is kept.
-    QString qualityKey() const;
     // In the file manager, or a word in the status bar why not.
     void showFolder(const QString &folder);
     void settingSaved(bool saved);
@@ -199,8 +136,7 @@ private:
     Dialogs &m_dialogs;
     Settings m_settings;
     SoxOutlets m_outlets;
-    QStringList m_inputFormatOptions;
-    QStringList m_outputFormatOptions;
+    ChoiceControls m_choices;
     InputFileList m_inputFiles;
     QString m_outputPath;
     InputListEditor m_editor;

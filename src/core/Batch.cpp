@@ -297,6 +297,8 @@ void Batch::name(const QHash<int, TagNaming::Fields> &tags)
         file.output = named.output;
         file.replaces = named.replaces;
         file.wasAnInput = named.wasAnInput;
+        file.numberedFrom = named.numberedFrom;
+        file.number = named.number;
         if (named.skip) {
             file.state = FileState::Skipped;
             file.reason = tr("%1 exists").arg(named.output);
@@ -352,11 +354,8 @@ void Batch::run()
     jobs.reserve(m_jobFiles.size());
     for (const int index : std::as_const(m_jobFiles)) {
         const BatchFile &file = m_files.at(index);
-        BatchJob job;
-        job.input = file.input;
-        job.output = file.output;
-        job.replace = file.replaces;
-        job.size = file.size;
+        BatchJob job{file.input, file.output,       file.replaces,
+                     file.size,  file.numberedFrom, file.number};
         job.kind = file.kind;
         if (m_sync) {
             // Its name is claimed in the manifest: taken meanwhile, it is not made under
@@ -499,9 +498,6 @@ void Batch::jobEnded(int job, const BatchRun::JobEnd &end)
         break;
     case BatchRun::Result::NotStarted:
         state = FileState::NotStarted;
-        break;
-    case BatchRun::Result::Skipped:
-        state = FileState::Skipped;
         break;
     }
     setState(index, state);

@@ -56,10 +56,6 @@ Listing read(const Pending &folder, const Names &names, std::vector<Pending> &su
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
         const bool looked = names.looked(name);
-        const auto passOver = [&] {
-            if (names.takenButForCase && names.takenButForCase(name) && listing.caseOnly++ == 0)
-                listing.caseExample = std::strrchr(name, '.');
-        };
         if (found->d_type == DT_REG && !looked) {
             if (names.othersUnlooked) {
                 Entry entry;
@@ -67,8 +63,6 @@ Listing read(const Pending &folder, const Names &names, std::vector<Pending> &su
                 entry.regular = true;
                 entry.unlooked = true;
                 listing.entries.push_back(std::move(entry));
-            } else {
-                passOver();
             }
             continue;
         }
@@ -86,10 +80,8 @@ Listing read(const Pending &folder, const Names &names, std::vector<Pending> &su
             entry.size = qint64(info.st_size);
             entry.modified = NativePath::nanoseconds(info.st_mtim);
         }
-        if (!entry.isFolder && !looked && !names.othersUnlooked) {
-            passOver();
+        if (!entry.isFolder && !looked && !names.othersUnlooked)
             continue;
-        }
         const std::string path = folder.path + '/' + name;
         if (link)
             entry.linkTarget = resolvedPath(path);

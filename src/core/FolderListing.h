@@ -51,9 +51,6 @@ struct Listing {
     std::vector<Entry> entries;
     // The folder's own resolved path.
     std::string real;
-    // Files passed over only for the letter case of their extension, and one such extension.
-    int caseOnly = 0;
-    std::string caseExample;
 };
 
 // Which names of files are taken: those looked at (their size, time and id), and, where every
@@ -61,9 +58,6 @@ struct Listing {
 struct Names {
     std::function<bool(const char *)> looked;
     bool othersUnlooked = false;
-    // The lower-case form of a name's extension is taken while the name's own is not; empty for
-    // none.
-    std::function<bool(const char *)> takenButForCase;
 };
 
 using Tree = std::unordered_map<FolderId, Listing, FolderIdHash>;

@@ -63,9 +63,10 @@ template <typename T> QDataStream &operator>>(QDataStream &stream, std::optional
 template <typename Order, typename Visit> void fields(Order &o, Visit &&visit)
 {
     visit(o.id, o.kind, o.soxProgram, o.inputOptions, o.outputOptions, o.verbose, o.input, o.output,
-          o.replace, o.inputType, o.outputType, o.keepTags, o.verifyAll, o.niceIncrement,
-          o.checkMilliseconds, o.decoderProgram, o.encoderProgram, o.inputTime, o.exactName,
-          o.hashInput);
+          o.numberedFrom, o.number, o.replace, o.inputType, o.outputType, o.keepTags, o.verifyAll,
+          o.niceIncrement, o.checkMilliseconds, o.decoderProgram, o.encoderProgram, o.probeProgram,
+          o.inputTime, o.exactName, o.hashInput, o.supersedes, o.supersededSize,
+          o.supersededModified);
 }
 
 template <typename Stage, typename Visit> void stageFields(Stage &s, Visit &&visit)
@@ -76,12 +77,12 @@ template <typename Stage, typename Visit> void stageFields(Stage &s, Visit &&vis
 template <typename Record, typename Visit> void recordFields(Record &r, Visit &&visit)
 {
     visit(r.id, r.refusal, r.stagingError, r.stagingFolder, r.startErrno, r.missingProgram,
-          r.stages, r.started, r.stopRequested, r.exitStatus, r.failLine, r.warnings, r.lastLine,
-          r.outputExists, r.outputSize, r.inputChanged, r.inputSeconds, r.outputSeconds, r.damage,
-          r.tagProblem, r.tagWriteError, r.tagsDamaged, r.tagWarnings, r.syncError, r.moveAttempted,
-          r.placedAt, r.moveError, r.staged, r.tail, r.leftOut, r.workerLost, r.inputSize,
-          r.inputModified, r.inputHash, r.placedSize, r.placedModified, r.copyError,
-          r.supersededRemoved, r.supersededKept);
+          r.stages, r.soxRefusal, r.started, r.stopRequested, r.exitStatus, r.failLine, r.warnings,
+          r.lastLine, r.outputExists, r.outputSize, r.inputChanged, r.inputSeconds, r.outputSeconds,
+          r.statedSeconds, r.inputBits, r.outputBits, r.damage, r.tagProblem, r.tagWriteError,
+          r.tagsDamaged, r.tagWarnings, r.syncError, r.moveAttempted, r.placedAt, r.moveError,
+          r.staged, r.tail, r.leftOut, r.workerLost, r.inputSize, r.inputModified, r.inputHash,
+          r.placedSize, r.placedModified, r.copyError, r.supersededRemoved, r.supersededKept);
 }
 
 template <typename Order, typename Visit> void removalFields(Order &o, Visit &&visit)

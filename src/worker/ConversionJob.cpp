@@ -4,7 +4,6 @@
 #include "AudioLength.h"
 #include "SafeLinks.h"
 #include "Staging.h"
-#include "TagFile.h"
 #include "WorkerClock.h"
 #include "core/NativePath.h"
 #include "core/SoxCommand.h"
@@ -72,10 +71,22 @@ bool ConversionJob::placeable() const
     return order.kind == JobKind::Copy && record.started;
 }
 
+void ConversionJob::prepare()
+{
+    input = std::make_unique<SoxInput>(order.input);
+    // A copy is of bytes: nothing of what they hold is looked at.
+    if (!input->refusal().isEmpty() || input->heldPath().isEmpty() || order.kind == JobKind::Copy)
+        return;
+    WorkerClock::armTimeLimit(order.checkMilliseconds);
+    facts = InputFacts::examine(order, input->heldPath());
+    WorkerClock::armTimeLimit(0);
+}
+
 bool ConversionJob::launch(SafeLinks &safeLinks)
 {
     state = State::Done;
-    input = std::make_unique<SoxInput>(order.input);
+    if (!input)
+        prepare();
     if (!input->refusal().isEmpty()) {
         record.refusal = input->refusal();
         return false;
@@ -83,7 +94,11 @@ bool ConversionJob::launch(SafeLinks &safeLinks)
     record.inputSize = input->size();
     record.inputModified = input->modified();
     if (order.kind == JobKind::Copy) {
-        // A missing input is said by the copy, as sox would say it.
+        if (input->fd() < 0) {
+            record.copyError = QCoreApplication::translate("Worker", "%1 could not be opened")
+                                   .arg(NativePath::display(NativePath::decode(order.input)));
+            return false;
+        }
         const QByteArray folder = NativePath::folderOf(order.output);
         NativePath::makeFolders(NativePath::decode(folder));
         const Staging::Created staged = Staging::create(folder);
@@ -98,22 +113,18 @@ bool ConversionJob::launch(SafeLinks &safeLinks)
         return false;
     }
     encoder = Pipeline::encoderFor(order.outputType);
-    decoded = Pipeline::needsDecoder(NativePath::decode(order.input), order.inputType);
+    if (input->heldPath().isEmpty())
+        // Not there, or not to be read: sox says which.
+        facts.decoded = Pipeline::needsDecoder(NativePath::decode(order.input), order.inputType);
+    record.soxRefusal = facts.soxRefusal;
     // A file that needs a program that is not there fails with that reason, before anything is
     // made for it.
     if (encoder != Pipeline::Encoder::None && order.encoderProgram.isEmpty())
         record.missingProgram = Pipeline::encoderProgram(order.outputType);
-    else if (decoded && order.decoderProgram.isEmpty())
+    else if (facts.decoded && order.decoderProgram.isEmpty())
         record.missingProgram = Pipeline::decoderProgram();
     if (!record.missingProgram.isEmpty())
         return false;
-    if (decoded && !input->heldPath().isEmpty()) {
-        WorkerClock::armTimeLimit(order.checkMilliseconds);
-        decoderBits = TagFile::bitsPerSample(input->heldPath(),
-                                             AudioLength::typeOf(order.inputType, order.input))
-                          .value_or(16);
-        WorkerClock::armTimeLimit(0);
-    }
     const QByteArray folder = NativePath::folderOf(order.output);
     // A mirrored tree gets its folders as they are needed.
     NativePath::makeFolders(NativePath::decode(folder));
@@ -157,17 +168,26 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
     const QByteArray outputPath = safeLinks.forSox(record.staged, links);
     const QByteArray pipe("-");
     ChainStage *decoder =
-        decoded ? addStage(StageRecord::Role::Decoder, order.decoderProgram) : nullptr;
+        facts.decoded ? addStage(StageRecord::Role::Decoder, order.decoderProgram) : nullptr;
     sox = addStage(std::nullopt, order.soxProgram);
     ChainStage *encoderStage = encoder != Pipeline::Encoder::None
                                    ? addStage(StageRecord::Role::Encoder, order.encoderProgram)
                                    : nullptr;
-    // The sox vector, with "-t wav -" on each side that is a pipe.
+    // The sox vector, with "-t wav -" on each side that is a pipe, and the encoder's pipe of
+    // samples it takes.
+    QStringList inputOptions =
+        decoder ? Pipeline::pipedInputOptions(order.inputOptions) : order.inputOptions;
+    if (facts.ignoreLength && !inputOptions.contains(QStringLiteral("--ignore-length")))
+        inputOptions.prepend(QStringLiteral("--ignore-length"));
+    const Pipeline::Samples carried =
+        decoder ? Pipeline::decodedSamples(facts.samples) : facts.samples;
     const QStringList arguments = SoxCommand::argumentVector(
-        order.verbose,
-        decoder ? Pipeline::pipedInputOptions(order.inputOptions) : order.inputOptions,
-        NativePath::decode(decoder ? pipe : inputPath),
-        encoderStage ? Pipeline::pipedOutputOptions(order.outputOptions) : order.outputOptions,
+        order.verbose, inputOptions, NativePath::decode(decoder ? pipe : inputPath),
+        encoderStage
+            ? Pipeline::pipedOutputOptions(order.outputOptions,
+                                           Pipeline::encodedSamples(encoder, carried))
+            : Pipeline::soxOutputOptions(AudioLength::typeOf(order.outputType, order.output),
+                                         order.outputOptions, facts.encoding),
         NativePath::decode(encoderStage ? pipe : outputPath));
     QList<QByteArray> soxWords;
     soxWords.reserve(arguments.size());
@@ -207,7 +227,9 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
         return true;
     };
     if (decoder) {
-        const bool ok = started(*decoder, Pipeline::decoderArguments(inputPath, decoderBits),
+        const bool ok = started(*decoder,
+                                Pipeline::decoderArguments(
+                                    inputPath, AudioLength::typeOf({}, order.input), facts.samples),
                                 {-1, intoSox[1], 0});
         ::close(std::exchange(intoSox[1], -1));
         if (!ok) {

@@ -145,7 +145,8 @@ void Placer::placeAll()
         const Staging::Moved moved =
             job->order.replace
                 ? Staging::moveOver(record.staged, job->order.output)
-                : Staging::moveIntoPlace(record.staged, job->order.output, job->order.exactName);
+                : Staging::moveIntoPlace(record.staged, job->order.output, job->order.numberedFrom,
+                                         job->order.number, job->order.exactName);
         record.moveAttempted = true;
         record.placedAt = moved.path;
         record.moveError = moved.error;
