@@ -10,8 +10,8 @@ JOBS ?= $(shell nproc)
 # are printed where apt is not there to install them).
 RUN_PACKAGES = cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-tools-dev \
                qt6-l10n-tools qt6-translations-l10n qt6-wayland libgl-dev \
-               libqt6svg6 sox libsox-fmt-all libsox-dev libtag1-dev libflac-dev \
-               opus-tools ffmpeg help2man
+               libqt6svg6 libqt6sql6-sqlite sox libsox-fmt-all libsox-dev libtag1-dev \
+               libflac-dev opus-tools ffmpeg help2man
 TEST_PACKAGES = xvfb xauth x11-utils fonts-dejavu-core libimage-exiftool-perl python3-mutagen flac wavpack \
                 dbus-daemon desktop-file-utils appstream libutfcpp-dev dpkg-dev file \
                 shared-mime-info man-db bash-completion zsh fish at-spi2-core python3-pyatspi

@@ -84,9 +84,10 @@ void AccessibilityTest::everyControlHasAName()
                 pending << child;
     }
     QCOMPARE(found.value(QAccessible::ComboBox), 10);
-    QVERIFY(found.value(QAccessible::EditableText) >= 5); // 4 fields and the console
-    // Two rate switches, verbose and tags; the button that shows the input options is a button.
-    QCOMPARE(found.value(QAccessible::CheckBox), 4);
+    QVERIFY(found.value(QAccessible::EditableText) >= 6); // 5 fields and the console
+    // Two rate switches, verbose, tags and lossy copies; the button that shows the input
+    // options is a button.
+    QCOMPARE(found.value(QAccessible::CheckBox), 5);
     QVERIFY(found.value(QAccessible::Button) >= 6);
     QCOMPARE(found.value(QAccessible::Table), 1);
     QCOMPARE(found.value(QAccessible::ProgressBar), 1);

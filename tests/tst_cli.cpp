@@ -187,7 +187,7 @@ void CliTest::badUsageGivesExitTwo_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("unknown option") << QStringList{"--bogus", "Music", "-o", "out"} << "Usage:";
     QTest::newRow("unknown policy") << QStringList{"--existing", "maybe", "Music", "-o", "out"}
-                                    << "--existing takes rename, skip or replace";
+                                    << "--existing takes rename, skip, replace or sync";
     QTest::newRow("unknown type") << QStringList{"--type", "nope", "Music", "-o", "out"}
                                   << "--type takes one of:";
     QTest::newRow("bad rate") << QStringList{"--rate", "fast", "Music", "-o", "out"}

@@ -2,6 +2,7 @@
 #include "ChoiceControls.h"
 
 #include "OptionPopup.h"
+#include "core/AudioFiles.h"
 #include "core/OptionWords.h"
 #include "core/Platform.h"
 #include "core/Settings.h"
@@ -139,6 +140,17 @@ QStringList ChoiceControls::restore()
         m_outlets.verboseSwitch->setChecked(true);
     connect(m_outlets.verboseSwitch, &QCheckBox::toggled, this,
             [this](bool on) { m_saved(m_settings.setOn(Settings::verbose, on)); });
+    if (QCheckBox *copyLossy = m_outlets.copyLossySwitch) {
+        copyLossy->setChecked(m_settings.isOn(Settings::copyLossy));
+        connect(copyLossy, &QCheckBox::toggled, this,
+                [this](bool on) { m_saved(m_settings.setOn(Settings::copyLossy, on)); });
+    }
+    if (QLineEdit *alsoCopy = m_outlets.alsoCopy) {
+        alsoCopy->setText(m_settings.text(Settings::alsoCopy));
+        connect(alsoCopy, &QLineEdit::editingFinished, this, [this, alsoCopy] {
+            m_saved(m_settings.setText(Settings::alsoCopy, alsoCopy->text()));
+        });
+    }
     if (QCheckBox *keepTags = m_outlets.keepTagsSwitch) {
         keepTags->setChecked(m_settings.keepTags());
         connect(keepTags, &QCheckBox::toggled, this,
@@ -233,6 +245,11 @@ OutputNaming::Placement ChoiceControls::resolvePlacement() const
     return OutputNaming::Placement::OutputFolder;
 }
 
+bool ChoiceControls::isSync() const
+{
+    return m_outlets.whenTaken && wordOf(m_outlets.whenTaken) == QLatin1String("sync");
+}
+
 OutputNaming::WhenTaken ChoiceControls::resolveWhenTaken() const
 {
     const QString word = m_outlets.whenTaken ? wordOf(m_outlets.whenTaken) : QString();
@@ -279,6 +296,16 @@ std::optional<ChoiceControls::Problem> ChoiceControls::problem() const
                                .arg(field->accessibleName(), field->text()),
                            tr("Give a positive number of samples per second, such as 44100 or "
                               "44.1k, or turn the sample rate off.")};
+    if (isSync() && resolvePlacement() == OutputNaming::Placement::BesideInput)
+        return Problem{tr("A sync keeps an output folder"),
+                       tr("Choose where outputs go in the output folder, or another choice than "
+                          "keeping the folder in sync.")};
+    if (m_outlets.alsoCopy)
+        for (const QString &pattern : AudioFiles::NamePatterns::split(m_outlets.alsoCopy->text()))
+            if (const QString why = AudioFiles::NamePatterns::problem(pattern); !why.isEmpty())
+                return Problem{tr("Also copy: %1").arg(why),
+                               tr("Give names or patterns such as cover.jpg or *.cue, apart by "
+                                  "spaces.")};
     const QString volume = m_outlets.volume->text().trimmed();
     if (!volume.isEmpty() && !OptionWords::isVolume(volume))
         return Problem{tr("%1: \u201c%2\u201d is not a number")
@@ -300,5 +327,9 @@ Batch::Choices ChoiceControls::batchChoices()
     choices.namePattern = m_outlets.namePattern ? m_outlets.namePattern->text() : QString();
     choices.keepTags = m_outlets.keepTagsSwitch && m_outlets.keepTagsSwitch->isChecked();
     choices.verifyAll = m_outlets.verifyOutputs && m_outlets.verifyOutputs->isChecked();
+    choices.sync = isSync();
+    choices.copyLossy = m_outlets.copyLossySwitch && m_outlets.copyLossySwitch->isChecked();
+    if (m_outlets.alsoCopy)
+        choices.alsoCopy = AudioFiles::NamePatterns::split(m_outlets.alsoCopy->text());
     return choices;
 }

@@ -41,6 +41,8 @@ public:
     QString resolveQuality() const;
     OutputNaming::Placement resolvePlacement() const;
     OutputNaming::WhenTaken resolveWhenTaken() const;
+    // "Keep the folder in sync" is chosen where a name's policy would be.
+    bool isSync() const;
     void toggleFromSampleRate();
     void toggleToSampleRate();
     void fillInputFormatOptions();

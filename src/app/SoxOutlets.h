@@ -46,6 +46,9 @@ struct SoxOutlets {
     QPushButton *cancelButton = nullptr;
     QCheckBox *verboseSwitch = nullptr;
     QCheckBox *keepTagsSwitch = nullptr;
+    // The other files copied along, by their name patterns, and lossy inputs copied as they are.
+    QLineEdit *alsoCopy = nullptr;
+    QCheckBox *copyLossySwitch = nullptr;
     QAction *verifyOutputs = nullptr;
     QProgressBar *progressBar = nullptr;
     QLineEdit *outputPathLine = nullptr;

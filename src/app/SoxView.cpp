@@ -442,7 +442,9 @@ void SoxView::finishTask()
 
 SoxView::Phase SoxView::phase() const
 {
-    if (m_planning && m_planning->phase() == Batch::Phase::ReadingTags)
+    // A sync looking at its manifest and the outputs is planning as one reading tags is.
+    if (m_planning && (m_planning->phase() == Batch::Phase::ReadingTags ||
+                       m_planning->phase() == Batch::Phase::Looking))
         return Phase::ReadingTags;
     if (!m_batch)
         return Phase::Idle;

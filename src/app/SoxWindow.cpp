@@ -105,6 +105,8 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     outlets.cancelButton = m_ui->cancelButton;
     outlets.verboseSwitch = m_ui->verboseSwitch;
     outlets.keepTagsSwitch = m_ui->keepTagsSwitch;
+    outlets.alsoCopy = m_ui->alsoCopy;
+    outlets.copyLossySwitch = m_ui->copyLossySwitch;
     outlets.verifyOutputs = m_ui->actionVerifyOutputs;
     outlets.progressBar = m_ui->progressBar;
     outlets.outputPathLine = m_ui->outputPathLine;

@@ -184,9 +184,10 @@ ParsedOptions parseOptions(const QStringList &arguments)
     const CliOption beside(QCommandLineOption(QStringLiteral("beside-input"),
                                               CliText::tr("Write each output next to its input.")));
     const CliOption existing(
-        QCommandLineOption(QStringLiteral("existing"),
-                           CliText::tr("When an output name is taken: rename, skip or replace."),
-                           QStringLiteral("POLICY"), QStringLiteral("rename")),
+        QCommandLineOption(
+            QStringLiteral("existing"),
+            CliText::tr("When an output name is taken: rename, skip or replace; sync is --sync."),
+            QStringLiteral("POLICY"), QStringLiteral("rename")),
         Value::Words, offeredWords(OptionWords::whenTakenChoices()));
     const CliOption noTags(QCommandLineOption(
         QStringLiteral("no-tags"), CliText::tr("Do not copy tags and pictures to the outputs.")));
@@ -377,8 +378,8 @@ ParsedOptions parseOptions(const QStringList &arguments)
         options.whenTaken = OutputNaming::WhenTaken::Skip;
     else if (policy == QLatin1String("replace"))
         options.whenTaken = OutputNaming::WhenTaken::Replace;
-    else {
-        error = CliText::tr("--existing takes rename, skip or replace");
+    else if (policy != QLatin1String("sync")) {
+        error = CliText::tr("--existing takes rename, skip, replace or sync");
         return parsed;
     }
     bool number = false;
@@ -387,13 +388,14 @@ ParsedOptions parseOptions(const QStringList &arguments)
         error = CliText::tr("--jobs takes a positive number");
         return parsed;
     }
-    options.sync = parser.isSet(sync);
+    // The window's choice is one of "If the file exists"; here it may be said either way.
+    options.sync = parser.isSet(sync) || policy == QLatin1String("sync");
     options.checksum = parser.isSet(checksum);
     if (options.sync && parser.isSet(beside)) {
         error = CliText::tr("--sync keeps an output folder: it excludes --beside-input");
         return parsed;
     }
-    if (options.sync && parser.isSet(existing)) {
+    if (parser.isSet(sync) && parser.isSet(existing) && policy != QLatin1String("sync")) {
         error = CliText::tr("--sync decides what is made again by itself: it excludes --existing");
         return parsed;
     }

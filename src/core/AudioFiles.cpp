@@ -220,6 +220,11 @@ bool NamePatterns::matches(const char *name) const
     });
 }
 
+QStringList NamePatterns::split(const QString &text)
+{
+    return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
 QString NamePatterns::problem(const QString &pattern)
 {
     if (pattern.isEmpty())

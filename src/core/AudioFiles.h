@@ -45,6 +45,8 @@ public:
     bool matches(const char *nativeName) const;
     // Why a pattern cannot be one; empty when it can.
     static QString problem(const QString &pattern);
+    // The patterns of a field that holds several, apart by spaces ("cover.jpg *.cue").
+    static QStringList split(const QString &text);
 
 private:
     std::vector<QByteArray> m_patterns;

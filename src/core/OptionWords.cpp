@@ -84,7 +84,9 @@ const QList<Choice> &whenTakenChoices()
     static const QList<Choice> table{
         {QT_TRANSLATE_NOOP("OptionWords", "Rename the new file"), QStringLiteral("rename")},
         {QT_TRANSLATE_NOOP("OptionWords", "Skip the file"), QStringLiteral("skip")},
-        {QT_TRANSLATE_NOOP("OptionWords", "Replace the existing file"), QStringLiteral("replace")}};
+        {QT_TRANSLATE_NOOP("OptionWords", "Replace the existing file"), QStringLiteral("replace")},
+        // Not a policy for one name but a way of keeping the whole folder: a sync.
+        {QT_TRANSLATE_NOOP("OptionWords", "Keep the folder in sync"), QStringLiteral("sync")}};
     return table;
 }
 

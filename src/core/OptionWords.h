@@ -27,7 +27,7 @@ const QList<Choice> &channelChoices();
 
 // Where outputs go, and what happens when an output's name is taken; their words are those of
 // OutputNaming's choices ("output-folder", "keep-structure", "beside-input", "named-from-tags";
-// "rename", "skip", "replace").
+// "rename", "skip", "replace", and "sync": the output folder kept as a copy of the inputs).
 const QList<Choice> &placementChoices();
 const QList<Choice> &whenTakenChoices();
 // The quality items of an output type title (".mp3"): "Default" (the marker) first, then what

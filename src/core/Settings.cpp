@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Settings.h"
 
+#include "AudioFiles.h"
 #include "OptionWords.h"
 #include "Platform.h"
 #include "TagNaming.h"
@@ -68,6 +69,14 @@ bool isVolume(const QString &text)
     return text.trimmed().isEmpty() || OptionWords::isVolume(text.trimmed());
 }
 
+bool isNamePatterns(const QString &text)
+{
+    const QStringList patterns = AudioFiles::NamePatterns::split(text);
+    return std::all_of(patterns.cbegin(), patterns.cend(), [](const QString &pattern) {
+        return AudioFiles::NamePatterns::problem(pattern).isEmpty();
+    });
+}
+
 bool isPattern(const QString &text)
 {
     return TagNaming::patternProblem(text).isEmpty();
@@ -90,11 +99,13 @@ const TextSetting Settings::volume{QStringLiteral("volume"), {}, isVolume};
 const TextSetting Settings::namePattern{QStringLiteral("namePattern"), {}, isPattern};
 const TextSetting Settings::listSplitter{QStringLiteral("listSplitter"), {}};
 const TextSetting Settings::listColumns{QStringLiteral("listColumns"), {}};
+const TextSetting Settings::alsoCopy{QStringLiteral("alsoCopy"), {}, isNamePatterns};
 const TextSetting Settings::sharedQuality{QStringLiteral("quality"), {}};
 const SwitchSetting Settings::inputRateOn{QStringLiteral("inputRateOn"), false};
 const SwitchSetting Settings::outputRateOn{QStringLiteral("outputRateOn"), false};
 const SwitchSetting Settings::inputOptionsShown{QStringLiteral("inputOptionsShown"), false};
 const SwitchSetting Settings::verbose{QStringLiteral("verbose"), false};
+const SwitchSetting Settings::copyLossy{QStringLiteral("copyLossy"), false};
 
 TextSetting Settings::quality(const QString &outputTypeTitle)
 {

@@ -74,8 +74,8 @@ public:
     // The remembered choices of the window, each with its key, default and check.
     static const TextSetting inputType, inputEncoding, inputSize, inputRate, outputType,
         outputEncoding, outputSize, outputRate, channels, placement, whenTaken, volume, namePattern,
-        listSplitter, listColumns;
-    static const SwitchSetting inputRateOn, outputRateOn, inputOptionsShown, verbose;
+        listSplitter, listColumns, alsoCopy;
+    static const SwitchSetting inputRateOn, outputRateOn, inputOptionsShown, verbose, copyLossy;
     // The quality of one output type (".mp3"): each type has a scale of its own.
     static TextSetting quality(const QString &outputTypeTitle);
     // Where one quality for every type was kept before each had its own.
