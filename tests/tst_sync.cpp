@@ -3,6 +3,7 @@
 // collide, changes, removals and times, hard links, copies of lossy inputs and of other files,
 // bad manifests, two syncs at once, shards into one folder, and kills at random moments.
 #include "SoxTools.h"
+#include "TestWindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,6 +143,7 @@ private slots:
     void aSecondSyncWaitsForTheFirst();
     void shardsSyncIntoOneFolder();
     void killedAtRandomMomentsNothingTwiceNothingLost();
+    void theWindowKeepsTheFolderInSyncToo();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -242,8 +244,10 @@ void SyncTest::changesRemovalsAndTimes()
     QCOMPARE(lines.value(path("Music/B/01.flac")).value("state").toString(), "kept");
     QCOMPARE(lines.value(path("Music/B/01.flac")).value("output").toString(),
              path("out/Music/B/01.wav"));
-    QVERIFY(lines.value(path("Music/B/01.flac")).value("reason").toString().contains(
-        "changed since it was made"));
+    QVERIFY(lines.value(path("Music/B/01.flac"))
+                .value("reason")
+                .toString()
+                .contains("changed since it was made"));
     QCOMPARE(filesBelow(path("out")),
              (QStringList{"Music/A/01.wav", "Music/A/02.wav", "Music/A/04.wav", "Music/A/notes.txt",
                           "Music/B/01.wav"}));
@@ -584,5 +588,56 @@ void SyncTest::killedAtRandomMomentsNothingTwiceNothingLost()
     QCOMPARE(contents(path("out/Lib/A/mine.wav")), QByteArray("someone's"));
 }
 
-QTEST_GUILESS_MAIN(SyncTest)
+void SyncTest::theWindowKeepsTheFolderInSyncToo()
+{
+    tone("Music/A/01.flac", 0.2);
+    tone("Music/A/02.flac", 0.3);
+    tone("Music/A/03.mp3", 0.3);
+    write(path("Music/A/cover.jpg"), "a picture");
+    QVERIFY(QDir().mkpath(path("out")));
+    ScriptedPlatform platform;
+    platform.settings.insert("path", path("out"));
+    const auto runOnce = [&] {
+        TestWindow window(platform);
+        QComboBox *type = window.combo("toFormat");
+        type->setCurrentIndex(type->findData(".mp3"));
+        QComboBox *placement = window.combo("placement");
+        placement->setCurrentIndex(placement->findData("keep-structure"));
+        QComboBox *whenTaken = window.combo("whenTaken");
+        whenTaken->setCurrentIndex(whenTaken->findData("sync"));
+        window.checkBox("copyLossySwitch")->setChecked(true);
+        window.field("alsoCopy")->setText("cover.jpg");
+        window.soxView->addFilesToArray({path("Music")});
+        if (!window.run())
+            qWarning("the window's sync did not end");
+        QStringList states;
+        for (int row = 0; row < window.soxView->inputList().size(); ++row)
+            states << (window.stateOfRow(row) == FileState::Converted   ? "converted"
+                       : window.stateOfRow(row) == FileState::Unchanged ? "unchanged"
+                                                                        : "other");
+        return std::pair{states, window.consoleText() + "\n" + window.statusText()};
+    };
+    const auto [first, firstText] = runOnce();
+    QCOMPARE(first, (QStringList{"converted", "converted", "converted"}));
+    QCOMPARE(filesBelow(path("out")), (QStringList{"Music/A/01.mp3", "Music/A/02.mp3",
+                                                   "Music/A/03.mp3", "Music/A/cover.jpg"}));
+    QCOMPARE(contents(path("out/Music/A/03.mp3")), contents(path("Music/A/03.mp3")));
+    QCOMPARE(modified(path("out/Music/A/01.mp3")), modified(path("Music/A/01.flac")));
+    // The next night: one changed, one gone.
+    tone("Music/A/01.flac", 0.5);
+    QVERIFY(QFile::remove(path("Music/A/02.flac")));
+    const auto [second, secondText] = runOnce();
+    QCOMPARE(second, (QStringList{"converted", "unchanged"}));
+    QVERIFY2(secondText.contains("Removed " + path("out/Music/A/02.mp3")), qPrintable(secondText));
+    QVERIFY2(secondText.contains("1 removed"), qPrintable(secondText));
+    QCOMPARE(filesBelow(path("out")),
+             (QStringList{"Music/A/01.mp3", "Music/A/03.mp3", "Music/A/cover.jpg"}));
+    // Chosen again next time.
+    TestWindow again(platform);
+    QCOMPARE(again.combo("whenTaken")->currentData().toString(), "sync");
+    QVERIFY(again.checkBox("copyLossySwitch")->isChecked());
+    QCOMPARE(again.field("alsoCopy")->text(), "cover.jpg");
+}
+
+QTEST_MAIN(SyncTest)
 #include "tst_sync.moc"

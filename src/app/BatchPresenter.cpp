@@ -35,6 +35,9 @@ QString detailOf(const BatchFile &file)
             .arg(NativePath::display(file.output), file.warnings.join(QLatin1Char('\n')));
     case FileState::Skipped:
         return BatchPresenter::tr("Skipped: %1 exists").arg(NativePath::display(file.output));
+    case FileState::Unchanged:
+        return BatchPresenter::tr("Unchanged since it was synced: %1")
+            .arg(NativePath::display(file.output));
     default:
         return file.reason;
     }
@@ -99,7 +102,19 @@ void BatchPresenter::fileChanged(int index)
 
 void BatchPresenter::fileEnded(int index)
 {
-    const FileState state = m_batch.file(index).state;
+    const BatchFile &ended = m_batch.file(index);
+    // A sync's removals have no row: the console says what became of each.
+    if (ended.removal >= 0) {
+        const QString output = NativePath::display(ended.output);
+        const QString line =
+            ended.state == FileState::Removed ? tr("Removed %1: its input is gone").arg(output)
+            : ended.state == FileState::Kept
+                ? tr("Kept %1: %2").arg(output, NativePath::display(ended.reason))
+                : tr("%1 was not removed: %2").arg(output, NativePath::display(ended.reason));
+        m_outlets.console->append(QLatin1Char('\n') + line + QLatin1Char('\n'));
+        return;
+    }
+    const FileState state = ended.state;
     // The files a batch that stopped never reached are counted in its summary, not told one by
     // one.
     if ((state != FileState::Failed && state != FileState::NotStarted) ||

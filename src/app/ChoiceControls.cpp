@@ -41,7 +41,8 @@ QStringList ChoiceControls::restore()
         {&Settings::volume, m_outlets.volume},
         {&Settings::inputRate, m_outlets.fromSampleRate},
         {&Settings::outputRate, m_outlets.toSampleRate},
-        {&Settings::namePattern, m_outlets.namePattern}};
+        {&Settings::namePattern, m_outlets.namePattern},
+        {&Settings::alsoCopy, m_outlets.alsoCopy}};
     for (const auto &[setting, field] : checked)
         for (const auto &[key, value] : m_settings.dropUnusable({*setting})) {
             dropped << tr("%1 \u201c%2\u201d").arg(field ? field->accessibleName() : key, value);
@@ -145,12 +146,8 @@ QStringList ChoiceControls::restore()
         connect(copyLossy, &QCheckBox::toggled, this,
                 [this](bool on) { m_saved(m_settings.setOn(Settings::copyLossy, on)); });
     }
-    if (QLineEdit *alsoCopy = m_outlets.alsoCopy) {
-        alsoCopy->setText(m_settings.text(Settings::alsoCopy));
-        connect(alsoCopy, &QLineEdit::editingFinished, this, [this, alsoCopy] {
-            m_saved(m_settings.setText(Settings::alsoCopy, alsoCopy->text()));
-        });
-    }
+    if (m_outlets.alsoCopy)
+        field(m_outlets.alsoCopy, Settings::alsoCopy);
     if (QCheckBox *keepTags = m_outlets.keepTagsSwitch) {
         keepTags->setChecked(m_settings.keepTags());
         connect(keepTags, &QCheckBox::toggled, this,

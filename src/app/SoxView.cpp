@@ -391,7 +391,8 @@ void SoxView::startBatch()
 {
     std::unique_ptr<Batch> batch = std::move(m_planning);
     batch->disconnect(this);
-    if (const int replaced = batch->replacing();
+    // A sync replaces only outputs it made, as it was asked to.
+    if (const int replaced = batch->choices().sync ? 0 : batch->replacing();
         replaced > 0 &&
         !m_dialogs.confirm(m_outlets.window,
                            replaced == 1 ? tr("Replace 1 existing file?")
