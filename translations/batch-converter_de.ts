@@ -104,6 +104,17 @@
     </message>
 </context>
 <context>
+    <name>AudioFiles</name>
+    <message>
+        <source>an empty name pattern</source>
+        <translation>ein leeres Namensmuster</translation>
+    </message>
+    <message>
+        <source>%1: a pattern matches names within a folder, without /</source>
+        <translation>%1: ein Muster passt auf Namen in einem Ordner, ohne /</translation>
+    </message>
+</context>
+<context>
     <name>AudioLength</name>
     <message>
         <source>it holds %1 bytes, its header states %2</source>
@@ -243,6 +254,47 @@
         <source>%1 cannot be made: cannot write to %2</source>
         <translation>%1 lässt sich nicht anlegen: in %2 kann nicht geschrieben werden</translation>
     </message>
+    <message numerus="yes">
+        <source>, %n unchanged</source>
+        <translation>
+            <numerusform>, %n unverändert</numerusform>
+            <numerusform>, %n unverändert</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n removed</source>
+        <translation>
+            <numerusform>, %n entfernt</numerusform>
+            <numerusform>, %n entfernt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n kept</source>
+        <translation>
+            <numerusform>, %n behalten</numerusform>
+            <numerusform>, %n behalten</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 to convert, %2 unchanged, %3 to remove, %4 kept, %5 refused (dry run)</source>
+        <translation>%1 umzuwandeln, %2 unverändert, %3 zu entfernen, %4 behalten, %5 abgelehnt (Probelauf)</translation>
+    </message>
+    <message>
+        <source>an added folder of the same name holds a file of the same path: a sync keeps the first</source>
+        <translation>ein hinzugefügter Ordner gleichen Namens enthält eine Datei mit demselben Pfad: ein Abgleich behält die erste</translation>
+    </message>
+    <message>
+        <source>%1 was changed since it was made: it is kept as it is, and the new output is %2</source>
+        <translation>%1 wurde seit dem Erstellen geändert: sie bleibt, wie sie ist, und die neue Ausgabe ist %2</translation>
+    </message>
+    <message>
+        <source>the output made before, %1, was kept: %2</source>
+        <translation>die zuvor erstellte Ausgabe %1 wurde behalten: %2</translation>
+    </message>
+    <message>
+        <source>not removed: the sync did not end</source>
+        <translation>nicht entfernt: der Abgleich wurde nicht beendet</translation>
+    </message>
 </context>
 <context>
     <name>BatchPresenter</name>
@@ -284,6 +336,22 @@ Warnungen:
         <source>Finished</source>
         <translation>Fertig</translation>
     </message>
+    <message>
+        <source>Unchanged since it was synced: %1</source>
+        <translation>Unverändert seit dem Abgleich: %1</translation>
+    </message>
+    <message>
+        <source>Removed %1: its input is gone</source>
+        <translation>%1 entfernt: die Eingabe gibt es nicht mehr</translation>
+    </message>
+    <message>
+        <source>Kept %1: %2</source>
+        <translation>%1 behalten: %2</translation>
+    </message>
+    <message>
+        <source>%1 was not removed: %2</source>
+        <translation>%1 wurde nicht entfernt: %2</translation>
+    </message>
 </context>
 <context>
     <name>BatchRun</name>
@@ -313,6 +381,22 @@ Warnungen:
     <message>
         <source>%1 “%2”</source>
         <translation>%1 „%2“</translation>
+    </message>
+    <message>
+        <source>A sync keeps an output folder</source>
+        <translation>Ein Abgleich hält einen Ausgabeordner aktuell</translation>
+    </message>
+    <message>
+        <source>Choose where outputs go in the output folder, or another choice than keeping the folder in sync.</source>
+        <translation>Wählen Sie einen Speicherort im Ausgabeordner oder eine andere Wahl als den Abgleich des Ordners.</translation>
+    </message>
+    <message>
+        <source>Also copy: %1</source>
+        <translation>Mitkopieren: %1</translation>
+    </message>
+    <message>
+        <source>Give names or patterns such as cover.jpg or *.cue, apart by spaces.</source>
+        <translation>Geben Sie Namen oder Muster wie cover.jpg oder *.cue an, durch Leerzeichen getrennt.</translation>
     </message>
 </context>
 <context>
@@ -393,6 +477,22 @@ Warnungen:
         <source>the output folder; what is in it is taken for outputs</source>
         <translation>der Ausgabeordner; was darin liegt, gilt als Ausgabe</translation>
     </message>
+    <message>
+        <source>would remove: %1 (its input %2 is gone)</source>
+        <translation>würde entfernen: %1 (die Eingabe %2 gibt es nicht mehr)</translation>
+    </message>
+    <message>
+        <source>removed: %1 (its input %2 is gone)</source>
+        <translation>entfernt: %1 (die Eingabe %2 gibt es nicht mehr)</translation>
+    </message>
+    <message>
+        <source>kept: %1: %2</source>
+        <translation>behalten: %1: %2</translation>
+    </message>
+    <message>
+        <source>warning: %1; the next sync finds what this one made</source>
+        <translation>Warnung: %1; der nächste Abgleich findet, was dieser erstellt hat</translation>
+    </message>
 </context>
 <context>
     <name>CliOptions</name>
@@ -463,10 +563,6 @@ Ausgabetypen: %1</translation>
         <translation>Jede Ausgabe neben ihre Eingabe schreiben.</translation>
     </message>
     <message>
-        <source>When an output name is taken: rename, skip or replace.</source>
-        <translation>Wenn ein Ausgabename vergeben ist: rename (umbenennen), skip (überspringen) oder replace (ersetzen).</translation>
-    </message>
-    <message>
         <source>Do not copy tags and pictures to the outputs.</source>
         <translation>Tags und Bilder nicht in die Ausgaben übernehmen.</translation>
     </message>
@@ -497,10 +593,6 @@ Ausgabetypen: %1</translation>
     <message>
         <source>--keep-structure and --beside-input exclude each other</source>
         <translation>--keep-structure und --beside-input schließen einander aus</translation>
-    </message>
-    <message>
-        <source>--existing takes rename, skip or replace</source>
-        <translation>--existing nimmt rename, skip oder replace</translation>
     </message>
     <message>
         <source>--jobs takes a positive number</source>
@@ -581,6 +673,42 @@ Ausgabetypen: %1</translation>
     <message>
         <source>--completion takes one of: %1</source>
         <translation>--completion nimmt einen dieser Werte: %1</translation>
+    </message>
+    <message>
+        <source>When an output name is taken: rename, skip or replace; sync is --sync.</source>
+        <translation>Wenn ein Ausgabename vergeben ist: rename (umbenennen), skip (überspringen) oder replace (ersetzen); sync ist --sync.</translation>
+    </message>
+    <message>
+        <source>Keep the output folder a copy of the inputs: convert what is new or changed, leave what is unchanged, remove the outputs of inputs that are gone (a manifest in the folder says what it made).</source>
+        <translation>Den Ausgabeordner als Kopie der Eingaben aktuell halten: Neues oder Geändertes umwandeln, Unverändertes lassen, die Ausgaben nicht mehr vorhandener Eingaben entfernen (ein Verzeichnis im Ordner hält fest, was erstellt wurde).</translation>
+    </message>
+    <message>
+        <source>With --sync, also compare the content of inputs whose size and time are as recorded.</source>
+        <translation>Mit --sync auch den Inhalt der Eingaben vergleichen, deren Größe und Zeit wie verzeichnet sind.</translation>
+    </message>
+    <message>
+        <source>Copy a lossy input (MP3, Ogg Vorbis, Opus, AAC, WMA) as it is where the output type is lossy too.</source>
+        <translation>Eine verlustbehaftete Eingabe (MP3, Ogg Vorbis, Opus, AAC, WMA) unverändert kopieren, wenn auch der Ausgabetyp verlustbehaftet ist.</translation>
+    </message>
+    <message>
+        <source>Also copy the other files of each input&apos;s folder whose names match GLOB (cover.jpg, *.cue; letter case aside); may be given more than once.</source>
+        <translation>Auch die anderen Dateien im Ordner jeder Eingabe kopieren, deren Namen auf GLOB passen (cover.jpg, *.cue; ohne Rücksicht auf Groß- und Kleinschreibung); mehrfach angebbar.</translation>
+    </message>
+    <message>
+        <source>--existing takes rename, skip, replace or sync</source>
+        <translation>--existing nimmt rename, skip, replace oder sync</translation>
+    </message>
+    <message>
+        <source>--sync keeps an output folder: it excludes --beside-input</source>
+        <translation>--sync hält einen Ausgabeordner aktuell: es schließt --beside-input aus</translation>
+    </message>
+    <message>
+        <source>--sync decides what is made again by itself: it excludes --existing</source>
+        <translation>--sync entscheidet selbst, was neu erstellt wird: es schließt --existing aus</translation>
+    </message>
+    <message>
+        <source>--checksum needs --sync</source>
+        <translation>--checksum braucht --sync</translation>
     </message>
 </context>
 <context>
@@ -675,6 +803,18 @@ Ausgabetypen: %1</translation>
     <message>
         <source>Left out</source>
         <translation>Ausgelassen</translation>
+    </message>
+    <message>
+        <source>Unchanged</source>
+        <translation>Unverändert</translation>
+    </message>
+    <message>
+        <source>Removed</source>
+        <translation>Entfernt</translation>
+    </message>
+    <message>
+        <source>Kept</source>
+        <translation>Behalten</translation>
     </message>
 </context>
 <context>
@@ -970,6 +1110,10 @@ Ausgabetypen: %1</translation>
     <message>
         <source>In the output folder, named from tags</source>
         <translation>Im Ausgabeordner, nach Tags benannt</translation>
+    </message>
+    <message>
+        <source>Keep the folder in sync</source>
+        <translation>Ordner abgleichen</translation>
     </message>
 </context>
 <context>
@@ -1513,6 +1657,126 @@ Ausgabetypen: %1</translation>
         <source>Names from ta&amp;gs:</source>
         <translation>Namens&amp;vorlage:</translation>
     </message>
+    <message>
+        <source>Also copy:</source>
+        <translation>Mitkopieren:</translation>
+    </message>
+    <message>
+        <source>Other files to copy along</source>
+        <translation>Weitere mitzukopierende Dateien</translation>
+    </message>
+    <message>
+        <source>Names of other files of each input&apos;s folder to copy beside its outputs, such as cover.jpg or *.cue; letter case aside</source>
+        <translation>Namen weiterer Dateien im Ordner jeder Eingabe, die neben ihre Ausgaben kopiert werden, etwa cover.jpg oder *.cue; ohne Rücksicht auf Groß- und Kleinschreibung</translation>
+    </message>
+    <message>
+        <source>cover.jpg folder.jpg *.cue *.log</source>
+        <translation>cover.jpg folder.jpg *.cue *.log</translation>
+    </message>
+    <message>
+        <source>Copy lossy files as they are</source>
+        <translation>Verlustbehaftete Dateien unverändert übernehmen</translation>
+    </message>
+    <message>
+        <source>An MP3, Ogg Vorbis, Opus, AAC or WMA input is copied byte for byte where the output type is lossy too, instead of being encoded again</source>
+        <translation>Eine MP3-, Ogg-Vorbis-, Opus-, AAC- oder WMA-Eingabe wird Byte für Byte kopiert, wenn auch der Ausgabetyp verlustbehaftet ist, statt erneut kodiert zu werden</translation>
+    </message>
+</context>
+<context>
+    <name>SyncLock</name>
+    <message>
+        <source>cannot make the sync&apos;s lock in %1: %2</source>
+        <translation>die Sperre des Abgleichs in %1 kann nicht angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>another sync into this folder is running</source>
+        <translation>ein anderer Abgleich in diesen Ordner läuft</translation>
+    </message>
+    <message>
+        <source>a sync of the whole folder is running</source>
+        <translation>ein Abgleich des ganzen Ordners läuft</translation>
+    </message>
+    <message>
+        <source>shard %1 of %2 is synced already</source>
+        <translation>Teil %1 von %2 wird bereits abgeglichen</translation>
+    </message>
+    <message>
+        <source>a sync split into another number of shards is running (%1)</source>
+        <translation>ein in eine andere Anzahl Teile aufgeteilter Abgleich läuft (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>SyncManifest</name>
+    <message>
+        <source>the sync&apos;s manifest in %1 %2: %3</source>
+        <translation>das Verzeichnis des Abgleichs in %1 %2: %3</translation>
+    </message>
+    <message>
+        <source>Qt&apos;s SQLite driver is not installed (Debian package libqt6sql6-sqlite)</source>
+        <translation>Qts SQLite-Treiber ist nicht installiert (Debian-Paket libqt6sql6-sqlite)</translation>
+    </message>
+    <message>
+        <source>the sync&apos;s manifest %1 cannot be opened: %2</source>
+        <translation>das Verzeichnis des Abgleichs %1 kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>could not be made</source>
+        <translation>konnte nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>the sync&apos;s manifest %1 is damaged (%2): nothing was done. Move it away to begin the copy afresh; what it made is then kept as files it did not make</source>
+        <translation>das Verzeichnis des Abgleichs %1 ist beschädigt (%2): nichts wurde getan. Verschieben Sie es, um die Kopie neu zu beginnen; was es erstellt hat, bleibt dann als Dateien, die es nicht erstellt hat</translation>
+    </message>
+    <message>
+        <source>the sync&apos;s manifest %1 was made by a newer Batch Converter (its tables&apos; version %2; this one knows %3): nothing was done</source>
+        <translation>das Verzeichnis des Abgleichs %1 stammt von einem neueren Batch Converter (Tabellenversion %2; dieser kennt %3): nichts wurde getan</translation>
+    </message>
+    <message>
+        <source>it is not a manifest of this program</source>
+        <translation>es ist kein Verzeichnis dieses Programms</translation>
+    </message>
+    <message>
+        <source>the sync&apos;s manifest %1 was made for another output folder, %2: nothing was done. Move it away to begin the copy here afresh</source>
+        <translation>das Verzeichnis des Abgleichs %1 wurde für einen anderen Ausgabeordner angelegt, %2: nichts wurde getan. Verschieben Sie es, um die Kopie hier neu zu beginnen</translation>
+    </message>
+    <message>
+        <source>could not be written</source>
+        <translation>konnte nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>could not be opened</source>
+        <translation>konnte nicht geöffnet werden</translation>
+    </message>
+</context>
+<context>
+    <name>SyncRemoval</name>
+    <message>
+        <source>the worker process stopped</source>
+        <translation>der Arbeitsprozess endete</translation>
+    </message>
+</context>
+<context>
+    <name>SyncSession</name>
+    <message>
+        <source>waiting: %1</source>
+        <translation>Warten: %1</translation>
+    </message>
+    <message>
+        <source>%1: nothing was done</source>
+        <translation>%1: nichts wurde getan</translation>
+    </message>
+    <message>
+        <source>its output was gone already</source>
+        <translation>ihre Ausgabe gab es schon nicht mehr</translation>
+    </message>
+    <message>
+        <source>it was changed since it was made: it is kept</source>
+        <translation>sie wurde seit dem Erstellen geändert: sie bleibt</translation>
+    </message>
+    <message>
+        <source>%1 holds no input now (is it there, mounted?): nothing made from it is removed</source>
+        <translation>%1 enthält jetzt keine Eingabe (ist er da, eingehängt?): nichts daraus Erstellte wird entfernt</translation>
+    </message>
 </context>
 <context>
     <name>TagCopy</name>
@@ -1711,6 +1975,10 @@ Ausgabetypen: %1</translation>
         <source>the output type keeps %1 of the input&apos;s %2 bits per sample</source>
         <translation>der Ausgabetyp behält %1 der %2 Bits pro Sample der Eingabe</translation>
     </message>
+    <message>
+        <source>copying it failed: %1</source>
+        <translation>das Kopieren schlug fehl: %1</translation>
+    </message>
 </context>
 <context>
     <name>WindowHelp</name>
@@ -1748,6 +2016,26 @@ Ausgabetypen: %1</translation>
     <message>
         <source>decoding it took more than %1 s</source>
         <translation>das Dekodieren dauerte länger als %1 s</translation>
+    </message>
+    <message>
+        <source>%1 could not be opened</source>
+        <translation>%1 konnte nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>%1 of %2 bytes were copied</source>
+        <translation>%1 von %2 Bytes wurden kopiert</translation>
+    </message>
+    <message>
+        <source>it was changed since it was made</source>
+        <translation>sie wurde seit dem Erstellen geändert</translation>
+    </message>
+    <message>
+        <source>the input&apos;s time was not given to it: %1</source>
+        <translation>die Zeit der Eingabe wurde ihr nicht gegeben: %1</translation>
+    </message>
+    <message>
+        <source>%1 was taken meanwhile</source>
+        <translation>%1 wurde inzwischen vergeben</translation>
     </message>
 </context>
 <context>

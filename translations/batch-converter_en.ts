@@ -66,6 +66,27 @@
             <numerusform>, %n not started</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>, %n unchanged</source>
+        <translation>
+            <numerusform>, %n unchanged</numerusform>
+            <numerusform>, %n unchanged</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n removed</source>
+        <translation>
+            <numerusform>, %n removed</numerusform>
+            <numerusform>, %n removed</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n kept</source>
+        <translation>
+            <numerusform>, %n kept</numerusform>
+            <numerusform>, %n kept</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>TaskWrap</name>
