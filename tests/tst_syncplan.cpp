@@ -111,11 +111,12 @@ void SyncPlanTest::whatIsMadeAgain()
     FakeDisk disk;
     if (outputThere)
         disk.outputs.insert("M/a.mp3", known.outputStamp);
-    const Looked looked = look({input("M/a.flac", stamp, hash, fingerprint), input("M/new.flac")},
-                               byKey({known}), disk.disk());
+    const QHash<QString, Row> rows = byKey({known});
+    const Looked looked =
+        look({input("M/a.flac", stamp, hash, fingerprint), input("M/new.flac")}, rows, disk.disk());
     QCOMPARE(looked.looks.at(0).why, why);
     QCOMPARE(looked.looks.at(0).makes(), why != Why::Unchanged);
-    QVERIFY(looked.looks.at(0).row.has_value());
+    QVERIFY(looked.looks.at(0).row);
     QCOMPARE(looked.looks.at(1).why, Why::New);
     QVERIFY(!looked.looks.at(1).row);
     QVERIFY(looked.learned.isEmpty());
@@ -125,8 +126,8 @@ void SyncPlanTest::aKnownHashIsLearnedOfAnUnchangedInput()
 {
     FakeDisk disk;
     disk.outputs.insert("M/a.mp3", {10, 50 * second});
-    const Looked looked = look({input("M/a.flac", {100, 50 * second}, "h1")},
-                               byKey({row("M/a.flac", "M/a.mp3")}), disk.disk());
+    const QHash<QString, Row> rows = byKey({row("M/a.flac", "M/a.mp3")});
+    const Looked looked = look({input("M/a.flac", {100, 50 * second}, "h1")}, rows, disk.disk());
     QCOMPARE(looked.looks.at(0).why, Why::Unchanged);
     QCOMPARE(looked.learned.size(), 1);
     QCOMPARE(looked.learned.at(0).first, "M/a.flac");
@@ -208,7 +209,8 @@ void SyncPlanTest::flatNamesKeepTheirNumbersAcrossRuns()
     QList<QString> claimed;
     for (const Row &known : std::as_const(rows))
         claimed << known.output;
-    const Looked looked = look(inputs, byKey(rows), disk.disk());
+    const QHash<QString, Row> known = byKey(rows);
+    const Looked looked = look(inputs, known, disk.disk());
     const auto namings = name(inputs, looked.looks, wanted, claimed, disk.disk());
     QSet<QString> every;
     for (qsizetype i = 0; i < inputs.size(); ++i) {
@@ -226,7 +228,7 @@ void SyncPlanTest::flatNamesKeepTheirNumbersAcrossRuns()
 
     // One of them changes: it is made again under the name it had, in place of its output.
     inputs[15].stamp.size = 999;
-    const Looked again = look(inputs, byKey(rows), disk.disk());
+    const Looked again = look(inputs, known, disk.disk());
     QCOMPARE(again.looks.at(15).why, Why::Changed);
     const auto renamed = name(inputs, again.looks, wanted, claimed, disk.disk());
     QCOMPARE(renamed.at(15)->output, rows.at(5).output);
@@ -240,7 +242,8 @@ void SyncPlanTest::anEditedOutputIsKeptAndTheNewOneNamedBesideIt()
     const Row known = row("M/a.flac", "M/a.mp3");
     disk.outputs.insert("M/a.mp3", {11, 90 * second});
     const QList<Input> inputs{input("M/a.flac", {200, 60 * second})};
-    const Looked looked = look(inputs, byKey({known}), disk.disk());
+    const QHash<QString, Row> rows = byKey({known});
+    const Looked looked = look(inputs, rows, disk.disk());
     QCOMPARE(looked.looks.at(0).why, Why::Changed);
     const auto namings = name(inputs, looked.looks, {"M/a.mp3"}, {"M/a.mp3"}, disk.disk());
     QCOMPARE(namings.at(0)->output, "M/a1.mp3");
@@ -264,7 +267,8 @@ void SyncPlanTest::aNewNameSupersedesTheOldOutput()
     const Row known = row("M/a.flac", "M/a.mp3");
     disk.outputs.insert("M/a.mp3", known.outputStamp);
     const QList<Input> inputs{input("M/a.flac", known.inputStamp, {}, "opus")};
-    const Looked looked = look(inputs, byKey({known}), disk.disk());
+    const QHash<QString, Row> rows = byKey({known});
+    const Looked looked = look(inputs, rows, disk.disk());
     QCOMPARE(looked.looks.at(0).why, Why::Rechosen);
     const auto namings = name(inputs, looked.looks, {"M/a.opus"}, {"M/a.mp3"}, disk.disk());
     QCOMPARE(namings.at(0)->output, "M/a.opus");

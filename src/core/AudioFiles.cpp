@@ -342,18 +342,22 @@ void sortNaturally(Collected &collected)
             // has few distinct names (its folders, "01 …"), and a path's place is then a list of
             // their ranks, compared as numbers.
             const qsizetype below = files.at(first).root.size() + 1;
-            QHash<QString, int> names;
-            std::vector<std::vector<int>> parts(size_t(end - first));
+            // The names are views into the paths, which stay where they are until the end.
+            QHash<QStringView, int> names;
+            std::vector<int> parts;
+            std::vector<std::pair<size_t, size_t>> spans(size_t(end - first));
             for (qsizetype i = first; i < end; ++i) {
                 const QStringView path = QStringView(files.at(i).path).mid(below);
-                for (const QStringView name : path.split(QLatin1Char('/'))) {
-                    auto known = names.constFind(name.toString());
+                spans[size_t(i - first)].first = parts.size();
+                for (const QStringView name : path.tokenize(QLatin1Char('/'))) {
+                    auto known = names.constFind(name);
                     if (known == names.cend())
-                        known = names.insert(name.toString(), int(names.size()));
-                    parts[size_t(i - first)].push_back(*known);
+                        known = names.insert(name, int(names.size()));
+                    parts.push_back(*known);
                 }
+                spans[size_t(i - first)].second = parts.size();
             }
-            std::vector<std::pair<QString, int>> distinct;
+            std::vector<std::pair<QStringView, int>> distinct;
             distinct.reserve(size_t(names.size()));
             for (auto it = names.cbegin(); it != names.cend(); ++it)
                 distinct.emplace_back(it.key(), it.value());
@@ -367,14 +371,17 @@ void sortNaturally(Collected &collected)
                     i > 0 && collator.compare(distinct[i - 1].first, distinct[i].first) == 0
                         ? rank[size_t(distinct[i - 1].second)]
                         : int(i);
+            for (int &part : parts)
+                part = rank[size_t(part)];
             std::vector<qsizetype> order(size_t(end - first));
-            for (size_t i = 0; i < order.size(); ++i) {
+            for (size_t i = 0; i < order.size(); ++i)
                 order[i] = qsizetype(i);
-                for (int &part : parts[i])
-                    part = rank[size_t(part)];
-            }
             std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-                return parts[size_t(a)] < parts[size_t(b)];
+                const auto &[aFirst, aEnd] = spans[size_t(a)];
+                const auto &[bFirst, bEnd] = spans[size_t(b)];
+                return std::lexicographical_compare(
+                    parts.begin() + long(aFirst), parts.begin() + long(aEnd),
+                    parts.begin() + long(bFirst), parts.begin() + long(bEnd));
             });
             QList<CollectedFile> sorted;
             sorted.reserve(end - first);

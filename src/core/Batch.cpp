@@ -669,24 +669,29 @@ void Batch::lookForSync()
         walked.insert(folder.mid(slash + 1), folder.left(std::max<qsizetype>(slash, 0)));
     }
     QSet<QString> filled;
+    QString lastRoot;
+    QString lastScope;
     QByteArray fingerprints[3];
     QList<SyncSession::Input> inputs;
     inputs.reserve(m_jobFiles.size());
     for (const int index : std::as_const(m_jobFiles)) {
         const BatchFile &file = m_files.at(index);
         const QString key = file.root.isEmpty() ? file.input : file.input.mid(file.root.size() + 1);
-        if (!file.root.isEmpty()) {
-            const QString scope = SyncPlan::scopeOf(key);
-            if (!walked.contains(scope))
-                walked.insert(scope, file.root);
-            filled.insert(scope);
+        // The files of one folder follow each other: its first names are looked at once.
+        if (!file.root.isEmpty() && (file.root != lastRoot || !key.startsWith(lastScope) ||
+                                     key.at(lastScope.size()) != QLatin1Char('/'))) {
+            lastRoot = file.root;
+            lastScope = SyncPlan::scopeOf(key);
+            if (!walked.contains(lastScope))
+                walked.insert(lastScope, file.root);
+            filled.insert(lastScope);
         }
         m_syncInput.insert(index, int(inputs.size()));
         // One fingerprint for each kind of file: the choices are the batch's.
         const int kind = file.extra ? 2 : file.kind == WorkerProtocol::JobKind::Copy ? 1 : 0;
         if (fingerprints[kind].isEmpty())
             fingerprints[kind] = fingerprint(file);
-        inputs.append({key, file.input, file.stamp, fingerprints[kind]});
+        inputs.append({key, file.input, file.root, file.stamp, fingerprints[kind]});
     }
     if (!m_sync)
         startSync();

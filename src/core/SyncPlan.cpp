@@ -16,21 +16,22 @@ QString scopeOf(const QString &key)
 }
 
 Looked look(const QList<Input> &inputs, const QHash<QString, SyncManifest::Row> &rows,
-            const Disk &disk)
+            const Disk &disk, bool keysMayRepeat)
 {
     Looked looked;
     looked.looks.reserve(inputs.size());
     QSet<QString> keys;
-    keys.reserve(inputs.size());
+    if (keysMayRepeat)
+        keys.reserve(inputs.size());
     for (const Input &input : inputs) {
         Look look;
         const auto row = rows.constFind(input.key);
-        if (keys.contains(input.key)) {
+        if (keysMayRepeat && keys.contains(input.key)) {
             look.why = Why::SameKey;
         } else if (row == rows.cend()) {
             look.why = Why::New;
         } else {
-            look.row = *row;
+            look.row = &*row;
             if (!FileStamps::same(input.stamp, row->inputStamp) ||
                 (!input.hash.isEmpty() && !row->inputHash.isEmpty() &&
                  input.hash != row->inputHash))
@@ -44,7 +45,8 @@ Looked look(const QList<Input> &inputs, const QHash<QString, SyncManifest::Row> 
             if (look.why == Why::Unchanged && !input.hash.isEmpty() && row->inputHash.isEmpty())
                 looked.learned.append({input.key, input.hash});
         }
-        keys.insert(input.key);
+        if (keysMayRepeat)
+            keys.insert(input.key);
         looked.looks.append(look);
     }
     return looked;

@@ -60,8 +60,9 @@ enum class Why {
 // The first step, for every input: whether its output is to be made, and why.
 struct Look {
     Why why = Why::New;
-    // Its row in the manifest, where it has one.
-    std::optional<SyncManifest::Row> row;
+    // Its row in the manifest, where it has one (in the rows looked at, which must stay as they
+    // are while this is used).
+    const SyncManifest::Row *row = nullptr;
     bool makes() const { return why != Why::Unchanged && why != Why::SameKey; }
 };
 
@@ -71,8 +72,10 @@ struct Looked {
     QList<std::pair<QString, QByteArray>> learned;
 };
 
+// keysMayRepeat: two inputs may have one key (two added folders of one name); where they cannot,
+// the keys are not compared.
 Looked look(const QList<Input> &inputs, const QHash<QString, SyncManifest::Row> &rows,
-            const Disk &disk);
+            const Disk &disk, bool keysMayRepeat = true);
 
 // Where an input's output goes, decided in the second step.
 struct Naming {

@@ -354,7 +354,20 @@ QList<SyncPlan::Input> SyncSession::planInputs() const
 
 void SyncSession::decide()
 {
-    m_looked = SyncPlan::look(planInputs(), m_snapshot->rows, disk());
+    m_planInputs = planInputs();
+    // Two inputs share a key only where two walked folders share a name.
+    QHash<QString, QString> roots;
+    bool repeat = false;
+    for (const Input &input : std::as_const(m_inputs))
+        if (!input.root.isEmpty()) {
+            const QString scope = SyncPlan::scopeOf(input.key);
+            const auto known = roots.constFind(scope);
+            if (known == roots.cend())
+                roots.insert(scope, input.root);
+            else if (*known != input.root)
+                repeat = true;
+        }
+    m_looked = SyncPlan::look(m_planInputs, m_snapshot->rows, disk(), repeat);
     emit looked();
 }
 
@@ -365,18 +378,25 @@ void SyncSession::name(const QStringList &wanted)
     // meet, and of the stale ones; and whether those inputs are gone.
     QStringList outputs;
     QList<std::pair<QString, QString>> unmet;
-    for (const SyncPlan::Look &look : std::as_const(m_looked.looks))
+    qsizetype rowsMet = 0;
+    for (const SyncPlan::Look &look : std::as_const(m_looked.looks)) {
         if (look.makes() && look.row)
             outputs << look.row->output;
+        if (look.row && look.why != SyncPlan::Why::SameKey)
+            ++rowsMet;
+    }
+    // Where every row met its input, no input is gone.
     m_met.clear();
-    m_met.reserve(m_inputs.size());
-    for (const Input &input : std::as_const(m_inputs))
-        m_met.insert(input.key);
-    for (const SyncManifest::Row &row : std::as_const(m_snapshot->rows))
-        if (!m_met.contains(row.input) && inScope(row.input)) {
-            unmet.append({row.input, inputPathOf(row.input)});
-            outputs << row.output;
-        }
+    if (rowsMet < m_snapshot->rows.size()) {
+        m_met.reserve(m_inputs.size());
+        for (const Input &input : std::as_const(m_inputs))
+            m_met.insert(input.key);
+        for (const SyncManifest::Row &row : std::as_const(m_snapshot->rows))
+            if (!m_met.contains(row.input) && inScope(row.input)) {
+                unmet.append({row.input, inputPathOf(row.input)});
+                outputs << row.output;
+            }
+    }
     for (const SyncManifest::Stale &old : std::as_const(m_snapshot->stale))
         outputs << old.output;
     const std::shared_ptr<Snapshot> snapshot = m_snapshot;
@@ -400,11 +420,12 @@ void SyncSession::name(const QStringList &wanted)
 
 void SyncSession::nameLooked(const QStringList &wanted)
 {
-    const QList<SyncPlan::Input> inputs = planInputs();
-    m_namings = SyncPlan::name(inputs, m_looked.looks, wanted, m_snapshot->claimed, disk());
-    m_removals = SyncPlan::removals(
-        m_met, m_snapshot->rows, m_snapshot->stale,
-        [this](const QString &key) { return inScope(key); }, m_filled, disk());
+    m_namings = SyncPlan::name(m_planInputs, m_looked.looks, wanted, m_snapshot->claimed, disk());
+    m_removals.clear();
+    if (!m_met.isEmpty() || !m_snapshot->stale.isEmpty())
+        m_removals = SyncPlan::removals(
+            m_met, m_snapshot->rows, m_snapshot->stale,
+            [this](const QString &key) { return inScope(key); }, m_filled, disk());
     // Leftover outputs another one took the place of are removed whatever was walked.
     for (const SyncManifest::Stale &old : std::as_const(m_snapshot->stale))
         if (mine(old.input) && !inScope(old.input)) {

@@ -44,6 +44,8 @@ public:
     struct Input {
         QString key;
         QString path;
+        // The folder it was found under; empty for a file given on its own.
+        QString root;
         // Unknown where the face does not know it: looked at in the thread.
         FileStamp stamp;
         QByteArray fingerprint;
@@ -135,6 +137,7 @@ private:
     QHash<quint64, std::function<void(const QString &)>> m_waiting;
     quint64 m_nextTicket = 1;
     QList<Input> m_inputs;
+    QList<SyncPlan::Input> m_planInputs;
     QHash<QString, QString> m_walked;
     // The keys of the inputs met.
     QSet<QString> m_met;
