@@ -264,15 +264,23 @@ std::optional<QList<BatchFile>> CliBatch::gather()
             files.append(
                 ended(playlist, FileState::Refused, tr("a playlist; playlists are not converted")));
     m_walkedFolders = collected.folders;
-    for (AudioFiles::CollectedFile file : collected.files) {
+    QStringView lastScope;
+    for (AudioFiles::CollectedFile &file : collected.files) {
         if (file.root.isEmpty() && here.size() > 1 && listedBelowHere.contains(file.path))
             file.root = here;
-        const QString key = file.root.isEmpty() ? givenAs.value(file.path, file.path)
-                                                : file.path.mid(file.root.size() + 1);
-        // A sync's removals look at every folder in which any shard met an input.
-        if (!file.root.isEmpty())
-            m_filledFolders.insert(key.left(key.indexOf(QLatin1Char('/'))));
-        if (!inShard(key))
+        // A sync's removals look at every folder in which any shard met an input; a folder's
+        // files follow each other.
+        if (m_options.sync && !file.root.isEmpty()) {
+            const QStringView below = QStringView(file.path).mid(file.root.size() + 1);
+            const QStringView scope = below.left(below.indexOf(QLatin1Char('/')));
+            if (scope != lastScope) {
+                m_filledFolders.insert(scope.toString());
+                lastScope = scope;
+            }
+        }
+        if (m_options.shards > 1 &&
+            !inShard(file.root.isEmpty() ? givenAs.value(file.path, file.path)
+                                         : file.path.mid(file.root.size() + 1)))
             continue;
         if (!file.id) {
             files.append(ended(file.path, FileState::Refused, tr("no such file")));

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <syslog.h>
 
 namespace
@@ -45,5 +46,11 @@ int main(int argc, char *argv[])
     CliPlatform platform;
     CliBatch batch(platform, *parsed.options);
     batch.start();
-    return app.exec();
+    const int status = app.exec();
+    // Everything is said and written, the manifest closed: what is left is memory, which the
+    // end of the process gives back at once, where taking apart the entries of a library of
+    // 20,000 files one by one costs a sync with nothing to do a tenth of its time. The workers
+    // end by themselves as their orders close.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }

@@ -137,6 +137,7 @@ public:
                 file.real = entry.linkTarget.empty()
                                 ? realPrefix + name
                                 : NativePath::decode(QByteArray::fromStdString(entry.linkTarget));
+                file.linkTarget = !entry.linkTarget.empty();
                 file.regular = entry.regular;
                 m_visit(file);
             } else if (entry.id == m_excluded) {
@@ -270,8 +271,17 @@ Collected collect(const QStringList &paths, const std::function<bool(const QStri
     // hard link is a file of its own; a path to nothing only by its string.
     QSet<QString> seen;
     QSet<QString> seenAbsent;
+    // One folder walked alone, where no link led anywhere, meets each file once: every file met
+    // is taken as it comes, and the others are only compared where more came.
+    bool compare = paths.size() > 1;
     const auto take = [&](const WalkedFile &file, const QString &root) {
-        if (!file.real.isEmpty() ? !insert(seen, file.real) : !insert(seenAbsent, file.path))
+        if (!compare && file.linkTarget) {
+            compare = true;
+            for (const CollectedFile &taken : std::as_const(collected.files))
+                seen.insert(taken.real);
+        }
+        if (compare &&
+            (!file.real.isEmpty() ? !insert(seen, file.real) : !insert(seenAbsent, file.path)))
             return;
         collected.files.append(
             {file.path, root, file.id, file.size, file.modified, file.real, file.regular});

@@ -63,6 +63,8 @@ struct WalkedFile {
     QString real;
     // A regular file, after following links.
     bool regular = false;
+    // Reached through a link: its resolved path is another than its own.
+    bool linkTarget = false;
 };
 
 // Walks a folder depth first in the order the file system lists it, calling visit for each

@@ -43,6 +43,12 @@ QString path(const QVariant &value)
     return NativePath::decode(value.toByteArray());
 }
 
+// Nothing where a row's wanted name is the name it got, as for most.
+QVariant wantedOf(const QString &wanted, const QString &output)
+{
+    return wanted == output ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(bytes(wanted));
+}
+
 bool exec(QSqlQuery &query, const QString &sql)
 {
     return query.exec(sql);
@@ -61,7 +67,7 @@ const char *const schema[] = {
     "CREATE TABLE meta(key TEXT PRIMARY KEY, value BLOB NOT NULL)",
     "CREATE TABLE outputs(input BLOB PRIMARY KEY, input_size INTEGER NOT NULL, "
     "input_modified INTEGER NOT NULL, input_hash BLOB, fingerprint BLOB NOT NULL, "
-    "wanted BLOB NOT NULL, output BLOB NOT NULL UNIQUE, output_size INTEGER NOT NULL, "
+    "wanted BLOB, output BLOB NOT NULL UNIQUE, output_size INTEGER NOT NULL, "
     "output_modified INTEGER NOT NULL)",
     "CREATE TABLE pending(input BLOB PRIMARY KEY, wanted BLOB NOT NULL, output BLOB NOT NULL "
     "UNIQUE, input_size INTEGER NOT NULL, input_modified INTEGER NOT NULL, fingerprint BLOB NOT "
@@ -107,6 +113,18 @@ QString SyncManifest::fail(const QString &what, const QSqlQuery &query) const
 {
     return tr("the sync's manifest in %1 %2: %3")
         .arg(NativePath::display(syncFolder(m_outputFolder)), what, query.lastError().text());
+}
+
+QString SyncManifest::damaged(const QString &why) const
+{
+    return tr("the sync's manifest %1 is damaged (%2): nothing was done. Move it away to begin "
+              "the copy afresh; what it made is then kept as files it did not make")
+        .arg(NativePath::display(syncFolder(m_outputFolder) + QStringLiteral("/manifest.db")), why);
+}
+
+QString SyncManifest::readProblem() const
+{
+    return m_readError.isEmpty() ? QString() : damaged(m_readError);
 }
 
 QString SyncManifest::open(bool readOnly)
@@ -156,15 +174,8 @@ QString SyncManifest::open(bool readOnly)
         if (!made.isEmpty())
             return made;
     }
-    const QString damaged = tr("the sync's manifest %1 is damaged (%2): nothing was done. Move it "
-                               "away to begin the copy afresh; what it made is then kept as "
-                               "files it did not make");
-    if (!exec(query, QStringLiteral("PRAGMA quick_check")) || !query.next())
-        return damaged.arg(shown, query.lastError().text());
-    if (const QString check = query.value(0).toString(); check != QLatin1String("ok"))
-        return damaged.arg(shown, check);
     if (!exec(query, QStringLiteral("PRAGMA user_version")) || !query.next())
-        return damaged.arg(shown, query.lastError().text());
+        return damaged(query.lastError().text());
     if (const int version = query.value(0).toInt(); version > schemaVersion)
         return tr("the sync's manifest %1 was made by a newer Batch Converter (its tables' "
                   "version %2; this one knows %3): nothing was done")
@@ -173,11 +184,11 @@ QString SyncManifest::open(bool readOnly)
             .arg(schemaVersion);
     QHash<QString, QByteArray> meta;
     if (!exec(query, QStringLiteral("SELECT key, value FROM meta")))
-        return damaged.arg(shown, query.lastError().text());
+        return damaged(query.lastError().text());
     while (query.next())
         meta.insert(query.value(0).toString(), query.value(1).toByteArray());
     if (meta.value(QStringLiteral("program")) != programMark.toUtf8())
-        return damaged.arg(shown, tr("it is not a manifest of this program"));
+        return damaged(tr("it is not a manifest of this program"));
     const QString madeFor = NativePath::decode(meta.value(QStringLiteral("folder")));
     if (madeFor != m_outputFolder) {
         // A folder moved or mounted elsewhere is the same copy; one that is still there, and
@@ -227,18 +238,42 @@ QList<SyncManifest::Row> SyncManifest::rows() const
         return rows;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
+    if (exec(query, QStringLiteral("SELECT count(*) FROM outputs")) && query.next())
+        rows.reserve(query.value(0).toLongLong());
     if (!exec(query, QStringLiteral("SELECT input, input_size, input_modified, input_hash, "
                                     "fingerprint, wanted, output, output_size, output_modified "
-                                    "FROM outputs")))
+                                    "FROM outputs"))) {
+        m_readError = query.lastError().text();
         return rows;
-    while (query.next())
+    }
+    // The choices are those of few batches: one copy of each fingerprint is kept.
+    QList<QByteArray> fingerprints;
+    QByteArray last;
+    while (query.next()) {
+        QByteArray fingerprint = query.value(4).toByteArray();
+        if (fingerprint == last) {
+            fingerprint = last;
+        } else if (const auto known =
+                       std::find(fingerprints.cbegin(), fingerprints.cend(), fingerprint);
+                   known != fingerprints.cend()) {
+            fingerprint = last = *known;
+        } else {
+            fingerprints << fingerprint;
+            last = fingerprint;
+        }
+        QString output = path(query.value(6));
+        // A wanted name the same as the name given is kept once.
+        const QVariant wanted = query.value(5);
         rows.append({path(query.value(0)),
                      {query.value(1).toLongLong(), query.value(2).toLongLong()},
                      query.value(3).toByteArray(),
-                     query.value(4).toByteArray(),
-                     path(query.value(5)),
-                     path(query.value(6)),
+                     std::move(fingerprint),
+                     wanted.isNull() ? output : path(wanted),
+                     std::move(output),
                      {query.value(7).toLongLong(), query.value(8).toLongLong()}});
+    }
+    if (query.lastError().isValid())
+        m_readError = query.lastError().text();
     return rows;
 }
 
@@ -250,14 +285,18 @@ QList<SyncManifest::Pending> SyncManifest::pending() const
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
     if (!exec(query, QStringLiteral("SELECT input, wanted, output, input_size, input_modified, "
-                                    "fingerprint FROM pending")))
+                                    "fingerprint FROM pending"))) {
+        m_readError = query.lastError().text();
         return claims;
+    }
     while (query.next())
         claims.append({path(query.value(0)),
                        path(query.value(1)),
                        path(query.value(2)),
                        {query.value(3).toLongLong(), query.value(4).toLongLong()},
                        query.value(5).toByteArray()});
+    if (query.lastError().isValid())
+        m_readError = query.lastError().text();
     return claims;
 }
 
@@ -268,12 +307,16 @@ QList<SyncManifest::Stale> SyncManifest::stale() const
         return stale;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
-    if (!exec(query, QStringLiteral("SELECT output, input, size, modified FROM stale")))
+    if (!exec(query, QStringLiteral("SELECT output, input, size, modified FROM stale"))) {
+        m_readError = query.lastError().text();
         return stale;
+    }
     while (query.next())
         stale.append({path(query.value(0)),
                       path(query.value(1)),
                       {query.value(2).toLongLong(), query.value(3).toLongLong()}});
+    if (query.lastError().isValid())
+        m_readError = query.lastError().text();
     return stale;
 }
 
@@ -358,7 +401,7 @@ QString SyncManifest::record(const Changes &changes)
                                          "?, ?, ?)"),
                           bytes(row.input), row.inputStamp.size, row.inputStamp.modified,
                           row.inputHash.isEmpty() ? QVariant() : QVariant(row.inputHash),
-                          row.fingerprint, bytes(row.wanted), bytes(row.output),
+                          row.fingerprint, wantedOf(row.wanted, row.output), bytes(row.output),
                           row.outputStamp.size, row.outputStamp.modified))
                     return false;
             for (const auto &[input, hash] : changes.hashes)
@@ -380,6 +423,9 @@ SyncManifest::recovery(const QList<Pending> &claims, const QList<Row> &rows,
                        const std::function<FileStamp(const QString &)> &stampOf)
 {
     Recovery recovery;
+    if (std::none_of(claims.cbegin(), claims.cend(),
+                     [&](const Pending &claim) { return mine(claim.input); }))
+        return recovery;
     QHash<QString, const Row *> made;
     for (const Row &row : rows)
         made.insert(row.input, &row);
@@ -424,7 +470,7 @@ QString SyncManifest::recover(const Recovery &recovery)
                           QStringLiteral("INSERT OR REPLACE INTO outputs VALUES (?, ?, ?, NULL, ?, "
                                          "?, ?, ?, ?)"),
                           bytes(row.input), row.inputStamp.size, row.inputStamp.modified,
-                          row.fingerprint, bytes(row.wanted), bytes(row.output),
+                          row.fingerprint, wantedOf(row.wanted, row.output), bytes(row.output),
                           row.outputStamp.size, row.outputStamp.modified))
                     return false;
             for (const QString &input : recovery.ended)

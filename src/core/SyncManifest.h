@@ -66,11 +66,14 @@ public:
     // Whether a manifest was there when opened (a read-only open of none holds nothing).
     bool existed() const { return m_existed; }
 
+    // What is recorded; readError() says why a read stopped short (a damaged file).
     QList<Row> rows() const;
     QList<Pending> pending() const;
     QList<Stale> stale() const;
     // Every output name it holds, made or claimed, relative.
     QList<QString> claimedNames() const;
+    // Why what was read stopped short, as a damaged manifest is said; empty when all was read.
+    QString readProblem() const;
 
     // Each claim takes its output's name, or the next free numbered one where the name is
     // claimed meanwhile (another shard) or taken on the disk (taken tells, by relative name);
@@ -115,10 +118,12 @@ public:
 
 private:
     QString fail(const QString &what, const QSqlQuery &query) const;
+    QString damaged(const QString &why) const;
     QString run(QSqlQuery &query, const std::function<bool()> &steps, const QString &what);
 
     const QString m_outputFolder;
     const QString m_connection;
     bool m_open = false;
     bool m_existed = false;
+    mutable QString m_readError;
 };

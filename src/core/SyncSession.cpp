@@ -225,6 +225,10 @@ void SyncSession::prepare()
             QList<SyncManifest::Row> rows = keeper.manifest->rows();
             QList<SyncManifest::Pending> pending = keeper.manifest->pending();
             snapshot->stale = keeper.manifest->stale();
+            if (const QString damaged = keeper.manifest->readProblem(); !damaged.isEmpty()) {
+                lister.join();
+                return damaged;
+            }
             const SyncManifest::Recovery recovery =
                 SyncManifest::recovery(pending, rows, mineOf, [&setup](const QString &name) {
                     return stampOf(setup.outputFolder, name);
