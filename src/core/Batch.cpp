@@ -671,9 +671,11 @@ void Batch::lookForSync()
     QSet<QString> filled;
     QString lastRoot;
     QString lastScope;
+    bool keysMayRepeat = false;
     QByteArray fingerprints[3];
     QList<SyncSession::Input> inputs;
     inputs.reserve(m_jobFiles.size());
+    m_syncInput = QList<int>(m_files.size(), -1);
     for (const int index : std::as_const(m_jobFiles)) {
         const BatchFile &file = m_files.at(index);
         const QString key = file.root.isEmpty() ? file.input : file.input.mid(file.root.size() + 1);
@@ -682,21 +684,25 @@ void Batch::lookForSync()
                                      key.at(lastScope.size()) != QLatin1Char('/'))) {
             lastRoot = file.root;
             lastScope = SyncPlan::scopeOf(key);
-            if (!walked.contains(lastScope))
+            // Two walked folders of one name give their files the same keys.
+            if (const auto known = walked.constFind(lastScope); known == walked.cend())
                 walked.insert(lastScope, file.root);
+            else if (*known != file.root)
+                keysMayRepeat = true;
             filled.insert(lastScope);
         }
-        m_syncInput.insert(index, int(inputs.size()));
+        m_syncInput[index] = int(inputs.size());
         // One fingerprint for each kind of file: the choices are the batch's.
         const int kind = file.extra ? 2 : file.kind == WorkerProtocol::JobKind::Copy ? 1 : 0;
         if (fingerprints[kind].isEmpty())
             fingerprints[kind] = fingerprint(file);
-        inputs.append({key, file.input, file.root, file.stamp, fingerprints[kind]});
+        inputs.append({key, file.input, file.stamp, fingerprints[kind]});
     }
     if (!m_sync)
         startSync();
     m_sync->look(std::move(inputs), std::move(walked),
-                 m_choices.filledFolders.isEmpty() ? filled : m_choices.filledFolders);
+                 m_choices.filledFolders.isEmpty() ? filled : m_choices.filledFolders,
+                 keysMayRepeat);
 }
 
 void Batch::syncLooked()

@@ -269,7 +269,7 @@ private:
     int m_leftoversRemoved = 0;
     std::unique_ptr<SyncSession> m_sync;
     // The sync's inputs, by file index; and the file of each removal.
-    QHash<int, int> m_syncInput;
+    QList<int> m_syncInput;
     QList<int> m_makes;
     QHash<int, int> m_removalFile;
     QString m_syncProblem;

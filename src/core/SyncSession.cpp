@@ -265,9 +265,11 @@ void SyncSession::prepare()
         });
 }
 
-void SyncSession::look(QList<Input> inputs, QHash<QString, QString> walked, QSet<QString> filled)
+void SyncSession::look(QList<Input> inputs, QHash<QString, QString> walked, QSet<QString> filled,
+                       bool keysMayRepeat)
 {
     m_inputs = std::move(inputs);
+    m_keysMayRepeat = keysMayRepeat;
     m_walked = std::move(walked);
     m_filled = std::move(filled);
     m_looking = true;
@@ -359,19 +361,7 @@ QList<SyncPlan::Input> SyncSession::planInputs() const
 void SyncSession::decide()
 {
     m_planInputs = planInputs();
-    // Two inputs share a key only where two walked folders share a name.
-    QHash<QString, QString> roots;
-    bool repeat = false;
-    for (const Input &input : std::as_const(m_inputs))
-        if (!input.root.isEmpty()) {
-            const QString scope = SyncPlan::scopeOf(input.key);
-            const auto known = roots.constFind(scope);
-            if (known == roots.cend())
-                roots.insert(scope, input.root);
-            else if (*known != input.root)
-                repeat = true;
-        }
-    m_looked = SyncPlan::look(m_planInputs, m_snapshot->rows, disk(), repeat);
+    m_looked = SyncPlan::look(m_planInputs, m_snapshot->rows, disk(), m_keysMayRepeat);
     emit looked();
 }
 

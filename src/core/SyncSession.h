@@ -44,8 +44,6 @@ public:
     struct Input {
         QString key;
         QString path;
-        // The folder it was found under; empty for a file given on its own.
-        QString root;
         // Unknown where the face does not know it: looked at in the thread.
         FileStamp stamp;
         QByteArray fingerprint;
@@ -68,8 +66,10 @@ public:
     // Then, once prepared, looks at the inputs (with checksum, reads the hashes it needs);
     // looked() or failed(). walked: the first folders of the keys that were walked, by name,
     // with the folder they are below: what a removal may look at (a key outside them is never
-    // removed); filled: those of them in which the walk met any input at all.
-    void look(QList<Input> inputs, QHash<QString, QString> walked, QSet<QString> filled);
+    // removed); filled: those of them in which the walk met any input at all; keysMayRepeat:
+    // two walked folders share a name, so that two inputs may share a key.
+    void look(QList<Input> inputs, QHash<QString, QString> walked, QSet<QString> filled,
+              bool keysMayRepeat);
     const QList<Input> &inputs() const { return m_inputs; }
     const SyncPlan::Looked &looks() const { return m_looked; }
     // The name each input whose output is made wants, relative to the output folder (anything
@@ -141,6 +141,7 @@ private:
     QHash<QString, QString> m_walked;
     // The keys of the inputs met.
     QSet<QString> m_met;
+    bool m_keysMayRepeat = false;
     QSet<QString> m_filled;
     bool m_preparing = false;
     bool m_looking = false;
