@@ -114,6 +114,15 @@ void VerdictTest::decide_data()
         r.stagingFolder = "/ro";
         r.stagingError = "Read-only file system";
     }) << Result::Failed << "cannot write to /ro: Read-only file system";
+    // A copy that could not be made fails, also where nothing was started (a missing input):
+    // not started would stop the whole batch as a missing sox does.
+    QTest::newRow("a copy of a missing input") << with([](JobRecord &r) {
+        r.started = false;
+        r.copyError = "/m/cover.jpg could not be opened";
+    }) << Result::Failed << "copying it failed: /m/cover.jpg could not be opened";
+    QTest::newRow("a copy cut short")
+        << with([](JobRecord &r) { r.copyError = "No space left on device"; }) << Result::Failed
+        << "copying it failed: No space left on device";
     QTest::newRow("the input was replaced meanwhile")
         << with([](JobRecord &r) { r.inputChanged = true; }) << Result::Failed
         << "the input file was changed while it was converted";
