@@ -259,7 +259,7 @@ bool CliBatch::gather()
             continue;
         if (!file.id) {
             m_inputs.append(ended(file.path, State::Refused, tr("no such file")));
-        } else if (!NativePath::isRegularFile(file.path)) {
+        } else if (!file.regular) {
             m_inputs.append(ended(file.path, State::Refused, tr("not a regular file")));
         } else {
             Input input;

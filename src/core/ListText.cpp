@@ -12,7 +12,9 @@ QString describeList(const QStringList &list)
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (i > 0)
             text += QStringLiteral(", ");
-        text += QLatin1Char('"') + list.at(i) + QLatin1Char('"');
+        text += QLatin1Char('"');
+        text += list.at(i);
+        text += QLatin1Char('"');
     }
     return text + QLatin1Char(')');
 }
