@@ -38,9 +38,9 @@ qsizetype firstDifference(QStringView a, QStringView b)
     const char16_t *textA = a.utf16();
     const char16_t *textB = b.utf16();
     qsizetype at = 0;
-    // Paths share long beginnings: four characters at a time.
-    while (at + 4 <= shorter && std::memcmp(textA + at, textB + at, 4 * sizeof(char16_t)) == 0)
-        at += 4;
+    // Paths share long beginnings: eight characters at a time.
+    while (at + 8 <= shorter && std::memcmp(textA + at, textB + at, 8 * sizeof(char16_t)) == 0)
+        at += 8;
     while (at < shorter && textA[at] == textB[at])
         ++at;
     return at;
@@ -71,9 +71,8 @@ NaturalOrder::NaturalOrder() : m_collator(collationLocale())
     m_collator.setCaseSensitivity(Qt::CaseInsensitive);
 }
 
-std::optional<bool> NaturalOrder::byNumber(QStringView a, QStringView b)
+std::optional<bool> NaturalOrder::byNumber(QStringView a, QStringView b, qsizetype at)
 {
-    const qsizetype at = firstDifference(a, b);
     const char16_t *textA = a.utf16();
     qsizetype start = at;
     while (start > 0 && isDigit(textA[start - 1]))
@@ -152,7 +151,7 @@ std::vector<size_t> NaturalOrder::sorted(const std::vector<QStringView> &names) 
             numberA.value != numberB.value &&
             std::memcmp(nameA.data(), nameB.data(), size_t(numberA.start) * sizeof(QChar)) == 0)
             return numberA.value < numberB.value;
-        if (const std::optional<bool> first = byNumber(nameA, nameB))
+        if (const std::optional<bool> first = byNumber(nameA, nameB, firstDifference(nameA, nameB)))
             return *first;
         const int collated = key(a).compare(key(b));
         return collated != 0 ? collated < 0 : nameA < nameB;
@@ -168,7 +167,7 @@ bool NaturalOrder::less(QStringView a, QStringView b) const
     // Only the first name that differs counts; the names before it are the same folders.
     const QStringView nameA = nameAt(a, at);
     const QStringView nameB = nameAt(b, at);
-    if (const std::optional<bool> first = byNumber(nameA, nameB))
+    if (const std::optional<bool> first = byNumber(nameA, nameB, at - (nameA.data() - a.data())))
         return *first;
     const int collated = m_collator.compare(nameA, nameB);
     return collated != 0 ? collated < 0 : nameA < nameB;

@@ -24,9 +24,9 @@ public:
     bool less(QStringView a, QStringView b) const;
 
 private:
-    // The order of two names where their first difference is in a number of ASCII digits, which
-    // is the collator's, found without it; nothing where it takes the collator to tell.
-    static std::optional<bool> byNumber(QStringView a, QStringView b);
+    // The order of two names whose first difference is at position at, where it is in a number
+    // of ASCII digits: the collator's, found without it; nothing where it takes the collator.
+    static std::optional<bool> byNumber(QStringView a, QStringView b, qsizetype at);
 
     QCollator m_collator;
 };
