@@ -15,6 +15,8 @@ namespace AudioLength
 namespace
 {
 
+// libsox loads its format modules (and the libraries they are built on) the first time it is
+// asked for a type it does not hold itself: WAV, AIFF and the raw types need none of them.
 void prepare()
 {
     static bool initialised = false;
@@ -24,7 +26,6 @@ void prepare()
     sox_init();
     // libsox would print its complaints about odd files on our standard error.
     sox_get_globals()->verbosity = 0;
-    sox_format_init();
 }
 
 bool fixedSize(sox_encoding_t encoding)
@@ -64,8 +65,16 @@ QString typeOf(const QString &told, const QByteArray &path)
 
 Header read(const QByteArray &path, const QString &type, qint64 fileSize)
 {
+    const QString bare = bareType(type);
+    // libsox's FLAC module reads the length from the same STREAMINFO.
+    if (bare == QLatin1String("flac")) {
+        Header header;
+        header.compressed = true;
+        header.seconds = FlacCheck::statedSeconds(path);
+        return header;
+    }
     prepare();
-    const QByteArray typeWord = bareType(type).toUtf8();
+    const QByteArray typeWord = bare.toUtf8();
     sox_format_t *format = sox_open_read(path.constData(), nullptr, nullptr,
                                          typeWord.isEmpty() ? nullptr : typeWord.constData());
     if (!format)

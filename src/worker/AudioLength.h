@@ -5,9 +5,9 @@
 #include <QString>
 #include <optional>
 
-// How long a file's audio is, read from its header through libsox, the library sox is built on,
-// and whether the file holds what its header states. Not made for threads: the worker that
-// asks has one.
+// How long a file's audio is, read from its header through libsox, the library sox is built on
+// (FLAC through libFLAC, which libsox reads it with), and whether the file holds what its header
+// states. Not made for threads: the worker that asks has one.
 namespace AudioLength
 {
 
@@ -23,8 +23,8 @@ struct Header {
 };
 
 // type is a sox type word ("wav", ".flac"); the path may name no type itself (/proc/self/fd/N).
-// fileSize is the file's size, for the check of uncompressed data. The first call loads
-// libsox's format handlers, once per process.
+// fileSize is the file's size, for the check of uncompressed data. The first type that libsox
+// holds in a module loads its modules, once per process.
 Header read(const QByteArray &path, const QString &type, qint64 fileSize);
 
 // Decodes the whole file: empty when it decodes without error to the length its header states,

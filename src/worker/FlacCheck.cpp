@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FlacCheck.h"
 
+#include <FLAC/metadata.h>
 #include <FLAC/stream_decoder.h>
 #include <QCoreApplication>
 #include <memory>
@@ -69,6 +70,17 @@ QString problem(const QByteArray &path)
     if (!md5Matches)
         return tr("the MD5 of its audio differs from the one it states");
     return {};
+}
+
+std::optional<double> statedSeconds(const QByteArray &path)
+{
+    FLAC__StreamMetadata info;
+    if (!FLAC__metadata_get_streaminfo(path.constData(), &info))
+        return std::nullopt;
+    const FLAC__StreamMetadata_StreamInfo &stream = info.data.stream_info;
+    if (stream.total_samples == 0 || stream.sample_rate == 0)
+        return std::nullopt;
+    return double(stream.total_samples) / stream.sample_rate;
 }
 
 } // namespace FlacCheck
