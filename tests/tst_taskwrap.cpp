@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
@@ -50,6 +51,8 @@ private slots:
     void stopAskedAsTheChildStartsStillEndsIt();
     void queuedConversionAskedNeverToStartEndsEitherWay_data();
     void queuedConversionAskedNeverToStartEndsEitherWay();
+    void queuedConversionIsMadeReadyWhileTheRunningOneRuns_data();
+    void queuedConversionIsMadeReadyWhileTheRunningOneRuns();
     void wrapperGoneWithItsChildRunningLeavesNoProcess();
     void missingSoxIsReportedOnceWithAClearMessage();
     void soxIsLookedUpForEveryConversion();
@@ -286,6 +289,48 @@ void TaskWrapTest::queuedConversionAskedNeverToStartEndsEitherWay()
     QCOMPARE(gone, withdrawn);
     QCOMPARE(m_fake->runs(), int(ends.size()));
     QVERIFY(!m_wrap->taskIsValid());
+    QCOMPARE(FakeSox::allFiles(m_dir->path()).filter(".part"), QStringList());
+}
+
+void TaskWrapTest::queuedConversionIsMadeReadyWhileTheRunningOneRuns_data()
+{
+    QTest::addColumn<bool>("inputThere");
+    QTest::addColumn<QList<Outcome>>("ends");
+    QTest::newRow("it starts the moment the running one ends")
+        << true << QList<Outcome>{Outcome::Succeeded, Outcome::Succeeded};
+    // What stops it is known early and told in its turn, after the running one's end.
+    QTest::newRow("its input is a folder")
+        << false << QList<Outcome>{Outcome::Succeeded, Outcome::Failed};
+}
+
+void TaskWrapTest::queuedConversionIsMadeReadyWhileTheRunningOneRuns()
+{
+    QFETCH(bool, inputThere);
+    QFETCH(QList<Outcome>, ends);
+    QList<quint64> placed;
+    connect(m_wrap.get(), &TaskWrap::placed, this,
+            [&placed](const WorkerProtocol::JobRecord &record) { placed << record.id; });
+    m_fake->set("SECONDS", "1");
+    start("slow", "first.wav");
+    QVERIFY(QTest::qWaitFor([this] { return m_fake->runs() == 1; }, 10000));
+    WorkerProtocol::JobOrder queued = order("second.wav");
+    if (!inputThere) {
+        QVERIFY(QDir(m_dir->path()).mkdir("folder.wav"));
+        queued.input = QFile::encodeName(m_dir->filePath("folder.wav"));
+    }
+    m_wrap->queueTask(queued);
+    if (inputThere) {
+        // Its staging file is made while the first still runs.
+        QVERIFY(QTest::qWaitFor(
+            [this] { return FakeSox::allFiles(m_dir->path()).filter(".part").size() == 2; }, 5000));
+        QCOMPARE(m_fake->runs(), 1);
+    }
+    QVERIFY(QTest::qWaitFor([&] { return placed.size() == 2; }, 20000));
+    QCOMPARE(m_done, ends);
+    std::sort(placed.begin(), placed.end());
+    QCOMPARE(placed, (QList<quint64>{queued.id - 1, queued.id}));
+    QCOMPARE(m_fake->runs(), inputThere ? 2 : 1);
+    QCOMPARE(FakeSox::allFiles(m_dir->path()).filter(".part"), QStringList());
 }
 
 void TaskWrapTest::stopAskedAsTheChildStartsStillEndsIt_data()

@@ -67,7 +67,7 @@ void ConversionJob::release()
         Staging::remove(record.staged);
 }
 
-bool ConversionJob::launch(SafeLinks &safeLinks)
+bool ConversionJob::prepare(SafeLinks &safeLinks)
 {
     state = State::Done;
     input = std::make_unique<SoxInput>(order.input);
@@ -103,7 +103,17 @@ bool ConversionJob::launch(SafeLinks &safeLinks)
     }
     stagedFd = staged.fd;
     record.staged = staged.path;
-    if (!startChain(safeLinks))
+    planChain(safeLinks);
+    state = State::Ready;
+    return true;
+}
+
+bool ConversionJob::launch(SafeLinks &safeLinks)
+{
+    if (state != State::Ready && !prepare(safeLinks))
+        return false;
+    state = State::Done;
+    if (!startChain())
         return false;
     record.started = true;
     state = State::Running;
@@ -129,10 +139,10 @@ ChainStage *ConversionJob::addStage(std::optional<StageRecord::Role> role,
     return stages.back().get();
 }
 
-bool ConversionJob::startChain(SafeLinks &safeLinks)
+void ConversionJob::planChain(SafeLinks &safeLinks)
 {
-    const QByteArray inputPath = safeLinks.forSox(order.input, links);
-    const QByteArray outputPath = safeLinks.forSox(record.staged, links);
+    inputPath = safeLinks.forSox(order.input, links);
+    outputPath = safeLinks.forSox(record.staged, links);
     const QByteArray pipe("-");
     ChainStage *decoder =
         decoded ? addStage(StageRecord::Role::Decoder, order.decoderProgram) : nullptr;
@@ -147,11 +157,15 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
         NativePath::decode(decoder ? pipe : inputPath),
         encoderStage ? Pipeline::pipedOutputOptions(order.outputOptions) : order.outputOptions,
         NativePath::decode(encoderStage ? pipe : outputPath));
-    QList<QByteArray> soxWords;
     soxWords.reserve(arguments.size());
     for (const QString &argument : arguments)
         soxWords << NativePath::encode(argument);
+}
 
+bool ConversionJob::startChain()
+{
+    ChainStage *decoder = stages.front().get() != sox ? stages.front().get() : nullptr;
+    ChainStage *encoderStage = stages.back().get() != sox ? stages.back().get() : nullptr;
     // The pipes between the stages; each end is closed here once its stage has it.
     int intoSox[2] = {-1, -1};
     int fromSox[2] = {-1, -1};

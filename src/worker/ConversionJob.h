@@ -39,16 +39,21 @@ struct ChainStage {
 // One conversion held by the worker, from its order to its complete record: the input held
 // open, the staging file, and the chain of programs that makes the output.
 struct ConversionJob {
-    enum class State { Queued, Running, Done };
+    // Ready: held, staged and its words made, waiting only for its chain to start.
+    enum class State { Queued, Ready, Running, Done };
 
     explicit ConversionJob(WorkerProtocol::JobOrder given);
     ~ConversionJob();
     ConversionJob(const ConversionJob &) = delete;
     ConversionJob &operator=(const ConversionJob &) = delete;
 
-    // Holds the input, makes the staging file and starts the chain; false when the job ended
-    // without one (its record says why).
+    // Holds the input, makes the staging file and the chain's words; false when the job ended
+    // without them (its record says why).
+    bool prepare(SafeLinks &links);
+    // Prepares the job unless it is ready, and starts its chain; false when the job ended
+    // without one.
     bool launch(SafeLinks &links);
+    bool mayStart() const { return state == State::Queued || state == State::Ready; }
 
     // Every stage of the chain is in one process group.
     void signal(int number) const;
@@ -75,11 +80,17 @@ struct ConversionJob {
     int shownPercent = -1;
     // Links of safe bytes made for sox's sake, removed with the job.
     QList<QByteArray> links;
+    // The input and the staging file as the chain names them, and sox's words.
+    QByteArray inputPath;
+    QByteArray outputPath;
+    QList<QByteArray> soxWords;
 
 private:
-    // Starts sox, with the decoder in front and the encoder behind it where the job needs
-    // them, all in one process group; false when any of them could not be started.
-    bool startChain(SafeLinks &safeLinks);
+    // The chain's stages and their words: sox, with the decoder in front and the encoder behind
+    // it where the job needs them.
+    void planChain(SafeLinks &safeLinks);
+    // Starts the stages, all in one process group; false when any of them could not be started.
+    bool startChain();
     ChainStage *addStage(std::optional<WorkerProtocol::StageRecord::Role> role,
                          const QByteArray &program);
 };
