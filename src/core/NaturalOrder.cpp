@@ -142,11 +142,11 @@ std::vector<size_t> NaturalOrder::sorted(const std::vector<QStringView> &names) 
         return *keys[at];
     };
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        const QStringView nameA = names.at(a);
-        const QStringView nameB = names.at(b);
+        const QStringView nameA = names[a];
+        const QStringView nameB = names[b];
         // Most names of a folder differ first in a number ("track 2", "track 10").
-        const FirstNumber &numberA = numbers.at(a);
-        const FirstNumber &numberB = numbers.at(b);
+        const FirstNumber &numberA = numbers[a];
+        const FirstNumber &numberB = numbers[b];
         if (numberA.start >= 0 && numberA.start == numberB.start &&
             numberA.value != numberB.value &&
             std::memcmp(nameA.data(), nameB.data(), size_t(numberA.start) * sizeof(QChar)) == 0)
