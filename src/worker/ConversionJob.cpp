@@ -67,16 +67,30 @@ void ConversionJob::release()
         Staging::remove(record.staged);
 }
 
-bool ConversionJob::prepare(SafeLinks &safeLinks)
+bool ConversionJob::holdInput()
 {
-    state = State::Done;
     input = std::make_unique<SoxInput>(order.input);
     if (!input->refusal().isEmpty()) {
         record.refusal = input->refusal();
         return false;
     }
+    if (decoded && !input->heldPath().isEmpty()) {
+        WorkerClock::armTimeLimit(order.checkMilliseconds);
+        decoderBits = TagFile::bitsPerSample(input->heldPath(),
+                                             AudioLength::typeOf(order.inputType, order.input))
+                          .value_or(16);
+        WorkerClock::armTimeLimit(0);
+    }
+    return true;
+}
+
+bool ConversionJob::prepare(SafeLinks &safeLinks)
+{
+    state = State::Done;
     encoder = Pipeline::encoderFor(order.outputType);
     decoded = Pipeline::needsDecoder(NativePath::decode(order.input), order.inputType);
+    if (!holdInput())
+        return false;
     // A file that needs a program that is not there fails with that reason, before anything is
     // made for it.
     if (encoder != Pipeline::Encoder::None && order.encoderProgram.isEmpty())
@@ -85,13 +99,6 @@ bool ConversionJob::prepare(SafeLinks &safeLinks)
         record.missingProgram = Pipeline::decoderProgram();
     if (!record.missingProgram.isEmpty())
         return false;
-    if (decoded && !input->heldPath().isEmpty()) {
-        WorkerClock::armTimeLimit(order.checkMilliseconds);
-        decoderBits = TagFile::bitsPerSample(input->heldPath(),
-                                             AudioLength::typeOf(order.inputType, order.input))
-                          .value_or(16);
-        WorkerClock::armTimeLimit(0);
-    }
     const QByteArray folder = NativePath::folderOf(order.output);
     // A mirrored tree gets its folders as they are needed.
     NativePath::makeFolders(NativePath::decode(folder));
@@ -110,9 +117,14 @@ bool ConversionJob::prepare(SafeLinks &safeLinks)
 
 bool ConversionJob::launch(SafeLinks &safeLinks)
 {
-    if (state != State::Ready && !prepare(safeLinks))
+    const bool madeReady = state == State::Ready;
+    if (!madeReady && !prepare(safeLinks))
         return false;
     state = State::Done;
+    // Another file has taken the input's name since the job was made ready: that is the one sox
+    // reads, so it is the one held, as if the job had been made ready only now.
+    if (madeReady && !input->stillNamed() && !holdInput())
+        return false;
     if (!startChain())
         return false;
     record.started = true;

@@ -86,6 +86,8 @@ struct ConversionJob {
     QList<QByteArray> soxWords;
 
 private:
+    // Holds the input (and reads the bits a decoder gives it); false when it is refused.
+    bool holdInput();
     // The chain's stages and their words: sox, with the decoder in front and the encoder behind
     // it where the job needs them.
     void planChain(SafeLinks &safeLinks);
