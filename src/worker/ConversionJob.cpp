@@ -4,7 +4,6 @@
 #include "AudioLength.h"
 #include "SafeLinks.h"
 #include "Staging.h"
-#include "TagFile.h"
 #include "WorkerClock.h"
 #include "core/NativePath.h"
 #include "core/SoxCommand.h"
@@ -67,35 +66,35 @@ void ConversionJob::release()
         Staging::remove(record.staged);
 }
 
-bool ConversionJob::holdInput()
+void ConversionJob::prepare()
 {
     input = std::make_unique<SoxInput>(order.input);
+    if (!input->refusal().isEmpty() || input->heldPath().isEmpty())
+        return;
+    WorkerClock::armTimeLimit(order.checkMilliseconds);
+    facts = InputFacts::examine(order, input->heldPath());
+    WorkerClock::armTimeLimit(0);
+}
+
+bool ConversionJob::makeReady(SafeLinks &safeLinks)
+{
+    state = State::Done;
+    if (!input)
+        prepare();
     if (!input->refusal().isEmpty()) {
         record.refusal = input->refusal();
         return false;
     }
-    if (decoded && !input->heldPath().isEmpty()) {
-        WorkerClock::armTimeLimit(order.checkMilliseconds);
-        decoderBits = TagFile::bitsPerSample(input->heldPath(),
-                                             AudioLength::typeOf(order.inputType, order.input))
-                          .value_or(16);
-        WorkerClock::armTimeLimit(0);
-    }
-    return true;
-}
-
-bool ConversionJob::prepare(SafeLinks &safeLinks)
-{
-    state = State::Done;
     encoder = Pipeline::encoderFor(order.outputType);
-    decoded = Pipeline::needsDecoder(NativePath::decode(order.input), order.inputType);
-    if (!holdInput())
-        return false;
+    if (input->heldPath().isEmpty())
+        // Not there, or not to be read: sox says which.
+        facts.decoded = Pipeline::needsDecoder(NativePath::decode(order.input), order.inputType);
+    record.soxRefusal = facts.soxRefusal;
     // A file that needs a program that is not there fails with that reason, before anything is
     // made for it.
     if (encoder != Pipeline::Encoder::None && order.encoderProgram.isEmpty())
         record.missingProgram = Pipeline::encoderProgram(order.outputType);
-    else if (decoded && order.decoderProgram.isEmpty())
+    else if (facts.decoded && order.decoderProgram.isEmpty())
         record.missingProgram = Pipeline::decoderProgram();
     if (!record.missingProgram.isEmpty())
         return false;
@@ -115,16 +114,29 @@ bool ConversionJob::prepare(SafeLinks &safeLinks)
     return true;
 }
 
+void ConversionJob::unready()
+{
+    release();
+    record.staged.clear();
+    if (stagedFd >= 0)
+        ::close(std::exchange(stagedFd, -1));
+    stages.clear();
+    sox = nullptr;
+    soxWords.clear();
+    input.reset();
+    facts = {};
+    state = State::Queued;
+}
+
 bool ConversionJob::launch(SafeLinks &safeLinks)
 {
-    const bool madeReady = state == State::Ready;
-    if (!madeReady && !prepare(safeLinks))
+    // Another file has taken the input's name since the job was made ready: that is the one sox
+    // reads, so the job is made ready again, for it.
+    if (state == State::Ready && !input->stillNamed())
+        unready();
+    if (state != State::Ready && !makeReady(safeLinks))
         return false;
     state = State::Done;
-    // Another file has taken the input's name since the job was made ready: that is the one sox
-    // reads, so it is the one held, as if the job had been made ready only now.
-    if (madeReady && !input->stillNamed() && !holdInput())
-        return false;
     if (!startChain())
         return false;
     record.started = true;
@@ -157,17 +169,26 @@ void ConversionJob::planChain(SafeLinks &safeLinks)
     outputPath = safeLinks.forSox(record.staged, links);
     const QByteArray pipe("-");
     ChainStage *decoder =
-        decoded ? addStage(StageRecord::Role::Decoder, order.decoderProgram) : nullptr;
+        facts.decoded ? addStage(StageRecord::Role::Decoder, order.decoderProgram) : nullptr;
     sox = addStage(std::nullopt, order.soxProgram);
     ChainStage *encoderStage = encoder != Pipeline::Encoder::None
                                    ? addStage(StageRecord::Role::Encoder, order.encoderProgram)
                                    : nullptr;
-    // The sox vector, with "-t wav -" on each side that is a pipe.
+    // The sox vector, with "-t wav -" on each side that is a pipe, and the encoder's pipe of
+    // samples it takes.
+    QStringList inputOptions =
+        decoder ? Pipeline::pipedInputOptions(order.inputOptions) : order.inputOptions;
+    if (facts.ignoreLength && !inputOptions.contains(QStringLiteral("--ignore-length")))
+        inputOptions.prepend(QStringLiteral("--ignore-length"));
+    const Pipeline::Samples carried =
+        decoder ? Pipeline::decodedSamples(facts.samples) : facts.samples;
     const QStringList arguments = SoxCommand::argumentVector(
-        order.verbose,
-        decoder ? Pipeline::pipedInputOptions(order.inputOptions) : order.inputOptions,
-        NativePath::decode(decoder ? pipe : inputPath),
-        encoderStage ? Pipeline::pipedOutputOptions(order.outputOptions) : order.outputOptions,
+        order.verbose, inputOptions, NativePath::decode(decoder ? pipe : inputPath),
+        encoderStage
+            ? Pipeline::pipedOutputOptions(order.outputOptions,
+                                           Pipeline::encodedSamples(encoder, carried))
+            : Pipeline::soxOutputOptions(AudioLength::typeOf(order.outputType, order.output),
+                                         order.outputOptions, facts.encoding),
         NativePath::decode(encoderStage ? pipe : outputPath));
     soxWords.reserve(arguments.size());
     for (const QString &argument : arguments)
@@ -211,7 +232,9 @@ bool ConversionJob::startChain()
         return true;
     };
     if (decoder) {
-        const bool ok = started(*decoder, Pipeline::decoderArguments(inputPath, decoderBits),
+        const bool ok = started(*decoder,
+                                Pipeline::decoderArguments(
+                                    inputPath, AudioLength::typeOf({}, order.input), facts.samples),
                                 {-1, intoSox[1], 0});
         ::close(std::exchange(intoSox[1], -1));
         if (!ok) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "InputFacts.h"
 #include "ReadProgress.h"
 #include "SoxChild.h"
 #include "SoxInput.h"
@@ -47,11 +48,14 @@ struct ConversionJob {
     ConversionJob(const ConversionJob &) = delete;
     ConversionJob &operator=(const ConversionJob &) = delete;
 
-    // Holds the input, makes the staging file and the chain's words; false when the job ended
-    // without them (its record says why).
-    bool prepare(SafeLinks &links);
-    // Prepares the job unless it is ready, and starts its chain; false when the job ended
-    // without one.
+    // Holds the input and looks at it, as soon as the job is given: while the chain before it
+    // runs.
+    void prepare();
+    // Makes the staging file and the chain's words; false when the job ended without them (its
+    // record says why).
+    bool makeReady(SafeLinks &links);
+    // Makes the job ready unless it is, and starts its chain; false when the job ended without
+    // one.
     bool launch(SafeLinks &links);
     bool mayStart() const { return state == State::Queued || state == State::Ready; }
 
@@ -74,9 +78,7 @@ struct ConversionJob {
     std::unique_ptr<ReadProgress> progress;
     // A type sox cannot write, made by the encoder behind it.
     Pipeline::Encoder encoder = Pipeline::Encoder::None;
-    bool decoded = false;
-    // Bits per sample of the WAV the decoder writes: as many as the input holds.
-    int decoderBits = 16;
+    InputFacts facts;
     int shownPercent = -1;
     // Links of safe bytes made for sox's sake, removed with the job.
     QList<QByteArray> links;
@@ -86,8 +88,8 @@ struct ConversionJob {
     QList<QByteArray> soxWords;
 
 private:
-    // Holds the input (and reads the bits a decoder gives it); false when it is refused.
-    bool holdInput();
+    // Back to a job that was only prepared: what was made for it is gone.
+    void unready();
     // The chain's stages and their words: sox, with the decoder in front and the encoder behind
     // it where the job needs them.
     void planChain(SafeLinks &safeLinks);

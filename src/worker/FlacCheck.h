@@ -13,7 +13,14 @@ namespace FlacCheck
 
 // Empty when whole, else what is wrong.
 QString problem(const QByteArray &path);
-// The length its STREAMINFO states; nothing where it is no FLAC file or the length is unknown.
-std::optional<double> statedSeconds(const QByteArray &path);
+// What its STREAMINFO states, its metadata read as libsox's FLAC reader reads it; nothing where
+// that fails. totalSamples is 0 where the length is not known.
+struct StreamInfo {
+    quint64 totalSamples = 0;
+    unsigned rate = 0;
+    unsigned channels = 0;
+    unsigned bits = 0;
+};
+std::optional<StreamInfo> streamInfo(const QByteArray &path);
 
 } // namespace FlacCheck

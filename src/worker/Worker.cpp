@@ -146,8 +146,10 @@ void Worker::handle(Kind kind, const QByteArray &payload)
         if (!read(payload, order))
             return;
         m_jobs.push_back(std::make_unique<ConversionJob>(std::move(order)));
+        // Looked at now, while the chain before it runs, so that it starts at once after.
+        m_jobs.back()->prepare();
         startFront();
-        prepareNext();
+        makeNextReady();
         break;
     }
     case Kind::Stop:
@@ -214,11 +216,11 @@ void Worker::startFront()
     }
 }
 
-void Worker::prepareNext()
+void Worker::makeNextReady()
 {
     if (m_jobs.size() > 1 && m_jobs.front()->state == ConversionJob::State::Running &&
         m_jobs[1]->state == ConversionJob::State::Queued)
-        m_jobs[1]->prepare(m_links);
+        m_jobs[1]->makeReady(m_links);
 }
 
 void Worker::readChild(ChainStage &stage, quint64 id, bool toTheEnd)
@@ -259,10 +261,15 @@ void Worker::childExited()
     record.exitStatus = sox.status;
     record.failLine = sox.output->failLine();
     record.warnings = sox.output->warnings();
-    // The encoder reads the WAV on its pipe to its end, whatever length its header states.
+    // The encoder reads the WAV on its pipe to its end, whatever length its header states; the
+    // decoder's floating-point WAV has the short form of its header. Neither is the input's.
     if (ended->encoder != Pipeline::Encoder::None)
         record.warnings.removeIf([](const QString &warning) {
             return warning.contains(QLatin1String("header will be wrong since can't seek"));
+        });
+    if (ended->facts.decoded)
+        record.warnings.removeIf([](const QString &warning) {
+            return warning.contains(QLatin1String("wave header missing extended part of fmt"));
         });
     record.lastLine = sox.output->lastLine();
     record.tail = sox.output->tail();
@@ -286,7 +293,7 @@ void Worker::childExited()
     m_placing.push_back(std::move(ended));
     if (!next)
         startFront();
-    prepareNext();
+    makeNextReady();
 }
 
 void Worker::placed()

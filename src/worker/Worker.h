@@ -39,7 +39,7 @@ private:
     void startFront();
     // The job queued behind the running one is made ready meanwhile, so that when the running
     // chain exits, only the start of the next is left between them.
-    void prepareNext();
+    void makeNextReady();
     // Starts a job's chain; false when the job ended without one.
     bool launch(ConversionJob &job);
     void readChild(ChainStage &stage, quint64 id, bool toTheEnd);
