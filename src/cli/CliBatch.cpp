@@ -336,11 +336,11 @@ void CliBatch::runBatch()
     QStringList paths;
     for (const BatchJob &job : std::as_const(jobs))
         paths << job.input;
-    m_batch = std::make_unique<BatchRun>(m_platform, *m_console, *this, std::move(jobs),
-                                         BatchRun::Command{m_options.inputOptions,
-                                                           m_options.outputOptions, 0,
-                                                           m_options.keepTags, m_options.verify},
-                                         m_options.jobs);
+    m_batch = std::make_unique<BatchRun>(
+        m_platform, *m_console, *this, std::move(jobs),
+        BatchRun::Command{m_options.inputOptions, m_options.outputOptions, 0, m_options.keepTags,
+                          m_options.verify, m_options.replayGain, m_options.normalizeTo},
+        m_options.jobs);
     connect(m_batch.get(), &BatchRun::jobStarted, this, &CliBatch::jobStarted);
     connect(m_batch.get(), &BatchRun::jobEnded, this, &CliBatch::jobEnded);
     connect(m_batch.get(), &BatchRun::finished, this, &CliBatch::finished);

@@ -245,6 +245,8 @@ void BatchRun::startJob(Slot &slot, bool queued)
     order.verifyAll = m_command.verifyAll || m_troubled;
     order.decoderProgram = m_decoderProgram;
     order.encoderProgram = m_encoderProgram;
+    order.replayGain = m_command.replayGain;
+    order.normalizeTo = m_command.normalizeTo;
     if (queued) {
         slot.queued = job;
         slot.wrap->queueTask(std::move(order));

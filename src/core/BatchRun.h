@@ -63,6 +63,10 @@ public:
         bool keepTags = false;
         // Every output is decoded in full before it takes its name.
         bool verifyAll = false;
+        // Loudness: ReplayGain tags for every output (and its album), and a target each output
+        // is normalised to.
+        bool replayGain = false;
+        std::optional<double> normalizeTo;
     };
     using Result = Verdict::Result;
 

@@ -4,6 +4,7 @@
 #include "Pipeline.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 namespace Verdict
 {
@@ -107,6 +108,8 @@ Decided decide(const WorkerProtocol::JobRecord &record)
         return {Result::NotStarted, record.lastLine, {}};
     if (const QString failure = chainFailure(record); !failure.isEmpty())
         return failed(failure);
+    if (!record.loudnessFailure.isEmpty())
+        return failed(tr("its loudness could not be measured: %1").arg(record.loudnessFailure));
     if (!record.outputExists)
         return failed(tr("the output file was not written"));
     if (record.inputChanged)
@@ -127,7 +130,7 @@ Decided decide(const WorkerProtocol::JobRecord &record)
     if (record.moveAttempted && record.placedAt.isEmpty())
         return failed(tr("could not be moved into place: %1").arg(record.moveError));
     Decided converted{Result::Converted, {}, record.warnings};
-    converted.warnings << record.tagWarnings;
+    converted.warnings << record.tagWarnings << record.loudnessWarnings;
     if (!record.tagProblem.isEmpty())
         converted.warnings << tr("tags not copied: %1").arg(record.tagProblem);
     return converted;
@@ -141,7 +144,14 @@ bool showsWriteTrouble(const WorkerProtocol::JobRecord &record)
            line.contains(QLatin1String("File too large")) ||
            line.contains(QLatin1String("write"), Qt::CaseInsensitive) ||
            !record.tagWriteError.isEmpty() || !record.syncError.isEmpty() ||
-           !record.damage.isEmpty();
+           !record.damage.isEmpty() ||
+           std::any_of(record.stages.cbegin(), record.stages.cend(), [](const StageRecord &stage) {
+               // What writes the output, where sox does not.
+               return stage.role == StageRecord::Role::Encoder &&
+                      (stage.lastLine.contains(QLatin1String("No space left")) ||
+                       stage.lastLine.contains(QLatin1String("Input/output error")) ||
+                       stage.lastLine.contains(QLatin1String("File too large")));
+           });
 }
 
 } // namespace Verdict

@@ -2,10 +2,12 @@
 #include "AudioLength.h"
 
 #include "FlacCheck.h"
+#include "LoudnessMeter.h"
 #include "core/NativePath.h"
 #include "core/Verdict.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <sox.h>
 #include <vector>
 
@@ -76,6 +78,7 @@ Header read(const QByteArray &path, const QString &type, qint64 fileSize)
     sox_close(format);
     Header header;
     header.compressed = !fixedSize(encoding.encoding);
+    header.channels = int(signal.channels);
     if (signal.length == 0 || signal.length == SOX_UNKNOWN_LEN || signal.rate <= 0 ||
         signal.channels == 0)
         return header;
@@ -124,6 +127,38 @@ QString decodeProblem(const QByteArray &path, const QString &type,
                 .arg(*headerSeconds, 0, 'f', 2);
     }
     return {};
+}
+
+WorkerProtocol::LoudnessRecord loudness(const QByteArray &path, const QString &type, bool truePeak)
+{
+    prepare();
+    const QByteArray typeWord = bareType(type).toUtf8();
+    sox_format_t *format = sox_open_read(path.constData(), nullptr, nullptr,
+                                         typeWord.isEmpty() ? nullptr : typeWord.constData());
+    WorkerProtocol::LoudnessRecord record;
+    if (!format) {
+        record.problem = tr("it cannot be opened to be measured");
+        return record;
+    }
+    const int channels = int(format->signal.channels);
+    LoudnessMeter meter(channels, int(format->signal.rate + 0.5), 0, truePeak);
+    std::vector<sox_sample_t> buffer(std::size_t(std::max(channels, 1)) * 16 * 1024);
+    std::vector<float> samples(buffer.size());
+    for (;;) {
+        const size_t got = sox_read(format, buffer.data(), buffer.size());
+        if (got == 0)
+            break;
+        for (size_t i = 0; i < got; ++i)
+            samples[i] = float(double(buffer[i]) / 2147483648.0);
+        meter.add(samples.data(), got / std::size_t(std::max(channels, 1)));
+    }
+    const int error = format->sox_errno;
+    sox_close(format);
+    record = meter.result();
+    record.measured = meter.valid() && (error == 0 || error == SOX_EOF);
+    if (!record.measured)
+        record.problem = tr("decoding it failed");
+    return record;
 }
 
 } // namespace AudioLength

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/WorkerProtocol.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -20,6 +22,8 @@ struct Header {
     QString damage;
     // Compressed: only decoding it tells whether its data is whole.
     bool compressed = false;
+    // 0 where the header does not tell.
+    int channels = 0;
 };
 
 // type is a sox type word ("wav", ".flac"); the path may name no type itself (/proc/self/fd/N).
@@ -31,6 +35,10 @@ Header read(const QByteArray &path, const QString &type, qint64 fileSize);
 // else what is wrong.
 QString decodeProblem(const QByteArray &path, const QString &type,
                       std::optional<double> headerSeconds);
+
+// The loudness of the whole file, decoded (see LoudnessMeter); measured is false, with the
+// reason, where it could not be decoded to its end.
+WorkerProtocol::LoudnessRecord loudness(const QByteArray &path, const QString &type, bool truePeak);
 
 // The word without a leading ".", in lower case.
 QString bareType(const QString &type);
