@@ -154,8 +154,8 @@ void CliBatch::start()
     QuitOnSignal::setEndAtOnce(false);
     if (!gathered)
         return;
-    if (!m_options.namePattern.isEmpty()) {
-        // Named from their tags, read by a worker first.
+    if (!m_options.namePattern.isEmpty() || m_options.albumsByTags) {
+        // Named from their tags, or put in albums by them: read by a worker first.
         QStringList paths;
         for (const Input &input : std::as_const(m_inputs))
             if (input.state == State::Open)
@@ -293,18 +293,26 @@ void CliBatch::plan()
     const QList<OutputNaming::Resolved> resolved =
         OutputNaming::resolve(wanted, every, m_options.whenTaken, NativePath::exists);
     qsizetype next = 0;
+    const AlbumGain::Grouping grouping =
+        m_options.albumsByTags ? AlbumGain::Grouping::Tags : AlbumGain::Grouping::Folder;
     for (Input &input : m_inputs) {
         if (input.state != State::Open)
             continue;
+        const QString album = m_options.replayGain
+                                  ? AlbumGain::albumOf(input.path, m_nameTags.value(next), grouping)
+                                  : QString();
         const OutputNaming::Resolved &named = resolved.at(next++);
         input.output = named.output;
         if (named.skip) {
             input.state = State::Skipped;
             input.reason = tr("%1 exists").arg(shown(named.output));
+            if (!album.isEmpty())
+                m_absentTracks.append({album, NativePath::display(input.path.section('/', -1))});
             continue;
         }
         input.job = int(m_inputOfJob.size());
         m_inputOfJob << (&input - m_inputs.data());
+        m_albumOfJob << album;
         input.replaces = named.replaces;
     }
 }
@@ -339,7 +347,8 @@ void CliBatch::runBatch()
     m_batch = std::make_unique<BatchRun>(
         m_platform, *m_console, *this, std::move(jobs),
         BatchRun::Command{m_options.inputOptions, m_options.outputOptions, 0, m_options.keepTags,
-                          m_options.verify, m_options.replayGain, m_options.normalizeTo},
+                          m_options.verify, m_options.replayGain, m_options.normalizeTo,
+                          m_albumOfJob, m_absentTracks},
         m_options.jobs);
     connect(m_batch.get(), &BatchRun::jobStarted, this, &CliBatch::jobStarted);
     connect(m_batch.get(), &BatchRun::jobEnded, this, &CliBatch::jobEnded);

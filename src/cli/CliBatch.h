@@ -96,6 +96,9 @@ private:
     QuitOnSignal *m_interrupt = nullptr;
     QList<Input> m_inputs;
     QList<qsizetype> m_inputOfJob;
+    // With ReplayGain: each job's album, and the files of those albums skipped.
+    QStringList m_albumOfJob;
+    QList<AlbumGain::Absent> m_absentTracks;
     QList<qint64> m_startedAt;
     qsizetype m_jsonWritten = 0;
     int m_ended = 0;

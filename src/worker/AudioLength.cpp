@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <mutex>
 #include <sox.h>
 #include <vector>
 
@@ -16,6 +17,14 @@ namespace AudioLength
 
 namespace
 {
+
+// libsox keeps globals: one thread at a time (the placer's, and the worker's own where it
+// measures a written output between two passes).
+std::mutex &libsox()
+{
+    static std::mutex mutex;
+    return mutex;
+}
 
 void prepare()
 {
@@ -66,6 +75,7 @@ QString typeOf(const QString &told, const QByteArray &path)
 
 Header read(const QByteArray &path, const QString &type, qint64 fileSize)
 {
+    const std::lock_guard lock(libsox());
     prepare();
     const QByteArray typeWord = bareType(type).toUtf8();
     sox_format_t *format = sox_open_read(path.constData(), nullptr, nullptr,
@@ -99,6 +109,7 @@ QString decodeProblem(const QByteArray &path, const QString &type,
     const QString bare = bareType(type);
     if (bare == QLatin1String("flac"))
         return FlacCheck::problem(path);
+    const std::lock_guard lock(libsox());
     prepare();
     const QByteArray typeWord = bare.toUtf8();
     sox_format_t *format = sox_open_read(path.constData(), nullptr, nullptr,

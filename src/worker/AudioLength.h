@@ -8,8 +8,8 @@
 #include <optional>
 
 // How long a file's audio is, read from its header through libsox, the library sox is built on,
-// and whether the file holds what its header states. Not made for threads: the worker that
-// asks has one.
+// and whether the file holds what its header states, and its loudness decoded. One thread at a
+// time uses libsox; the others wait.
 namespace AudioLength
 {
 

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -270,7 +271,7 @@ bool ConversionJob::startNextPass(SafeLinks &safeLinks)
     measured.measured = measured.measured && whole;
     if (pass == Pass::Convert) {
         record.loudness = measured;
-        return false;
+        return whole && order.normalizeTo && convertAgain(safeLinks);
     }
     if (!whole)
         return false;
@@ -289,6 +290,30 @@ bool ConversionJob::startNextPass(SafeLinks &safeLinks)
             plan = Loudness::corrected(plan, *measured.integrated, target);
         pass = Pass::Convert;
     }
+    return restart(safeLinks);
+}
+
+bool ConversionJob::convertAgain(SafeLinks &safeLinks)
+{
+    const QString type = AudioLength::typeOf(order.outputType, order.output);
+    if (corrected || encoder != Pipeline::Encoder::None || !Loudness::measuredFromOutput(type) ||
+        plan.kind == Loudness::Plan::Kind::Silent)
+        return false;
+    // A lossy encoder moves the level by tenths of a dB: what it wrote is what counts, and it is
+    // written once more where that missed the target.
+    record.loudness =
+        AudioLength::loudness("/proc/self/fd/" + QByteArray::number(stagedFd), type, true);
+    const double target = *order.normalizeTo;
+    if (!record.loudness.measured || !record.loudness.integrated ||
+        std::abs(*record.loudness.integrated - target) <= Loudness::encoderSlack)
+        return false;
+    corrected = true;
+    plan = Loudness::corrected(plan, *record.loudness.integrated, target);
+    return restart(safeLinks);
+}
+
+bool ConversionJob::restart(SafeLinks &safeLinks)
+{
     stages.clear();
     sox = writer = nullptr;
     if (!startChain(safeLinks)) {

@@ -87,8 +87,10 @@ struct ConversionJob {
     // the two; nothing otherwise.
     ChainStage *writer = nullptr;
     Pass pass = Pass::Convert;
-    // What the normalisation does, once measured.
+    // What the normalisation does, once measured; whether it was corrected after a lossy
+    // encoder missed its target.
     Loudness::Plan plan;
+    bool corrected = false;
     std::unique_ptr<ReadProgress> progress;
     // A type sox cannot write, made by the encoder behind it.
     Pipeline::Encoder encoder = Pipeline::Encoder::None;
@@ -106,6 +108,11 @@ private:
     bool startChain(SafeLinks &safeLinks);
     // The samples are measured in this pass.
     bool metered() const;
+    // After a normalised conversion to a lossy type of sox's own: measures what it wrote and
+    // starts the conversion once more, with the gain corrected, where that missed the target.
+    bool convertAgain(SafeLinks &safeLinks);
+    // The chain of the next pass, in place of the one that ended.
+    bool restart(SafeLinks &safeLinks);
     ChainStage *addStage(std::optional<WorkerProtocol::StageRecord::Role> role,
                          const QByteArray &program);
 };

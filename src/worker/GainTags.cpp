@@ -6,7 +6,9 @@
 #include "core/Loudness.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <aifffile.h>
+#include <algorithm>
 #include <cstring>
 #include <id3v2header.h>
 #include <id3v2tag.h>
@@ -102,8 +104,18 @@ Written rewrite(const QByteArray &path, const QString &type, bool preferR128,
         return {false, tr("the file could not be opened for its gain tags"), {}};
     auto *mp4 = dynamic_cast<TagLib::MP4::File *>(file.get());
     TagLib::PropertyMap properties = file->properties();
+    // MP4's free-form items, by their names in upper case: TagLib's property map does not name
+    // them all.
+    QHash<QString, QString> mp4Items;
+    if (mp4)
+        for (const auto &item : mp4->tag()->itemMap())
+            if (isMp4GainItem(item.first) && !item.second.toStringList().isEmpty())
+                mp4Items.insert(qString(item.first.substr(mp4Prefix.size())).toUpper(),
+                                qString(item.second.toStringList().front()));
     const GainRules::Gains held = GainRules::read(
-        [&properties](const QString &key) {
+        [&](const QString &key) {
+            if (mp4)
+                return mp4Items.value(key);
             const auto found = properties.find(tagString(key));
             return found == properties.end() || found->second.isEmpty()
                        ? QString()
@@ -128,9 +140,10 @@ Written rewrite(const QByteArray &path, const QString &type, bool preferR128,
     }
     if (mp4)
         for (const auto &item : mp4->tag()->itemMap())
-            if (const QString name = qString(item.first.substr(mp4Prefix.size()));
-                isMp4GainItem(item.first) && name != name.toLower())
-                same = false;
+            if (isMp4GainItem(item.first)) {
+                const QString name = qString(item.first.substr(mp4Prefix.size()));
+                same = same && name == name.toLower();
+            }
     if (same)
         return {};
     if (mp4) {

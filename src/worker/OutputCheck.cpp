@@ -76,7 +76,7 @@ bool writeGains(ConversionJob &job, const QByteArray &staged, const QString &out
     JobRecord &record = job.record;
     // A lossy type of sox's own is measured as it was written, decoded.
     if ((order.replayGain || order.normalizeTo) && job.encoder == Pipeline::Encoder::None &&
-        Loudness::measuredFromOutput(outputType))
+        Loudness::measuredFromOutput(outputType) && !record.loudness.measured)
         record.loudness = AudioLength::loudness(staged, outputType, order.normalizeTo.has_value());
     if (order.normalizeTo)
         record.loudnessWarnings << Loudness::normalizeReport(job.plan, *order.normalizeTo,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Worker.h"
 
+#include "AlbumTags.h"
 #include "ConversionJob.h"
 #include "InputReaders.h"
 #include "Placer.h"
@@ -182,6 +183,9 @@ void Worker::handle(Kind kind, const QByteArray &payload)
         break;
     case Kind::Tags:
         InputReaders::tags(payload, reply);
+        break;
+    case Kind::AlbumTags:
+        AlbumTags::write(payload, reply);
         break;
     default:
         break;
