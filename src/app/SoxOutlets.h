@@ -4,6 +4,7 @@
 #include <QList>
 
 class ConsoleSink;
+class LoudnessControls;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -44,6 +45,8 @@ struct SoxOutlets {
     QPushButton *cancelButton = nullptr;
     QCheckBox *verboseSwitch = nullptr;
     QCheckBox *keepTagsSwitch = nullptr;
+    // ReplayGain, albums and normalisation.
+    LoudnessControls *loudness = nullptr;
     QAction *verifyOutputs = nullptr;
     QProgressBar *progressBar = nullptr;
     QLineEdit *outputPathLine = nullptr;

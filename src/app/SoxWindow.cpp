@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "FileTableFilter.h"
 #include "FileTableModel.h"
+#include "LoudnessControls.h"
 #include "OptionPopup.h"
 #include "SoxView.h"
 #include "core/OptionWords.h"
@@ -47,6 +48,7 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     m_ui->textBox->setMinimumHeight(m_ui->textBox->fontMetrics().lineSpacing() * 4);
     fillPopups();
     addNamePattern();
+    addLoudnessControls();
     m_ui->inputTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_ui->inputTable->installEventFilter(this);
     m_ui->inputTable->viewport()->installEventFilter(this);
@@ -103,6 +105,7 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     outlets.cancelButton = m_ui->cancelButton;
     outlets.verboseSwitch = m_ui->verboseSwitch;
     outlets.keepTagsSwitch = m_ui->keepTagsSwitch;
+    outlets.loudness = m_loudness;
     outlets.verifyOutputs = m_ui->actionVerifyOutputs;
     outlets.progressBar = m_ui->progressBar;
     outlets.outputPathLine = m_ui->outputPathLine;
@@ -186,6 +189,20 @@ void SoxWindow::addNamePattern()
     column->addWidget(m_nameExample);
     // After "Save to:" and its pop-up.
     m_ui->placementRow->insertLayout(2, column, 1);
+}
+
+void SoxWindow::addLoudnessControls()
+{
+    // Under the output format's pop-ups, in the tab order after them.
+    m_loudness = new LoudnessControls(m_ui->outputBox);
+    m_ui->outputLayout->addWidget(m_loudness, 3, 0, 1, 4);
+    QWidget *previous = m_ui->quality;
+    for (const char *name :
+         {"replayGainSwitch", "albumGrouping", "normalizeSwitch", "normalizeTarget"}) {
+        QWidget *next = m_loudness->findChild<QWidget *>(QLatin1String(name));
+        setTabOrder(previous, next);
+        previous = next;
+    }
 }
 
 void SoxWindow::connectActions()

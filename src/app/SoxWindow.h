@@ -12,6 +12,7 @@ class Console;
 class Dialogs;
 class FileTableFilter;
 class FileTableModel;
+class LoudnessControls;
 class Platform;
 class QKeyEvent;
 class QLabel;
@@ -51,6 +52,7 @@ protected:
 private:
     void fillPopups();
     void addNamePattern();
+    void addLoudnessControls();
     void connectActions();
     void syncActions();
 
@@ -67,4 +69,5 @@ private:
     QString m_missingPrograms;
     QLineEdit *m_namePattern = nullptr;
     QLabel *m_nameExample = nullptr;
+    LoudnessControls *m_loudness = nullptr;
 };
