@@ -168,6 +168,7 @@ Plan plan(std::optional<double> loudness, double truePeak, double target)
         return made;
     }
     made.gain = target - *loudness;
+    made.triedLoudness = *loudness;
     const double over = truePeak + made.gain - truePeakCeiling;
     if (over <= 0)
         return made;
@@ -181,12 +182,23 @@ Plan plan(std::optional<double> loudness, double truePeak, double target)
     return made;
 }
 
+bool onTarget(double measured, double target)
+{
+    return std::abs(measured - target) <= normalizeTolerance / 2;
+}
+
 Plan corrected(const Plan &plan, double measured, double target)
 {
     Plan again = plan;
-    // A limiter that already takes most of a change takes nearly all of a bigger one: a few dB
-    // more are all that is worth trying.
-    again.gain += std::clamp(target - measured, -6.0, 6.0);
+    // A limiter gives less than a dB of loudness for a dB of gain; how much less, the last two
+    // tries tell.
+    double slope = 1.0;
+    if (std::abs(plan.gain - plan.triedGain) > 0.01)
+        slope =
+            std::clamp((measured - plan.triedLoudness) / (plan.gain - plan.triedGain), 0.2, 1.0);
+    again.triedGain = plan.gain;
+    again.triedLoudness = measured;
+    again.gain += std::clamp((target - measured) / slope, -12.0, 12.0);
     return again;
 }
 
@@ -203,8 +215,9 @@ QStringList soxEffects(const Plan &plan)
     }
     // One compander does the gain and the limit, so that nothing clips between them: below the
     // limit less the gain every level gets the gain, above it every level comes out at the
-    // limit. It reacts at once (no attack time) and lets go over 0.2 s; one envelope for all
-    // channels, so that the image does not move.
+    // limit. It reacts at once (no attack time) and lets go within 20 ms, so that the quiet
+    // between two peaks keeps its gain; one envelope for all channels, so that the image does
+    // not move.
     const double floor = -120.0;
     const QString points = QStringList{number(floor, 4),
                                        number(floor + plan.gain, 4),
@@ -213,8 +226,8 @@ QStringList soxEffects(const Plan &plan)
                                        number(0, 4),
                                        number(plan.limit, 4)}
                                .join(QLatin1Char(','));
-    return {QStringLiteral("compand"), QStringLiteral("0,0.2"), points,
-            QStringLiteral("0"),       QStringLiteral("-90"),   QStringLiteral("0")};
+    return {QStringLiteral("compand"), QStringLiteral("0,0.02"), points,
+            QStringLiteral("0"),       QStringLiteral("-90"),    QStringLiteral("0")};
 }
 
 QString planWarning(const Plan &plan, double target)
@@ -246,7 +259,9 @@ QStringList normalizeReport(const Plan &plan, double target,
     if (plan.kind == Plan::Kind::Silent || !measured.measured)
         return report;
     if (measured.integrated && std::abs(*measured.integrated - target) > normalizeTolerance)
-        report << tr("its loudness is %1 LUFS, not %2: the limiter took more than the gain gave")
+        report << (plan.kind == Plan::Kind::Limited
+                       ? tr("its loudness came out at %1 LUFS, not %2: its peaks allow no louder")
+                       : tr("its loudness came out at %1 LUFS, not %2"))
                       .arg(*measured.integrated, 0, 'f', 1)
                       .arg(target);
     if (measured.truePeak && decibelsOf(*measured.truePeak) > truePeakCeiling + 0.05)

@@ -89,10 +89,17 @@ struct Plan {
     double gain = 0;
     // Sample peaks the limiter lets through, in dBFS.
     double limit = 0;
+    // The last gain measured and the loudness it gave, by which the next try is aimed.
+    double triedGain = 0;
+    double triedLoudness = 0;
 };
 Plan plan(std::optional<double> loudness, double truePeak, double target);
+// A pass with the plan measured this loudness: whether that is close enough to the target to
+// convert with it.
+bool onTarget(double measured, double target);
 // The same plan again, after a pass that ended measured off the target (a limiter takes some
-// loudness): its gain moved by what was missing.
+// loudness, and more the more gain it gets): its gain aimed anew along the line through the
+// last two tries.
 Plan corrected(const Plan &plan, double measured, double target);
 // The sox effects that carry a plan out.
 QStringList soxEffects(const Plan &plan);

@@ -285,9 +285,12 @@ bool ConversionJob::startNextPass(SafeLinks &safeLinks)
                               Loudness::decibelsOf(measured.truePeak.value_or(measured.samplePeak)),
                               target);
         pass = plan.kind == Loudness::Plan::Kind::Limited ? Pass::TryLimit : Pass::Convert;
+    } else if (measured.integrated && !Loudness::onTarget(*measured.integrated, target)) {
+        plan = Loudness::corrected(plan, *measured.integrated, target);
+        // A few tries, each only measured; the last aim is converted with.
+        if (++limiterTries >= maximumLimiterTries)
+            pass = Pass::Convert;
     } else {
-        if (measured.integrated)
-            plan = Loudness::corrected(plan, *measured.integrated, target);
         pass = Pass::Convert;
     }
     return restart(safeLinks);

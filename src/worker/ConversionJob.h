@@ -91,6 +91,9 @@ struct ConversionJob {
     // encoder missed its target.
     Loudness::Plan plan;
     bool corrected = false;
+    // Passes that measured a limiter's plan off the target, up to a few.
+    int limiterTries = 0;
+    static constexpr int maximumLimiterTries = 3;
     std::unique_ptr<ReadProgress> progress;
     // A type sox cannot write, made by the encoder behind it.
     Pipeline::Encoder encoder = Pipeline::Encoder::None;
