@@ -96,6 +96,44 @@
     </message>
 </context>
 <context>
+    <name>AlbumGain</name>
+    <message>
+        <source>no album gain: the batch stopped before its other files</source>
+        <translation>kein Albumpegel: der Stapel hielt vor seinen übrigen Dateien an</translation>
+    </message>
+    <message>
+        <source>no album gain: %1 of its album was not converted in this batch</source>
+        <translation>kein Albumpegel: %1 seines Albums wurde in diesem Stapel nicht umgewandelt</translation>
+    </message>
+    <message>
+        <source>no album gain: %1 of its album could not be measured</source>
+        <translation>kein Albumpegel: %1 seines Albums konnte nicht gemessen werden</translation>
+    </message>
+    <message>
+        <source>no album gain: %1 of its album was not converted</source>
+        <translation>kein Albumpegel: %1 seines Albums wurde nicht umgewandelt</translation>
+    </message>
+    <message>
+        <source>no album gain: its album is silent (below %1 LUFS)</source>
+        <translation>kein Albumpegel: sein Album ist still (unter %1 LUFS)</translation>
+    </message>
+</context>
+<context>
+    <name>AlbumTags</name>
+    <message>
+        <source>its copy could not be written to disk: %1</source>
+        <translation>seine Kopie konnte nicht auf die Platte geschrieben werden: %1</translation>
+    </message>
+    <message>
+        <source>it was replaced after it was converted</source>
+        <translation>sie wurde nach der Umwandlung ersetzt</translation>
+    </message>
+    <message>
+        <source>its copy could not take its name: %1</source>
+        <translation>ihre Kopie konnte ihren Namen nicht annehmen: %1</translation>
+    </message>
+</context>
+<context>
     <name>AudioLength</name>
     <message>
         <source>it holds %1 bytes, its header states %2</source>
@@ -112,6 +150,10 @@
     <message>
         <source>it decodes to %1 s, its header states %2 s</source>
         <translation>sie ergibt dekodiert %1 s, ihr Kopf nennt %2 s</translation>
+    </message>
+    <message>
+        <source>it cannot be opened to be measured</source>
+        <translation>sie kann zum Messen nicht geöffnet werden</translation>
     </message>
 </context>
 <context>
@@ -282,6 +324,10 @@ Warnungen:
     <message>
         <source>Cancelled</source>
         <translation>Abgebrochen</translation>
+    </message>
+    <message>
+        <source>album gain not written: %1</source>
+        <translation>Albumpegel nicht geschrieben: %1</translation>
     </message>
 </context>
 <context>
@@ -562,6 +608,30 @@ Ausgabetypen: %1</translation>
         <source>--%1 takes a positive number up to 768000, optionally followed by k</source>
         <translation>--%1 nimmt eine positive Zahl bis 768000, wahlweise gefolgt von k</translation>
     </message>
+    <message>
+        <source>Write ReplayGain tags: each output&apos;s track gain and peak, measured from the samples it was converted to, and its album&apos;s (R128_TRACK_GAIN and R128_ALBUM_GAIN in Opus).</source>
+        <translation>ReplayGain-Tags schreiben: Titelpegel und -spitze jeder Ausgabe, gemessen an den Samples, in die sie umgewandelt wurde, und die ihres Albums (R128_TRACK_GAIN und R128_ALBUM_GAIN in Opus).</translation>
+    </message>
+    <message>
+        <source>What makes an album for --replaygain: folder (the inputs of one folder, the default) or tag (the same album and album artist tags).</source>
+        <translation>Was für --replaygain ein Album ist: folder (die Eingaben eines Ordners, die Voreinstellung) oder tag (dieselben Album- und Albuminterpret-Tags).</translation>
+    </message>
+    <message>
+        <source>Bring each output to LUFS integrated loudness (%1 to %2), its true peak at most %3 dBTP, measured in a pass before the conversion.</source>
+        <translation>Jede Ausgabe auf LUFS integrierte Lautheit bringen (%1 bis %2), ihre echte Spitze höchstens %3 dBTP, gemessen in einem Durchgang vor der Umwandlung.</translation>
+    </message>
+    <message>
+        <source>--album-by takes folder or tag</source>
+        <translation>--album-by nimmt folder oder tag</translation>
+    </message>
+    <message>
+        <source>--album-by needs --replaygain</source>
+        <translation>--album-by braucht --replaygain</translation>
+    </message>
+    <message>
+        <source>--normalize takes a loudness from %1 to %2 (LUFS)</source>
+        <translation>--normalize nimmt eine Lautheit von %1 bis %2 (LUFS)</translation>
+    </message>
 </context>
 <context>
     <name>ConsoleText</name>
@@ -696,6 +766,36 @@ Ausgabetypen: %1</translation>
     </message>
 </context>
 <context>
+    <name>GainRules</name>
+    <message>
+        <source>no ReplayGain written: it is silent (below %1 LUFS)</source>
+        <translation>kein ReplayGain geschrieben: sie ist still (unter %1 LUFS)</translation>
+    </message>
+    <message>
+        <source>no ReplayGain written: %1</source>
+        <translation>kein ReplayGain geschrieben: %1</translation>
+    </message>
+    <message>
+        <source>album gain dropped: the conversion changed the loudness</source>
+        <translation>Albumpegel entfernt: die Umwandlung hat die Lautheit verändert</translation>
+    </message>
+    <message>
+        <source>gain tags dropped: the conversion changed the loudness</source>
+        <translation>Pegel-Tags entfernt: die Umwandlung hat die Lautheit verändert</translation>
+    </message>
+</context>
+<context>
+    <name>GainTags</name>
+    <message>
+        <source>the file could not be opened for its gain tags</source>
+        <translation>die Datei konnte für ihre Pegel-Tags nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>the gain tags could not be written</source>
+        <translation>die Pegel-Tags konnten nicht geschrieben werden</translation>
+    </message>
+</context>
+<context>
     <name>InputListEditor</name>
     <message>
         <source>Add Folder</source>
@@ -708,6 +808,99 @@ Ausgabetypen: %1</translation>
     <message>
         <source>No file failed or converted with warnings</source>
         <translation>Keine Datei ist fehlgeschlagen oder mit Warnungen umgewandelt</translation>
+    </message>
+</context>
+<context>
+    <name>Loudness</name>
+    <message>
+        <source>normalised with a little less gain than %1 LUFS asks, so that its peaks stay below %2 dBTP</source>
+        <translation>mit etwas weniger Verstärkung normalisiert, als %1 LUFS verlangen, damit ihre Spitzen unter %2 dBTP bleiben</translation>
+    </message>
+    <message>
+        <source>normalised to %1 LUFS with a limiter, which holds its peaks below %2 dBTP</source>
+        <translation>mit einem Begrenzer auf %1 LUFS normalisiert, der ihre Spitzen unter %2 dBTP hält</translation>
+    </message>
+    <message>
+        <source>not normalised: it is silent (below %1 LUFS)</source>
+        <translation>nicht normalisiert: sie ist still (unter %1 LUFS)</translation>
+    </message>
+    <message>
+        <source>its loudness came out at %1 LUFS, not %2: its peaks allow no louder</source>
+        <translation>ihre Lautheit ist %1 LUFS, nicht %2: ihre Spitzen erlauben es nicht lauter</translation>
+    </message>
+    <message>
+        <source>its loudness came out at %1 LUFS, not %2</source>
+        <translation>ihre Lautheit ist %1 LUFS, nicht %2</translation>
+    </message>
+    <message>
+        <source>its true peak reaches %1 dBTP</source>
+        <translation>ihre echte Spitze erreicht %1 dBTP</translation>
+    </message>
+</context>
+<context>
+    <name>LoudnessControls</name>
+    <message>
+        <source>Write Replay&amp;Gain tags</source>
+        <translation>ReplayGain-Tags set&amp;zen</translation>
+    </message>
+    <message>
+        <source>Albums:</source>
+        <translation>Alben:</translation>
+    </message>
+    <message>
+        <source>Normalise to</source>
+        <translation>Normalisieren auf</translation>
+    </message>
+    <message>
+        <source>Write ReplayGain tags</source>
+        <translation>ReplayGain-Tags setzen</translation>
+    </message>
+    <message>
+        <source>Measure each output&apos;s loudness and write its track and album gain and peak as ReplayGain tags (R128 gains in Opus), so that players can play every file and album equally loud</source>
+        <translation>Die Lautheit jeder Ausgabe messen und ihren Titel- und Albumpegel samt Spitze als ReplayGain-Tags schreiben (R128-Pegel in Opus), damit Player jede Datei und jedes Album gleich laut spielen</translation>
+    </message>
+    <message>
+        <source>Albums</source>
+        <translation>Alben</translation>
+    </message>
+    <message>
+        <source>Which files make one album for the album gain</source>
+        <translation>Welche Dateien für den Albumpegel ein Album sind</translation>
+    </message>
+    <message>
+        <source>By folder</source>
+        <translation>Nach Ordner</translation>
+    </message>
+    <message>
+        <source>By album tags</source>
+        <translation>Nach Album-Tags</translation>
+    </message>
+    <message>
+        <source>Normalise</source>
+        <translation>Normalisieren</translation>
+    </message>
+    <message>
+        <source>Bring each output to the same integrated loudness, measured first, with its true peak at most %1 dBTP (a limiter where the gain would clip it)</source>
+        <translation>Jede Ausgabe auf dieselbe integrierte Lautheit bringen, zuerst gemessen, mit einer echten Spitze von höchstens %1 dBTP (ein Begrenzer, wo die Verstärkung sie übersteuern würde)</translation>
+    </message>
+    <message>
+        <source>Normalisation target</source>
+        <translation>Ziel der Normalisierung</translation>
+    </message>
+    <message>
+        <source> LUFS</source>
+        <translation> LUFS</translation>
+    </message>
+</context>
+<context>
+    <name>MeterTee</name>
+    <message>
+        <source>the encoder stopped reading</source>
+        <translation>der Encoder hat aufgehört zu lesen</translation>
+    </message>
+    <message>
+        <source>no samples reached the meter</source>
+        <translation>keine Samples erreichten die Messung</translation>
     </message>
 </context>
 <context>
@@ -1668,6 +1861,29 @@ Ausgabetypen: %1</translation>
         <source>needs %1, which is not installed (package %2)</source>
         <translation>braucht %1, das nicht installiert ist (Paket %2)</translation>
     </message>
+    <message>
+        <source>its loudness could not be measured: %1</source>
+        <translation>ihre Lautheit konnte nicht gemessen werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>WavStream</name>
+    <message>
+        <source>the samples on the pipe are not WAV</source>
+        <translation>die Samples in der Pipe sind kein WAV</translation>
+    </message>
+    <message>
+        <source>the WAV on the pipe has no format</source>
+        <translation>das WAV in der Pipe hat kein Format</translation>
+    </message>
+    <message>
+        <source>the WAV header on the pipe is too long</source>
+        <translation>der WAV-Kopf in der Pipe ist zu lang</translation>
+    </message>
+    <message>
+        <source>the samples on the pipe are of an encoding that is not measured</source>
+        <translation>die Samples in der Pipe sind in einer Kodierung, die nicht gemessen wird</translation>
+    </message>
 </context>
 <context>
     <name>Worker</name>
@@ -1690,6 +1906,14 @@ Ausgabetypen: %1</translation>
     <message>
         <source>%1 (encoder): </source>
         <translation>%1 (Encoder): </translation>
+    </message>
+    <message>
+        <source>the conversion could not be started after the measurement</source>
+        <translation>die Umwandlung konnte nach der Messung nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>no ReplayGain written: files of this type hold no tags</source>
+        <translation>kein ReplayGain geschrieben: Dateien dieses Typs haben keine Tags</translation>
     </message>
 </context>
 <context>

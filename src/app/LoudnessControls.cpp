@@ -8,11 +8,12 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
+#include <QLabel>
 
 LoudnessControls::LoudnessControls(QWidget *parent)
     : QWidget(parent), m_replayGain(new QCheckBox(tr("Write Replay&Gain tags"), this)),
-      m_albums(new QComboBox(this)), m_normalize(new QCheckBox(tr("Normalise to"), this)),
-      m_target(new QDoubleSpinBox(this))
+      m_albumsLabel(new QLabel(tr("Albums:"), this)), m_albums(new QComboBox(this)),
+      m_normalize(new QCheckBox(tr("Normalise to"), this)), m_target(new QDoubleSpinBox(this))
 {
     setObjectName(QStringLiteral("loudnessControls"));
     m_replayGain->setObjectName(QStringLiteral("replayGainSwitch"));
@@ -24,8 +25,10 @@ LoudnessControls::LoudnessControls(QWidget *parent)
     m_albums->setObjectName(QStringLiteral("albumGrouping"));
     m_albums->setAccessibleName(tr("Albums"));
     m_albums->setToolTip(tr("Which files make one album for the album gain"));
-    m_albums->addItem(tr("Albums by folder"), QStringLiteral("folder"));
-    m_albums->addItem(tr("Albums by album tags"), QStringLiteral("tag"));
+    m_albums->addItem(tr("By folder"), QStringLiteral("folder"));
+    m_albums->addItem(tr("By album tags"), QStringLiteral("tag"));
+    m_albumsLabel->setObjectName(QStringLiteral("albumGroupingLabel"));
+    m_albumsLabel->setBuddy(m_albums);
     m_normalize->setObjectName(QStringLiteral("normalizeSwitch"));
     m_normalize->setAccessibleName(tr("Normalise"));
     m_normalize->setToolTip(
@@ -41,6 +44,7 @@ LoudnessControls::LoudnessControls(QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_replayGain);
+    row->addWidget(m_albumsLabel);
     row->addWidget(m_albums);
     row->addSpacing(12);
     row->addWidget(m_normalize);
@@ -54,6 +58,7 @@ LoudnessControls::LoudnessControls(QWidget *parent)
 void LoudnessControls::follow()
 {
     m_albums->setEnabled(m_replayGain->isChecked());
+    m_albumsLabel->setEnabled(m_replayGain->isChecked());
     m_target->setEnabled(m_normalize->isChecked());
 }
 

@@ -9,6 +9,7 @@
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QLabel;
 class Settings;
 
 // The window's loudness choices in one row: "Write ReplayGain tags", what makes an album, and
@@ -29,6 +30,7 @@ private:
     void follow();
 
     QCheckBox *m_replayGain;
+    QLabel *m_albumsLabel;
     QComboBox *m_albums;
     QCheckBox *m_normalize;
     QDoubleSpinBox *m_target;

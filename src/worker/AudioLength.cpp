@@ -148,7 +148,8 @@ WorkerProtocol::LoudnessRecord loudness(const QByteArray &path, const QString &t
                                          typeWord.isEmpty() ? nullptr : typeWord.constData());
     WorkerProtocol::LoudnessRecord record;
     if (!format) {
-        record.problem = tr("it cannot be opened to be measured");
+        record.problem =
+            QCoreApplication::translate("AudioLength", "it cannot be opened to be measured");
         return record;
     }
     const int channels = int(format->signal.channels);
@@ -168,7 +169,7 @@ WorkerProtocol::LoudnessRecord loudness(const QByteArray &path, const QString &t
     record = meter.result();
     record.measured = meter.valid() && (error == 0 || error == SOX_EOF);
     if (!record.measured)
-        record.problem = tr("decoding it failed");
+        record.problem = QCoreApplication::translate("AudioLength", "decoding it failed");
     return record;
 }
 
