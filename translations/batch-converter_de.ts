@@ -318,10 +318,6 @@ Warnungen:
 <context>
     <name>BatchRun</name>
     <message>
-        <source>skipped: %1 exists</source>
-        <translation>übersprungen: %1 existiert</translation>
-    </message>
-    <message>
         <source>Cancelled</source>
         <translation>Abgebrochen</translation>
     </message>

@@ -144,6 +144,8 @@ void Batch::name(const QList<TagNaming::Fields> &tags)
         file.output = named.output;
         file.replaces = named.replaces;
         file.wasAnInput = named.wasAnInput;
+        file.numberedFrom = named.numberedFrom;
+        file.number = named.number;
         if (named.skip) {
             file.state = FileState::Skipped;
             file.reason = tr("%1 exists").arg(named.output);
@@ -189,7 +191,8 @@ void Batch::run()
     jobs.reserve(m_jobFiles.size());
     for (const int index : std::as_const(m_jobFiles)) {
         const BatchFile &file = m_files.at(index);
-        jobs.append({file.input, file.output, false, file.replaces, file.size});
+        jobs.append(
+            {file.input, file.output, file.replaces, file.size, file.numberedFrom, file.number});
     }
     m_startedAt = QList<qint64>(jobs.size(), 0);
     m_run = std::make_unique<BatchRun>(
@@ -314,9 +317,6 @@ void Batch::jobEnded(int job, const BatchRun::JobEnd &end)
         break;
     case BatchRun::Result::NotStarted:
         state = FileState::NotStarted;
-        break;
-    case BatchRun::Result::Skipped:
-        state = FileState::Skipped;
         break;
     }
     setState(index, state);

@@ -42,6 +42,9 @@ struct BatchFile {
     bool replaces = false;
     // Its output would have been one of the batch's inputs and was renamed.
     bool wasAnInput = false;
+    // Where its output was given a number: the name the numbers count from, and the number.
+    QString numberedFrom;
+    int number = 0;
     // How far its conversion is, 0 to 1; negative when not known.
     double fraction = -1;
     // Seconds from its start to its end.

@@ -106,8 +106,12 @@ struct JobOrder {
     QStringList outputOptions;
     bool verbose = false;
     QByteArray input;
-    // The name wanted for the output; it gets the next free one when that is taken meanwhile.
+    // The name wanted for the output; it gets the next free one when that is taken meanwhile:
+    // the next number after number of numberedFrom where the plan numbered it, else output's
+    // own first.
     QByteArray output;
+    QByteArray numberedFrom;
+    qint32 number = 0;
     // An existing output is replaced once the new one is whole.
     bool replace = false;
     // sox type words ("flac", ".wav"); empty where sox goes by the extension.
