@@ -18,7 +18,7 @@ namespace WorkerProtocol
 {
 
 // Raised with every change of a frame's payload or of a struct's field list below.
-constexpr qint32 protocolVersion = 3;
+constexpr qint32 protocolVersion = 4;
 
 enum class Kind : quint8 {
     // Both ways, first.

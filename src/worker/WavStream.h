@@ -26,8 +26,6 @@ public:
     explicit WavStream(Frames frames) : m_frames(std::move(frames)) {}
 
     void take(const char *bytes, std::size_t size);
-    // The header has been read.
-    bool started() const { return m_started; }
     const Format &format() const { return m_format; }
     // Why the stream is not read: not WAV, or an encoding it does not decode.
     const QString &problem() const { return m_problem; }
