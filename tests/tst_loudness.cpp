@@ -5,6 +5,7 @@
 // with ffmpeg's ebur128 filter, albums, a failed track, silence, mono and 5.1, gains that tell
 // the truth after a volume change, and normalisation.
 #include "SoxTools.h"
+#include "TestWindow.h"
 #include "core/AlbumGain.h"
 #include "core/GainRules.h"
 #include "core/Loudness.h"
@@ -12,6 +13,7 @@
 #include "worker/WavStream.h"
 
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -19,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <ebur128.h>
 
 using WorkerProtocol::LoudnessRecord;
 
@@ -170,6 +173,8 @@ private slots:
     void opusHeaderGain();
     void normalise_data();
     void normalise();
+    void windowRemembersItsChoices();
+    void windowWritesAlbumGains();
 
 private:
     QTemporaryDir m_dir;
@@ -360,8 +365,9 @@ void LoudnessTest::meterAgreesWithLibebur128_data()
 
 void LoudnessTest::meterAgreesWithLibebur128()
 {
-    // The blocks the meter keeps are gated to the very loudness libebur128 gives, so that an
-    // album gated from them is what the library would say of its tracks together.
+    // The blocks the meter keeps are gated to the loudness libebur128's own integrated mode
+    // gives the same samples, so that an album gated from them is what the library would say of
+    // its tracks together; and ffmpeg agrees.
     QFETCH(QStringList, format);
     QFETCH(QStringList, synth);
     const QString path =
@@ -371,24 +377,33 @@ void LoudnessTest::meterAgreesWithLibebur128()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray wav = file.readAll();
     std::unique_ptr<LoudnessMeter> meter;
+    ebur128_state *library = nullptr;
     WavStream stream([&](const float *samples, std::size_t frames) {
-        if (!meter)
-            meter = std::make_unique<LoudnessMeter>(stream.format().channels, stream.format().rate,
-                                                    stream.format().channelMask, false);
+        const WavStream::Format &read = stream.format();
+        if (!meter) {
+            meter =
+                std::make_unique<LoudnessMeter>(read.channels, read.rate, read.channelMask, false);
+            library = ebur128_init(unsigned(read.channels), unsigned(read.rate), EBUR128_MODE_I);
+            // 5.1 as WAV orders it: the LFE counted out.
+            if (read.channels == 6)
+                ebur128_set_channel(library, 3, EBUR128_UNUSED);
+        }
         meter->add(samples, frames);
+        ebur128_add_frames_float(library, samples, frames);
     });
     stream.take(wav.constData(), std::size_t(wav.size()));
     QVERIFY2(stream.problem().isEmpty(), qPrintable(stream.problem()));
-    QVERIFY(meter);
+    QVERIFY(meter && library);
+    double theirs = 0;
+    ebur128_loudness_global(library, &theirs);
+    ebur128_destroy(&library);
     const LoudnessRecord result = meter->result();
     QVERIFY(result.integrated);
-    const std::optional<double> gated = Loudness::integrated({&result.blocks});
-    QVERIFY(gated);
-    QVERIFY2(std::abs(*gated - *result.integrated) < 0.01,
-             qPrintable(QStringLiteral("%1 / %2").arg(*gated).arg(*result.integrated)));
-    const Measured theirs = ffmpeg({path});
-    QVERIFY2(std::abs(*result.integrated - theirs.integrated) < 0.1,
-             qPrintable(QStringLiteral("%1 / %2").arg(*result.integrated).arg(theirs.integrated)));
+    QVERIFY2(std::abs(*result.integrated - theirs) < 0.01,
+             qPrintable(QStringLiteral("%1 / %2").arg(*result.integrated).arg(theirs)));
+    const Measured ffmpegs = ffmpeg({path});
+    QVERIFY2(std::abs(*result.integrated - ffmpegs.integrated) < 0.1,
+             qPrintable(QStringLiteral("%1 / %2").arg(*result.integrated).arg(ffmpegs.integrated)));
 }
 
 void LoudnessTest::wavOnAPipe()
@@ -750,5 +765,67 @@ void LoudnessTest::normalise()
         QVERIFY2(run.err.contains(warning), qPrintable(run.err));
 }
 
-QTEST_GUILESS_MAIN(LoudnessTest)
+void LoudnessTest::windowRemembersItsChoices()
+{
+    ScriptedPlatform platform;
+    {
+        TestWindow window(platform);
+        QCheckBox *replayGain = window.checkBox("replayGainSwitch");
+        QCheckBox *normalize = window.checkBox("normalizeSwitch");
+        QComboBox *albums = window.combo("albumGrouping");
+        auto *target = window.child<QDoubleSpinBox>("normalizeTarget");
+        QVERIFY(!replayGain->isChecked() && !normalize->isChecked());
+        // What a switch that is off would not use cannot be changed.
+        QVERIFY(!albums->isEnabled() && !target->isEnabled());
+        const Batch::Choices before = window.soxView->choices().batchChoices();
+        QVERIFY(!before.replayGain && !before.normalizeTo);
+        replayGain->setChecked(true);
+        albums->setCurrentIndex(albums->findData("tag"));
+        normalize->setChecked(true);
+        target->setValue(-23);
+        QVERIFY(albums->isEnabled() && target->isEnabled());
+        const Batch::Choices chosen = window.soxView->choices().batchChoices();
+        QVERIFY(chosen.replayGain && chosen.albumsByTags);
+        QCOMPARE(chosen.normalizeTo, std::optional<double>(-23.0));
+    }
+    {
+        TestWindow again(platform);
+        QVERIFY(again.checkBox("replayGainSwitch")->isChecked());
+        QVERIFY(again.checkBox("normalizeSwitch")->isChecked());
+        QCOMPARE(again.combo("albumGrouping")->currentData().toString(), QStringLiteral("tag"));
+        QCOMPARE(again.child<QDoubleSpinBox>("normalizeTarget")->value(), -23.0);
+    }
+    // A stored target no conversion takes is not used.
+    platform.settings.insert("normalizeTarget", "-90");
+    TestWindow third(platform);
+    QCOMPARE(third.child<QDoubleSpinBox>("normalizeTarget")->value(), -16.0);
+}
+
+void LoudnessTest::windowWritesAlbumGains()
+{
+    // The window's batch is the command line's: an album's files get one album gain, and a track
+    // waits for its album before its row says converted.
+    const QString in = m_dir.filePath("window-in");
+    QVERIFY(make(in + "/a.flac", stereo, {"3", "pinknoise", "vol", "0.3"}));
+    QVERIFY(make(in + "/b.flac", stereo, {"3", "sine", "440", "vol", "0.2"}));
+    ScriptedPlatform platform;
+    const QString out = m_dir.filePath("window-out");
+    QDir().mkpath(out);
+    platform.settings.insert("path", out);
+    platform.settings.insert("replayGain", true);
+    TestWindow window(platform);
+    QComboBox *type = window.combo("toFormat");
+    type->setCurrentIndex(type->findData(".mp3"));
+    window.soxView->addFilesToArray({in});
+    QVERIFY(window.run());
+    for (int row = 0; row < 2; ++row)
+        QCOMPARE(window.stateOfRow(row), FileState::Converted);
+    const QString album = tagOf(out + "/a.mp3", "TXXX:REPLAYGAIN_ALBUM_GAIN");
+    QVERIFY(!album.isEmpty());
+    QCOMPARE(tagOf(out + "/b.mp3", "TXXX:REPLAYGAIN_ALBUM_GAIN"), album);
+    const double theirs = -18 - ffmpeg({out + "/a.mp3", out + "/b.mp3"}).integrated;
+    QVERIFY(std::abs(decibels(album) - theirs) <= 0.2);
+}
+
+QTEST_MAIN(LoudnessTest)
 #include "tst_loudness.moc"

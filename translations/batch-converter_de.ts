@@ -637,6 +637,17 @@ Ausgabetypen: %1</translation>
     </message>
 </context>
 <context>
+    <name>FileLoudness</name>
+    <message>
+        <source>it cannot be opened to be measured</source>
+        <translation>sie kann zum Messen nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>decoding it failed</source>
+        <translation>das Dekodieren schlug fehl</translation>
+    </message>
+</context>
+<context>
     <name>FileTableModel</name>
     <message>
         <source>Converting, %1%</source>

@@ -2,6 +2,7 @@
 #include "ConversionJob.h"
 
 #include "AudioLength.h"
+#include "FileLoudness.h"
 #include "SafeLinks.h"
 #include "Staging.h"
 #include "TagFile.h"
@@ -198,6 +199,12 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
         closeAll();
         return false;
     }
+    // The meter takes what sox writes a megabyte at a time: a wake-up for each 64 KB would cost
+    // more than the measuring. Where the system allows less, the pipes stay as they are.
+    if (measuring)
+        for (const int fd : {fromSox[1], fromMeter[1]})
+            if (fd >= 0)
+                fcntl(fd, F_SETPIPE_SZ, 1024 * 1024);
     pid_t group = 0;
     const auto started = [this, &group](ChainStage &stage, const QList<QByteArray> &vector,
                                         ChildPlumbing plumbing) {

@@ -69,6 +69,8 @@ LoudnessMeter::LoudnessMeter(int channels, int rate, std::uint32_t channelMask, 
             others[std::min<std::size_t>(std::size_t(extra), std::size(others) - 1)]);
     m_hopFrames = (std::size_t(rate) + 5) / 10;
     m_hop.resize(m_hopFrames * m_channels);
+    // The library's window of 100 ms is its hop where the rate divides by ten.
+    m_hopIsWindow = std::size_t(rate) * 100 / 1000 == m_hopFrames;
 }
 
 LoudnessMeter::~LoudnessMeter()
@@ -81,6 +83,10 @@ void LoudnessMeter::add(const float *samples, std::size_t frames)
 {
     if (!m_state || m_hopFrames == 0)
         return;
+    float peak = m_peak;
+    for (std::size_t i = 0; i < frames * m_channels; ++i)
+        peak = std::max(peak, std::abs(samples[i]));
+    m_peak = peak;
     while (frames > 0) {
         const std::size_t taken = std::min(frames, m_hopFrames - m_held);
         std::copy_n(samples, taken * m_channels, m_hop.data() + m_held * m_channels);
@@ -96,14 +102,31 @@ void LoudnessMeter::feedHop()
 {
     ebur128_add_frames_float(m_state, m_hop.data(), m_held);
     m_held = 0;
-    // From the fourth hop on, each completes a gating block of the last 400 ms, whose mean
-    // square is the momentary loudness read now.
+    // Each hop from the fourth on completes a gating block of the last 400 ms: the mean of its
+    // four hops' mean squares, or where the hop is no window of the library's, the momentary
+    // loudness of the last 400 ms.
+    double energy = 0;
+    if (m_hopIsWindow) {
+        double loudness = 0;
+        if (ebur128_loudness_window(m_state, 100, &loudness) == EBUR128_SUCCESS &&
+            std::isfinite(loudness))
+            energy = Loudness::energyOf(loudness);
+        m_hopEnergies[m_hops % 4] = energy;
+    }
     if (++m_hops < 4)
         return;
-    double momentary = 0;
-    if (ebur128_loudness_momentary(m_state, &momentary) == EBUR128_SUCCESS &&
-        momentary >= Loudness::absoluteGate)
-        m_blocks.append(float(Loudness::energyOf(momentary)));
+    if (m_hopIsWindow) {
+        energy = (m_hopEnergies[0] + m_hopEnergies[1] + m_hopEnergies[2] + m_hopEnergies[3]) / 4;
+    } else {
+        double momentary = 0;
+        energy = ebur128_loudness_momentary(m_state, &momentary) == EBUR128_SUCCESS &&
+                         std::isfinite(momentary)
+                     ? Loudness::energyOf(momentary)
+                     : 0;
+    }
+    static const double gate = Loudness::energyOf(Loudness::absoluteGate);
+    if (energy >= gate)
+        m_blocks.append(float(energy));
 }
 
 WorkerProtocol::LoudnessRecord LoudnessMeter::result()
@@ -116,20 +139,15 @@ WorkerProtocol::LoudnessRecord LoudnessMeter::result()
         ebur128_add_frames_float(m_state, m_hop.data(), m_held);
         m_held = 0;
     }
-    double loudness = 0;
-    if (ebur128_loudness_global(m_state, &loudness) == EBUR128_SUCCESS && std::isfinite(loudness) &&
-        loudness >= Loudness::absoluteGate)
-        record.integrated = loudness;
-    double truePeak = 0;
-    for (unsigned channel = 0; channel < m_channels; ++channel) {
-        double peak = 0;
-        if (ebur128_sample_peak(m_state, channel, &peak) == EBUR128_SUCCESS)
-            record.samplePeak = std::max(record.samplePeak, peak);
-        if (m_truePeak && ebur128_true_peak(m_state, channel, &peak) == EBUR128_SUCCESS)
-            truePeak = std::max(truePeak, peak);
-    }
-    if (m_truePeak)
+    record.integrated = Loudness::integrated({&m_blocks});
+    record.samplePeak = m_peak;
+    if (m_truePeak) {
+        double truePeak = 0;
+        for (unsigned channel = 0; channel < m_channels; ++channel)
+            if (double peak = 0; ebur128_true_peak(m_state, channel, &peak) == EBUR128_SUCCESS)
+                truePeak = std::max(truePeak, peak);
         record.truePeak = truePeak;
+    }
     record.blocks = m_blocks;
     return record;
 }

@@ -7,9 +7,11 @@
 #include <ebur128.h>
 #include <vector>
 
-// EBU R 128 loudness of interleaved float frames, by libebur128: integrated loudness, sample
-// peak, true peak where asked (it costs four times the rest), and the mean square of every
-// gating block, fed to the library 100 ms at a time so that each block is read as it is made.
+// EBU R 128 loudness of interleaved float frames: libebur128 filters them (K-weighting) and
+// tells the true peak where asked (it costs four times the rest); fed 100 ms at a time, each
+// hop's mean square is read from it as it is made, and every gating block's from its four hops.
+// The blocks are gated as the library gates them (Loudness::integrated), so that an album is
+// gated over its tracks' blocks the same way.
 class LoudnessMeter
 {
 public:
@@ -36,5 +38,8 @@ private:
     std::vector<float> m_hop;
     std::size_t m_held = 0;
     std::uint64_t m_hops = 0;
+    bool m_hopIsWindow = false;
+    double m_hopEnergies[4] = {};
+    float m_peak = 0;
     QList<float> m_blocks;
 };

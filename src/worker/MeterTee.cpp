@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 MeterTee::MeterTee(int input, int output, bool truePeak)
@@ -33,32 +34,50 @@ void MeterTee::frames(const float *samples, std::size_t count)
 
 void MeterTee::run()
 {
-    static constexpr std::size_t chunk = 64 * 1024;
+    static constexpr std::size_t chunk = 1024 * 1024;
     const auto buffer = std::make_unique<char[]>(chunk);
+    // The bytes go on to the encoder without a copy through here (tee(2)), and are then read
+    // to be measured; where the kernel cannot, they are written on from the buffer.
+    bool teed = m_output >= 0;
     for (;;) {
-        const ssize_t got = ::read(m_input, buffer.get(), chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
+        ssize_t wanted = ssize_t(chunk);
+        if (teed) {
+            const ssize_t passed = tee(m_input, m_output, chunk, 0);
+            if (passed < 0 && errno == EINTR)
+                continue;
+            if (passed < 0 && errno == EPIPE) {
+                m_problem = QCoreApplication::translate("MeterTee", "the encoder stopped reading");
+                break;
+            }
+            if (passed < 0) {
+                teed = false;
+                continue;
+            }
+            if (passed == 0) {
+                m_whole = true;
+                break;
+            }
+            wanted = passed;
+        }
+        ssize_t got = 0;
+        while (got < wanted) {
+            const ssize_t read = ::read(m_input, buffer.get() + got, size_t(wanted - got));
+            if (read < 0 && errno == EINTR)
+                continue;
+            if (read <= 0)
+                break;
+            got += read;
+            // Without tee(2), what there is goes on at once.
+            if (!teed)
+                break;
+        }
         if (got <= 0) {
             m_whole = got == 0;
             break;
         }
-        if (m_output >= 0) {
-            ssize_t written = 0;
-            while (written < got) {
-                const ssize_t put =
-                    ::write(m_output, buffer.get() + written, size_t(got - written));
-                if (put < 0 && errno == EINTR)
-                    continue;
-                if (put <= 0)
-                    break;
-                written += put;
-            }
-            // The stage after it has gone: so does this link, as a pipe would.
-            if (written < got) {
-                m_problem = QCoreApplication::translate("MeterTee", "the encoder stopped reading");
-                break;
-            }
+        if (!teed && m_output >= 0 && !writeAll(buffer.get(), got)) {
+            m_problem = QCoreApplication::translate("MeterTee", "the encoder stopped reading");
+            break;
         }
         m_wav.take(buffer.get(), std::size_t(got));
     }
@@ -67,6 +86,20 @@ void MeterTee::run()
             ::close(*fd);
             *fd = -1;
         }
+}
+
+bool MeterTee::writeAll(const char *bytes, ssize_t size)
+{
+    ssize_t written = 0;
+    while (written < size) {
+        const ssize_t put = ::write(m_output, bytes + written, size_t(size - written));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        written += put;
+    }
+    return true;
 }
 
 WorkerProtocol::LoudnessRecord MeterTee::finish()

@@ -6,6 +6,7 @@
 #include "core/WorkerProtocol.h"
 
 #include <memory>
+#include <sys/types.h>
 #include <thread>
 
 // A link of a conversion's chain that measures what passes: it reads the WAV sox writes to its
@@ -28,6 +29,7 @@ public:
 
 private:
     void run();
+    bool writeAll(const char *bytes, ssize_t size);
     void frames(const float *samples, std::size_t count);
 
     int m_input;

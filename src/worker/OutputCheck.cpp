@@ -3,6 +3,7 @@
 
 #include "AudioLength.h"
 #include "ConversionJob.h"
+#include "FileLoudness.h"
 #include "GainTags.h"
 #include "TagCopy.h"
 #include "TagFile.h"
@@ -77,7 +78,7 @@ bool writeGains(ConversionJob &job, const QByteArray &staged, const QString &out
     // A lossy type of sox's own is measured as it was written, decoded.
     if ((order.replayGain || order.normalizeTo) && job.encoder == Pipeline::Encoder::None &&
         Loudness::measuredFromOutput(outputType) && !record.loudness.measured)
-        record.loudness = AudioLength::loudness(staged, outputType, order.normalizeTo.has_value());
+        record.loudness = FileLoudness::measure(staged, outputType, order.normalizeTo.has_value());
     if (order.normalizeTo)
         record.loudnessWarnings << Loudness::normalizeReport(job.plan, *order.normalizeTo,
                                                              record.loudness);
