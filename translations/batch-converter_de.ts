@@ -605,6 +605,14 @@ Ausgabetypen: %1</translation>
         <translation>--%1 nimmt eine positive Zahl bis 768000, wahlweise gefolgt von k</translation>
     </message>
     <message>
+        <source>Print the completion script of SHELL (%1) and exit.</source>
+        <translation>Das Vervollständigungsskript für SHELL (%1) ausgeben und beenden.</translation>
+    </message>
+    <message>
+        <source>--completion takes one of: %1</source>
+        <translation>--completion nimmt einen dieser Werte: %1</translation>
+    </message>
+    <message>
         <source>Write ReplayGain tags: each output&apos;s track gain and peak, measured from the samples it was converted to, and its album&apos;s (R128_TRACK_GAIN and R128_ALBUM_GAIN in Opus).</source>
         <translation>ReplayGain-Tags schreiben: Titelpegel und -spitze jeder Ausgabe, gemessen an den Samples, in die sie umgewandelt wurde, und die ihres Albums (R128_TRACK_GAIN und R128_ALBUM_GAIN in Opus).</translation>
     </message>
@@ -1890,6 +1898,17 @@ Ausgabetypen: %1</translation>
     <message>
         <source>the samples on the pipe are of an encoding that is not measured</source>
         <translation>die Samples in der Pipe sind in einer Kodierung, die nicht gemessen wird</translation>
+    </message>
+</context>
+<context>
+    <name>WindowHelp</name>
+    <message>
+        <source>Collects audio files and folders (walked for audio files at any depth) in a list and converts them with SoX, several at once, keeping tags and cover pictures. Files and folders given are added to the list; each start opens a window of its own. batch-converter-cli does the same from a terminal.</source>
+        <translation>Sammelt Audiodateien und Ordner (in jeder Tiefe nach Audiodateien durchsucht) in einer Liste und wandelt sie mit SoX um, mehrere gleichzeitig, mit Tags und Covern. Angegebene Dateien und Ordner kommen in die Liste; jeder Start öffnet ein eigenes Fenster. batch-converter-cli tut dasselbe im Terminal.</translation>
+    </message>
+    <message>
+        <source>Audio files and folders to add to the list.</source>
+        <translation>Audiodateien und Ordner, die in die Liste kommen.</translation>
     </message>
 </context>
 <context>
