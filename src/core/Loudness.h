@@ -24,8 +24,8 @@ constexpr double absoluteGate = -70.0;
 constexpr double normalizeTolerance = 0.5;
 constexpr double truePeakCeiling = -1.0;
 // How far a lossy encoder may take a normalised file off its target before it is encoded once
-// more with the gain corrected.
-constexpr double encoderSlack = 0.3;
+// more with the gain corrected: within the tolerance, with room for another decoder's reading.
+constexpr double encoderSlack = 0.4;
 // The targets offered.
 constexpr double lowestTarget = -40.0;
 constexpr double highestTarget = -5.0;

@@ -75,10 +75,11 @@ bool writeGains(ConversionJob &job, const QByteArray &staged, const QString &out
 {
     const JobOrder &order = job.order;
     JobRecord &record = job.record;
-    // A lossy type of sox's own is measured as it was written, decoded.
+    // A lossy type of sox's own is measured as it was written, decoded; its true peak is held
+    // where the samples were made, not looked for again in what the encoder made of them.
     if ((order.replayGain || order.normalizeTo) && job.encoder == Pipeline::Encoder::None &&
         Loudness::measuredFromOutput(outputType) && !record.loudness.measured)
-        record.loudness = FileLoudness::measure(staged, outputType, order.normalizeTo.has_value());
+        record.loudness = FileLoudness::measure(staged, outputType, false);
     if (order.normalizeTo)
         record.loudnessWarnings << Loudness::normalizeReport(job.plan, *order.normalizeTo,
                                                              record.loudness);
