@@ -152,6 +152,10 @@
         <translation>sie ergibt dekodiert %1 s, ihr Kopf nennt %2 s</translation>
     </message>
     <message>
+        <source>SoX has no reader for .%1 files</source>
+        <translation>SoX kann keine .%1-Dateien lesen</translation>
+    </message>
+    <message>
         <source>it cannot be opened to be measured</source>
         <translation>sie kann zum Messen nicht geöffnet werden</translation>
     </message>
@@ -808,6 +812,13 @@ Ausgabetypen: %1</translation>
     <message>
         <source>the gain tags could not be written</source>
         <translation>die Pegel-Tags konnten nicht geschrieben werden</translation>
+    </message>
+</context>
+<context>
+    <name>InputFacts</name>
+    <message>
+        <source>its header is not one SoX reads</source>
+        <translation>SoX kann ihren Kopf nicht lesen</translation>
     </message>
 </context>
 <context>
@@ -1877,6 +1888,22 @@ Ausgabetypen: %1</translation>
         <translation>braucht %1, das nicht installiert ist (Paket %2)</translation>
     </message>
     <message>
+        <source>SoX cannot read it (%1), and %2</source>
+        <translation>SoX kann sie nicht lesen (%1), und %2</translation>
+    </message>
+    <message>
+        <source>SoX cannot read it (%1), so %2 decoded it</source>
+        <translation>SoX kann sie nicht lesen (%1), darum hat %2 sie dekodiert</translation>
+    </message>
+    <message>
+        <source>its header says %1 s; it holds %2 s</source>
+        <translation>ihr Kopf nennt %1 s; sie enthält %2 s</translation>
+    </message>
+    <message>
+        <source>the output type keeps %1 of the input&apos;s %2 bits per sample</source>
+        <translation>der Ausgabetyp behält %1 der %2 Bits pro Sample der Eingabe</translation>
+    </message>
+    <message>
         <source>its loudness could not be measured: %1</source>
         <translation>ihre Lautheit konnte nicht gemessen werden: %1</translation>
     </message>
@@ -1932,6 +1959,10 @@ Ausgabetypen: %1</translation>
     <message>
         <source>%1 (encoder): </source>
         <translation>%1 (Encoder): </translation>
+    </message>
+    <message>
+        <source>decoding it took more than %1 s</source>
+        <translation>das Dekodieren dauerte länger als %1 s</translation>
     </message>
     <message>
         <source>the conversion could not be started after the measurement</source>

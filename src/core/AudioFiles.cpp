@@ -30,8 +30,8 @@ namespace
 
 // The original 48, then every type the installed sox reads (sox -h, with libsox-fmt-all) that
 // they lacked, "oga", Ogg audio, which sox reads by its content, and the types a decoder reads
-// for sox (m4a and mp4 are among the first).
-constexpr std::array<std::string_view, 109> extensionTable{
+// for sox (m4a and mp4 are among the first; "mp1", MPEG audio sox knows by no name).
+constexpr std::array<std::string_view, 110> extensionTable{
     "8svx",   "al",   "aiff",    "aif",  "aiffc", "aifc",   "au",    "avr", "cdr",  "cvs",
     "cvsd",   "dat",  "dvms",    "flac", "gsm",   "hcom",   "la",    "lpc", "lu",   "mat",
     "mat4",   "mat5", "maud",    "mp3",  "mp4",   "m4a",    "nul",   "ogg", "prc",  "raw",
@@ -42,7 +42,7 @@ constexpr std::array<std::string_view, 109> extensionTable{
     "pvf",    "s1",   "s16",     "s2",   "s24",   "s3",     "s32",   "s4",  "s8",   "sd2",
     "sds",    "sln",  "sndfile", "sndr", "sou",   "u1",     "u16",   "u2",  "u24",  "u3",
     "u32",    "u4",   "u8",      "vox",  "w64",   "wavpcm", "wv",    "xa",  "xi",   "oga",
-    "m4b",    "aac",  "opus",    "wma",  "ape",   "mka",    "webm",  "mpc", "tta"};
+    "m4b",    "aac",  "opus",    "wma",  "ape",   "mka",    "webm",  "mpc", "tta",  "mp1"};
 
 bool isAudioExtension(std::string_view extension)
 {

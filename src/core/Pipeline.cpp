@@ -62,6 +62,55 @@ QByteArray ffmpegFile(const QByteArray &path)
     return "file:" + path;
 }
 
+// The demuxers that may read a file of each type (lower case, no dot): one is named with -f,
+// more than one are the choice ffmpeg's probe is held to.
+const QMap<QString, QByteArray> &containers()
+{
+    static const QMap<QString, QByteArray> table{
+        {QStringLiteral("m4a"), "mov"},        {QStringLiteral("mp4"), "mov"},
+        {QStringLiteral("m4b"), "mov"},        {QStringLiteral("mov"), "mov"},
+        {QStringLiteral("aac"), "aac"},        {QStringLiteral("opus"), "ogg"},
+        {QStringLiteral("ogg"), "ogg"},        {QStringLiteral("oga"), "ogg"},
+        {QStringLiteral("vorbis"), "ogg"},     {QStringLiteral("wma"), "asf"},
+        {QStringLiteral("asf"), "asf"},        {QStringLiteral("ape"), "ape"},
+        {QStringLiteral("mka"), "matroska"},   {QStringLiteral("mkv"), "matroska"},
+        {QStringLiteral("webm"), "matroska"},  {QStringLiteral("mpc"), "mpc,mpc8"},
+        {QStringLiteral("tta"), "tta"},        {QStringLiteral("flac"), "flac"},
+        {QStringLiteral("wav"), "wav"},        {QStringLiteral("wavpcm"), "wav"},
+        {QStringLiteral("aif"), "aiff"},       {QStringLiteral("aiff"), "aiff"},
+        {QStringLiteral("aifc"), "aiff"},      {QStringLiteral("aiffc"), "aiff"},
+        {QStringLiteral("wv"), "wv"},          {QStringLiteral("mp3"), "mp3"},
+        {QStringLiteral("mp2"), "mp3"},        {QStringLiteral("mp1"), "mp3"},
+        {QStringLiteral("au"), "au"},          {QStringLiteral("snd"), "au"},
+        {QStringLiteral("caf"), "caf"},        {QStringLiteral("voc"), "voc"},
+        {QStringLiteral("amr-nb"), "amr"},     {QStringLiteral("amr-wb"), "amr"},
+        {QStringLiteral("anb"), "amr"},        {QStringLiteral("awb"), "amr"},
+        {QStringLiteral("gsm"), "gsm"},        {QStringLiteral("8svx"), "iff"},
+        {QStringLiteral("sph"), "nistsphere"}, {QStringLiteral("nist"), "nistsphere"},
+        {QStringLiteral("w64"), "w64"},        {QStringLiteral("avr"), "avr"},
+        {QStringLiteral("ircam"), "ircam"},    {QStringLiteral("xa"), "xa"}};
+    return table;
+}
+
+QByteArray containerOf(const QString &type)
+{
+    return containers().value((type.startsWith(QLatin1Char('.')) ? type.mid(1) : type).toLower());
+}
+
+// Every demuxer of the table, for a type it does not name.
+QByteArray singleFileDemuxers()
+{
+    static const QByteArray all = [] {
+        QList<QByteArray> names;
+        for (const QByteArray &demuxers : containers())
+            for (const QByteArray &name : demuxers.split(','))
+                if (!names.contains(name))
+                    names << name;
+        return names.join(',');
+    }();
+    return all;
+}
+
 } // namespace
 
 Encoder encoderFor(const QString &typeTitle)
@@ -113,9 +162,16 @@ QString decoderProgram()
     return QStringLiteral("ffmpeg");
 }
 
+QString probeProgram()
+{
+    return QStringLiteral("ffprobe");
+}
+
 QString packageOf(const QString &program)
 {
-    return program == QLatin1String("opusenc") ? QStringLiteral("opus-tools") : program;
+    if (program == QLatin1String("opusenc"))
+        return QStringLiteral("opus-tools");
+    return program == probeProgram() ? decoderProgram() : program;
 }
 
 QStringList missingPrograms(const std::function<bool(const QString &)> &installed)
@@ -156,6 +212,22 @@ bool needsDecoder(const QString &inputPath, const QString &toldInputType)
     return dot >= 0 && decodedExtensions().contains(inputPath.mid(dot + 1));
 }
 
+Samples decodedSamples(Samples input)
+{
+    if (input.floating)
+        return {input.bits > 32 ? 64 : 32, true};
+    return {input.bits > 24 ? 32 : input.bits > 16 ? 24 : 16, false};
+}
+
+Samples encodedSamples(Encoder encoder, Samples input)
+{
+    if (encoder == Encoder::Alac)
+        return {input.bits > 16 || input.floating ? 24 : 16, false};
+    if (input.floating || input.bits > 24)
+        return {32, true};
+    return {input.bits > 16 ? 24 : 16, false};
+}
+
 QStringList pipedInputOptions(const QStringList &inputOptions)
 {
     // The WAV header tells the encoding and size; its length is unknown on a pipe.
@@ -165,10 +237,30 @@ QStringList pipedInputOptions(const QStringList &inputOptions)
                    {QStringLiteral("-t"), QStringLiteral("-e"), QStringLiteral("-b")});
 }
 
-QStringList pipedOutputOptions(const QStringList &outputOptions)
+QStringList pipedOutputOptions(const QStringList &outputOptions, Samples samples)
 {
-    return QStringList{QStringLiteral("-t"), QStringLiteral("wav")} +
-           without(outputOptions, {QStringLiteral("-t"), QStringLiteral("-C")});
+    QStringList options{QStringLiteral("-t"), QStringLiteral("wav")};
+    // sox would otherwise write the input's own encoding (A-law, ADPCM, 32-bit), which the
+    // encoders refuse.
+    if (!outputOptions.contains(QStringLiteral("-e")) &&
+        !outputOptions.contains(QStringLiteral("-b")))
+        options << QStringLiteral("-e")
+                << (samples.floating ? QStringLiteral("floating-point")
+                                     : QStringLiteral("signed-integer"))
+                << QStringLiteral("-b") << QString::number(samples.bits);
+    return options + without(outputOptions, {QStringLiteral("-t"), QStringLiteral("-C")});
+}
+
+QStringList soxOutputOptions(const QString &outputType, const QStringList &outputOptions,
+                             const QString &inputEncoding)
+{
+    const QString type = extensionFor(outputType).toLower();
+    if (type != QLatin1String("w64") || inputEncoding != QLatin1String("gsm-full-rate") ||
+        outputOptions.contains(QStringLiteral("-e")) ||
+        outputOptions.contains(QStringLiteral("-b")))
+        return outputOptions;
+    return outputOptions + QStringList{QStringLiteral("-e"), QStringLiteral("signed-integer"),
+                                       QStringLiteral("-b"), QStringLiteral("16")};
 }
 
 QString qualityWord(const QStringList &outputOptions)
@@ -177,18 +269,46 @@ QString qualityWord(const QStringList &outputOptions)
     return flag >= 0 ? outputOptions.value(flag + 1) : QString();
 }
 
-QList<QByteArray> decoderArguments(const QByteArray &input, int bits)
+QList<QByteArray> heldInput(const QString &type, const QByteArray &path)
 {
-    const QByteArray codec = bits > 24 ? "pcm_s32le" : bits > 16 ? "pcm_s24le" : "pcm_s16le";
-    return {"-nostdin", "-hide_banner", "-loglevel", "error", "-i",  ffmpegFile(input),
-            "-map",     "0:a:0",        "-vn",       "-sn",   "-dn", "-map_metadata",
-            "-1",       "-c:a",         codec,       "-f",    "wav", "pipe:1"};
+    const QByteArray demuxers = containerOf(type);
+    QList<QByteArray> words{"-protocol_whitelist", "file,pipe"};
+    if (!demuxers.isEmpty() && !demuxers.contains(','))
+        words << "-f" << demuxers;
+    else
+        words << "-format_whitelist" << (demuxers.isEmpty() ? singleFileDemuxers() : demuxers);
+    return words << "-i" << ffmpegFile(path);
 }
 
-QList<QByteArray> verifyArguments(const QByteArray &path)
+QList<QByteArray> decoderArguments(const QByteArray &input, const QString &type, Samples samples)
 {
-    return {"-nostdin",       "-hide_banner", "-loglevel", "error", "-xerror", "-i",
-            ffmpegFile(path), "-map",         "0:a:0",     "-f",    "null",    "-"};
+    const Samples decoded = decodedSamples(samples);
+    const QByteArray codec = decoded.floating    ? (decoded.bits > 32 ? "pcm_f64le" : "pcm_f32le")
+                             : decoded.bits > 24 ? "pcm_s32le"
+                             : decoded.bits > 16 ? "pcm_s24le"
+                                                 : "pcm_s16le";
+    return QList<QByteArray>{"-nostdin", "-hide_banner", "-loglevel", "error"} +
+           heldInput(type, input) +
+           QList<QByteArray>{"-map", "0:a:0", "-vn", "-sn", "-dn", "-map_metadata",
+                             "-1",   "-c:a",  codec, "-f",  "wav", "pipe:1"};
+}
+
+QList<QByteArray> verifyArguments(const QByteArray &path, const QString &type)
+{
+    return QList<QByteArray>{"-nostdin", "-hide_banner", "-loglevel", "error", "-xerror"} +
+           heldInput(type, path) + QList<QByteArray>{"-map", "0:a:0", "-f", "null", "-"};
+}
+
+QList<QByteArray> probeArguments(const QByteArray &path, const QString &type)
+{
+    return QList<QByteArray>{"-v", "quiet"} + heldInput(type, path) +
+           QList<QByteArray>{"-select_streams",
+                             "a:0",
+                             "-show_entries",
+                             "stream=codec_name,sample_fmt,bits_per_sample,bits_per_raw_sample,"
+                             "duration:format=duration",
+                             "-of",
+                             "json"};
 }
 
 const QList<int> &bitRates(Encoder encoder)

@@ -18,7 +18,7 @@ namespace WorkerProtocol
 {
 
 // Raised with every change of a frame's payload or of a struct's field list below.
-constexpr qint32 protocolVersion = 4;
+constexpr qint32 protocolVersion = 5;
 
 enum class Kind : quint8 {
     // Both ways, first.
@@ -128,6 +128,8 @@ struct JobOrder {
     // empty where the program is not installed (or not needed).
     QByteArray decoderProgram;
     QByteArray encoderProgram;
+    // The decoder's companion that describes a stream (ffprobe); empty where it is not there.
+    QByteArray probeProgram;
     // The samples the conversion produces are measured for the output's ReplayGain tags.
     bool replayGain = false;
     // Each output's integrated loudness is brought to this many LUFS, by a pass that measures
@@ -184,6 +186,8 @@ struct JobRecord {
     QString missingProgram;
     // The decoder and encoder of a chain, in their order.
     QList<StageRecord> stages;
+    // sox cannot open the input (its words): the decoder read it in sox's place.
+    QString soxRefusal;
     bool started = false;
     bool stopRequested = false;
     // The exit status, 128 + the signal for one ended by a signal.
@@ -197,6 +201,13 @@ struct JobRecord {
     bool inputChanged = false;
     std::optional<double> inputSeconds;
     std::optional<double> outputSeconds;
+    // The length the input's header states, where that is not what it holds (inputSeconds is
+    // then what a decode of it found).
+    std::optional<double> statedSeconds;
+    // Bits per sample the input keeps and the output keeps of them, where both keep every bit
+    // they hold and the person chose no size; 0 where not.
+    qint32 inputBits = 0;
+    qint32 outputBits = 0;
     // Why the output's data does not hold what its header says; empty when it does, or was not
     // looked at.
     QString damage;

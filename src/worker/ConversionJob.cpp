@@ -5,7 +5,6 @@
 #include "FileLoudness.h"
 #include "SafeLinks.h"
 #include "Staging.h"
-#include "TagFile.h"
 #include "WorkerClock.h"
 #include "core/NativePath.h"
 #include "core/SoxCommand.h"
@@ -69,31 +68,38 @@ void ConversionJob::release()
         Staging::remove(record.staged);
 }
 
+void ConversionJob::prepare()
+{
+    input = std::make_unique<SoxInput>(order.input);
+    if (!input->refusal().isEmpty() || input->heldPath().isEmpty())
+        return;
+    WorkerClock::armTimeLimit(order.checkMilliseconds);
+    facts = InputFacts::examine(order, input->heldPath());
+    WorkerClock::armTimeLimit(0);
+}
+
 bool ConversionJob::launch(SafeLinks &safeLinks)
 {
     state = State::Done;
-    input = std::make_unique<SoxInput>(order.input);
+    if (!input)
+        prepare();
     if (!input->refusal().isEmpty()) {
         record.refusal = input->refusal();
         return false;
     }
     encoder = Pipeline::encoderFor(order.outputType);
-    decoded = Pipeline::needsDecoder(NativePath::decode(order.input), order.inputType);
+    if (input->heldPath().isEmpty())
+        // Not there, or not to be read: sox says which.
+        facts.decoded = Pipeline::needsDecoder(NativePath::decode(order.input), order.inputType);
+    record.soxRefusal = facts.soxRefusal;
     // A file that needs a program that is not there fails with that reason, before anything is
     // made for it.
     if (encoder != Pipeline::Encoder::None && order.encoderProgram.isEmpty())
         record.missingProgram = Pipeline::encoderProgram(order.outputType);
-    else if (decoded && order.decoderProgram.isEmpty())
+    else if (facts.decoded && order.decoderProgram.isEmpty())
         record.missingProgram = Pipeline::decoderProgram();
     if (!record.missingProgram.isEmpty())
         return false;
-    if (decoded && !input->heldPath().isEmpty()) {
-        WorkerClock::armTimeLimit(order.checkMilliseconds);
-        decoderBits = TagFile::bitsPerSample(input->heldPath(),
-                                             AudioLength::typeOf(order.inputType, order.input))
-                          .value_or(16);
-        WorkerClock::armTimeLimit(0);
-    }
     const QByteArray folder = NativePath::folderOf(order.output);
     // A mirrored tree gets its folders as they are needed.
     NativePath::makeFolders(NativePath::decode(folder));
@@ -154,7 +160,7 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
     const bool measuring = metered();
     const bool converting = pass == Pass::Convert;
     ChainStage *decoder =
-        decoded ? addStage(StageRecord::Role::Decoder, order.decoderProgram) : nullptr;
+        facts.decoded ? addStage(StageRecord::Role::Decoder, order.decoderProgram) : nullptr;
     sox = addStage(std::nullopt, order.soxProgram);
     // After the meter: the encoder of the type, or for a type of sox's own a second sox that
     // writes it from the WAV the first one measured; nothing in a pass that only measures.
@@ -165,13 +171,26 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
     else if (converting && measuring)
         encoderStage = writer = addStage(StageRecord::Role::Encoder, order.soxProgram);
     const bool piped = soxPipes();
-    // The sox vector, with "-t wav -" on each side that is a pipe; a normalising pass's effects
-    // after it.
+    // The sox vector, with "-t wav -" on each side that is a pipe, and the encoder's pipe of
+    // samples it takes; a normalising pass's effects after it.
+    QStringList inputOptions =
+        decoder ? Pipeline::pipedInputOptions(order.inputOptions) : order.inputOptions;
+    if (facts.ignoreLength && !inputOptions.contains(QStringLiteral("--ignore-length")))
+        inputOptions.prepend(QStringLiteral("--ignore-length"));
+    const Pipeline::Samples carried =
+        decoder ? Pipeline::decodedSamples(facts.samples) : facts.samples;
+    const QStringList soxOwn = Pipeline::soxOutputOptions(
+        AudioLength::typeOf(order.outputType, order.output), order.outputOptions, facts.encoding);
+    // To the encoder, the samples it takes; to the meter and the second sox, the samples the
+    // type would get, as integers or floats the meter reads.
+    const QStringList outputOptions =
+        !piped ? soxOwn
+        : encoder != Pipeline::Encoder::None
+            ? Pipeline::pipedOutputOptions(order.outputOptions,
+                                           Pipeline::encodedSamples(encoder, carried))
+            : Pipeline::pipedOutputOptions(soxOwn, carried);
     const QStringList arguments = SoxCommand::argumentVector(
-        order.verbose,
-        decoder ? Pipeline::pipedInputOptions(order.inputOptions) : order.inputOptions,
-        NativePath::decode(decoder ? pipe : inputPath),
-        piped ? Pipeline::pipedOutputOptions(order.outputOptions) : order.outputOptions,
+        order.verbose, inputOptions, NativePath::decode(decoder ? pipe : inputPath), outputOptions,
         NativePath::decode(piped ? pipe : outputPath),
         order.normalizeTo && pass != Pass::Measure ? Loudness::soxEffects(plan) : QStringList());
     const auto words = [](const QStringList &strings) {
@@ -223,7 +242,9 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
         return true;
     };
     if (decoder) {
-        const bool ok = started(*decoder, Pipeline::decoderArguments(inputPath, decoderBits),
+        const bool ok = started(*decoder,
+                                Pipeline::decoderArguments(
+                                    inputPath, AudioLength::typeOf({}, order.input), facts.samples),
                                 {-1, intoSox[1], 0});
         ::close(std::exchange(intoSox[1], -1));
         if (!ok) {
@@ -243,7 +264,7 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
         const QList<QByteArray> encoderWords =
             writer
                 ? words(SoxCommand::argumentVector(order.verbose, Pipeline::pipedInputOptions({}),
-                                                   NativePath::decode(pipe), order.outputOptions,
+                                                   NativePath::decode(pipe), soxOwn,
                                                    NativePath::decode(outputPath)))
                 : Pipeline::encoderArguments(encoder, Pipeline::qualityWord(order.outputOptions),
                                              outputPath);

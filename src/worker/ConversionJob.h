@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "InputFacts.h"
 #include "MeterTee.h"
 #include "ReadProgress.h"
 #include "SoxChild.h"
@@ -51,8 +52,11 @@ struct ConversionJob {
     ConversionJob(const ConversionJob &) = delete;
     ConversionJob &operator=(const ConversionJob &) = delete;
 
-    // Holds the input, makes the staging file and starts the chain; false when the job ended
-    // without one (its record says why).
+    // Holds the input and looks at it, as soon as the job is given: while the chain before it
+    // runs.
+    void prepare();
+    // Makes the staging file and starts the chain; false when the job ended without one (its
+    // record says why).
     bool launch(SafeLinks &links);
 
     // Every stage of the chain has exited: false when that was the conversion; otherwise the
@@ -97,9 +101,7 @@ struct ConversionJob {
     std::unique_ptr<ReadProgress> progress;
     // A type sox cannot write, made by the encoder behind it.
     Pipeline::Encoder encoder = Pipeline::Encoder::None;
-    bool decoded = false;
-    // Bits per sample of the WAV the decoder writes: as many as the input holds.
-    int decoderBits = 16;
+    InputFacts facts;
     int shownPercent = -1;
     // Links of safe bytes made for sox's sake, removed with the job.
     QList<QByteArray> links;
