@@ -15,7 +15,7 @@ RUN_PACKAGES = cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-too
                opus-tools ffmpeg help2man
 TEST_PACKAGES = xvfb xauth x11-utils fonts-dejavu-core libimage-exiftool-perl python3-mutagen flac wavpack \
                 dbus-daemon desktop-file-utils appstream libutfcpp-dev dpkg-dev file \
-                shared-mime-info man-db bash-completion zsh fish
+                shared-mime-info man-db bash-completion zsh fish at-spi2-core python3-pyatspi
 # What CPack needs to make a .deb (dpkg-shlibdeps finds the Debian names of the libraries), and
 # lintian, which checks it.
 PACKAGE_PACKAGES = dpkg-dev file lintian
@@ -26,7 +26,7 @@ FEDORA_RUN_PACKAGES = cmake gcc-c++ make pkgconf-pkg-config qt6-qtbase-devel qt6
 FEDORA_TEST_PACKAGES = xorg-x11-server-Xvfb xorg-x11-xauth xorg-x11-utils dejavu-sans-fonts flac wavpack \
                        perl-Image-ExifTool python3-mutagen dbus-daemon desktop-file-utils \
                        appstream utf8cpp-devel dpkg-dev file shared-mime-info man-db \
-                       bash-completion zsh fish
+                       bash-completion zsh fish at-spi2-core python3-pyatspi
 # TagLib 2.0.2's source, for make test-taglib2, which builds it once into the build folder.
 TAGLIB2_TARBALL ?= ../shared/vendor-src/taglib-2.0.2.tar.gz
 TAGLIB2 = $(abspath $(BUILD_DIR))/taglib-2.0.2

@@ -170,6 +170,9 @@ void PipelinesTest::chainsConvert_data()
     QTest::newRow("M4A (Apple Lossless) to FLAC")
         << "song.m4a" << QStringList{"-c:a", "alac"} << ".flac"
         << "flac" << true << true;
+    // Named as some devices name them: the extension tells the decoder whatever its case.
+    QTest::newRow("M4A in capitals to FLAC") << "song.M4A" << QStringList{"-c:a", "alac"} << ".flac"
+                                             << "flac" << true << true;
     QTest::newRow("Opus to MP3") << "song.opus" << QStringList{"-c:a", "libopus"} << ".mp3"
                                  << "mp3" << false << false;
     QTest::newRow("Opus to FLAC") << "song.opus" << QStringList{"-c:a", "libopus"} << ".flac"

@@ -59,14 +59,6 @@
         <translation>%1 Dateien hinzugefügt</translation>
     </message>
     <message>
-        <source>1 file with the extension %1 was not added: extensions are matched in lower case</source>
-        <translation>1 Datei mit der Endung %1 wurde nicht hinzugefügt: Endungen werden in Kleinbuchstaben verglichen</translation>
-    </message>
-    <message>
-        <source>%1 files with extensions such as %2 were not added: extensions are matched in lower case</source>
-        <translation>%1 Dateien mit Endungen wie %2 wurden nicht hinzugefügt: Endungen werden in Kleinbuchstaben verglichen</translation>
-    </message>
-    <message>
         <source>1 folder could not be read</source>
         <translation>1 Ordner konnte nicht gelesen werden</translation>
     </message>
@@ -93,6 +85,22 @@
     <message>
         <source>Every audio file in %1 is in the list already</source>
         <translation>Jede Audiodatei in %1 ist schon in der Liste</translation>
+    </message>
+    <message>
+        <source>%1 is the output folder, and what is in the output folder is taken for the outputs of earlier batches</source>
+        <translation>%1 ist der Ausgabeordner, und was im Ausgabeordner liegt, gilt als Ausgabe früherer Stapel</translation>
+    </message>
+    <message>
+        <source>Not added: %1</source>
+        <translation>Nicht hinzugefügt: %1</translation>
+    </message>
+    <message>
+        <source>Not added: %1 does not exist</source>
+        <translation>Nicht hinzugefügt: %1 existiert nicht</translation>
+    </message>
+    <message>
+        <source>Not added: %1 files or folders that do not exist, for example %2</source>
+        <translation>Nicht hinzugefügt: %1 Dateien oder Ordner, die nicht existieren, zum Beispiel %2</translation>
     </message>
 </context>
 <context>
@@ -426,6 +434,10 @@ Warnungen:
     <message>
         <source>not started: %1: %2</source>
         <translation>nicht gestartet: %1: %2</translation>
+    </message>
+    <message>
+        <source>the output folder; what is in it is taken for outputs</source>
+        <translation>der Ausgabeordner; was darin liegt, gilt als Ausgabe</translation>
     </message>
 </context>
 <context>
@@ -866,7 +878,7 @@ Ausgabetypen: %1</translation>
 <context>
     <name>LoudnessControls</name>
     <message>
-        <source>Write Replay&amp;Gain tags</source>
+        <source>&amp;Write ReplayGain tags</source>
         <translation>ReplayGain-Tags set&amp;zen</translation>
     </message>
     <message>
@@ -1330,16 +1342,20 @@ Ausgabetypen: %1</translation>
         <source>Remembered values that could not be used were dropped: %1</source>
         <translation>Gespeicherte Werte, die sich nicht verwenden ließen, wurden verworfen: %1</translation>
     </message>
+    <message>
+        <source>The files of %1 were not added</source>
+        <translation>Die Dateien von %1 wurden nicht hinzugefügt</translation>
+    </message>
+    <message>
+        <source>%1. Choose another output folder, or save next to each input file, then add the folder again.</source>
+        <translation>%1. Wählen Sie einen anderen Ausgabeordner, oder speichern Sie neben jeder Eingabedatei, und fügen Sie den Ordner dann erneut hinzu.</translation>
+    </message>
 </context>
 <context>
     <name>SoxWindow</name>
     <message>
         <source>Batch Converter</source>
         <translation>Batch Converter</translation>
-    </message>
-    <message>
-        <source>Files</source>
-        <translation>Dateien</translation>
     </message>
     <message>
         <source>Files to convert</source>
@@ -1618,10 +1634,6 @@ Ausgabetypen: %1</translation>
         <translation>Jede Ausgabe vollständig dekodieren, bevor sie ihren Namen bekommt, nicht nur wo der Platz knapp wurde oder ein Schreiben fehlschlug</translation>
     </message>
     <message>
-        <source>Status</source>
-        <translation>Status</translation>
-    </message>
-    <message>
         <source>Stop the batch and quit?</source>
         <translation>Stapel anhalten und beenden?</translation>
     </message>
@@ -1694,16 +1706,16 @@ Ausgabetypen: %1</translation>
         <translation>Felder: %1. „/“ legt Ordner an.</translation>
     </message>
     <message>
-        <source>Example name</source>
-        <translation>Beispielname</translation>
-    </message>
-    <message>
         <source>Show Only &amp;Problems</source>
         <translation>Nur &amp;Probleme zeigen</translation>
     </message>
     <message>
         <source>Show only the files that failed, were not converted or converted with warnings</source>
         <translation>Nur die Dateien zeigen, die fehlgeschlagen sind, nicht umgewandelt oder mit Warnungen umgewandelt wurden</translation>
+    </message>
+    <message>
+        <source>Names from ta&amp;gs:</source>
+        <translation>Namens&amp;vorlage:</translation>
     </message>
 </context>
 <context>

@@ -7,11 +7,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 
 LoudnessControls::LoudnessControls(QWidget *parent)
-    : QWidget(parent), m_replayGain(new QCheckBox(tr("Write Replay&Gain tags"), this)),
+    : QWidget(parent), m_replayGain(new QCheckBox(tr("&Write ReplayGain tags"), this)),
       m_albumsLabel(new QLabel(tr("Albums:"), this)), m_albums(new QComboBox(this)),
       m_normalize(new QCheckBox(tr("Normalise to"), this)), m_target(new QDoubleSpinBox(this))
 {
@@ -41,15 +41,15 @@ LoudnessControls::LoudnessControls(QWidget *parent)
     m_target->setDecimals(1);
     m_target->setSingleStep(0.5);
     m_target->setSuffix(tr(" LUFS"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(m_replayGain);
-    row->addWidget(m_albumsLabel);
-    row->addWidget(m_albums);
-    row->addSpacing(12);
-    row->addWidget(m_normalize);
-    row->addWidget(m_target);
-    row->addStretch(1);
+    // Two rows, so that the output format keeps its width.
+    auto *rows = new QGridLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->addWidget(m_replayGain, 0, 0);
+    rows->addWidget(m_albumsLabel, 0, 1);
+    rows->addWidget(m_albums, 0, 2);
+    rows->addWidget(m_normalize, 1, 0);
+    rows->addWidget(m_target, 1, 1, 1, 2, Qt::AlignLeft);
+    rows->setColumnStretch(3, 1);
     connect(m_replayGain, &QCheckBox::toggled, this, &LoudnessControls::follow);
     connect(m_normalize, &QCheckBox::toggled, this, &LoudnessControls::follow);
     follow();

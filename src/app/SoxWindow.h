@@ -15,8 +15,6 @@ class FileTableModel;
 class LoudnessControls;
 class Platform;
 class QKeyEvent;
-class QLabel;
-class QLineEdit;
 class SoxView;
 
 // The main window: loads the window description, creates the controller, the console and the
@@ -52,6 +50,7 @@ protected:
 private:
     void fillPopups();
     void addNamePattern();
+    void showOutputFolderAsADisplay();
     void addLoudnessControls();
     void connectActions();
     void syncActions();
@@ -67,7 +66,5 @@ private:
     Platform &m_platform;
     // What installing a missing decoder or encoder would add, for the status bar.
     QString m_missingPrograms;
-    QLineEdit *m_namePattern = nullptr;
-    QLabel *m_nameExample = nullptr;
     LoudnessControls *m_loudness = nullptr;
 };

@@ -209,7 +209,7 @@ bool needsDecoder(const QString &inputPath, const QString &toldInputType)
     if (!toldInputType.isEmpty())
         return false;
     const qsizetype dot = NativePath::extensionDot(inputPath);
-    return dot >= 0 && decodedExtensions().contains(inputPath.mid(dot + 1));
+    return dot >= 0 && decodedExtensions().contains(inputPath.mid(dot + 1), Qt::CaseInsensitive);
 }
 
 Samples decodedSamples(Samples input)

@@ -41,8 +41,8 @@ QStringList missingPrograms(const std::function<bool(const QString &)> &installe
 
 // Extensions (lower case, no dot) whose files sox cannot read and a decoder reads for it.
 const QStringList &decodedExtensions();
-// Whether an input goes through the decoder: by its extension, unless the person told sox the
-// input's type.
+// Whether an input goes through the decoder: by its extension (letter case aside), unless the
+// person told sox the input's type.
 bool needsDecoder(const QString &inputPath, const QString &toldInputType);
 
 // Samples as a pipe of the chain carries them, or as an input holds them: bits of an integer
