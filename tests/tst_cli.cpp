@@ -219,6 +219,22 @@ void CliTest::badUsageGivesExitTwo_data()
         << QStringList{"--beside-input", "Music", "-o", "out"} << "exclude each other";
     QTest::newRow("bad shard") << QStringList{"--shard", "5/4", "Music", "-o", "out"}
                                << "--shard takes K/N";
+    QTest::newRow("sync beside the inputs")
+        << QStringList{"--sync", "--beside-input", "Music"} << "excludes --beside-input";
+    QTest::newRow("sync and another policy")
+        << QStringList{"--sync", "--existing", "skip", "Music", "-o", "out"}
+        << "excludes --existing";
+    QTest::newRow("checksum without sync")
+        << QStringList{"--checksum", "Music", "-o", "out"} << "--checksum needs --sync";
+    // Album gains go into outputs after they are placed: the next sync would keep them for
+    // changed by hand.
+    QTest::newRow("sync with album gains")
+        << QStringList{"--sync", "--replaygain", "Music", "-o", "out"} << "excludes --replaygain";
+    QTest::newRow("lossy copies normalised")
+        << QStringList{"--copy-lossy", "--type", "mp3", "--normalize", "-16", "Music", "-o", "out"}
+        << "excludes --replaygain and --normalize";
+    QTest::newRow("also-copy into a folder")
+        << QStringList{"--also-copy", "scans/*.jpg", "Music", "-o", "out"} << "--also-copy:";
     QTest::newRow("list that is not there")
         << QStringList{"--files-from", "nothing.txt", "-o", "out"} << "cannot read the list";
     QTest::newRow("no sox") << QStringList{"Music", "-o", "out"} << "SoX was not found";

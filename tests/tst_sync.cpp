@@ -637,6 +637,15 @@ void SyncTest::theWindowKeepsTheFolderInSyncToo()
     QCOMPARE(again.combo("whenTaken")->currentData().toString(), "sync");
     QVERIFY(again.checkBox("copyLossySwitch")->isChecked());
     QCOMPARE(again.field("alsoCopy")->text(), "cover.jpg");
+    // Album gains written into the outputs after they are placed would read as changes made by
+    // hand at the next sync: Run says so and does nothing.
+    again.checkBox("replayGainSwitch")->setChecked(true);
+    again.soxView->addFilesToArray({path("Music")});
+    const qsizetype alerts = platform.alerts.size();
+    again.soxView->runSox();
+    QCOMPARE(platform.alerts.size(), alerts + 1);
+    QCOMPARE(platform.alerts.last().message, "A sync cannot write ReplayGain tags");
+    QCOMPARE(modified(path("out/Music/A/01.mp3")), modified(path("Music/A/01.flac")));
 }
 
 QTEST_MAIN(SyncTest)

@@ -104,6 +104,44 @@
     </message>
 </context>
 <context>
+    <name>AlbumGain</name>
+    <message>
+        <source>no album gain: the batch stopped before its other files</source>
+        <translation>kein Albumpegel: der Stapel hielt vor seinen übrigen Dateien an</translation>
+    </message>
+    <message>
+        <source>no album gain: %1 of its album was not converted in this batch</source>
+        <translation>kein Albumpegel: %1 seines Albums wurde in diesem Stapel nicht umgewandelt</translation>
+    </message>
+    <message>
+        <source>no album gain: %1 of its album could not be measured</source>
+        <translation>kein Albumpegel: %1 seines Albums konnte nicht gemessen werden</translation>
+    </message>
+    <message>
+        <source>no album gain: %1 of its album was not converted</source>
+        <translation>kein Albumpegel: %1 seines Albums wurde nicht umgewandelt</translation>
+    </message>
+    <message>
+        <source>no album gain: its album is silent (below %1 LUFS)</source>
+        <translation>kein Albumpegel: sein Album ist still (unter %1 LUFS)</translation>
+    </message>
+</context>
+<context>
+    <name>AlbumTags</name>
+    <message>
+        <source>its copy could not be written to disk: %1</source>
+        <translation>seine Kopie konnte nicht auf die Platte geschrieben werden: %1</translation>
+    </message>
+    <message>
+        <source>it was replaced after it was converted</source>
+        <translation>sie wurde nach der Umwandlung ersetzt</translation>
+    </message>
+    <message>
+        <source>its copy could not take its name: %1</source>
+        <translation>ihre Kopie konnte ihren Namen nicht annehmen: %1</translation>
+    </message>
+</context>
+<context>
     <name>AudioFiles</name>
     <message>
         <source>an empty name pattern</source>
@@ -135,6 +173,10 @@
     <message>
         <source>SoX has no reader for .%1 files</source>
         <translation>SoX kann keine .%1-Dateien lesen</translation>
+    </message>
+    <message>
+        <source>it cannot be opened to be measured</source>
+        <translation>sie kann zum Messen nicht geöffnet werden</translation>
     </message>
 </context>
 <context>
@@ -359,6 +401,10 @@ Warnungen:
         <source>Cancelled</source>
         <translation>Abgebrochen</translation>
     </message>
+    <message>
+        <source>album gain not written: %1</source>
+        <translation>Albumpegel nicht geschrieben: %1</translation>
+    </message>
 </context>
 <context>
     <name>ChoiceControls</name>
@@ -397,6 +443,22 @@ Warnungen:
     <message>
         <source>Give names or patterns such as cover.jpg or *.cue, apart by spaces.</source>
         <translation>Geben Sie Namen oder Muster wie cover.jpg oder *.cue an, durch Leerzeichen getrennt.</translation>
+    </message>
+    <message>
+        <source>A sync cannot write ReplayGain tags</source>
+        <translation>Ein Abgleich kann keine ReplayGain-Tags setzen</translation>
+    </message>
+    <message>
+        <source>Album gains are written into outputs after they are made, which a later sync would take for changes made by hand. Turn off Write ReplayGain tags, or choose another choice than keeping the folder in sync.</source>
+        <translation>Album-Gains werden nach dem Erstellen in die Ausgaben geschrieben, was ein späterer Abgleich für Änderungen von Hand hielte. Schalten Sie „ReplayGain-Tags setzen“ aus oder wählen Sie eine andere Wahl als den Abgleich des Ordners.</translation>
+    </message>
+    <message>
+        <source>Lossy files copied as they are keep their loudness and tags</source>
+        <translation>Unverändert übernommene verlustbehaftete Dateien behalten ihre Lautheit und ihre Tags</translation>
+    </message>
+    <message>
+        <source>Turn off Copy lossy files as they are, or the ReplayGain tags and normalisation.</source>
+        <translation>Schalten Sie „Verlustbehaftete kopieren“ aus, oder die ReplayGain-Tags und die Normalisierung.</translation>
     </message>
 </context>
 <context>
@@ -675,6 +737,30 @@ Ausgabetypen: %1</translation>
         <translation>--completion nimmt einen dieser Werte: %1</translation>
     </message>
     <message>
+        <source>Write ReplayGain tags: each output&apos;s track gain and peak, measured from the samples it was converted to, and its album&apos;s (R128_TRACK_GAIN and R128_ALBUM_GAIN in Opus).</source>
+        <translation>ReplayGain-Tags schreiben: Titelpegel und -spitze jeder Ausgabe, gemessen an den Samples, in die sie umgewandelt wurde, und die ihres Albums (R128_TRACK_GAIN und R128_ALBUM_GAIN in Opus).</translation>
+    </message>
+    <message>
+        <source>What makes an album for --replaygain: folder (the inputs of one folder, the default) or tag (the same album and album artist tags).</source>
+        <translation>Was für --replaygain ein Album ist: folder (die Eingaben eines Ordners, die Voreinstellung) oder tag (dieselben Album- und Albuminterpret-Tags).</translation>
+    </message>
+    <message>
+        <source>Bring each output to LUFS integrated loudness (%1 to %2), its true peak at most %3 dBTP, measured in a pass before the conversion.</source>
+        <translation>Jede Ausgabe auf LUFS integrierte Lautheit bringen (%1 bis %2), ihre echte Spitze höchstens %3 dBTP, gemessen in einem Durchgang vor der Umwandlung.</translation>
+    </message>
+    <message>
+        <source>--album-by takes folder or tag</source>
+        <translation>--album-by nimmt folder oder tag</translation>
+    </message>
+    <message>
+        <source>--album-by needs --replaygain</source>
+        <translation>--album-by braucht --replaygain</translation>
+    </message>
+    <message>
+        <source>--normalize takes a loudness from %1 to %2 (LUFS)</source>
+        <translation>--normalize nimmt eine Lautheit von %1 bis %2 (LUFS)</translation>
+    </message>
+    <message>
         <source>When an output name is taken: rename, skip or replace; sync is --sync.</source>
         <translation>Wenn ein Ausgabename vergeben ist: rename (umbenennen), skip (überspringen) oder replace (ersetzen); sync ist --sync.</translation>
     </message>
@@ -707,8 +793,16 @@ Ausgabetypen: %1</translation>
         <translation>--sync entscheidet selbst, was neu erstellt wird: es schließt --existing aus</translation>
     </message>
     <message>
+        <source>--sync keeps outputs as they were made: it excludes --replaygain</source>
+        <translation>--sync hält die Ausgaben so, wie sie gemacht wurden: es schließt --replaygain aus</translation>
+    </message>
+    <message>
         <source>--checksum needs --sync</source>
         <translation>--checksum braucht --sync</translation>
+    </message>
+    <message>
+        <source>--copy-lossy copies files as they are: it excludes --replaygain and --normalize where the output type is lossy</source>
+        <translation>--copy-lossy kopiert Dateien unverändert: es schließt --replaygain und --normalize aus, wo der Ausgabetyp verlustbehaftet ist</translation>
     </message>
 </context>
 <context>
@@ -716,6 +810,17 @@ Ausgabetypen: %1</translation>
     <message>
         <source>[Earlier output was trimmed.]</source>
         <translation>[Ältere Ausgaben wurden gekürzt.]</translation>
+    </message>
+</context>
+<context>
+    <name>FileLoudness</name>
+    <message>
+        <source>it cannot be opened to be measured</source>
+        <translation>sie kann zum Messen nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>decoding it failed</source>
+        <translation>das Dekodieren schlug fehl</translation>
     </message>
 </context>
 <context>
@@ -856,6 +961,36 @@ Ausgabetypen: %1</translation>
     </message>
 </context>
 <context>
+    <name>GainRules</name>
+    <message>
+        <source>no ReplayGain written: it is silent (below %1 LUFS)</source>
+        <translation>kein ReplayGain geschrieben: sie ist still (unter %1 LUFS)</translation>
+    </message>
+    <message>
+        <source>no ReplayGain written: %1</source>
+        <translation>kein ReplayGain geschrieben: %1</translation>
+    </message>
+    <message>
+        <source>album gain dropped: the conversion changed the loudness</source>
+        <translation>Albumpegel entfernt: die Umwandlung hat die Lautheit verändert</translation>
+    </message>
+    <message>
+        <source>gain tags dropped: the conversion changed the loudness</source>
+        <translation>Pegel-Tags entfernt: die Umwandlung hat die Lautheit verändert</translation>
+    </message>
+</context>
+<context>
+    <name>GainTags</name>
+    <message>
+        <source>the file could not be opened for its gain tags</source>
+        <translation>die Datei konnte für ihre Pegel-Tags nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>the gain tags could not be written</source>
+        <translation>die Pegel-Tags konnten nicht geschrieben werden</translation>
+    </message>
+</context>
+<context>
     <name>InputFacts</name>
     <message>
         <source>its header is not one SoX reads</source>
@@ -875,6 +1010,99 @@ Ausgabetypen: %1</translation>
     <message>
         <source>No file failed or converted with warnings</source>
         <translation>Keine Datei ist fehlgeschlagen oder mit Warnungen umgewandelt</translation>
+    </message>
+</context>
+<context>
+    <name>Loudness</name>
+    <message>
+        <source>normalised with a little less gain than %1 LUFS asks, so that its peaks stay below %2 dBTP</source>
+        <translation>mit etwas weniger Verstärkung normalisiert, als %1 LUFS verlangen, damit ihre Spitzen unter %2 dBTP bleiben</translation>
+    </message>
+    <message>
+        <source>normalised to %1 LUFS with a limiter, which holds its peaks below %2 dBTP</source>
+        <translation>mit einem Begrenzer auf %1 LUFS normalisiert, der ihre Spitzen unter %2 dBTP hält</translation>
+    </message>
+    <message>
+        <source>not normalised: it is silent (below %1 LUFS)</source>
+        <translation>nicht normalisiert: sie ist still (unter %1 LUFS)</translation>
+    </message>
+    <message>
+        <source>its loudness came out at %1 LUFS, not %2: its peaks allow no louder</source>
+        <translation>ihre Lautheit ist %1 LUFS, nicht %2: ihre Spitzen erlauben es nicht lauter</translation>
+    </message>
+    <message>
+        <source>its loudness came out at %1 LUFS, not %2</source>
+        <translation>ihre Lautheit ist %1 LUFS, nicht %2</translation>
+    </message>
+    <message>
+        <source>its true peak reaches %1 dBTP</source>
+        <translation>ihre echte Spitze erreicht %1 dBTP</translation>
+    </message>
+</context>
+<context>
+    <name>LoudnessControls</name>
+    <message>
+        <source>&amp;Write ReplayGain tags</source>
+        <translation>ReplayGain-Tags set&amp;zen</translation>
+    </message>
+    <message>
+        <source>Albums:</source>
+        <translation>Alben:</translation>
+    </message>
+    <message>
+        <source>Normalise to</source>
+        <translation>Normalisieren auf</translation>
+    </message>
+    <message>
+        <source>Write ReplayGain tags</source>
+        <translation>ReplayGain-Tags setzen</translation>
+    </message>
+    <message>
+        <source>Measure each output&apos;s loudness and write its track and album gain and peak as ReplayGain tags (R128 gains in Opus), so that players can play every file and album equally loud</source>
+        <translation>Die Lautheit jeder Ausgabe messen und ihren Titel- und Albumpegel samt Spitze als ReplayGain-Tags schreiben (R128-Pegel in Opus), damit Player jede Datei und jedes Album gleich laut spielen</translation>
+    </message>
+    <message>
+        <source>Albums</source>
+        <translation>Alben</translation>
+    </message>
+    <message>
+        <source>Which files make one album for the album gain</source>
+        <translation>Welche Dateien für den Albumpegel ein Album sind</translation>
+    </message>
+    <message>
+        <source>By folder</source>
+        <translation>Nach Ordner</translation>
+    </message>
+    <message>
+        <source>By album tags</source>
+        <translation>Nach Album-Tags</translation>
+    </message>
+    <message>
+        <source>Normalise</source>
+        <translation>Normalisieren</translation>
+    </message>
+    <message>
+        <source>Bring each output to the same integrated loudness, measured first, with its true peak at most %1 dBTP (a limiter where the gain would clip it)</source>
+        <translation>Jede Ausgabe auf dieselbe integrierte Lautheit bringen, zuerst gemessen, mit einer echten Spitze von höchstens %1 dBTP (ein Begrenzer, wo die Verstärkung sie übersteuern würde)</translation>
+    </message>
+    <message>
+        <source>Normalisation target</source>
+        <translation>Ziel der Normalisierung</translation>
+    </message>
+    <message>
+        <source> LUFS</source>
+        <translation> LUFS</translation>
+    </message>
+</context>
+<context>
+    <name>MeterTee</name>
+    <message>
+        <source>the encoder stopped reading</source>
+        <translation>der Encoder hat aufgehört zu lesen</translation>
+    </message>
+    <message>
+        <source>no samples reached the meter</source>
+        <translation>keine Samples erreichten die Messung</translation>
     </message>
 </context>
 <context>
@@ -1670,16 +1898,16 @@ Ausgabetypen: %1</translation>
         <translation>Namen weiterer Dateien im Ordner jeder Eingabe, die neben ihre Ausgaben kopiert werden, etwa cover.jpg oder *.cue; ohne Rücksicht auf Groß- und Kleinschreibung</translation>
     </message>
     <message>
-        <source>cover.jpg folder.jpg *.cue *.log</source>
-        <translation>cover.jpg folder.jpg *.cue *.log</translation>
-    </message>
-    <message>
         <source>Copy lossy files as they are</source>
-        <translation>Verlustbehaftete Dateien unverändert übernehmen</translation>
+        <translation>Verlustbehaftete kopieren</translation>
     </message>
     <message>
         <source>An MP3, Ogg Vorbis, Opus, AAC or WMA input is copied byte for byte where the output type is lossy too, instead of being encoded again</source>
         <translation>Eine MP3-, Ogg-Vorbis-, Opus-, AAC- oder WMA-Eingabe wird Byte für Byte kopiert, wenn auch der Ausgabetyp verlustbehaftet ist, statt erneut kodiert zu werden</translation>
+    </message>
+    <message>
+        <source>cover.jpg *.cue</source>
+        <translation>cover.jpg *.cue</translation>
     </message>
 </context>
 <context>
@@ -1712,6 +1940,10 @@ Ausgabetypen: %1</translation>
         <translation>das Verzeichnis des Abgleichs in %1 %2: %3</translation>
     </message>
     <message>
+        <source>the sync&apos;s manifest %1 is damaged (%2): nothing was done. Move it away to begin the copy afresh; what it made is then kept as files it did not make</source>
+        <translation>das Verzeichnis des Abgleichs %1 ist beschädigt (%2): nichts wurde getan. Verschieben Sie es, um die Kopie neu zu beginnen; was es erstellt hat, bleibt dann als Dateien, die es nicht erstellt hat</translation>
+    </message>
+    <message>
         <source>Qt&apos;s SQLite driver is not installed (Debian package libqt6sql6-sqlite)</source>
         <translation>Qts SQLite-Treiber ist nicht installiert (Debian-Paket libqt6sql6-sqlite)</translation>
     </message>
@@ -1722,10 +1954,6 @@ Ausgabetypen: %1</translation>
     <message>
         <source>could not be made</source>
         <translation>konnte nicht angelegt werden</translation>
-    </message>
-    <message>
-        <source>the sync&apos;s manifest %1 is damaged (%2): nothing was done. Move it away to begin the copy afresh; what it made is then kept as files it did not make</source>
-        <translation>das Verzeichnis des Abgleichs %1 ist beschädigt (%2): nichts wurde getan. Verschieben Sie es, um die Kopie neu zu beginnen; was es erstellt hat, bleibt dann als Dateien, die es nicht erstellt hat</translation>
     </message>
     <message>
         <source>the sync&apos;s manifest %1 was made by a newer Batch Converter (its tables&apos; version %2; this one knows %3): nothing was done</source>
@@ -1976,8 +2204,31 @@ Ausgabetypen: %1</translation>
         <translation>der Ausgabetyp behält %1 der %2 Bits pro Sample der Eingabe</translation>
     </message>
     <message>
+        <source>its loudness could not be measured: %1</source>
+        <translation>ihre Lautheit konnte nicht gemessen werden: %1</translation>
+    </message>
+    <message>
         <source>copying it failed: %1</source>
         <translation>das Kopieren schlug fehl: %1</translation>
+    </message>
+</context>
+<context>
+    <name>WavStream</name>
+    <message>
+        <source>the samples on the pipe are not WAV</source>
+        <translation>die Samples in der Pipe sind kein WAV</translation>
+    </message>
+    <message>
+        <source>the WAV on the pipe has no format</source>
+        <translation>das WAV in der Pipe hat kein Format</translation>
+    </message>
+    <message>
+        <source>the WAV header on the pipe is too long</source>
+        <translation>der WAV-Kopf in der Pipe ist zu lang</translation>
+    </message>
+    <message>
+        <source>the samples on the pipe are of an encoding that is not measured</source>
+        <translation>die Samples in der Pipe sind in einer Kodierung, die nicht gemessen wird</translation>
     </message>
 </context>
 <context>
@@ -2016,6 +2267,14 @@ Ausgabetypen: %1</translation>
     <message>
         <source>decoding it took more than %1 s</source>
         <translation>das Dekodieren dauerte länger als %1 s</translation>
+    </message>
+    <message>
+        <source>the conversion could not be started after the measurement</source>
+        <translation>die Umwandlung konnte nach der Messung nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>no ReplayGain written: files of this type hold no tags</source>
+        <translation>kein ReplayGain geschrieben: Dateien dieses Typs haben keine Tags</translation>
     </message>
     <message>
         <source>%1 could not be opened</source>

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ChoiceControls.h"
 
+#include "LoudnessControls.h"
 #include "OptionPopup.h"
 #include "core/AudioFiles.h"
+#include "core/LossyTypes.h"
 #include "core/OptionWords.h"
 #include "core/Platform.h"
 #include "core/Settings.h"
@@ -158,6 +160,8 @@ QStringList ChoiceControls::restore()
         connect(verify, &QAction::toggled, this,
                 [this](bool on) { m_saved(m_settings.setVerifyOutputs(on)); });
     }
+    if (m_outlets.loudness)
+        m_outlets.loudness->restore(m_settings, m_saved);
     return dropped;
 }
 
@@ -297,6 +301,21 @@ std::optional<ChoiceControls::Problem> ChoiceControls::problem() const
         return Problem{tr("A sync keeps an output folder"),
                        tr("Choose where outputs go in the output folder, or another choice than "
                           "keeping the folder in sync.")};
+    Batch::Choices loudness;
+    if (m_outlets.loudness)
+        m_outlets.loudness->addTo(loudness);
+    if (isSync() && loudness.replayGain)
+        return Problem{tr("A sync cannot write ReplayGain tags"),
+                       tr("Album gains are written into outputs after they are made, which a "
+                          "later sync would take for changes made by hand. Turn off Write "
+                          "ReplayGain tags, or choose another choice than keeping the folder in "
+                          "sync.")};
+    if (m_outlets.copyLossySwitch && m_outlets.copyLossySwitch->isChecked() &&
+        LossyTypes::isLossyOutput(resolveToFormat()) &&
+        (loudness.replayGain || loudness.normalizeTo))
+        return Problem{tr("Lossy files copied as they are keep their loudness and tags"),
+                       tr("Turn off Copy lossy files as they are, or the ReplayGain tags and "
+                          "normalisation.")};
     if (m_outlets.alsoCopy)
         for (const QString &pattern : AudioFiles::NamePatterns::split(m_outlets.alsoCopy->text()))
             if (const QString why = AudioFiles::NamePatterns::problem(pattern); !why.isEmpty())
@@ -328,5 +347,7 @@ Batch::Choices ChoiceControls::batchChoices()
     choices.copyLossy = m_outlets.copyLossySwitch && m_outlets.copyLossySwitch->isChecked();
     if (m_outlets.alsoCopy)
         choices.alsoCopy = AudioFiles::NamePatterns::split(m_outlets.alsoCopy->text());
+    if (m_outlets.loudness)
+        m_outlets.loudness->addTo(choices);
     return choices;
 }

@@ -5,6 +5,7 @@
 
 class ConsoleSink;
 class DisclosureButton;
+class LoudnessControls;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -49,6 +50,8 @@ struct SoxOutlets {
     // The other files copied along, by their name patterns, and lossy inputs copied as they are.
     QLineEdit *alsoCopy = nullptr;
     QCheckBox *copyLossySwitch = nullptr;
+    // ReplayGain, albums and normalisation.
+    LoudnessControls *loudness = nullptr;
     QAction *verifyOutputs = nullptr;
     QProgressBar *progressBar = nullptr;
     QLineEdit *outputPathLine = nullptr;

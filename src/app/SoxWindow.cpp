@@ -7,6 +7,7 @@
 #include "ElidedLabel.h"
 #include "FileTableFilter.h"
 #include "FileTableModel.h"
+#include "LoudnessControls.h"
 #include "OptionPopup.h"
 #include "SoxView.h"
 #include "core/OptionWords.h"
@@ -48,6 +49,7 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     fillPopups();
     addNamePattern();
     showOutputFolderAsADisplay();
+    addLoudnessControls();
     m_ui->inputTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_ui->inputTable->installEventFilter(this);
     m_ui->inputTable->viewport()->installEventFilter(this);
@@ -106,7 +108,8 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     outlets.verboseSwitch = m_ui->verboseSwitch;
     outlets.keepTagsSwitch = m_ui->keepTagsSwitch;
     outlets.alsoCopy = m_ui->alsoCopy;
-    outlets.copyLossySwitch = m_ui->copyLossySwitch;
+    outlets.copyLossySwitch = m_copyLossy;
+    outlets.loudness = m_loudness;
     outlets.verifyOutputs = m_ui->actionVerifyOutputs;
     outlets.progressBar = m_ui->progressBar;
     outlets.outputPathLine = m_ui->outputPathLine;
@@ -115,7 +118,7 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     outlets.parallelJobs = m_ui->parallelJobs;
     outlets.batchChoices = {m_ui->inputBox,    m_ui->outputBox,      m_ui->placement,
                             m_ui->whenTaken,   m_ui->keepTagsSwitch, m_ui->parallelJobs,
-                            m_ui->namePattern, m_ui->outputPathLine};
+                            m_ui->namePattern, m_ui->outputPathLine, m_loudness};
     outlets.inputOptionsToggle = m_ui->inputOptionsToggle;
     outlets.inputOptions = m_ui->inputBox;
     outlets.listSplitter = m_ui->listSplitter;
@@ -191,6 +194,29 @@ void SoxWindow::showOutputFolderAsADisplay()
     QPalette palette = folder->palette();
     palette.setBrush(QPalette::Base, palette.brush(QPalette::Window));
     folder->setPalette(palette);
+}
+
+void SoxWindow::addLoudnessControls()
+{
+    // Under the output format's pop-ups, in the tab order after them; the lossy copies at the
+    // end of their second row.
+    m_loudness = new LoudnessControls(m_ui->outputBox);
+    m_ui->outputLayout->addWidget(m_loudness, 3, 0, 1, 4);
+    m_copyLossy = new QCheckBox(tr("Copy lossy files as they are"), m_loudness);
+    m_copyLossy->setObjectName(QStringLiteral("copyLossySwitch"));
+    m_copyLossy->setAccessibleName(tr("Copy lossy files as they are"));
+    m_copyLossy->setToolTip(tr("An MP3, Ogg Vorbis, Opus, AAC or WMA input is copied byte for "
+                               "byte where the output type is lossy too, instead of being "
+                               "encoded again"));
+    m_loudness->placeAfterNormalisation(m_copyLossy);
+    QWidget *previous = m_ui->quality;
+    for (const char *name :
+         {"replayGainSwitch", "albumGrouping", "normalizeSwitch", "normalizeTarget"}) {
+        QWidget *next = m_loudness->findChild<QWidget *>(QLatin1String(name));
+        setTabOrder(previous, next);
+        previous = next;
+    }
+    setTabOrder(previous, m_copyLossy);
 }
 
 void SoxWindow::connectActions()

@@ -179,6 +179,9 @@ void CliBatch::start()
     choices.shards = m_options.shards;
     // Only a terminal shows the time left; the lengths also put the longest first.
     choices.timeLeft = m_terminal;
+    choices.replayGain = m_options.replayGain;
+    choices.albumsByTags = m_options.albumsByTags;
+    choices.normalizeTo = m_options.normalizeTo;
     m_batch = std::make_unique<Batch>(m_platform, *m_console, *this, QList<BatchFile>(),
                                       std::move(choices));
     connect(m_batch.get(), &Batch::planned, this, &CliBatch::planned);
@@ -242,8 +245,6 @@ std::optional<QList<BatchFile>> CliBatch::gather()
     }
     AudioFiles::Collected collected = AudioFiles::collect(
         given, [](const QString &) { return false; }, m_folder);
-    // A folder's files in the order the window lists them, as people read an album.
-    AudioFiles::sortNaturally(collected);
     // What the window's status bar would say of this add, on standard error.
     if (const QString report =
             AddReport::text(int(collected.files.size()) - collected.missing, collected);

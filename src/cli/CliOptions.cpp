@@ -3,6 +3,8 @@
 
 #include "Completion.h"
 #include "core/AudioFiles.h"
+#include "core/LossyTypes.h"
+#include "core/Loudness.h"
 #include "core/OptionWords.h"
 #include "core/Pipeline.h"
 #include "core/Settings.h"
@@ -236,6 +238,26 @@ ParsedOptions parseOptions(const QStringList &arguments)
         CliText::tr("Also copy the other files of each input's folder whose names match GLOB "
                     "(cover.jpg, *.cue; letter case aside); may be given more than once."),
         QStringLiteral("GLOB")));
+    const CliOption replayGain(QCommandLineOption(
+        QStringLiteral("replaygain"),
+        CliText::tr("Write ReplayGain tags: each output's track gain and peak, measured from the "
+                    "samples it was converted to, and its album's (R128_TRACK_GAIN and "
+                    "R128_ALBUM_GAIN in Opus).")));
+    const CliOption albumBy(
+        QCommandLineOption(QStringLiteral("album-by"),
+                           CliText::tr("What makes an album for --replaygain: folder (the inputs "
+                                       "of one folder, the default) or tag (the same album and "
+                                       "album artist tags)."),
+                           QStringLiteral("WHAT"), QStringLiteral("folder")),
+        Value::Words, {QStringLiteral("folder"), QStringLiteral("tag")});
+    const CliOption normalize(QCommandLineOption(
+        QStringLiteral("normalize"),
+        CliText::tr("Bring each output to LUFS integrated loudness (%1 to %2), its true peak at "
+                    "most %3 dBTP, measured in a pass before the conversion.")
+            .arg(Loudness::lowestTarget)
+            .arg(Loudness::highestTarget)
+            .arg(Loudness::truePeakCeiling),
+        QStringLiteral("LUFS")));
     const CliOption completion(
         QCommandLineOption(QStringLiteral("completion"),
                            CliText::tr("Print the completion script of SHELL (%1) and exit.")
@@ -243,10 +265,11 @@ ParsedOptions parseOptions(const QStringList &arguments)
                            QStringLiteral("SHELL")),
         Value::Words, Completion::shells());
     const QList<CliOption> all{
-        help,      version,       names,     output,    type,     encoding,  bits,     rate,
-        inputType, inputEncoding, inputBits, inputRate, volume,   channels,  quality,  keep,
-        beside,    existing,      noTags,    jobs,      verbose,  dryRun,    json,     verify,
-        filesFrom, null,          shard,     sync,      checksum, copyLossy, alsoCopy, completion};
+        help,     version,   names,         output,     type,      encoding,  bits,
+        rate,     inputType, inputEncoding, inputBits,  inputRate, volume,    channels,
+        quality,  keep,      beside,        existing,   noTags,    jobs,      verbose,
+        dryRun,   json,      verify,        filesFrom,  null,      shard,     sync,
+        checksum, copyLossy, alsoCopy,      replayGain, albumBy,   normalize, completion};
     // The help options are in the parser already.
     for (const CliOption &option : all.mid(2))
         parser.addOption(option);
@@ -388,6 +411,30 @@ ParsedOptions parseOptions(const QStringList &arguments)
         error = CliText::tr("--jobs takes a positive number");
         return parsed;
     }
+    options.replayGain = parser.isSet(replayGain);
+    if (parser.isSet(albumBy)) {
+        const QString grouping = parser.value(albumBy);
+        if (grouping != QLatin1String("folder") && grouping != QLatin1String("tag")) {
+            error = CliText::tr("--album-by takes folder or tag");
+            return parsed;
+        }
+        if (!options.replayGain) {
+            error = CliText::tr("--album-by needs --replaygain");
+            return parsed;
+        }
+        options.albumsByTags = grouping == QLatin1String("tag");
+    }
+    if (parser.isSet(normalize)) {
+        bool read = false;
+        const double target = parser.value(normalize).toDouble(&read);
+        if (!read || target < Loudness::lowestTarget || target > Loudness::highestTarget) {
+            error = CliText::tr("--normalize takes a loudness from %1 to %2 (LUFS)")
+                        .arg(Loudness::lowestTarget)
+                        .arg(Loudness::highestTarget);
+            return parsed;
+        }
+        options.normalizeTo = target;
+    }
     // The window's choice is one of "If the file exists"; here it may be said either way.
     options.sync = parser.isSet(sync) || policy == QLatin1String("sync");
     options.checksum = parser.isSet(checksum);
@@ -397,6 +444,12 @@ ParsedOptions parseOptions(const QStringList &arguments)
     }
     if (parser.isSet(sync) && parser.isSet(existing) && policy != QLatin1String("sync")) {
         error = CliText::tr("--sync decides what is made again by itself: it excludes --existing");
+        return parsed;
+    }
+    // Album gains are written into outputs after they are placed, and an album's gain changes
+    // with any of its tracks: a sync would take the written outputs for changed by the user.
+    if (options.sync && options.replayGain) {
+        error = CliText::tr("--sync keeps outputs as they were made: it excludes --replaygain");
         return parsed;
     }
     if (options.checksum && !options.sync) {
@@ -411,6 +464,13 @@ ParsedOptions parseOptions(const QStringList &arguments)
             error = QStringLiteral("--also-copy: ") + problem;
             return parsed;
         }
+    // A copy keeps its input's bytes: neither gain tags nor another loudness.
+    if (options.copyLossy && LossyTypes::isLossyOutput(options.outputTypeTitle) &&
+        (options.replayGain || options.normalizeTo)) {
+        error = CliText::tr("--copy-lossy copies files as they are: it excludes --replaygain and "
+                            "--normalize where the output type is lossy");
+        return parsed;
+    }
     options.verbose = parser.isSet(verbose);
     options.dryRun = parser.isSet(dryRun);
     options.json = parser.isSet(json);

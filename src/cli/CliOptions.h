@@ -42,6 +42,11 @@ struct CliOptions {
     bool copyLossy = false;
     // Other files of each walked folder copied along, by their name patterns.
     QStringList alsoCopy;
+    // ReplayGain tags, with albums made of the inputs of one folder or by their tags.
+    bool replayGain = false;
+    bool albumsByTags = false;
+    // The integrated loudness every output is brought to, in LUFS.
+    std::optional<double> normalizeTo;
 };
 
 // One option of the command line with what a shell may offer for its value. The parser and the

@@ -3,10 +3,10 @@
 
 #include "FolderListing.h"
 #include "NativePath.h"
+#include "NaturalOrder.h"
 
-#include <QCollator>
 #include <QCoreApplication>
-#include <QLocale>
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <array>
@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fnmatch.h>
+#include <numeric>
 #include <set>
 #include <string>
 #include <string_view>
@@ -119,8 +120,13 @@ public:
         const QByteArray nativePrefix = nativeFolder + '/';
         const QString realPrefix =
             NativePath::decode(QByteArray::fromStdString(listing.real)) + QLatin1Char('/');
-        for (const FolderListing::Entry &entry : listing.entries) {
-            const QString name = NativePath::decode(QByteArray::fromStdString(entry.name));
+        std::vector<QString> names;
+        names.reserve(listing.entries.size());
+        for (const FolderListing::Entry &entry : listing.entries)
+            names.push_back(NativePath::decode(QByteArray::fromStdString(entry.name)));
+        for (const size_t at : naturalOrder(listing.entries, names)) {
+            const FolderListing::Entry &entry = listing.entries.at(at);
+            const QString &name = names.at(at);
             // Nothing can open a path this long, sox included.
             if (qsizetype(nativePrefix.size() + entry.name.size()) >= PATH_MAX) {
                 note(m_report.tooLong, prefix + name);
@@ -149,6 +155,25 @@ public:
     }
 
 private:
+    // The entries' positions in natural order of their names.
+    std::vector<size_t> naturalOrder(const std::vector<FolderListing::Entry> &entries,
+                                     const std::vector<QString> &names) const
+    {
+        if (entries.size() < 2)
+            return std::vector<size_t>(entries.size(), 0);
+        std::vector<QString> folderNames;
+        folderNames.reserve(entries.size());
+        std::vector<QStringView> views;
+        views.reserve(entries.size());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].isFolder)
+                views.push_back(folderNames.emplace_back(names[i] + QLatin1Char('/')));
+            else
+                views.push_back(names[i]);
+        }
+        return m_order.sorted(views);
+    }
+
     void note(int &count, const QString &path)
     {
         m_report.leftOut << path;
@@ -160,6 +185,7 @@ private:
     WalkReport &m_report;
     const std::optional<FolderId> m_excluded;
     const FolderListing::Tree &m_tree;
+    const NaturalOrder m_order;
     // Every folder is walked once, however many links lead to it: links that lead back up
     // would walk for ever, and two links to each next folder would walk it 2^depth times.
     std::set<FolderId> m_walked;
@@ -180,6 +206,56 @@ QString walkedFolder(const QString &path)
     const QString real = NativePath::decode(QByteArray(resolved));
     std::free(resolved);
     return real;
+}
+
+// Puts files[first, end) in natural order, unless they are in it already (as a walk leaves
+// them).
+void sortRun(const NaturalOrder &order, QList<CollectedFile> &files, qsizetype first, qsizetype end)
+{
+    const auto begin = files.begin() + first;
+    const auto last = files.begin() + end;
+    if (std::is_sorted(begin, last, [&order](const CollectedFile &a, const CollectedFile &b) {
+            return order.less(a.path, b.path);
+        }))
+        return;
+    // Every name that stands in the paths is ranked once; a path is then the list of its names'
+    // ranks, a folder's name with its "/".
+    QHash<QStringView, qsizetype> known;
+    std::vector<QStringView> names;
+    std::vector<std::vector<qsizetype>> paths;
+    paths.reserve(size_t(end - first));
+    for (auto file = begin; file != last; ++file) {
+        const QStringView path = file->path;
+        std::vector<qsizetype> &ofPath = paths.emplace_back();
+        for (qsizetype start = 0; start < path.size();) {
+            const qsizetype slash = path.indexOf(QLatin1Char('/'), start);
+            const qsizetype stop = slash < 0 ? path.size() : slash + 1;
+            const QStringView name = path.sliced(start, stop - start);
+            auto found = known.constFind(name);
+            if (found == known.constEnd()) {
+                found = known.insert(name, qsizetype(names.size()));
+                names.push_back(name);
+            }
+            ofPath.push_back(*found);
+            start = stop;
+        }
+    }
+    std::vector<qsizetype> rank(names.size());
+    const std::vector<size_t> ranked = order.sorted(names);
+    for (size_t place = 0; place < ranked.size(); ++place)
+        rank[ranked[place]] = qsizetype(place);
+    for (std::vector<qsizetype> &path : paths)
+        for (qsizetype &name : path)
+            name = rank[size_t(name)];
+    std::vector<size_t> positions(paths.size());
+    std::iota(positions.begin(), positions.end(), size_t(0));
+    std::sort(positions.begin(), positions.end(),
+              [&paths](size_t a, size_t b) { return paths.at(a) < paths.at(b); });
+    QList<CollectedFile> sorted;
+    sorted.reserve(end - first);
+    for (const size_t position : positions)
+        sorted.append(*(begin + qsizetype(position)));
+    std::move(sorted.begin(), sorted.end(), begin);
 }
 
 } // namespace
@@ -288,6 +364,9 @@ Collected collect(const QStringList &paths, const std::function<bool(const QStri
         if (!file.id && root.isEmpty())
             ++collected.missing;
     };
+    // Each walk is in natural order; folders given one after the other with one parent make one
+    // run, to be put in order as a whole.
+    bool runsJoined = false;
     for (const QString &path : paths) {
         if (skip(path))
             continue;
@@ -299,8 +378,12 @@ Collected collect(const QStringList &paths, const std::function<bool(const QStri
             }
             collected.folders << folder;
             const QString root = folder.left(std::max<qsizetype>(folder.lastIndexOf('/'), 0));
+            const qsizetype before = collected.files.size();
             const WalkReport report = walkFolder(
                 folder, [&](const WalkedFile &file) { take(file, root); }, excluded);
+            if (before > 0 && collected.files.size() > before &&
+                collected.files.at(before - 1).root == root)
+                runsJoined = true;
             missed.unreadable += report.unreadable;
             missed.tooLong += report.tooLong;
             missed.leftOut << report.leftOut;
@@ -325,6 +408,8 @@ Collected collect(const QStringList &paths, const std::function<bool(const QStri
                 take(file, QString());
         }
     }
+    if (runsJoined)
+        sortNaturally(collected);
     return collected;
 }
 
@@ -336,10 +421,7 @@ bool isPlaylistName(const QString &path)
 
 void sortNaturally(Collected &collected)
 {
-    // The C locale's collator compares code points only, numbers and case included.
-    QCollator collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const NaturalOrder order;
     QList<CollectedFile> &files = collected.files;
     // Each run of files found under one root is sorted; files given on their own stay where
     // they were given.
@@ -347,58 +429,8 @@ void sortNaturally(Collected &collected)
         qsizetype end = first + 1;
         while (end < files.size() && files.at(end).root == files.at(first).root)
             ++end;
-        if (!files.at(first).root.isEmpty()) {
-            // Folder by folder, and each name put in order once: a tree of thousands of files
-            // has few distinct names (its folders, "01 …"), and a path's place is then a list of
-            // their ranks, compared as numbers.
-            const qsizetype below = files.at(first).root.size() + 1;
-            // The names are views into the paths, which stay where they are until the end.
-            QHash<QStringView, int> names;
-            std::vector<int> parts;
-            std::vector<std::pair<size_t, size_t>> spans(size_t(end - first));
-            for (qsizetype i = first; i < end; ++i) {
-                const QStringView path = QStringView(files.at(i).path).mid(below);
-                spans[size_t(i - first)].first = parts.size();
-                for (const QStringView name : path.tokenize(QLatin1Char('/'))) {
-                    auto known = names.constFind(name);
-                    if (known == names.cend())
-                        known = names.insert(name, int(names.size()));
-                    parts.push_back(*known);
-                }
-                spans[size_t(i - first)].second = parts.size();
-            }
-            std::vector<std::pair<QStringView, int>> distinct;
-            distinct.reserve(size_t(names.size()));
-            for (auto it = names.cbegin(); it != names.cend(); ++it)
-                distinct.emplace_back(it.key(), it.value());
-            std::sort(distinct.begin(), distinct.end(), [&](const auto &a, const auto &b) {
-                return collator.compare(a.first, b.first) < 0;
-            });
-            // Names the collator holds equal share a rank.
-            std::vector<int> rank(distinct.size());
-            for (size_t i = 0; i < distinct.size(); ++i)
-                rank[size_t(distinct[i].second)] =
-                    i > 0 && collator.compare(distinct[i - 1].first, distinct[i].first) == 0
-                        ? rank[size_t(distinct[i - 1].second)]
-                        : int(i);
-            for (int &part : parts)
-                part = rank[size_t(part)];
-            std::vector<qsizetype> order(size_t(end - first));
-            for (size_t i = 0; i < order.size(); ++i)
-                order[i] = qsizetype(i);
-            std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-                const auto &[aFirst, aEnd] = spans[size_t(a)];
-                const auto &[bFirst, bEnd] = spans[size_t(b)];
-                return std::lexicographical_compare(
-                    parts.begin() + long(aFirst), parts.begin() + long(aEnd),
-                    parts.begin() + long(bFirst), parts.begin() + long(bEnd));
-            });
-            QList<CollectedFile> sorted;
-            sorted.reserve(end - first);
-            for (const qsizetype i : order)
-                sorted.append(std::move(files[first + i]));
-            std::move(sorted.begin(), sorted.end(), files.begin() + first);
-        }
+        if (!files.at(first).root.isEmpty())
+            sortRun(order, files, first, end);
         first = end;
     }
 }

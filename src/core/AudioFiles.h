@@ -67,12 +67,12 @@ struct WalkedFile {
     bool linkTarget = false;
 };
 
-// Walks a folder depth first in the order the file system lists it, calling visit for each
-// entry that is not a folder and whose name has an audio extension; a folder is walked whatever
-// its name. Links to folders are followed, but never into a folder that the
-// walk has been in already, nor into the excluded one. What could not be read contributes
-// nothing and is counted in the report. The folders are listed by several threads; visit is
-// called in the caller's.
+// Walks a folder depth first, the entries of each folder in natural order (NaturalOrder), calling
+// visit for each entry that is not a folder and whose name has an audio extension; a folder is
+// walked whatever its name. Links to folders are followed, but never into a folder that the walk
+// has been in already, nor into the excluded one. What could not be read contributes nothing and
+// is counted in the report. The folders are listed by several threads; visit is called in the
+// caller's.
 using Visit = std::function<void(const WalkedFile &)>;
 WalkReport walkFolder(const QString &folder, const Visit &visit,
                       const std::optional<NativePath::FileId> &excluded = std::nullopt);
@@ -94,7 +94,9 @@ struct CollectedFile {
 
 // What an add brings in: files given on their own and the audio files found in given folders,
 // each file once however many ways it was reached (the first way counts; a file is one by its
-// resolved path, so that two hard links are two files). Playlists are refused.
+// resolved path, so that two hard links are two files). The files found in folders come in
+// natural order of their paths, those given on their own in the order given. Playlists are
+// refused.
 struct Collected {
     QList<CollectedFile> files;
     QStringList folders;
@@ -118,7 +120,8 @@ Collected collect(const QStringList &paths, const std::function<bool(const QStri
 
 // Puts the files found in added folders in natural order of their paths ("2" before "10",
 // letter case aside), each keeping its root: the order people read an album in, where the file
-// system's own order is none. Files given on their own keep the order they were given in.
+// system's own order is none. Files given on their own keep the order they were given in. What
+// collect returns is in this order already, and costs one look to find so.
 void sortNaturally(Collected &collected);
 
 // sox reads a file named *.m3u or *.pls (any letter case) as a playlist, whatever type it is

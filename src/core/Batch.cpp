@@ -194,7 +194,8 @@ void Batch::readTags(const QList<int> &indexes,
                      const std::function<void(const QHash<int, TagNaming::Fields> &)> &then)
 {
     QList<int> named;
-    if (m_choices.placement == OutputNaming::Placement::NamedFromTags)
+    if (m_choices.placement == OutputNaming::Placement::NamedFromTags ||
+        (m_choices.replayGain && m_choices.albumsByTags))
         for (const int index : indexes)
             if (!m_files.at(index).extra)
                 named << index;
@@ -277,6 +278,9 @@ QByteArray Batch::fingerprint(const BatchFile &file) const
               << m_choices.inputOptions.join(QChar(0x1f))
               << m_choices.outputOptions.join(QChar(0x1f))
               << QString::number(int(m_choices.keepTags));
+    // Said only where chosen, so that what was synced before these choices keeps its print.
+    if (file.kind != WorkerProtocol::JobKind::Copy && m_choices.normalizeTo)
+        words << QStringLiteral("normalize %1").arg(*m_choices.normalizeTo);
     return QCryptographicHash::hash(words.join(QChar(0x1e)).toUtf8(), QCryptographicHash::Sha256)
         .toHex()
         .left(32);
@@ -291,9 +295,16 @@ void Batch::name(const QHash<int, TagNaming::Fields> &tags)
     const QList<OutputNaming::Resolved> resolved =
         OutputNaming::resolve(wanted, every, m_choices.whenTaken, NativePath::exists);
     QList<int> converted;
+    const AlbumGain::Grouping grouping =
+        m_choices.albumsByTags ? AlbumGain::Grouping::Tags : AlbumGain::Grouping::Folder;
     for (qsizetype i = 0; i < m_jobFiles.size(); ++i) {
         BatchFile &file = m_files[m_jobFiles.at(i)];
         const OutputNaming::Resolved &named = resolved.at(i);
+        // A copy is its input's bytes: no gain is measured or written into it.
+        const QString album =
+            m_choices.replayGain && file.kind != WorkerProtocol::JobKind::Copy
+                ? AlbumGain::albumOf(file.input, tags.value(m_jobFiles.at(i)), grouping)
+                : QString();
         file.output = named.output;
         file.replaces = named.replaces;
         file.wasAnInput = named.wasAnInput;
@@ -302,8 +313,11 @@ void Batch::name(const QHash<int, TagNaming::Fields> &tags)
         if (named.skip) {
             file.state = FileState::Skipped;
             file.reason = tr("%1 exists").arg(named.output);
+            if (!album.isEmpty())
+                m_absentTracks.append({album, file.input.section(QLatin1Char('/'), -1)});
         } else {
             converted << m_jobFiles.at(i);
+            m_albumOfJob << album;
         }
     }
     m_jobFiles = converted;
@@ -371,8 +385,11 @@ void Batch::run()
         jobs.append(job);
     }
     m_startedAt = QList<qint64>(jobs.size(), 0);
-    BatchRun::Command command{m_choices.inputOptions, m_choices.outputOptions,
-                              m_choices.niceIncrement, m_choices.keepTags, m_choices.verifyAll};
+    BatchRun::Command command{m_choices.inputOptions,  m_choices.outputOptions,
+                              m_choices.niceIncrement, m_choices.keepTags,
+                              m_choices.verifyAll,     m_choices.replayGain,
+                              m_choices.normalizeTo,   m_albumOfJob,
+                              m_absentTracks};
     command.inputTime = m_choices.sync;
     command.hashInputs = m_choices.sync && m_choices.checksum;
     m_run = std::make_unique<BatchRun>(m_platform, m_console, m_client, std::move(jobs),

@@ -116,6 +116,11 @@ public:
         // which of those hold nothing now. Without them, from the files (see setFiles()).
         QStringList walkedFolders;
         QSet<QString> filledFolders;
+        // ReplayGain tags, for each output and its album (the inputs of one folder, or by their
+        // album tags, read first); the loudness each output is normalised to.
+        bool replayGain = false;
+        bool albumsByTags = false;
+        std::optional<double> normalizeTo;
     };
 
     enum class Phase {
@@ -172,8 +177,8 @@ public:
     // plan() only).
     void prepare();
     void setFiles(QList<BatchFile> files, QStringList walkedFolders, QSet<QString> filledFolders);
-    // Names every output, after reading the tags where they name them; planned() follows, at
-    // once or once the tags are read.
+    // Names every output, after reading the tags where they name them (or make the albums);
+    // planned() follows, at once or once the tags are read.
     void plan();
     // Runs what the plan left to convert; finished() follows once every file has ended.
     void run();
@@ -254,8 +259,11 @@ private:
     QHash<quint64, int> m_byKey;
     Choices m_choices;
     Phase m_phase = Phase::Idle;
-    // The files that go to a conversion, by job.
+    // The files that go to a conversion, by job; with ReplayGain, the album of each, and the
+    // files of those albums that do not go.
     QList<int> m_jobFiles;
+    QStringList m_albumOfJob;
+    QList<AlbumGain::Absent> m_absentTracks;
     std::unique_ptr<InputTags> m_tags;
     std::unique_ptr<OtherFiles> m_others;
     bool m_othersFound = false;

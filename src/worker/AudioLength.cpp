@@ -2,6 +2,7 @@
 #include "AudioLength.h"
 
 #include "FlacCheck.h"
+#include "LoudnessMeter.h"
 #include "WorkerClock.h"
 #include "core/NativePath.h"
 #include "core/Verdict.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <sox.h>
 #include <vector>
@@ -44,6 +46,8 @@ void keepFailure(unsigned level, const char *, const char *format, va_list argum
     lastFailure() = QString::fromLocal8Bit(text);
 }
 
+// libsox loads its format modules (and the libraries they are built on) the first time it is
+// asked for a type it does not hold itself: WAV, AIFF and the raw types need none of them.
 void prepare()
 {
     static bool initialised = false;
@@ -55,7 +59,6 @@ void prepare()
     // kept for the reason of a refusal.
     sox_get_globals()->verbosity = 0;
     sox_get_globals()->output_message_handler = keepFailure;
-    sox_format_init();
 }
 
 bool fixedSize(sox_encoding_t encoding)
@@ -106,6 +109,7 @@ Header headerOf(const sox_format_t &format, qint64 fileSize)
     const sox_encodinginfo_t &encoding = format.encoding;
     Header header;
     header.compressed = !fixedSize(encoding.encoding);
+    header.channels = int(signal.channels);
     if (keepsEveryBit(encoding.encoding))
         header.losslessBits = int(encoding.bits_per_sample);
     if (signal.length == 0 || signal.length == SOX_UNKNOWN_LEN || signal.rate <= 0 ||
@@ -144,6 +148,37 @@ QString refusalText(const QString &message)
                : message;
 }
 
+// libsox reads FLAC through libFLAC, in a module whose loading loads all of its modules; the
+// header's facts come from the same STREAMINFO without them. Nothing where it is no FLAC file:
+// libsox then says why.
+std::optional<Header> flacHeader(const QByteArray &path, FlacCheck::StreamInfo *stated = nullptr)
+{
+    const std::optional<FlacCheck::StreamInfo> info = FlacCheck::streamInfo(path);
+    if (!info)
+        return std::nullopt;
+    Header header;
+    header.compressed = true;
+    header.losslessBits = int(info->bits);
+    if (info->totalSamples > 0 && info->rate > 0 && info->channels > 0)
+        header.seconds = double(info->totalSamples) / info->rate;
+    if (stated)
+        *stated = *info;
+    return header;
+}
+
+// libsox takes a file for FLAC by its first four bytes, where it is not told the type.
+bool startsAsFlac(const QByteArray &path)
+{
+    char magic[4] = {};
+    FILE *file = std::fopen(path.constData(), "rbe");
+    if (!file)
+        return false;
+    const bool flac = std::fread(magic, 1, sizeof magic, file) == sizeof magic &&
+                      std::memcmp(magic, "fLaC", sizeof magic) == 0;
+    std::fclose(file);
+    return flac;
+}
+
 } // namespace
 
 QString bareType(const QString &type)
@@ -162,6 +197,9 @@ QString typeOf(const QString &told, const QByteArray &path)
 
 Header read(const QByteArray &path, const QString &type, qint64 fileSize)
 {
+    if (bareType(type) == QLatin1String("flac"))
+        if (const std::optional<Header> header = flacHeader(path))
+            return *header;
     const std::lock_guard lock(libsoxLock());
     prepare();
     sox_format_t *format = openRead(path, type, false);
@@ -175,6 +213,20 @@ Header read(const QByteArray &path, const QString &type, qint64 fileSize)
 Input open(const QByteArray &path, const QString &toldType, const QString &extensionType,
            qint64 fileSize)
 {
+    const QString told = bareType(toldType);
+    FlacCheck::StreamInfo stated;
+    if (told.isEmpty() ? startsAsFlac(path) : told == QLatin1String("flac"))
+        if (const std::optional<Header> header = flacHeader(path, &stated)) {
+            Input input;
+            input.opened = true;
+            input.type = QStringLiteral("flac");
+            input.header = *header;
+            input.samples.bits = int(stated.bits);
+            input.statesNothing = stated.totalSamples == 0;
+            input.statedSeconds =
+                input.statesNothing ? std::optional<double>(0.0) : header->seconds;
+            return input;
+        }
     const std::lock_guard lock(libsoxLock());
     prepare();
     lastFailure().clear();
@@ -288,6 +340,46 @@ QString decodeProblem(const QByteArray &path, const QString &type,
                 .arg(*headerSeconds, 0, 'f', 2);
     }
     return {};
+}
+
+WorkerProtocol::LoudnessRecord loudness(const QByteArray &path, const QString &type, bool truePeak)
+{
+    WorkerProtocol::LoudnessRecord record;
+    sox_format_t *format = nullptr;
+    {
+        const std::lock_guard lock(libsoxLock());
+        prepare();
+        format = openRead(path, type, false);
+    }
+    if (!format) {
+        record.problem =
+            QCoreApplication::translate("AudioLength", "it cannot be opened to be measured");
+        return record;
+    }
+    const int channels = std::max(1, int(format->signal.channels));
+    LoudnessMeter meter(int(format->signal.channels), int(format->signal.rate + 0.5), 0, truePeak);
+    std::vector<sox_sample_t> buffer(std::size_t(channels) * 16 * 1024);
+    std::vector<float> samples(buffer.size());
+    for (;;) {
+        size_t got = 0;
+        {
+            const std::lock_guard lock(libsoxLock());
+            got = sox_read(format, buffer.data(), buffer.size());
+        }
+        if (got == 0)
+            break;
+        for (size_t i = 0; i < got; ++i)
+            samples[i] = float(double(buffer[i]) / 2147483648.0);
+        meter.add(samples.data(), got / std::size_t(channels));
+    }
+    const std::lock_guard lock(libsoxLock());
+    const int error = format->sox_errno;
+    sox_close(format);
+    record = meter.result();
+    record.measured = meter.valid() && (error == 0 || error == SOX_EOF);
+    if (!record.measured)
+        record.problem = QCoreApplication::translate("AudioLength", "decoding it failed");
+    return record;
 }
 
 } // namespace AudioLength

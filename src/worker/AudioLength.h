@@ -2,13 +2,15 @@
 #pragma once
 
 #include "core/Pipeline.h"
+#include "core/WorkerProtocol.h"
 
 #include <QByteArray>
 #include <QString>
 #include <optional>
 
-// How long a file's audio is, read from its header through libsox, the library sox is built on,
-// and whether the file holds what its header states. libsox keeps state of its own between
+// How long a file's audio is, read from its header through libsox, the library sox is built on
+// (FLAC through libFLAC, which libsox reads it with), and whether the file holds what its header
+// states. libsox keeps state of its own between
 // calls: every use of it here holds one lock, so that the worker's two threads may both ask.
 namespace AudioLength
 {
@@ -25,11 +27,13 @@ struct Header {
     // Bits per sample where every one is kept (PCM, floating point, FLAC, WavPack); 0 for the
     // encodings that drop some (MP3, A-law, ADPCM...).
     int losslessBits = 0;
+    // 0 where the header does not tell.
+    int channels = 0;
 };
 
 // type is a sox type word ("wav", ".flac"); the path may name no type itself (/proc/self/fd/N).
-// fileSize is the file's size, for the check of uncompressed data. The first call loads
-// libsox's format handlers, once per process.
+// fileSize is the file's size, for the check of uncompressed data. The first type that libsox
+// holds in a module loads its modules, once per process.
 Header read(const QByteArray &path, const QString &type, qint64 fileSize);
 
 // An input as the sox program opens it: by the type it is told, else by its content where that
@@ -64,6 +68,10 @@ std::optional<double> measure(const QByteArray &path, const QString &type, int m
 // else what is wrong.
 QString decodeProblem(const QByteArray &path, const QString &type,
                       std::optional<double> headerSeconds);
+
+// The loudness of the whole file, decoded (see LoudnessMeter); measured is false, with the
+// reason, where it could not be decoded to its end.
+WorkerProtocol::LoudnessRecord loudness(const QByteArray &path, const QString &type, bool truePeak);
 
 // The word without a leading ".", in lower case.
 QString bareType(const QString &type);

@@ -153,12 +153,14 @@ void Placer::placeAll()
         if (moved.path.isEmpty())
             continue;
         folders.insert(NativePath::folderOf(moved.path));
-        // What the output is now, as a later sync will find it: some file systems keep the time
-        // only as coarsely as they can.
+        // What the output is now, as a later sync will find it (some file systems keep the time
+        // only as coarsely as they can), and which file it is.
         struct stat info;
         if (fstat(job->stagedFd, &info) == 0) {
             record.placedSize = qint64(info.st_size);
             record.placedModified = NativePath::nanoseconds(info.st_mtim);
+            record.placedDevice = quint64(info.st_dev);
+            record.placedInode = quint64(info.st_ino);
         }
         const WorkerProtocol::JobOrder &order = job->order;
         if (!order.supersedes.isEmpty() && order.supersedes != moved.path) {

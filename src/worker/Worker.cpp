@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Worker.h"
 
+#include "AlbumTags.h"
 #include "ConversionJob.h"
 #include "InputReaders.h"
 #include "OutputRemoval.h"
@@ -153,13 +154,14 @@ void Worker::handle(Kind kind, const QByteArray &payload)
         // Looked at now, while the chain before it runs, so that it starts at once after.
         m_jobs.back()->prepare();
         startFront();
+        makeNextReady();
         break;
     }
     case Kind::Stop:
         // The queued jobs end without a start; the running chain is asked to stop.
         for (auto job = m_jobs.begin(); job != m_jobs.end();) {
             (*job)->record.stopRequested = true;
-            if ((*job)->state == ConversionJob::State::Queued) {
+            if ((*job)->state != ConversionJob::State::Running) {
                 std::unique_ptr<ConversionJob> withdrawn = std::move(*job);
                 job = m_jobs.erase(job);
                 end(std::move(withdrawn));
@@ -191,6 +193,9 @@ void Worker::handle(Kind kind, const QByteArray &payload)
     case Kind::Tags:
         InputReaders::tags(payload, reply);
         break;
+    case Kind::AlbumTags:
+        AlbumTags::write(payload, reply);
+        break;
     case Kind::Hashes:
         InputReaders::hashes(payload, reply);
         break;
@@ -217,7 +222,7 @@ void Worker::startFront()
 {
     while (!m_jobs.empty() && m_jobs.front()->state != ConversionJob::State::Running) {
         ConversionJob &front = *m_jobs.front();
-        if (front.state == ConversionJob::State::Queued && launch(front)) {
+        if (front.mayStart() && launch(front)) {
             send(Kind::Started,
                  payload(front.order.id, qint64(front.soxPid()), front.record.staged));
             return;
@@ -233,6 +238,13 @@ void Worker::startFront()
             end(std::move(ended));
         }
     }
+}
+
+void Worker::makeNextReady()
+{
+    if (m_jobs.size() > 1 && m_jobs.front()->state == ConversionJob::State::Running &&
+        m_jobs[1]->state == ConversionJob::State::Queued)
+        m_jobs[1]->makeReady();
 }
 
 void Worker::readChild(ChainStage &stage, quint64 id, bool toTheEnd)
@@ -259,23 +271,39 @@ void Worker::readChild(ChainStage &stage, quint64 id, bool toTheEnd)
 
 void Worker::childExited()
 {
+    ConversionJob &front = *m_jobs.front();
+    for (const auto &stage : front.stages) {
+        readChild(*stage, front.order.id, true);
+        stage->child.closeOutput();
+    }
+    // A pass that measured is followed by the one that converts, in the same chain's place.
+    if (front.startNextPass(m_links)) {
+        m_lastProgress = WorkerClock::now();
+        return;
+    }
     std::unique_ptr<ConversionJob> ended = std::move(m_jobs.front());
     m_jobs.pop_front();
     JobRecord &record = ended->record;
-    for (const auto &stage : ended->stages) {
-        readChild(*stage, record.id, true);
-        stage->child.closeOutput();
-        if (!stage->role)
-            continue;
-        record.stages.append({*stage->role, stage->name, stage->status, stage->output->lastLine()});
-    }
+    for (const auto &stage : ended->stages)
+        if (stage->role)
+            record.stages.append(
+                {*stage->role, stage->name, stage->status, stage->output->lastLine()});
     const ChainStage &sox = *ended->sox;
     record.exitStatus = sox.status;
     record.failLine = sox.output->failLine();
     record.warnings = sox.output->warnings();
-    // The encoder reads the WAV on its pipe to its end, whatever length its header states; the
+    // Where a second sox writes the type, what it says of the output is sox's word on it too:
+    // its failure counts as sox's own (it may exit 0 on a full disk), unless the first one's is
+    // only that the second had gone.
+    if (const ChainStage *writer = ended->writer) {
+        record.warnings << writer->output->warnings();
+        if (!writer->output->failLine().isEmpty() &&
+            (record.failLine.isEmpty() || record.failLine.contains(QLatin1String("Broken pipe"))))
+            record.failLine = writer->output->failLine();
+    }
+    // What reads the WAV on sox's pipe reads it to its end, whatever length its header states; the
     // decoder's floating-point WAV has the short form of its header. Neither is the input's.
-    if (ended->encoder != Pipeline::Encoder::None)
+    if (ended->soxPipes())
         record.warnings.removeIf([](const QString &warning) {
             return warning.contains(QLatin1String("header will be wrong since can't seek"));
         });
@@ -296,8 +324,7 @@ void Worker::childExited()
     // The next chain starts before this one's output is looked at, and the broker hears of both
     // at once.
     const bool next = !m_jobs.empty() && !ended->record.stopRequested &&
-                      m_jobs.front()->state == ConversionJob::State::Queued &&
-                      launch(*m_jobs.front());
+                      m_jobs.front()->mayStart() && launch(*m_jobs.front());
     if (next)
         send(Kind::Started, payload(m_jobs.front()->order.id, qint64(m_jobs.front()->soxPid()),
                                     m_jobs.front()->record.staged));
@@ -306,6 +333,7 @@ void Worker::childExited()
     m_placing.push_back(std::move(ended));
     if (!next)
         startFront();
+    makeNextReady();
 }
 
 void Worker::placed()
@@ -336,7 +364,7 @@ void Worker::reportProgress()
         return;
     m_lastProgress = WorkerClock::now();
     ConversionJob &job = *m_jobs.front();
-    const std::optional<double> fraction = job.progress->fraction();
+    const std::optional<double> fraction = job.fraction();
     if (!fraction || int(*fraction * 100) == job.shownPercent)
         return;
     job.shownPercent = int(*fraction * 100);
