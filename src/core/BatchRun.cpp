@@ -2,6 +2,7 @@
 #include "BatchRun.h"
 
 #include "BlockConsole.h"
+#include "DescriptorBudget.h"
 #include "NativePath.h"
 #include "Pipeline.h"
 #include "Platform.h"
@@ -88,7 +89,14 @@ BatchRun::BatchRun(Platform &platform, ConsoleSink &console, const TaskClient &c
             return Pipeline::needsDecoder(job.input, m_inputType);
         }))
         m_decoderProgram = platform.helperProgram(Pipeline::decoderProgram()).toLocal8Bit();
-    const int count = std::max(1, slotCount);
+    if (std::any_of(m_jobs.cbegin(), m_jobs.cend(), [this](const BatchJob &job) {
+            return Pipeline::needsDecoder(job.input, m_inputType) &&
+                   Pipeline::lengthNeedsProbe(
+                       job.input.mid(NativePath::extensionDot(job.input) + 1));
+        }))
+        m_probeProgram = platform.helperProgram(Pipeline::probeProgram()).toLocal8Bit();
+    // No more workers than the program's descriptors allow: fewer at once, all converted.
+    const int count = DescriptorBudget::workers(std::max(1, slotCount));
     for (int i = 0; i < count; ++i) {
         m_slots.push_back(std::make_unique<Slot>(*this, count > 1));
         m_slots.back()->wrap->setLaunch(launch);
@@ -104,8 +112,15 @@ BatchRun::BatchRun(Platform &platform, ConsoleSink &console, const TaskClient &c
                                        : double(m_jobs.at(job).size);
         });
     m_grace.setSingleShot(true);
-    m_grace.setInterval(TaskWrap::terminateGraceMs);
+    m_grace.setInterval(stopGraceMs);
     connect(&m_grace, &QTimer::timeout, this, &BatchRun::killRemaining);
+    m_killGrace.setSingleShot(true);
+    m_killGrace.setInterval(killGraceMs);
+    connect(&m_killGrace, &QTimer::timeout, this, [this] {
+        for (const auto &slot : m_slots)
+            if (slot->running >= 0 || slot->queued >= 0 || !slot->placing.isEmpty())
+                slot->wrap->killWorker();
+    });
     connect(m_slots.front()->wrap.get(), &TaskWrap::swept, this, [this](int removed) {
         // Only the first sweep is of an earlier run's leftovers; later ones clean up after a
         // worker of this batch.
@@ -245,6 +260,8 @@ void BatchRun::startJob(Slot &slot, bool queued)
     order.verifyAll = m_command.verifyAll || m_troubled;
     order.decoderProgram = m_decoderProgram;
     order.encoderProgram = m_encoderProgram;
+    order.probeProgram = m_probeProgram;
+    order.stallSeconds = m_command.stallSeconds;
     if (queued) {
         slot.queued = job;
         slot.wrap->queueTask(std::move(order));
@@ -297,15 +314,8 @@ void BatchRun::slotDone(Slot &slot, TaskWrap::Outcome outcome)
         (slot.wrap->workerFailedToStart() ? m_workerMissing : m_soxMissing) = true;
         stop();
     }
-    // Lost with a worker that died checking another file: it never got to a verdict of its own,
-    // so it runs again in the next worker.
-    if (outcome == TaskWrap::Outcome::Lost && !slot.placing.isEmpty() && !m_stopping) {
-        --m_active;
-        m_handedBack.push_back(job);
-    } else {
-        slot.placing << job;
-        conversionEnded(job);
-    }
+    slot.placing << job;
+    conversionEnded(job);
     fill();
 }
 
@@ -314,6 +324,16 @@ void BatchRun::placed(Slot &slot, const WorkerProtocol::JobRecord &record)
     const int job = int(record.id);
     if (!slot.placing.removeOne(job))
         return;
+    // Lost with a worker that died on another file: it never got to a verdict of its own, so it
+    // runs again in the next worker; twice at most, should it be the one that kills them after
+    // all.
+    if (record.runAgain && !m_stopping && ++m_runAgainCount[job] <= 2) {
+        --m_active;
+        --m_conversionsEnded;
+        m_handedBack.push_back(job);
+        fill();
+        return;
+    }
     if (Verdict::showsWriteTrouble(record))
         m_troubled = true;
     const Verdict::Decided decided = Verdict::decide(record);
@@ -378,6 +398,7 @@ void BatchRun::killRemaining()
     for (const auto &slot : m_slots)
         if (slot->running >= 0)
             slot->wrap->killTask();
+    m_killGrace.start();
 }
 
 void BatchRun::finish()
@@ -386,6 +407,7 @@ void BatchRun::finish()
         return;
     m_running = false;
     m_grace.stop();
+    m_killGrace.stop();
     emit finished();
     // The workers go once the job that ended last has been told, since this may run inside a
     // slot's own report.

@@ -62,6 +62,71 @@ QByteArray ffmpegFile(const QByteArray &path)
     return "file:" + path;
 }
 
+// The demuxers that may read a file of a type (lower case, no dot); one is named with -f, more
+// than one are the choice ffmpeg's probe is held to. A container's header describes its audio
+// in full, so its streams need not be decoded to learn their parameters (a cover picture's
+// would be, and its errors are not the audio's); a raw stream's frames are its only header.
+struct Container {
+    QLatin1String type;
+    QByteArray demuxers;
+    bool raw = false;
+};
+
+const QList<Container> &containers()
+{
+    static const QList<Container> table{{QLatin1String("m4a"), "mov"},
+                                        {QLatin1String("mp4"), "mov"},
+                                        {QLatin1String("m4b"), "mov"},
+                                        {QLatin1String("mov"), "mov"},
+                                        {QLatin1String("aac"), "aac", true},
+                                        {QLatin1String("opus"), "ogg"},
+                                        {QLatin1String("ogg"), "ogg"},
+                                        {QLatin1String("oga"), "ogg"},
+                                        {QLatin1String("wma"), "asf"},
+                                        {QLatin1String("asf"), "asf"},
+                                        {QLatin1String("ape"), "ape"},
+                                        {QLatin1String("mka"), "matroska"},
+                                        {QLatin1String("mkv"), "matroska"},
+                                        {QLatin1String("webm"), "matroska"},
+                                        // Musepack's two stream versions have a demuxer each.
+                                        {QLatin1String("mpc"), "mpc,mpc8"},
+                                        {QLatin1String("tta"), "tta"},
+                                        {QLatin1String("wav"), "wav"},
+                                        {QLatin1String("flac"), "flac", true},
+                                        {QLatin1String("mp3"), "mp3", true},
+                                        {QLatin1String("aif"), "aiff"},
+                                        {QLatin1String("aiff"), "aiff"},
+                                        {QLatin1String("w64"), "w64"},
+                                        {QLatin1String("caf"), "caf"},
+                                        {QLatin1String("wv"), "wv"},
+                                        {QLatin1String("ac3"), "ac3", true},
+                                        {QLatin1String("dts"), "dts", true}};
+    return table;
+}
+
+const Container *containerOf(const QString &type)
+{
+    const QString bare = (type.startsWith(QLatin1Char('.')) ? type.mid(1) : type).toLower();
+    for (const Container &container : containers())
+        if (container.type == bare)
+            return &container;
+    return nullptr;
+}
+
+// Every demuxer of the table, for a type it does not name.
+QByteArray singleFileDemuxers()
+{
+    static const QByteArray all = [] {
+        QList<QByteArray> names;
+        for (const Container &container : containers())
+            for (const QByteArray &name : container.demuxers.split(','))
+                if (!names.contains(name))
+                    names << name;
+        return names.join(',');
+    }();
+    return all;
+}
+
 } // namespace
 
 Encoder encoderFor(const QString &typeTitle)
@@ -115,7 +180,9 @@ QString decoderProgram()
 
 QString packageOf(const QString &program)
 {
-    return program == QLatin1String("opusenc") ? QStringLiteral("opus-tools") : program;
+    if (program == QLatin1String("opusenc"))
+        return QStringLiteral("opus-tools");
+    return program == probeProgram() ? decoderProgram() : program;
 }
 
 QStringList missingPrograms(const std::function<bool(const QString &)> &installed)
@@ -177,18 +244,50 @@ QString qualityWord(const QStringList &outputOptions)
     return flag >= 0 ? outputOptions.value(flag + 1) : QString();
 }
 
-QList<QByteArray> decoderArguments(const QByteArray &input, int bits)
+QList<QByteArray> heldInput(const QString &type, const QByteArray &path)
 {
-    const QByteArray codec = bits > 24 ? "pcm_s32le" : bits > 16 ? "pcm_s24le" : "pcm_s16le";
-    return {"-nostdin", "-hide_banner", "-loglevel", "error", "-i",  ffmpegFile(input),
-            "-map",     "0:a:0",        "-vn",       "-sn",   "-dn", "-map_metadata",
-            "-1",       "-c:a",         codec,       "-f",    "wav", "pipe:1"};
+    const Container *container = containerOf(type);
+    QList<QByteArray> words{"-protocol_whitelist", "file,pipe"};
+    if (container && !container->raw)
+        words << "-nofind_stream_info";
+    if (container && !container->demuxers.contains(','))
+        words << "-f" << container->demuxers;
+    else
+        words << "-format_whitelist" << (container ? container->demuxers : singleFileDemuxers());
+    return words << "-i" << ffmpegFile(path);
 }
 
-QList<QByteArray> verifyArguments(const QByteArray &path)
+QList<QByteArray> decoderArguments(const QByteArray &input, const QString &type, int bits)
 {
-    return {"-nostdin",       "-hide_banner", "-loglevel", "error", "-xerror", "-i",
-            ffmpegFile(path), "-map",         "0:a:0",     "-f",    "null",    "-"};
+    const QByteArray codec = bits > 24 ? "pcm_s32le" : bits > 16 ? "pcm_s24le" : "pcm_s16le";
+    return QList<QByteArray>{"-nostdin", "-hide_banner", "-loglevel", "error"} +
+           heldInput(type, input) +
+           QList<QByteArray>{"-map", "0:a:0", "-vn", "-sn", "-dn", "-map_metadata",
+                             "-1",   "-c:a",  codec, "-f",  "wav", "pipe:1"};
+}
+
+QList<QByteArray> verifyArguments(const QByteArray &path, const QString &type)
+{
+    return QList<QByteArray>{"-nostdin", "-hide_banner", "-loglevel",
+                             "error",    "-xerror",      "-nofind_stream_info"} +
+           heldInput(type, path) + QList<QByteArray>{"-map", "0:a", "-f", "null", "-"};
+}
+
+QList<QByteArray> durationArguments(const QByteArray &path, const QString &type)
+{
+    return QList<QByteArray>{"-v", "quiet"} + heldInput(type, path) +
+           QList<QByteArray>{"-show_entries", "format=duration", "-of", "csv=p=0"};
+}
+
+QString probeProgram()
+{
+    return QStringLiteral("ffprobe");
+}
+
+bool lengthNeedsProbe(const QString &type)
+{
+    const Container *container = containerOf(type);
+    return container && container->demuxers == "matroska";
 }
 
 const QList<int> &bitRates(Encoder encoder)

@@ -50,11 +50,27 @@ QStringList pipedOutputOptions(const QStringList &outputOptions);
 // The -C word of the output options, or empty.
 QString qualityWord(const QStringList &outputOptions);
 
-// The decoder's arguments: the first audio stream of input, as WAV of bits per sample (16, 24
-// or 32), on its standard output. Input is a path ffmpeg takes as a file, whatever its name.
-QList<QByteArray> decoderArguments(const QByteArray &input, int bits);
-// The decoder's arguments to decode a whole file and drop the audio: it prints only errors.
-QList<QByteArray> verifyArguments(const QByteArray &path);
+// What ffmpeg and ffprobe are told of a file they open, ending in "-i" and the file: its
+// container, by its type (an extension or a sox type word: "-f mov" for m4a, "-f matroska" for
+// webm), and no protocol but file and pipe, so that a file cannot make them read another (a
+// playlist, a concat list, an HLS index) whatever it holds. A type of no known container may be
+// read by the demuxers of single audio files only. The path is taken as a file, whatever its
+// name. Every run of the decoder on a file goes through this.
+QList<QByteArray> heldInput(const QString &type, const QByteArray &path);
+
+// The decoder's arguments: the first audio stream of input, of the type, as WAV of bits per
+// sample (16, 24 or 32), on its standard output.
+QList<QByteArray> decoderArguments(const QByteArray &input, const QString &type, int bits);
+// The decoder's arguments to decode the audio of a whole file and drop it: it prints only
+// errors. Nothing but the audio is looked at (a damaged cover picture is not its concern).
+QList<QByteArray> verifyArguments(const QByteArray &path, const QString &type);
+// ffprobe's arguments to print the duration a file's container states, in seconds, and nothing
+// else.
+QList<QByteArray> durationArguments(const QByteArray &path, const QString &type);
+// The program that reads a container's duration, where TagLib cannot (Matroska, WebM).
+QString probeProgram();
+// Whether the length of an input of the type is read by the probe program rather than TagLib.
+bool lengthNeedsProbe(const QString &type);
 // The encoder's arguments: WAV from its standard input to output, at the quality word (a bit
 // rate in kbit/s; empty for the default).
 QList<QByteArray> encoderArguments(Encoder encoder, const QString &quality,

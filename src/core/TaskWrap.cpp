@@ -9,6 +9,7 @@
 
 #include <QSet>
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <utility>
 
@@ -57,6 +58,7 @@ void TaskWrap::prepare(const QString &soxPath)
     m_outputName.clear();
     m_record = JobRecord();
     m_soxPid = 0;
+    m_chainGroup = 0;
     m_outcome = Outcome::Running;
     m_taskValid = true;
     m_timerValid = false;
@@ -67,6 +69,14 @@ void TaskWrap::send(JobOrder order)
     m_heldFolders.insert(order.id, NativePath::folderOf(order.output));
     m_wantedOutputs.insert(order.id, order.output);
     worker().send(Kind::Job, payload(order));
+    updateWatch();
+}
+
+void TaskWrap::updateWatch()
+{
+    if (m_worker)
+        m_worker->setAwaiting(m_taskValid || m_queuedId || !m_placing.isEmpty() ||
+                              m_sweepsPending > 0);
 }
 
 void TaskWrap::runTask(JobOrder order)
@@ -95,7 +105,9 @@ void TaskWrap::finishing()
 
 void TaskWrap::sweep(const QList<QByteArray> &folders)
 {
+    ++m_sweepsPending;
     worker().send(Kind::Sweep, payload(folders));
+    updateWatch();
 }
 
 void TaskWrap::received(Kind kind, const QByteArray &message)
@@ -105,7 +117,8 @@ void TaskWrap::received(Kind kind, const QByteArray &message)
     case Kind::Started: {
         qint64 pid = 0;
         QByteArray staged;
-        if (!read(message, id, pid, staged))
+        qint64 group = 0;
+        if (!read(message, id, pid, staged, group))
             return;
         if (m_queuedId == id) {
             m_queuedId.reset();
@@ -116,12 +129,20 @@ void TaskWrap::received(Kind kind, const QByteArray &message)
             m_stopRequested = stopping;
             startScroller();
             m_soxPid = pid;
+            m_chainGroup = group;
             showStagedAs(staged, m_wantedOutputs.value(id));
             emit queuedTaskStarted();
         } else if (m_runningId == id) {
             m_soxPid = pid;
+            m_chainGroup = group;
             showStagedAs(staged, m_wantedOutputs.value(id));
         }
+        break;
+    }
+    case Kind::Checking: {
+        qint64 checked = -1;
+        if (read(message, checked))
+            m_checking = checked >= 0 ? std::optional<quint64>(quint64(checked)) : std::nullopt;
         break;
     }
     case Kind::Output: {
@@ -160,6 +181,7 @@ void TaskWrap::received(Kind kind, const QByteArray &message)
     }
     case Kind::Swept: {
         qint32 removed = 0;
+        m_sweepsPending = std::max(0, m_sweepsPending - 1);
         if (read(message, removed))
             emit swept(removed);
         break;
@@ -167,6 +189,7 @@ void TaskWrap::received(Kind kind, const QByteArray &message)
     default:
         break;
     }
+    updateWatch();
 }
 
 void TaskWrap::workerDied(const QString &reason, bool neverStarted)
@@ -175,6 +198,11 @@ void TaskWrap::workerDied(const QString &reason, bool neverStarted)
     m_worker.release()->deleteLater();
     const bool queued = m_queuedId.has_value();
     m_queuedId.reset();
+    m_sweepsPending = 0;
+    // What it died on: the output it said it was checking, else the conversion running.
+    std::optional<quint64> culprit = std::exchange(m_checking, std::nullopt);
+    if (!culprit && m_taskValid)
+        culprit = m_runningId;
     if (m_taskValid) {
         const quint64 id = m_runningId.value_or(0);
         m_placing << id;
@@ -201,17 +229,19 @@ void TaskWrap::workerDied(const QString &reason, bool neverStarted)
         lost.started = true;
         lost.stopRequested = m_stopRequested;
         lost.workerLost = reason;
+        lost.runAgain = culprit != id;
         if (neverStarted) {
             lost.started = false;
             lost.lastLine = m_record.lastLine;
             lost.workerLost.clear();
+            lost.runAgain = false;
         }
         emit placed(lost);
     }
     // What the dead worker left staged no process holds now: a new one removes it.
     const QList<QByteArray> folders = std::exchange(m_heldFolders, {}).values();
     m_wantedOutputs.clear();
-    if (!neverStarted)
+    if (!neverStarted && !folders.isEmpty())
         sweep(QSet<QByteArray>(folders.cbegin(), folders.cend()).values());
     if (queued)
         emit queuedTaskWithdrawn();
@@ -243,7 +273,8 @@ void TaskWrap::taskCompleted(const JobRecord &record)
     if (!m_taskValid)
         return;
     m_record = record;
-    if (!record.started && record.startErrno != 0) {
+    // sox could not be started for want of itself, not of the machine's resources.
+    if (!record.started && record.startErrno != 0 && record.startProgram.isEmpty()) {
         taskFailedToStart(
             m_soxPath.isEmpty()
                 ? tr("SoX was not found: it is neither beside this program nor on PATH. Install "
@@ -301,6 +332,17 @@ void TaskWrap::killTask()
     stopTimer();
     if (m_worker)
         m_worker->send(Kind::Kill);
+}
+
+void TaskWrap::killWorker()
+{
+    if (!m_worker)
+        return;
+    m_stopRequested = true;
+    // The chain too: a worker that does not answer may not be able to end it either.
+    if (m_taskValid && m_chainGroup > 0)
+        ::kill(-pid_t(m_chainGroup), SIGKILL);
+    m_worker->kill();
 }
 
 QString TaskWrap::lastLine() const

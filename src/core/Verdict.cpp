@@ -2,8 +2,11 @@
 #include "Verdict.h"
 
 #include "Pipeline.h"
+#include "SystemTrouble.h"
 
 #include <QCoreApplication>
+#include <cerrno>
+#include <cstring>
 
 namespace Verdict
 {
@@ -37,9 +40,19 @@ bool brokenPipe(int status, const QString &line)
     return status == 128 + 13 || line.contains(QLatin1String("Broken pipe"));
 }
 
+// A decoder prints only its errors: one that printed any found the input broken, whatever its
+// status.
+bool stageFailed(const StageRecord &stage)
+{
+    return stage.exitStatus != 0 ||
+           (stage.role == StageRecord::Role::Decoder && !stage.lastLine.isEmpty());
+}
+
 QString stageText(const StageRecord &stage)
 {
     const bool decoder = stage.role == StageRecord::Role::Decoder;
+    if (decoder && stage.exitStatus == 0)
+        return tr("the decoder %1 reported an error: %2").arg(stage.program, stage.lastLine);
     if (stage.lastLine.isEmpty())
         return (decoder ? tr("the decoder %1 exited with status %2")
                         : tr("the encoder %1 exited with status %2"))
@@ -72,7 +85,7 @@ QString chainFailure(const WorkerProtocol::JobRecord &record)
     QList<Failure> failures;
     const auto addStages = [&](StageRecord::Role role) {
         for (const StageRecord &stage : record.stages)
-            if (stage.role == role && stage.exitStatus != 0)
+            if (stage.role == role && stageFailed(stage))
                 failures.append({stageText(stage), brokenPipe(stage.exitStatus, stage.lastLine)});
     };
     addStages(StageRecord::Role::Decoder);
@@ -86,9 +99,7 @@ QString chainFailure(const WorkerProtocol::JobRecord &record)
     return failures.isEmpty() ? QString() : failures.first().text;
 }
 
-} // namespace
-
-Decided decide(const WorkerProtocol::JobRecord &record)
+Decided decideFirst(const WorkerProtocol::JobRecord &record)
 {
     if (!record.workerLost.isEmpty())
         return record.stopRequested ? Decided{Result::Cancelled, tr("Cancelled"), {}}
@@ -103,8 +114,19 @@ Decided decide(const WorkerProtocol::JobRecord &record)
     if (!record.missingProgram.isEmpty())
         return failed(tr("needs %1, which is not installed (package %2)")
                           .arg(record.missingProgram, Pipeline::packageOf(record.missingProgram)));
+    if (!record.started && record.startErrno != 0 && !record.startProgram.isEmpty()) {
+        const QString plain = SystemTrouble::words(record.startErrno);
+        return failed(tr("%1 could not be started: %2")
+                          .arg(record.startProgram,
+                               plain.isEmpty()
+                                   ? QString::fromLocal8Bit(std::strerror(record.startErrno))
+                                   : plain));
+    }
     if (!record.started)
         return {Result::NotStarted, record.lastLine, {}};
+    if (record.stalledSeconds > 0)
+        return failed(tr("made no progress for %1 s: it read and wrote nothing, and was stopped")
+                          .arg(record.stalledSeconds));
     if (const QString failure = chainFailure(record); !failure.isEmpty())
         return failed(failure);
     if (!record.outputExists)
@@ -131,6 +153,21 @@ Decided decide(const WorkerProtocol::JobRecord &record)
     if (!record.tagProblem.isEmpty())
         converted.warnings << tr("tags not copied: %1").arg(record.tagProblem);
     return converted;
+}
+
+} // namespace
+
+Decided decide(const WorkerProtocol::JobRecord &record)
+{
+    Decided decided = decideFirst(record);
+    if (decided.result != Result::Failed)
+        return decided;
+    // The machine ran short: said first in plain words, whichever stage's words tell it.
+    const QString plain =
+        record.noSpaceLeft ? SystemTrouble::words(ENOSPC) : SystemTrouble::wordsIn(decided.detail);
+    if (!plain.isEmpty() && !decided.detail.startsWith(plain))
+        decided.detail = tr("%1: %2").arg(plain, decided.detail);
+    return decided;
 }
 
 bool showsWriteTrouble(const WorkerProtocol::JobRecord &record)

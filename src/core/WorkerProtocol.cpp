@@ -64,7 +64,7 @@ template <typename Order, typename Visit> void fields(Order &o, Visit &&visit)
 {
     visit(o.id, o.soxProgram, o.inputOptions, o.outputOptions, o.verbose, o.input, o.output,
           o.replace, o.inputType, o.outputType, o.keepTags, o.verifyAll, o.niceIncrement,
-          o.checkMilliseconds, o.decoderProgram, o.encoderProgram);
+          o.checkMilliseconds, o.decoderProgram, o.encoderProgram, o.probeProgram, o.stallSeconds);
 }
 
 template <typename Stage, typename Visit> void stageFields(Stage &s, Visit &&visit)
@@ -74,11 +74,12 @@ template <typename Stage, typename Visit> void stageFields(Stage &s, Visit &&vis
 
 template <typename Record, typename Visit> void recordFields(Record &r, Visit &&visit)
 {
-    visit(r.id, r.refusal, r.stagingError, r.stagingFolder, r.startErrno, r.missingProgram,
-          r.stages, r.started, r.stopRequested, r.exitStatus, r.failLine, r.warnings, r.lastLine,
-          r.outputExists, r.outputSize, r.inputChanged, r.inputSeconds, r.outputSeconds, r.damage,
-          r.tagProblem, r.tagWriteError, r.tagsDamaged, r.tagWarnings, r.syncError, r.moveAttempted,
-          r.placedAt, r.moveError, r.staged, r.tail, r.leftOut, r.workerLost);
+    visit(r.id, r.refusal, r.stagingError, r.stagingFolder, r.startErrno, r.startProgram,
+          r.missingProgram, r.stages, r.started, r.stopRequested, r.exitStatus, r.stalledSeconds,
+          r.noSpaceLeft, r.failLine, r.warnings, r.lastLine, r.outputExists, r.outputSize,
+          r.inputChanged, r.inputSeconds, r.outputSeconds, r.damage, r.tagProblem, r.tagWriteError,
+          r.tagsDamaged, r.tagWarnings, r.syncError, r.moveAttempted, r.placedAt, r.moveError,
+          r.staged, r.tail, r.leftOut, r.workerLost, r.runAgain);
 }
 
 auto writer(QDataStream &stream)

@@ -18,7 +18,7 @@ namespace WorkerProtocol
 {
 
 // Raised with every change of a frame's payload or of a struct's field list below.
-constexpr qint32 protocolVersion = 2;
+constexpr qint32 protocolVersion = 3;
 
 enum class Kind : quint8 {
     // Both ways, first.
@@ -31,8 +31,11 @@ enum class Kind : quint8 {
     Lengths = 5, // paths (QList<QByteArray>) with their types (QStringList): audio lengths
     Finish = 6,  // no more jobs are coming: outputs are placed at once, not gathered for a flush
     Tags = 7,    // paths (QList<QByteArray>) with their types (QStringList): the naming tags
+    // paths (QList<QByteArray>), their types (QStringList), their outputs (QList<QByteArray>)
+    // and the decoder and probe programs (QByteArray each): what would stop each conversion
+    Problems = 8,
     // Worker to broker.
-    Started = 65,  // job id, sox's process id, the staged path
+    Started = 65,  // job id, sox's process id, the staged path, the chain's process group
     Output = 66,   // job id, bytes sox printed (only the first outputBudget of each job)
     Progress = 67, // job id, how far sox has read its input (double, 0 to 1)
     Exited = 71,   // a JobRecord as far as sox goes: its status and output; the check follows
@@ -40,7 +43,22 @@ enum class Kind : quint8 {
     Swept = 69,    // how many staging files were removed (qint32)
     Length = 70,   // index of the first path, seconds of each (QList<double>, negative unknown)
     TagsRead = 72, // index of the path, its naming tags (QStringList in namingTagKeys' order)
+    // job id (qint64) whose output the worker begins to check, or -1 once the check has ended;
+    // sent before the check begins, so that a worker that dies checking names the job it died on
+    Checking = 73,
+    // nothing: the worker lives; sent when it has said nothing else for heartbeatMs
+    Alive = 74,
+    Problem = 75, // index of the path, why its conversion would fail (QString, empty: it would not)
 };
+
+// How often a worker says something at least, and how long one that holds work may be silent
+// before it counts as stopped.
+constexpr int heartbeatMs = 1000;
+constexpr int silenceLimitMs = 10000;
+
+// A worker's exit status when the machine ran short under it, so that the broker can say why.
+constexpr int exitOutOfMemory = 73;
+constexpr int exitOutOfProcesses = 74;
 
 // The tags an output can be named from, by their TagLib property names, in the order a TagsRead
 // frame carries them.
@@ -122,6 +140,10 @@ struct JobOrder {
     // empty where the program is not installed (or not needed).
     QByteArray decoderProgram;
     QByteArray encoderProgram;
+    // What reads the length of an input TagLib cannot (ffprobe); empty where not installed.
+    QByteArray probeProgram;
+    // A stage of the chain that reads and writes nothing for this long is killed (0: never).
+    qint32 stallSeconds = 60;
 };
 
 QDataStream &operator<<(QDataStream &stream, const JobOrder &order);
@@ -148,8 +170,10 @@ struct JobRecord {
     // The staging file could not be made: why.
     QString stagingError;
     QByteArray stagingFolder;
-    // sox could not be started: errno of the exec, 0 when it started.
+    // A program of the chain could not be started: errno of the start, 0 when all started, and
+    // the program's name.
     qint32 startErrno = 0;
+    QString startProgram;
     // A program the job needs besides sox is not installed: its name.
     QString missingProgram;
     // The decoder and encoder of a chain, in their order.
@@ -158,6 +182,10 @@ struct JobRecord {
     bool stopRequested = false;
     // The exit status, 128 + the signal for one ended by a signal.
     qint32 exitStatus = 0;
+    // The chain was killed for reading and writing nothing for this many seconds; 0 when not.
+    qint32 stalledSeconds = 0;
+    // The chain failed while the output's file system had no room left.
+    bool noSpaceLeft = false;
     QString failLine;
     QStringList warnings;
     QString lastLine;
@@ -186,8 +214,10 @@ struct JobRecord {
     // left out.
     QByteArray tail;
     qint64 leftOut = 0;
-    // Set by the broker: the worker ended while it held this job.
+    // Set by the broker: the worker ended while it held this job, and whether that was through no
+    // fault of this job's (it died on another), so that it runs again.
     QString workerLost;
+    bool runAgain = false;
 };
 
 QDataStream &operator<<(QDataStream &stream, const JobRecord &record);

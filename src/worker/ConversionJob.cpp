@@ -2,12 +2,15 @@
 #include "ConversionJob.h"
 
 #include "AudioLength.h"
+#include "BoundedRun.h"
+#include "NameLimits.h"
 #include "SafeLinks.h"
 #include "Staging.h"
 #include "TagFile.h"
 #include "WorkerClock.h"
 #include "core/NativePath.h"
 #include "core/SoxCommand.h"
+#include "core/SystemTrouble.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -52,6 +55,15 @@ void ConversionJob::signal(int number) const
         }
 }
 
+std::vector<pid_t> ConversionJob::runningStages() const
+{
+    std::vector<pid_t> pids;
+    for (const auto &stage : stages)
+        if (!stage->exited && stage->child.running())
+            pids.push_back(stage->child.pid());
+    return pids;
+}
+
 bool ConversionJob::allExited() const
 {
     return std::all_of(stages.cbegin(), stages.cend(),
@@ -67,12 +79,16 @@ void ConversionJob::release()
         Staging::remove(record.staged);
 }
 
-bool ConversionJob::launch(SafeLinks &safeLinks)
+bool ConversionJob::launch(SafeLinks &safeLinks, const std::function<void()> &tick)
 {
     state = State::Done;
     input = std::make_unique<SoxInput>(order.input);
     if (!input->refusal().isEmpty()) {
         record.refusal = input->refusal();
+        return false;
+    }
+    if (const QString problem = NameLimits::problem(order.output); !problem.isEmpty()) {
+        record.refusal = problem;
         return false;
     }
     encoder = Pipeline::encoderFor(order.outputType);
@@ -91,6 +107,7 @@ bool ConversionJob::launch(SafeLinks &safeLinks)
                                              AudioLength::typeOf(order.inputType, order.input))
                           .value_or(16);
         WorkerClock::armTimeLimit(0);
+        record.inputSeconds = decodedLength(tick);
     }
     const QByteArray folder = NativePath::folderOf(order.output);
     // A mirrored tree gets its folders as they are needed.
@@ -108,7 +125,31 @@ bool ConversionJob::launch(SafeLinks &safeLinks)
     record.started = true;
     state = State::Running;
     progress = std::make_unique<ReadProgress>(stages.front()->child.pid(), order.input);
+    stall = std::make_unique<StallWatch>(order.stallSeconds);
     return true;
+}
+
+std::optional<double> ConversionJob::decodedLength(const std::function<void()> &tick) const
+{
+    const QString type = AudioLength::typeOf(order.inputType, order.input);
+    if (!Pipeline::lengthNeedsProbe(type)) {
+        WorkerClock::armTimeLimit(order.checkMilliseconds);
+        const std::optional<double> seconds = TagFile::seconds(input->heldPath(), type);
+        WorkerClock::armTimeLimit(0);
+        return seconds;
+    }
+    if (order.probeProgram.isEmpty())
+        return std::nullopt;
+    // The held file itself, as another process can open it.
+    constexpr int probeMs = 10000;
+    const BoundedRun::Ended probed = BoundedRun::run(
+        order.probeProgram, Pipeline::durationArguments(input->heldPathForChildren(), type),
+        probeMs, tick);
+    bool number = false;
+    const double seconds = probed.printed.trimmed().toDouble(&number);
+    if (probed.status != 0 || !number || seconds <= 0)
+        return std::nullopt;
+    return seconds;
 }
 
 ChainStage *ConversionJob::addStage(std::optional<StageRecord::Role> role,
@@ -164,6 +205,7 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
     if ((decoder && pipe2(intoSox, O_CLOEXEC) != 0) ||
         (encoderStage && pipe2(fromSox, O_CLOEXEC) != 0)) {
         record.startErrno = errno;
+        record.startProgram = sox->name;
         closeAll();
         return false;
     }
@@ -173,10 +215,16 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
         plumbing.group = group;
         const int error = stage.child.start(stage.program, words, order.niceIncrement, plumbing);
         if (error != 0) {
-            if (stage.role)
+            // A helper that is not there, or not a program; any other error is the machine's.
+            if (stage.role && (error == ENOENT || error == EACCES || error == ENOEXEC ||
+                               error == ENOTDIR || error == ELOOP)) {
                 record.missingProgram = stage.name;
-            else
+            } else {
+                // Without a program named, sox itself is not there to be started.
                 record.startErrno = error;
+                if (stage.role || !SystemTrouble::words(error).isEmpty())
+                    record.startProgram = stage.name;
+            }
             signal(SIGKILL);
             return false;
         }
@@ -185,8 +233,11 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
         return true;
     };
     if (decoder) {
-        const bool ok = started(*decoder, Pipeline::decoderArguments(inputPath, decoderBits),
-                                {-1, intoSox[1], 0});
+        const bool ok =
+            started(*decoder,
+                    Pipeline::decoderArguments(
+                        inputPath, AudioLength::typeOf(order.inputType, order.input), decoderBits),
+                    {-1, intoSox[1], 0});
         ::close(std::exchange(intoSox[1], -1));
         if (!ok) {
             closeAll();

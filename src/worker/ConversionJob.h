@@ -5,12 +5,14 @@
 #include "SoxChild.h"
 #include "SoxInput.h"
 #include "SoxOutput.h"
+#include "StallWatch.h"
 #include "core/Pipeline.h"
 #include "core/WorkerProtocol.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -46,14 +48,19 @@ struct ConversionJob {
     ConversionJob(const ConversionJob &) = delete;
     ConversionJob &operator=(const ConversionJob &) = delete;
 
-    // Holds the input, makes the staging file and starts the chain; false when the job ended
-    // without one (its record says why).
-    bool launch(SafeLinks &links);
+    // Holds the input, reads the length of one that is decoded, makes the staging file and starts
+    // the chain; false when the job ended without one (its record says why). tick is called
+    // while a helper reads the input's length.
+    bool launch(SafeLinks &links, const std::function<void()> &tick);
 
     // Every stage of the chain is in one process group.
     void signal(int number) const;
     bool allExited() const;
     pid_t soxPid() const { return sox ? sox->child.pid() : 0; }
+    // The process group of the chain; 0 before it has started.
+    pid_t group() const { return stages.empty() ? 0 : stages.front()->child.group(); }
+    // The stages still running.
+    std::vector<pid_t> runningStages() const;
     // Removes what was made for the job's sake: its links, and its staging file unless the
     // output took its name.
     void release();
@@ -67,6 +74,7 @@ struct ConversionJob {
     std::vector<std::unique_ptr<ChainStage>> stages;
     ChainStage *sox = nullptr;
     std::unique_ptr<ReadProgress> progress;
+    std::unique_ptr<StallWatch> stall;
     // A type sox cannot write, made by the encoder behind it.
     Pipeline::Encoder encoder = Pipeline::Encoder::None;
     bool decoded = false;
@@ -77,6 +85,9 @@ struct ConversionJob {
     QList<QByteArray> links;
 
 private:
+    // The length of a decoded input, as its header states it before the chain reads it: what
+    // the output is held to, even should the input be cut short meanwhile.
+    std::optional<double> decodedLength(const std::function<void()> &tick) const;
     // Starts sox, with the decoder in front and the encoder behind it where the job needs
     // them, all in one process group; false when any of them could not be started.
     bool startChain(SafeLinks &safeLinks);

@@ -33,10 +33,10 @@ QByteArray held(int fd)
 
 // Decodes a whole file with the decoder program: empty when it decodes without an error, else
 // what the decoder said. For the types libsox cannot read.
-QString decoderProblem(const QByteArray &program, const QByteArray &path)
+QString decoderProblem(const QByteArray &program, const QByteArray &path, const QString &type)
 {
     SoxChild decoder;
-    if (decoder.start(program, Pipeline::verifyArguments(path), 0) != 0)
+    if (decoder.start(program, Pipeline::verifyArguments(path, type), 0) != 0)
         return QCoreApplication::translate("Worker", "the decoder could not be started");
     SoxOutput said(program, WorkerProtocol::outputBudget);
     QByteArray head;
@@ -142,7 +142,8 @@ void check(ConversionJob &job, std::atomic_bool &troubled)
             // The held file itself, as the decoder (another process) can open it.
             record.damage = decoderProblem(job.order.decoderProgram,
                                            "/proc/" + QByteArray::number(getpid()) + "/fd/" +
-                                               QByteArray::number(job.stagedFd));
+                                               QByteArray::number(job.stagedFd),
+                                           outputType);
     }
     WorkerClock::armTimeLimit(0);
 }

@@ -51,7 +51,7 @@ int Worker::run()
         return 1;
     // Made only now, so that its thread has the signals above blocked too and they all reach
     // the descriptor.
-    m_placer = std::make_unique<Placer>(m_troubled);
+    m_placer = std::make_unique<Placer>(m_troubled, m_out);
     send(Kind::Hello, payload(protocolVersion));
     flush();
 
@@ -71,7 +71,7 @@ int Worker::run()
         for (size_t i = 0; i < stageCount; ++i)
             watched[fixed + i].fd = running->stages[i]->child.output();
         const int ready =
-            poll(watched, nfds_t(fixed + stageCount), running ? progressIntervalMs : -1);
+            poll(watched, nfds_t(fixed + stageCount), running ? progressIntervalMs : heartbeatMs);
         if (ready < 0 && errno != EINTR)
             return 1;
         for (size_t i = 0; i < stageCount; ++i)
@@ -95,8 +95,9 @@ int Worker::run()
         if (!m_quit && watched[1].revents != 0)
             readOrders();
         if (!m_quit)
-            reportProgress();
+            watchRunning();
         flush();
+        beat();
         // Nobody is left to tell: whatever is held ends with the worker.
         if (m_ordersEnded)
             m_quit = true;
@@ -190,7 +191,7 @@ void Worker::handle(Kind kind, const QByteArray &payload)
 
 bool Worker::launch(ConversionJob &job)
 {
-    if (!job.launch(m_links))
+    if (!job.launch(m_links, [this] { beat(); }))
         return false;
     m_lastProgress = WorkerClock::now();
     return true;
@@ -201,11 +202,11 @@ void Worker::startFront()
     while (!m_jobs.empty() && m_jobs.front()->state != ConversionJob::State::Running) {
         ConversionJob &front = *m_jobs.front();
         if (front.state == ConversionJob::State::Queued && launch(front)) {
-            send(Kind::Started,
-                 payload(front.order.id, qint64(front.soxPid()), front.record.staged));
+            send(Kind::Started, payload(front.order.id, qint64(front.soxPid()),
+                                        front.record.staged, qint64(front.group())));
             return;
         }
-        send(Kind::Started, payload(front.order.id, qint64(0), front.record.staged));
+        send(Kind::Started, payload(front.order.id, qint64(0), front.record.staged, qint64(0)));
         send(Kind::Exited, payload(front.record));
         std::unique_ptr<ConversionJob> ended = std::move(m_jobs.front());
         m_jobs.pop_front();
@@ -250,6 +251,12 @@ void Worker::childExited()
     const ChainStage &sox = *ended->sox;
     record.exitStatus = sox.status;
     record.failLine = sox.output->failLine();
+    // A write that failed for want of room says so in many ways, or none ("Unknown error -1"):
+    // the file system it went to tells.
+    const bool failed = !record.failLine.isEmpty() ||
+                        std::any_of(ended->stages.cbegin(), ended->stages.cend(),
+                                    [](const auto &stage) { return stage->status != 0; });
+    record.noSpaceLeft = failed && !record.stopRequested && Staging::full(ended->stagedFd);
     record.warnings = sox.output->warnings();
     // The encoder reads the WAV on its pipe to its end, whatever length its header states.
     if (ended->encoder != Pipeline::Encoder::None)
@@ -273,7 +280,8 @@ void Worker::childExited()
                       launch(*m_jobs.front());
     if (next)
         send(Kind::Started, payload(m_jobs.front()->order.id, qint64(m_jobs.front()->soxPid()),
-                                    m_jobs.front()->record.staged));
+                                    m_jobs.front()->record.staged,
+                                    qint64(m_jobs.front()->group())));
     flush();
     m_placer->place(ended.get());
     m_placing.push_back(std::move(ended));
@@ -302,13 +310,19 @@ void Worker::end(std::unique_ptr<ConversionJob> job)
     send(Kind::Ended, payload(job->record));
 }
 
-void Worker::reportProgress()
+void Worker::watchRunning()
 {
-    if (m_jobs.empty() || m_jobs.front()->state != ConversionJob::State::Running ||
-        WorkerClock::now() - m_lastProgress < progressIntervalMs)
+    if (m_jobs.empty() || m_jobs.front()->state != ConversionJob::State::Running)
+        return;
+    ConversionJob &job = *m_jobs.front();
+    if (job.record.stalledSeconds == 0 &&
+        job.stall->stalled(job.runningStages(), WorkerClock::now())) {
+        job.record.stalledSeconds = job.stall->limitSeconds();
+        job.signal(SIGKILL);
+    }
+    if (WorkerClock::now() - m_lastProgress < progressIntervalMs)
         return;
     m_lastProgress = WorkerClock::now();
-    ConversionJob &job = *m_jobs.front();
     const std::optional<double> fraction = job.progress->fraction();
     if (!fraction || int(*fraction * 100) == job.shownPercent)
         return;
@@ -322,29 +336,28 @@ void Worker::sweep(const QByteArray &message)
     if (!read(message, folders))
         return;
     qint32 removed = 0;
-    for (const QByteArray &folder : folders)
+    for (const QByteArray &folder : folders) {
         removed += Staging::sweep(folder);
+        beat();
+    }
     send(Kind::Swept, payload(removed));
 }
 
 void Worker::send(Kind kind, const QByteArray &message)
 {
-    m_outgoing += frame(kind, message);
+    m_out.send(kind, message);
 }
 
 void Worker::flush()
 {
-    qsizetype done = 0;
-    while (done < m_outgoing.size()) {
-        const ssize_t written =
-            ::write(STDOUT_FILENO, m_outgoing.constData() + done, size_t(m_outgoing.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            m_quit = true;
-            break;
-        }
-        done += written;
-    }
-    m_outgoing.clear();
+    if (!m_out.flush())
+        m_quit = true;
+}
+
+void Worker::beat()
+{
+    if (WorkerClock::now() - m_out.lastWritten() < heartbeatMs)
+        return;
+    send(Kind::Alive, {});
+    flush();
 }

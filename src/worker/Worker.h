@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "FrameOut.h"
 #include "SafeLinks.h"
 #include "core/WorkerProtocol.h"
 
@@ -44,9 +45,12 @@ private:
     void childExited();
     void end(std::unique_ptr<ConversionJob> job);
     void placed();
-    void reportProgress();
+    // Progress of the running chain, and whether it still does anything at all.
+    void watchRunning();
     void send(WorkerProtocol::Kind kind, const QByteArray &payload);
     void flush();
+    // An Alive frame where nothing was said for a heartbeat.
+    void beat();
     void sweep(const QByteArray &payload);
 
     int m_signals = -1;
@@ -61,7 +65,7 @@ private:
     std::deque<std::unique_ptr<ConversionJob>> m_placing;
     std::unique_ptr<Placer> m_placer;
     SafeLinks m_links;
-    QByteArray m_outgoing;
+    FrameOut m_out;
     // A write error or a short disk seen by an earlier job: every output is decoded from now on.
     std::atomic_bool m_troubled = false;
     qint64 m_lastProgress = 0;

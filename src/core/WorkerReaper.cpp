@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "WorkerReaper.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <csignal>
+
+WorkerReaper &WorkerReaper::instance()
+{
+    static WorkerReaper *reaper = [] {
+        auto *made = new WorkerReaper;
+        made->m_polite.setSingleShot(true);
+        made->m_limit.setSingleShot(true);
+        connect(&made->m_polite, &QTimer::timeout, made, [made] {
+            for (QProcess *process : std::as_const(made->m_live))
+                kill(process);
+        });
+        connect(&made->m_limit, &QTimer::timeout, made, &WorkerReaper::finishWaiting);
+        return made;
+    }();
+    return *reaper;
+}
+
+void WorkerReaper::watch(QProcess *process)
+{
+    WorkerReaper &reaper = instance();
+    reaper.m_live.insert(process);
+    connect(process, &QProcess::finished, &reaper, [process] { instance().ended(process); });
+    connect(process, &QProcess::errorOccurred, &reaper, [process](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            instance().ended(process);
+    });
+    connect(process, &QObject::destroyed, &reaper, [process] { instance().ended(process); });
+}
+
+void WorkerReaper::adopt(QProcess *process)
+{
+    process->disconnect();
+    // Connected anew: disconnect() took the watch's connections too.
+    process->setParent(nullptr);
+    if (process->state() == QProcess::NotRunning) {
+        process->deleteLater();
+        return;
+    }
+    watch(process);
+    connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    process->closeWriteChannel();
+    QTimer::singleShot(letGoLimitMs, process, [process] { kill(process); });
+}
+
+void WorkerReaper::kill(QProcess *process)
+{
+    const qint64 pid = process->processId();
+    if (pid <= 0)
+        return;
+    // Its own group, made as it started; the worker alone where that failed.
+    ::kill(-pid_t(pid), SIGKILL);
+    ::kill(pid_t(pid), SIGKILL);
+}
+
+void WorkerReaper::whenAllEnded(const std::function<void()> &then)
+{
+    WorkerReaper &reaper = instance();
+    reaper.m_waiting << then;
+    if (reaper.m_live.isEmpty()) {
+        QMetaObject::invokeMethod(&reaper, &WorkerReaper::finishWaiting, Qt::QueuedConnection);
+        return;
+    }
+    for (QProcess *process : std::as_const(reaper.m_live))
+        process->closeWriteChannel();
+    if (!reaper.m_polite.isActive() && !reaper.m_limit.isActive()) {
+        reaper.m_polite.start(politeMs);
+        reaper.m_limit.start(limitMs);
+    }
+}
+
+void WorkerReaper::ended(QProcess *process)
+{
+    if (!m_live.remove(process) || !m_live.isEmpty() || m_waiting.isEmpty())
+        return;
+    QMetaObject::invokeMethod(this, &WorkerReaper::finishWaiting, Qt::QueuedConnection);
+}
+
+void WorkerReaper::finishWaiting()
+{
+    m_polite.stop();
+    m_limit.stop();
+    for (const std::function<void()> &then : std::exchange(m_waiting, {}))
+        then();
+}
