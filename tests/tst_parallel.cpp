@@ -251,7 +251,7 @@ void ParallelTest::cancelNeverWaitsForChildrenIgnoringTerminate()
     const qint64 ended = timer.elapsed();
     QVERIFY2(ended >= BatchRun::stopGraceMs - 200 && ended < 2 * BatchRun::stopGraceMs,
              qPrintable(QString::number(ended)));
-    QVERIFY2(ticks > 5, qPrintable(QString::number(ticks)));
+    QVERIFY2(ticks > 2, qPrintable(QString::number(ticks)));
     QVERIFY(FakeSox::allFiles(out("")).isEmpty());
     QCOMPARE(fakeRuns(), jobs);
     QCOMPARE(m_window->consoleText().count("Finished."), 1);

@@ -774,7 +774,8 @@ void SoxView::startBatch()
         BatchRun::Command{m_inputFormatOptions, m_outputFormatOptions,
                           m_settings.lowerChildPriority() ? Settings::childNiceIncrement : 0,
                           m_outlets.keepTagsSwitch && m_outlets.keepTagsSwitch->isChecked(),
-                          m_outlets.verifyOutputs && m_outlets.verifyOutputs->isChecked()},
+                          m_outlets.verifyOutputs && m_outlets.verifyOutputs->isChecked(),
+                          m_settings.stallSeconds()},
         slotCount);
     connect(m_batch.get(), &BatchRun::jobStarted, this,
             [this](int position) { markConverting(position); });

@@ -7,12 +7,15 @@
 #include "core/AudioFiles.h"
 #include "core/ConsoleSink.h"
 #include "core/InputDurations.h"
+#include "core/InputProblems.h"
 #include "core/InputTags.h"
+#include "core/NameLimits.h"
 #include "core/NativePath.h"
 #include "core/OutputNaming.h"
 #include "core/Platform.h"
 #include "core/QuitOnSignal.h"
 #include "core/SoxCommand.h"
+#include "core/WorkerReaper.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -118,8 +121,8 @@ CliBatch::~CliBatch() = default;
 
 void CliBatch::exitLater(int status)
 {
-    QMetaObject::invokeMethod(
-        qApp, [status] { QCoreApplication::exit(status); }, Qt::QueuedConnection);
+    // Not before every worker, and so every child, has ended.
+    WorkerReaper::whenAllEnded([status] { QCoreApplication::exit(status); });
 }
 
 void CliBatch::stopEarly(const QString &message)
@@ -176,16 +179,47 @@ void CliBatch::start()
 void CliBatch::planAndRun()
 {
     plan();
-    if (m_options.dryRun) {
-        for (qsizetype i = 0; i < m_inputs.size(); ++i) {
-            if (m_inputs.at(i).state == State::Open)
-                m_inputs[i].state = State::Planned;
-            report(i);
+    if (m_options.dryRun)
+        foretell();
+    else
+        runBatch();
+}
+
+void CliBatch::foretell()
+{
+    QStringList paths;
+    QList<qsizetype> planned;
+    for (qsizetype i = 0; i < m_inputs.size(); ++i)
+        if (m_inputs.at(i).state == State::Open) {
+            paths << m_inputs.at(i).path;
+            planned << i;
         }
-        finished();
+    if (paths.isEmpty()) {
+        reportPlan();
         return;
     }
-    runBatch();
+    m_problems = std::make_unique<InputProblems>(m_platform, paths,
+                                                 SoxCommand::typeWord(m_options.inputOptions));
+    connect(m_problems.get(), &InputProblems::read, this,
+            [this, planned](const QStringList &problems) {
+                m_problems.release()->deleteLater();
+                for (qsizetype k = 0; k < planned.size(); ++k)
+                    if (!problems.value(k).isEmpty()) {
+                        m_inputs[planned.at(k)].state = State::Failed;
+                        m_inputs[planned.at(k)].reason = problems.at(k);
+                    }
+                reportPlan();
+            });
+}
+
+void CliBatch::reportPlan()
+{
+    for (qsizetype i = 0; i < m_inputs.size(); ++i) {
+        if (m_inputs.at(i).state == State::Open)
+            m_inputs[i].state = State::Planned;
+        report(i);
+    }
+    finished();
 }
 
 CliBatch::Input CliBatch::ended(const QString &path, State state, const QString &reason)
@@ -303,6 +337,13 @@ void CliBatch::plan()
             input.reason = tr("%1 exists").arg(shown(named.output));
             continue;
         }
+        // Refused before anything is made for it, not failed after it was converted.
+        if (const QString problem = NameLimits::problem(NativePath::encode(named.output));
+            !problem.isEmpty()) {
+            input.state = State::Refused;
+            input.reason = problem;
+            continue;
+        }
         input.job = int(m_inputOfJob.size());
         m_inputOfJob << (&input - m_inputs.data());
         input.replaces = named.replaces;
@@ -336,11 +377,11 @@ void CliBatch::runBatch()
     QStringList paths;
     for (const BatchJob &job : std::as_const(jobs))
         paths << job.input;
-    m_batch = std::make_unique<BatchRun>(m_platform, *m_console, *this, std::move(jobs),
-                                         BatchRun::Command{m_options.inputOptions,
-                                                           m_options.outputOptions, 0,
-                                                           m_options.keepTags, m_options.verify},
-                                         m_options.jobs);
+    m_batch = std::make_unique<BatchRun>(
+        m_platform, *m_console, *this, std::move(jobs),
+        BatchRun::Command{m_options.inputOptions, m_options.outputOptions, 0, m_options.keepTags,
+                          m_options.verify, m_options.stallSeconds},
+        m_options.jobs);
     connect(m_batch.get(), &BatchRun::jobStarted, this, &CliBatch::jobStarted);
     connect(m_batch.get(), &BatchRun::jobEnded, this, &CliBatch::jobEnded);
     connect(m_batch.get(), &BatchRun::finished, this, &CliBatch::finished);
@@ -367,8 +408,13 @@ void CliBatch::runBatch()
 void CliBatch::interrupted()
 {
     m_interrupted = true;
-    if (m_batch)
+    if (m_batch) {
         m_batch->cancel();
+        return;
+    }
+    // Still reading what the plan needs: nothing has started, so nothing is.
+    if (std::exchange(m_tags, nullptr) || std::exchange(m_problems, nullptr))
+        finished();
 }
 
 void CliBatch::jobStarted(int job)
@@ -430,7 +476,8 @@ void CliBatch::report(qsizetype index)
             line(stdout, tr("skipped: %1: %2").arg(shown(input.path), input.reason));
         break;
     case State::Failed:
-        line(stderr, tr("failed: %1: %2").arg(shown(input.path), input.reason));
+        line(stderr, (m_options.dryRun ? tr("would fail: %1: %2") : tr("failed: %1: %2"))
+                         .arg(shown(input.path), input.reason));
         break;
     case State::Refused:
         line(stderr, tr("refused: %1: %2").arg(shown(input.path), input.reason));
@@ -549,10 +596,16 @@ void CliBatch::finished()
             .add(QStringLiteral("seconds"), seconds);
         print(stdout, JsonLine().add(QStringLiteral("summary"), summary).text());
     } else if (m_options.dryRun) {
-        line(stdout, tr("%1 to convert, %2 skipped, %3 refused (dry run)")
-                         .arg(count(State::Planned))
-                         .arg(skipped)
-                         .arg(refused + leftOut));
+        line(stdout, failed > 0
+                         ? tr("%1 to convert, %2 would fail, %3 skipped, %4 refused (dry run)")
+                               .arg(count(State::Planned))
+                               .arg(failed)
+                               .arg(skipped)
+                               .arg(refused + leftOut)
+                         : tr("%1 to convert, %2 skipped, %3 refused (dry run)")
+                               .arg(count(State::Planned))
+                               .arg(skipped)
+                               .arg(refused + leftOut));
     } else {
         QString extra;
         if (refused + leftOut > 0)

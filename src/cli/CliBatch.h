@@ -11,6 +11,7 @@
 #include <memory>
 
 class InputDurations;
+class InputProblems;
 class Platform;
 class QuitOnSignal;
 
@@ -68,6 +69,10 @@ private:
     // would do).
     void planAndRun();
     void plan();
+    // A dry run: a worker opens each input that would convert and reads its header, and what
+    // would fail is said with the plan.
+    void foretell();
+    void reportPlan();
     void runBatch();
     void jobStarted(int job);
     void jobEnded(int job, const BatchRun::JobEnd &end);
@@ -92,6 +97,7 @@ private:
     std::unique_ptr<InputDurations> m_durations;
     // The tags outputs are named from, where they are, read before the plan.
     std::unique_ptr<InputTags> m_tags;
+    std::unique_ptr<InputProblems> m_problems;
     QList<TagNaming::Fields> m_nameTags;
     QuitOnSignal *m_interrupt = nullptr;
     QList<Input> m_inputs;

@@ -168,6 +168,11 @@ ParsedOptions parseOptions(const QStringList &arguments)
         QStringLiteral("verify"),
         CliText::tr("Decode every output in full before it takes its name, not only where the disk "
                     "ran short or failed a write."));
+    const QCommandLineOption stallLimit(
+        QStringLiteral("stall-limit"),
+        CliText::tr("Stop a conversion whose programs read and write nothing for S seconds, and "
+                    "fail its file (default: 60)."),
+        QStringLiteral("S"), QStringLiteral("60"));
     const QCommandLineOption json(QStringLiteral("json"),
                                   CliText::tr("One JSON object per input, and a summary."));
     const QCommandLineOption filesFrom(
@@ -184,10 +189,10 @@ ParsedOptions parseOptions(const QStringList &arguments)
                     "many, share them out without overlap."),
         QStringLiteral("K/N"));
     parser.addOption(names);
-    parser.addOptions({output,        type,      encoding,  bits,      rate,     inputType,
-                       inputEncoding, inputBits, inputRate, volume,    channels, quality,
-                       keep,          beside,    existing,  noTags,    jobs,     verbose,
-                       dryRun,        json,      verify,    filesFrom, null,     shard});
+    parser.addOptions({output,    type,      encoding, bits,      rate,    inputType, inputEncoding,
+                       inputBits, inputRate, volume,   channels,  quality, keep,      beside,
+                       existing,  noTags,    jobs,     verbose,   dryRun,  json,      verify,
+                       filesFrom, null,      shard,    stallLimit});
     ParsedOptions parsed;
     if (!parser.parse(arguments)) {
         parsed.error = parser.errorText();
@@ -314,6 +319,11 @@ ParsedOptions parseOptions(const QStringList &arguments)
     options.jobs = parser.value(jobs).toInt(&number);
     if (!number || options.jobs < 1) {
         error = CliText::tr("--jobs takes a positive number");
+        return parsed;
+    }
+    options.stallSeconds = parser.value(stallLimit).toInt(&number);
+    if (!number || options.stallSeconds < 1 || options.stallSeconds > 86400) {
+        error = CliText::tr("--stall-limit takes a number of seconds from 1 to 86400");
         return parsed;
     }
     options.verbose = parser.isSet(verbose);

@@ -110,11 +110,11 @@ public:
     void setLengths(const QList<double> &seconds);
     // Asks every child to stop and returns at once. Children still alive after stopGraceMs are
     // killed, and workers that still hold anything after killGraceMs more are killed with all
-    // they started, whatever they do: the batch has finished within about a second and a half.
+    // they started, whatever they do: the batch has finished within about a second.
     // Nothing more is started.
     void cancel();
 
-    static constexpr int stopGraceMs = 1000;
+    static constexpr int stopGraceMs = 500;
     static constexpr int killGraceMs = 500;
 
 signals:

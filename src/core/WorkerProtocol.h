@@ -31,8 +31,8 @@ enum class Kind : quint8 {
     Lengths = 5, // paths (QList<QByteArray>) with their types (QStringList): audio lengths
     Finish = 6,  // no more jobs are coming: outputs are placed at once, not gathered for a flush
     Tags = 7,    // paths (QList<QByteArray>) with their types (QStringList): the naming tags
-    // paths (QList<QByteArray>), their types (QStringList), their outputs (QList<QByteArray>)
-    // and the decoder and probe programs (QByteArray each): what would stop each conversion
+    // paths (QList<QByteArray>), their types (QStringList) and the decoder and probe programs
+    // (QByteArray each, empty where not installed): what would stop each file's conversion
     Problems = 8,
     // Worker to broker.
     Started = 65,  // job id, sox's process id, the staged path, the chain's process group

@@ -31,8 +31,8 @@ public:
     static void kill(QProcess *process);
 
     static constexpr int letGoLimitMs = 10000;
-    static constexpr int politeMs = 1000;
-    static constexpr int limitMs = 1500;
+    static constexpr int politeMs = 500;
+    static constexpr int limitMs = 1000;
 
 private:
     static WorkerReaper &instance();

@@ -90,6 +90,18 @@ Header read(const QByteArray &path, const QString &type, qint64 fileSize)
     return header;
 }
 
+bool opens(const QByteArray &path, const QString &type)
+{
+    prepare();
+    const QByteArray typeWord = bareType(type).toUtf8();
+    sox_format_t *format = sox_open_read(path.constData(), nullptr, nullptr,
+                                         typeWord.isEmpty() ? nullptr : typeWord.constData());
+    if (!format)
+        return false;
+    sox_close(format);
+    return true;
+}
+
 QString decodeProblem(const QByteArray &path, const QString &type,
                       std::optional<double> headerSeconds)
 {

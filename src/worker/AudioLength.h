@@ -27,6 +27,9 @@ struct Header {
 // libsox's format handlers, once per process.
 Header read(const QByteArray &path, const QString &type, qint64 fileSize);
 
+// Whether libsox opens the file as the type and reads its header.
+bool opens(const QByteArray &path, const QString &type);
+
 // Decodes the whole file: empty when it decodes without error to the length its header states,
 // else what is wrong.
 QString decodeProblem(const QByteArray &path, const QString &type,

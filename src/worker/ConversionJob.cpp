@@ -3,11 +3,11 @@
 
 #include "AudioLength.h"
 #include "BoundedRun.h"
-#include "NameLimits.h"
 #include "SafeLinks.h"
 #include "Staging.h"
 #include "TagFile.h"
 #include "WorkerClock.h"
+#include "core/NameLimits.h"
 #include "core/NativePath.h"
 #include "core/SoxCommand.h"
 #include "core/SystemTrouble.h"

@@ -70,6 +70,15 @@ std::optional<double> seconds(const QByteArray &path, const QString &type)
     return milliseconds / 1000.0;
 }
 
+std::optional<bool> readable(const QByteArray &path, const QString &type)
+{
+    CachedFileStream stream(path, true);
+    const std::unique_ptr<TagLib::File> file = open(stream, type, true);
+    if (!file)
+        return std::nullopt;
+    return file->isValid() && file->audioProperties();
+}
+
 QStringList values(const QByteArray &path, const QString &type, const QStringList &keys)
 {
     QStringList found(keys.size());

@@ -184,6 +184,9 @@ void Worker::handle(Kind kind, const QByteArray &payload)
     case Kind::Tags:
         InputReaders::tags(payload, reply);
         break;
+    case Kind::Problems:
+        InputReaders::problems(payload, reply, [this] { beat(); });
+        break;
     default:
         break;
     }
@@ -202,8 +205,8 @@ void Worker::startFront()
     while (!m_jobs.empty() && m_jobs.front()->state != ConversionJob::State::Running) {
         ConversionJob &front = *m_jobs.front();
         if (front.state == ConversionJob::State::Queued && launch(front)) {
-            send(Kind::Started, payload(front.order.id, qint64(front.soxPid()),
-                                        front.record.staged, qint64(front.group())));
+            send(Kind::Started, payload(front.order.id, qint64(front.soxPid()), front.record.staged,
+                                        qint64(front.group())));
             return;
         }
         send(Kind::Started, payload(front.order.id, qint64(0), front.record.staged, qint64(0)));
@@ -279,9 +282,9 @@ void Worker::childExited()
                       m_jobs.front()->state == ConversionJob::State::Queued &&
                       launch(*m_jobs.front());
     if (next)
-        send(Kind::Started, payload(m_jobs.front()->order.id, qint64(m_jobs.front()->soxPid()),
-                                    m_jobs.front()->record.staged,
-                                    qint64(m_jobs.front()->group())));
+        send(Kind::Started,
+             payload(m_jobs.front()->order.id, qint64(m_jobs.front()->soxPid()),
+                     m_jobs.front()->record.staged, qint64(m_jobs.front()->group())));
     flush();
     m_placer->place(ended.get());
     m_placing.push_back(std::move(ended));

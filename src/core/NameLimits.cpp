@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "NameLimits.h"
 
-#include "core/NativePath.h"
+#include "NativePath.h"
 
 #include <QCoreApplication>
 #include <climits>
