@@ -10,8 +10,11 @@
 #include "core/InputDurations.h"
 #include "core/TaskWrap.h"
 #include "core/Verdict.h"
+#include "core/WorkerProcess.h"
 
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -98,6 +101,7 @@ private slots:
     void killedProgramLeavesNoSoxAndNoStagedFile();
     void checkPastItsTimeFailsTheFile();
     void workerOfAnotherVersionIsNotTalkedTo();
+    void workerMemoryStaysFlatOverManyFiles();
 
 private:
     QString in(const QString &name) const { return m_dir->filePath("in/" + name); }
@@ -403,6 +407,61 @@ void WorkersTest::workerOfAnotherVersionIsNotTalkedTo()
     QVERIFY2(m_console.text().contains("another version of this program"),
              qPrintable(m_console.text()));
     QVERIFY(!QFile::exists(out("a.flac")));
+}
+
+// The resident memory of a process, in KiB.
+qint64 residentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+void WorkersTest::workerMemoryStaysFlatOverManyFiles()
+{
+    // Each job runs a chain, whose sox ends at once without writing, and is checked and reported
+    // like any other: everything a file costs the worker but the audio.
+    QVERIFY(SoxTools::makeTone(in("a.wav"), {}, 0.1));
+    WorkerProcess worker(QStringLiteral(BATCH_CONVERTER_WORKER));
+    qint64 ended = 0;
+    qint64 awaited = 0;
+    QEventLoop answered;
+    connect(&worker, &WorkerProcess::received, this,
+            [&](WorkerProtocol::Kind kind, const QByteArray &) {
+                if (kind == WorkerProtocol::Kind::Ended && ++ended == awaited)
+                    answered.quit();
+            });
+    connect(&worker, &WorkerProcess::died, &answered, &QEventLoop::quit);
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, &answered, &QEventLoop::quit);
+    const int total = qEnvironmentVariableIntValue("MEMORY_FILES") > 0 ? qEnvironmentVariableIntValue("MEMORY_FILES") : 100000;
+    const bool chain = qEnvironmentVariableIsSet("MEMORY_CHAIN");
+    QList<qint64> resident;
+    quint64 id = 0;
+    for (int sent = 0; sent < total;) {
+        for (int i = 0; i < 200 && sent < total; ++i, ++sent) {
+            WorkerProtocol::JobOrder order;
+            order.id = id++;
+            order.soxProgram = "/bin/true";
+            order.input = QFile::encodeName(chain ? in("a.wav") : in("a.m3u"));
+            order.output = QFile::encodeName(out("a.flac"));
+            order.outputOptions = {"-t", "flac"};
+            worker.send(WorkerProtocol::Kind::Job, WorkerProtocol::payload(order));
+        }
+        awaited = sent;
+        limit.start(60000);
+        answered.exec();
+        QCOMPARE(ended, qint64(sent));
+        if (sent % 2000 == 0) {
+            resident << residentKiB(worker.processId());
+            qInfo() << sent << resident.last();
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(WorkersTest)

@@ -165,7 +165,7 @@ Decided decide(const WorkerProtocol::JobRecord &record)
     // The machine ran short: said first in plain words, whichever stage's words tell it.
     const QString plain =
         record.noSpaceLeft ? SystemTrouble::words(ENOSPC) : SystemTrouble::wordsIn(decided.detail);
-    if (!plain.isEmpty() && !decided.detail.startsWith(plain))
+    if (!plain.isEmpty() && !decided.detail.contains(plain))
         decided.detail = tr("%1: %2").arg(plain, decided.detail);
     return decided;
 }

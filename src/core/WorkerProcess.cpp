@@ -46,6 +46,13 @@ WorkerProcess::~WorkerProcess()
     WorkerReaper::adopt(m_process);
 }
 
+QString WorkerProcess::noThread()
+{
+    // A thread is refused for want of either, and the refusal does not say which.
+    return tr("the system has no room for another thread (too many processes, or too little "
+              "memory)");
+}
+
 void WorkerProcess::setAwaiting(bool awaiting)
 {
     if (awaiting == m_watch.isActive())
@@ -132,10 +139,10 @@ void WorkerProcess::ended(int exitCode, QProcess::ExitStatus status)
         // one the machine had no room for.
         readFrames();
         if (!m_greeted) {
-            const QString plain =
-                exitCode == WorkerProtocol::exitOutOfMemory      ? SystemTrouble::words(ENOMEM)
-                : exitCode == WorkerProtocol::exitOutOfProcesses ? SystemTrouble::words(EAGAIN)
-                                                                 : QString();
+            const QString plain = exitCode == WorkerProtocol::exitOutOfMemory
+                                      ? SystemTrouble::words(ENOMEM)
+                                  : exitCode == WorkerProtocol::exitNoThread ? noThread()
+                                                                             : QString();
             emit died(plain.isEmpty()
                           ? tr("the worker process %1 ended before it started (status %2)")
                                 .arg(m_process->program())
@@ -156,9 +163,8 @@ void WorkerProcess::ended(int exitCode, QProcess::ExitStatus status)
     else if (status == QProcess::NormalExit && exitCode == WorkerProtocol::exitOutOfMemory)
         emit died(tr("the file could not be converted: its worker process ran out of memory"),
                   false);
-    else if (status == QProcess::NormalExit && exitCode == WorkerProtocol::exitOutOfProcesses)
-        emit died(tr("the file could not be converted: the system allows no more processes"),
-                  false);
+    else if (status == QProcess::NormalExit && exitCode == WorkerProtocol::exitNoThread)
+        emit died(tr("the file could not be converted: %1").arg(noThread()), false);
     else if (status == QProcess::CrashExit && exitCode == SIGALRM)
         emit died(tr("checking the file took too long"), false);
     else if (status == QProcess::CrashExit)

@@ -47,6 +47,7 @@ private:
     void refuse(const QString &reason);
     void ended(int exitCode, QProcess::ExitStatus status);
 
+    static QString noThread();
     // A tick a second while an answer is awaited; every byte from the worker resets the count.
     void tick();
 

@@ -56,9 +56,10 @@ enum class Kind : quint8 {
 constexpr int heartbeatMs = 1000;
 constexpr int silenceLimitMs = 10000;
 
-// A worker's exit status when the machine ran short under it, so that the broker can say why.
+// A worker's exit status when the machine ran short under it (of memory, or of room for the
+// thread it needs), so that the broker can say why.
 constexpr int exitOutOfMemory = 73;
-constexpr int exitOutOfProcesses = 74;
+constexpr int exitNoThread = 74;
 
 // The tags an output can be named from, by their TagLib property names, in the order a TagsRead
 // frame carries them.

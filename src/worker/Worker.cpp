@@ -12,12 +12,34 @@
 #include <cerrno>
 #include <csignal>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
 using namespace WorkerProtocol;
 
-Worker::Worker() = default;
+namespace
+{
+
+// Jobs that may wait for their check and placing at once: each holds two descriptors, and a
+// chain, a check and the worker's own need a few dozen more.
+size_t placingLimitOfOpenFiles()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 4096;
+    return std::clamp<size_t>((size_t(limit.rlim_cur) - std::min<size_t>(limit.rlim_cur, 24)) / 3,
+                              1, 4096);
+}
+
+} // namespace
+
+Worker::Worker() : m_placingLimit(placingLimitOfOpenFiles()) {}
+
+bool Worker::roomToStart(size_t alsoHeld) const
+{
+    return m_placing.size() + alsoHeld < m_placingLimit;
+}
 
 Worker::~Worker()
 {
@@ -204,6 +226,12 @@ void Worker::startFront()
 {
     while (!m_jobs.empty() && m_jobs.front()->state != ConversionJob::State::Running) {
         ConversionJob &front = *m_jobs.front();
+        if (front.state == ConversionJob::State::Queued && !front.record.stopRequested &&
+            !roomToStart()) {
+            // Placed without waiting for others from now on, so that the room comes soon.
+            m_placer->hurry();
+            return;
+        }
         if (front.state == ConversionJob::State::Queued && launch(front)) {
             send(Kind::Started, payload(front.order.id, qint64(front.soxPid()), front.record.staged,
                                         qint64(front.group())));
@@ -279,7 +307,7 @@ void Worker::childExited()
     // The next chain starts before this one's output is looked at, and the broker hears of both
     // at once.
     const bool next = !m_jobs.empty() && !ended->record.stopRequested &&
-                      m_jobs.front()->state == ConversionJob::State::Queued &&
+                      m_jobs.front()->state == ConversionJob::State::Queued && roomToStart(1) &&
                       launch(*m_jobs.front());
     if (next)
         send(Kind::Started,
@@ -303,6 +331,8 @@ void Worker::placed()
         m_placing.erase(found);
         end(std::move(done));
     }
+    // A job that waited for room starts now.
+    startFront();
 }
 
 void Worker::end(std::unique_ptr<ConversionJob> job)

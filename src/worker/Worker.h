@@ -38,6 +38,10 @@ private:
     void readOrders();
     void handle(WorkerProtocol::Kind kind, const QByteArray &payload);
     void startFront();
+    // Whether another chain may start now: each job held for its check keeps its input and its
+    // output open, and under a low limit of open files a new chain waits until some have been
+    // placed, instead of failing for want of descriptors.
+    bool roomToStart(size_t alsoHeld = 0) const;
     // Starts a job's chain; false when the job ended without one.
     bool launch(ConversionJob &job);
     void readChild(ChainStage &stage, quint64 id, bool toTheEnd);
@@ -63,6 +67,7 @@ private:
     std::deque<std::unique_ptr<ConversionJob>> m_jobs;
     // Checked jobs whose output the placer is flushing and moving to its name.
     std::deque<std::unique_ptr<ConversionJob>> m_placing;
+    const size_t m_placingLimit;
     std::unique_ptr<Placer> m_placer;
     SafeLinks m_links;
     FrameOut m_out;

@@ -35,6 +35,6 @@ int main(int argc, char *argv[])
         return WorkerProtocol::exitOutOfMemory;
     } catch (const std::system_error &error) {
         return error.code() == std::errc::not_enough_memory ? WorkerProtocol::exitOutOfMemory
-                                                            : WorkerProtocol::exitOutOfProcesses;
+                                                            : WorkerProtocol::exitNoThread;
     }
 }
