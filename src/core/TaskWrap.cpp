@@ -60,8 +60,6 @@ void TaskWrap::prepare(const QString &soxPath)
     m_soxPid = 0;
     m_chainGroup = 0;
     m_outcome = Outcome::Running;
-    m_taskValid = true;
-    m_timerValid = false;
 }
 
 void TaskWrap::send(JobOrder order)
@@ -75,7 +73,7 @@ void TaskWrap::send(JobOrder order)
 void TaskWrap::updateWatch()
 {
     if (m_worker)
-        m_worker->setAwaiting(m_taskValid || m_queuedId || !m_placing.isEmpty() ||
+        m_worker->setAwaiting(taskIsValid() || m_queuedId || !m_placing.isEmpty() ||
                               m_sweepsPending > 0);
 }
 
@@ -153,13 +151,13 @@ void TaskWrap::received(Kind kind, const QByteArray &message)
     }
     case Kind::Progress: {
         double fraction = 0;
-        if (read(message, id, fraction) && m_runningId == id && m_taskValid)
+        if (read(message, id, fraction) && m_runningId == id && taskIsValid())
             emit progress(fraction);
         break;
     }
     case Kind::Exited: {
         JobRecord record;
-        if (read(message, record) && m_runningId == record.id && m_taskValid) {
+        if (read(message, record) && m_runningId == record.id && taskIsValid()) {
             m_placing << record.id;
             taskCompleted(record);
         }
@@ -201,16 +199,15 @@ void TaskWrap::workerDied(const QString &reason, bool neverStarted)
     m_sweepsPending = 0;
     // What it died on: the output it said it was checking, else the conversion running.
     std::optional<quint64> culprit = std::exchange(m_checking, std::nullopt);
-    if (!culprit && m_taskValid)
+    if (!culprit && taskIsValid())
         culprit = m_runningId;
-    if (m_taskValid) {
+    if (taskIsValid()) {
         const quint64 id = m_runningId.value_or(0);
         m_placing << id;
         if (neverStarted) {
             m_workerFailedToStart = true;
             taskFailedToStart(reason);
         } else {
-            m_taskValid = false;
             stopTimer();
             m_record = JobRecord();
             m_record.id = id;
@@ -249,7 +246,7 @@ void TaskWrap::workerDied(const QString &reason, bool neverStarted)
 
 void TaskWrap::taskDataAvailable(const QByteArray &bytes)
 {
-    if (!m_taskValid || bytes.isEmpty())
+    if (!taskIsValid() || bytes.isEmpty())
         return;
     // Once a chunk arrives while verbose is off, the rest of this conversion's output waits for
     // its end, even if verbose is turned on again.
@@ -270,7 +267,7 @@ void TaskWrap::scroll()
 
 void TaskWrap::taskCompleted(const JobRecord &record)
 {
-    if (!m_taskValid)
+    if (!taskIsValid())
         return;
     m_record = record;
     // sox could not be started for want of itself, not of the machine's resources.
@@ -285,7 +282,6 @@ void TaskWrap::taskCompleted(const JobRecord &record)
                       .arg(m_soxPath, QString::fromLocal8Bit(std::strerror(record.startErrno))));
         return;
     }
-    m_taskValid = false;
     stopTimer();
     if (!record.started) {
         // Refused before any sox: nothing ran to clean up after.
@@ -303,7 +299,6 @@ void TaskWrap::taskCompleted(const JobRecord &record)
 
 void TaskWrap::taskFailedToStart(const QString &message)
 {
-    m_taskValid = false;
     stopTimer();
     m_outcome = Outcome::NotStarted;
     m_recentOutput = message;
@@ -316,7 +311,7 @@ void TaskWrap::taskFailedToStart(const QString &message)
 
 void TaskWrap::terminateTask()
 {
-    if (!m_taskValid && !m_queuedId)
+    if (!taskIsValid() && !m_queuedId)
         return;
     m_stopRequested = true;
     stopTimer();
@@ -326,7 +321,7 @@ void TaskWrap::terminateTask()
 
 void TaskWrap::killTask()
 {
-    if (!m_taskValid)
+    if (!taskIsValid())
         return;
     m_stopRequested = true;
     stopTimer();
@@ -340,7 +335,7 @@ void TaskWrap::killWorker()
         return;
     m_stopRequested = true;
     // The chain too: a worker that does not answer may not be able to end it either.
-    if (m_taskValid && m_chainGroup > 0)
+    if (taskIsValid() && m_chainGroup > 0)
         ::kill(-pid_t(m_chainGroup), SIGKILL);
     m_worker->kill();
 }
@@ -412,14 +407,10 @@ void TaskWrap::showText(const QString &printed)
 
 void TaskWrap::startScroller()
 {
-    m_timerValid = true;
     m_scroller.start();
 }
 
 void TaskWrap::stopTimer()
 {
-    if (m_timerValid) {
-        m_scroller.stop();
-        m_timerValid = false;
-    }
+    m_scroller.stop();
 }
