@@ -111,8 +111,9 @@ void check(ConversionJob &job, std::atomic_bool &troubled)
         header = readHeader(staged, outputType, record.outputSize, encoded);
         record.outputSeconds = header.seconds;
         record.damage = header.damage;
-        if (header.seconds && !input.isEmpty())
-            record.inputSeconds = readHeader(input, inputType, 0, job.decoded).seconds;
+        // A decoded input's length was read before the chain began, should it be cut meanwhile.
+        if (header.seconds && !input.isEmpty() && !job.decoded)
+            record.inputSeconds = readHeader(input, inputType, 0, false).seconds;
     }
     if (mayGoOn() && job.order.keepTags && !input.isEmpty()) {
         const TagCopy::Copied copied = TagCopy::copy(input, inputType, staged, outputType);
