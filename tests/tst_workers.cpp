@@ -13,13 +13,14 @@
 #include "core/WorkerProcess.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <csignal>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -74,6 +75,18 @@ bool soxHasWritten(const QString &folder)
                        [](const QString &path) { return QFileInfo(path).size() > 0; });
 }
 
+// The resident memory of a process, in KiB.
+qint64 residentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
 bool alive(pid_t pid)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
@@ -93,6 +106,7 @@ private slots:
 
     void workerDyingMidJobFailsOnlyThatFile_data();
     void workerDyingMidJobFailsOnlyThatFile();
+    void crashWhileCheckingCostsOnlyThatFile();
     void fileThatBreaksParsersFailsAlone();
     void inputSwappedForAFifoMidConversionFailsAndTheBatchGoesOn();
     void tagWriteCutShortFailsAndLeavesNothing();
@@ -101,6 +115,7 @@ private slots:
     void killedProgramLeavesNoSoxAndNoStagedFile();
     void checkPastItsTimeFailsTheFile();
     void workerOfAnotherVersionIsNotTalkedTo();
+    void workerThatNeverAnswersFailsItsFile();
     void workerMemoryStaysFlatOverManyFiles();
 
 private:
@@ -180,6 +195,37 @@ void WorkersTest::workerDyingMidJobFailsOnlyThatFile()
     QVERIFY(!sox.isEmpty());
     for (const pid_t pid : std::as_const(sox))
         QVERIFY(!alive(pid));
+}
+
+void WorkersTest::crashWhileCheckingCostsOnlyThatFile()
+{
+    // Decoding five minutes of MP3 in full, its check takes a while; the files after it convert
+    // meanwhile and wait for their own checks in the same worker.
+    QVERIFY(SoxTools::makeTone(in("long.wav"), {"-r", "44100", "-c", "2"}, 300));
+    QList<BatchJob> jobs{{in("long.wav"), out("long.mp3")}};
+    for (const QString name : {"b", "c", "d", "e"}) {
+        QVERIFY(SoxTools::makeTone(in(name + ".wav"), {}, 0.2));
+        jobs.append({in(name + ".wav"), out(name + ".mp3")});
+    }
+    const auto ends = run(jobs, 1, {{}, {"-t", "mp3"}, 0, false, true}, [&](BatchRun &batch) {
+        // Its sox has ended and its output is still under its staging name: it is checked.
+        QVERIFY(QTest::qWaitFor([&] { return soxHasWritten(out("")); }, 20000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return processesWith({"sox", in("long.wav")}).isEmpty();
+            },
+            20000));
+        QTest::qWait(300);
+        QCOMPARE(batch.workerIds().size(), 1);
+        ::kill(pid_t(batch.workerIds().constFirst()), SIGSEGV);
+    });
+    QCOMPARE(ends.at(0).result, Result::Failed);
+    QVERIFY2(ends.at(0).detail.contains("signal 11"), qPrintable(ends.at(0).detail));
+    for (int innocent = 1; innocent < jobs.size(); ++innocent)
+        QVERIFY2(ends.at(innocent).result == Result::Converted,
+                 qPrintable(jobs.at(innocent).input + ": " + ends.at(innocent).detail));
+    QVERIFY(!QFile::exists(out("long.mp3")));
+    QCOMPARE(stagedFiles(out("")), QStringList{});
 }
 
 void WorkersTest::fileThatBreaksParsersFailsAlone()
@@ -409,22 +455,40 @@ void WorkersTest::workerOfAnotherVersionIsNotTalkedTo()
     QVERIFY(!QFile::exists(out("a.flac")));
 }
 
-// The resident memory of a process, in KiB.
-qint64 residentKiB(qint64 pid)
+void WorkersTest::workerThatNeverAnswersFailsItsFile()
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
+    // It greets in our protocol, takes its orders and says nothing more.
+    QVERIFY(SoxTools::makeTone(in("a.wav"), {"-r", "8000", "-c", "1"}, 1));
+    const QString script = m_dir->filePath("silent-worker");
+    {
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/usr/bin/python3\n"
+                   "import struct, sys\n"
+                   "sys.stdout.buffer.write(struct.pack('<IB', 5, 0) + struct.pack('>i', " +
+                   QByteArray::number(WorkerProtocol::protocolVersion) +
+                   "))\n"
+                   "sys.stdout.buffer.flush()\n"
+                   "sys.stdin.buffer.read()\n");
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QString ours = std::exchange(m_platform.workerPath, script);
+    QElapsedTimer timer;
+    timer.start();
+    const QList<BatchRun::JobEnd> ends = run({{in("a.wav"), out("a.flac")}});
+    m_platform.workerPath = ours;
+    QCOMPARE(ends.constFirst().result, Result::Failed);
+    QVERIFY2(ends.constFirst().detail.contains("the worker stopped answering"),
+             qPrintable(ends.constFirst().detail));
+    QVERIFY(timer.elapsed() < WorkerProtocol::silenceLimitMs + 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(processesWith({script}).isEmpty(), 5000);
 }
 
 void WorkersTest::workerMemoryStaysFlatOverManyFiles()
 {
-    // Each job runs a chain, whose sox ends at once without writing, and is checked and reported
-    // like any other: everything a file costs the worker but the audio.
+    // A hundred thousand files through one worker, fast: most are refused as they arrive (a
+    // playlist's name), one in fifty runs a chain whose sox ends at once and is checked and
+    // reported like any other. Each costs the worker what a file costs but the audio.
     QVERIFY(SoxTools::makeTone(in("a.wav"), {}, 0.1));
     WorkerProcess worker(QStringLiteral(BATCH_CONVERTER_WORKER));
     qint64 ended = 0;
@@ -439,16 +503,15 @@ void WorkersTest::workerMemoryStaysFlatOverManyFiles()
     QTimer limit;
     limit.setSingleShot(true);
     connect(&limit, &QTimer::timeout, &answered, &QEventLoop::quit);
-    const int total = qEnvironmentVariableIntValue("MEMORY_FILES") > 0 ? qEnvironmentVariableIntValue("MEMORY_FILES") : 100000;
-    const bool chain = qEnvironmentVariableIsSet("MEMORY_CHAIN");
-    QList<qint64> resident;
-    quint64 id = 0;
-    for (int sent = 0; sent < total;) {
-        for (int i = 0; i < 200 && sent < total; ++i, ++sent) {
+    constexpr int files = 100000;
+    constexpr int block = 1000;
+    qint64 afterWarmUp = 0;
+    for (int sent = 0; sent < files;) {
+        for (int i = 0; i < block; ++i, ++sent) {
             WorkerProtocol::JobOrder order;
-            order.id = id++;
+            order.id = quint64(sent);
             order.soxProgram = "/bin/true";
-            order.input = QFile::encodeName(chain ? in("a.wav") : in("a.m3u"));
+            order.input = QFile::encodeName(in(i % 50 == 0 ? "a.wav" : "a.m3u"));
             order.output = QFile::encodeName(out("a.flac"));
             order.outputOptions = {"-t", "flac"};
             worker.send(WorkerProtocol::Kind::Job, WorkerProtocol::payload(order));
@@ -457,11 +520,14 @@ void WorkersTest::workerMemoryStaysFlatOverManyFiles()
         limit.start(60000);
         answered.exec();
         QCOMPARE(ended, qint64(sent));
-        if (sent % 2000 == 0) {
-            resident << residentKiB(worker.processId());
-            qInfo() << sent << resident.last();
-        }
+        if (sent == 10 * block)
+            afterWarmUp = residentKiB(worker.processId());
     }
+    const qint64 atEnd = residentKiB(worker.processId());
+    QVERIFY(afterWarmUp > 0);
+    // Less than ten bytes a file after the first ten thousand, what the allocator rounds.
+    QVERIFY2(atEnd - afterWarmUp < 1024,
+             qPrintable(QStringLiteral("%1 KiB, then %2 KiB").arg(afterWarmUp).arg(atEnd)));
 }
 
 QTEST_GUILESS_MAIN(WorkersTest)
