@@ -231,6 +231,10 @@
         <source>%1 cannot be made: cannot write to %2</source>
         <translation>%1 lässt sich nicht anlegen: in %2 kann nicht geschrieben werden</translation>
     </message>
+    <message>
+        <source>%1 to convert, %2 would fail, %3 skipped, %4 refused (dry run)</source>
+        <translation>%1 umzuwandeln, %2 würden scheitern, %3 übersprungen, %4 abgelehnt (Probelauf)</translation>
+    </message>
 </context>
 <context>
     <name>BatchPresenter</name>
@@ -376,6 +380,10 @@ Warnungen:
     <message>
         <source>not started: %1: %2</source>
         <translation>nicht gestartet: %1: %2</translation>
+    </message>
+    <message>
+        <source>would fail: %1: %2</source>
+        <translation>würde scheitern: %1: %2</translation>
     </message>
 </context>
 <context>
@@ -558,6 +566,14 @@ Ausgabetypen: %1</translation>
         <source>--%1 takes a positive number up to 768000, optionally followed by k</source>
         <translation>--%1 nimmt eine positive Zahl bis 768000, wahlweise gefolgt von k</translation>
     </message>
+    <message>
+        <source>Stop a conversion whose programs read and write nothing for S seconds, and fail its file (default: 60).</source>
+        <translation>Eine Umwandlung abbrechen, deren Programme S Sekunden lang nichts lesen und nichts schreiben, und ihre Datei als gescheitert melden (Vorgabe: 60).</translation>
+    </message>
+    <message>
+        <source>--stall-limit takes a number of seconds from 1 to 86400</source>
+        <translation>--stall-limit erwartet eine Zahl von Sekunden von 1 bis 86400</translation>
+    </message>
 </context>
 <context>
     <name>ConsoleText</name>
@@ -704,6 +720,43 @@ Ausgabetypen: %1</translation>
     <message>
         <source>No file failed or converted with warnings</source>
         <translation>Keine Datei ist fehlgeschlagen oder mit Warnungen umgewandelt</translation>
+    </message>
+</context>
+<context>
+    <name>InputProblems</name>
+    <message>
+        <source>reading its header ended the worker that read it</source>
+        <translation>das Lesen ihres Kopfes beendete den Arbeitsprozess, der sie las</translation>
+    </message>
+</context>
+<context>
+    <name>InputReaders</name>
+    <message>
+        <source>it cannot be opened</source>
+        <translation>sie lässt sich nicht öffnen</translation>
+    </message>
+    <message>
+        <source>SoX cannot read it: it is not a file of its type (%1)</source>
+        <translation>SoX kann sie nicht lesen: sie ist keine Datei ihres Typs (%1)</translation>
+    </message>
+    <message>
+        <source>needs %1, which is not installed (package %2)</source>
+        <translation>benötigt %1, das nicht installiert ist (Paket %2)</translation>
+    </message>
+    <message>
+        <source>it cannot be decoded: it is not a file of its type (%1)</source>
+        <translation>sie lässt sich nicht dekodieren: sie ist keine Datei ihres Typs (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>NameLimits</name>
+    <message>
+        <source>the output&apos;s name cannot exist: it is %1 bytes long, more than the %2 a path may have</source>
+        <translation>den Namen der Ausgabe kann es nicht geben: er ist %1 Bytes lang, mehr als die %2, die ein Pfad haben darf</translation>
+    </message>
+    <message>
+        <source>the output&apos;s name cannot exist: its part &quot;%1…&quot; is %2 bytes long, more than the %3 its file system takes</source>
+        <translation>den Namen der Ausgabe kann es nicht geben: sein Teil „%1…“ ist %2 Bytes lang, mehr als die %3, die sein Dateisystem zulässt</translation>
     </message>
 </context>
 <context>
@@ -1482,6 +1535,62 @@ Ausgabetypen: %1</translation>
         <source>Show only the files that failed, were not converted or converted with warnings</source>
         <translation>Nur die Dateien zeigen, die fehlgeschlagen sind, nicht umgewandelt oder mit Warnungen umgewandelt wurden</translation>
     </message>
+    <message>
+        <source>Your choice could not be saved: the settings file cannot be written.</source>
+        <translation>Ihre Wahl konnte nicht gespeichert werden: die Einstellungsdatei lässt sich nicht schreiben.</translation>
+    </message>
+</context>
+<context>
+    <name>StallLimitMenu</name>
+    <message>
+        <source>&amp;Give Up on a Stalled File After</source>
+        <translation>&amp;Festhängende Datei aufgeben nach</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n seconds</source>
+        <translation>
+            <numerusform>%n Sekunde</numerusform>
+            <numerusform>%n Sekunden</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n minutes</source>
+        <translation>
+            <numerusform>%n Minute</numerusform>
+            <numerusform>%n Minuten</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>A file whose conversion reads and writes nothing for this long fails, and the batch goes on</source>
+        <translation>Eine Datei, deren Umwandlung so lange nichts liest und nichts schreibt, scheitert, und der Stapel läuft weiter</translation>
+    </message>
+</context>
+<context>
+    <name>SystemTrouble</name>
+    <message>
+        <source>too many files are open on this system</source>
+        <translation>auf diesem System sind zu viele Dateien offen</translation>
+    </message>
+    <message>
+        <source>too many open files: the program&apos;s limit of open files is too low</source>
+        <translation>zu viele offene Dateien: die Grenze des Programms für offene Dateien ist zu niedrig</translation>
+    </message>
+    <message>
+        <source>the system allows no more processes</source>
+        <translation>das System erlaubt keine weiteren Prozesse</translation>
+    </message>
+    <message>
+        <source>out of memory</source>
+        <translation>kein Speicher mehr frei</translation>
+    </message>
+    <message>
+        <source>disk full</source>
+        <translation>Datenträger voll</translation>
+    </message>
+    <message>
+        <source>the disk quota is used up</source>
+        <translation>das Speicherkontingent ist aufgebraucht</translation>
+    </message>
 </context>
 <context>
     <name>TagCopy</name>
@@ -1664,6 +1773,22 @@ Ausgabetypen: %1</translation>
         <source>needs %1, which is not installed (package %2)</source>
         <translation>braucht %1, das nicht installiert ist (Paket %2)</translation>
     </message>
+    <message>
+        <source>the decoder %1 reported an error: %2</source>
+        <translation>der Decoder %1 meldete einen Fehler: %2</translation>
+    </message>
+    <message>
+        <source>%1 could not be started: %2</source>
+        <translation>%1 konnte nicht gestartet werden: %2</translation>
+    </message>
+    <message>
+        <source>made no progress for %1 s: it read and wrote nothing, and was stopped</source>
+        <translation>kam %1 s lang nicht voran: las und schrieb nichts und wurde beendet</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
 </context>
 <context>
     <name>Worker</name>
@@ -1713,6 +1838,22 @@ Ausgabetypen: %1</translation>
     <message>
         <source>the worker process %1 ended before it started (status %2)</source>
         <translation>der Arbeitsprozess %1 endete, bevor er begann (Status %2)</translation>
+    </message>
+    <message>
+        <source>the system has no room for another thread (too many processes, or too little memory)</source>
+        <translation>das System hat keinen Platz für einen weiteren Thread (zu viele Prozesse oder zu wenig Speicher)</translation>
+    </message>
+    <message>
+        <source>the worker stopped answering for %1 s and was ended</source>
+        <translation>der Arbeitsprozess antwortete %1 s lang nicht mehr und wurde beendet</translation>
+    </message>
+    <message>
+        <source>the file could not be converted: its worker process ran out of memory</source>
+        <translation>die Datei konnte nicht umgewandelt werden: ihrem Arbeitsprozess ging der Speicher aus</translation>
+    </message>
+    <message>
+        <source>the file could not be converted: %1</source>
+        <translation>die Datei konnte nicht umgewandelt werden: %1</translation>
     </message>
 </context>
 </TS>
