@@ -59,14 +59,6 @@
         <translation>%1 Dateien hinzugefügt</translation>
     </message>
     <message>
-        <source>1 file with the extension %1 was not added: extensions are matched in lower case</source>
-        <translation>1 Datei mit der Endung %1 wurde nicht hinzugefügt: Endungen werden in Kleinbuchstaben verglichen</translation>
-    </message>
-    <message>
-        <source>%1 files with extensions such as %2 were not added: extensions are matched in lower case</source>
-        <translation>%1 Dateien mit Endungen wie %2 wurden nicht hinzugefügt: Endungen werden in Kleinbuchstaben verglichen</translation>
-    </message>
-    <message>
         <source>1 folder could not be read</source>
         <translation>1 Ordner konnte nicht gelesen werden</translation>
     </message>
@@ -94,6 +86,22 @@
         <source>Every audio file in %1 is in the list already</source>
         <translation>Jede Audiodatei in %1 ist schon in der Liste</translation>
     </message>
+    <message>
+        <source>%1 is the output folder, and what is in the output folder is taken for the outputs of earlier batches</source>
+        <translation>%1 ist der Ausgabeordner, und was im Ausgabeordner liegt, gilt als Ausgabe früherer Stapel</translation>
+    </message>
+    <message>
+        <source>Not added: %1</source>
+        <translation>Nicht hinzugefügt: %1</translation>
+    </message>
+    <message>
+        <source>Not added: %1 does not exist</source>
+        <translation>Nicht hinzugefügt: %1 existiert nicht</translation>
+    </message>
+    <message>
+        <source>Not added: %1 files or folders that do not exist, for example %2</source>
+        <translation>Nicht hinzugefügt: %1 Dateien oder Ordner, die nicht existieren, zum Beispiel %2</translation>
+    </message>
 </context>
 <context>
     <name>AudioLength</name>
@@ -112,6 +120,10 @@
     <message>
         <source>it decodes to %1 s, its header states %2 s</source>
         <translation>sie ergibt dekodiert %1 s, ihr Kopf nennt %2 s</translation>
+    </message>
+    <message>
+        <source>SoX has no reader for .%1 files</source>
+        <translation>SoX kann keine .%1-Dateien lesen</translation>
     </message>
 </context>
 <context>
@@ -567,6 +579,14 @@ Ausgabetypen: %1</translation>
         <translation>--%1 nimmt eine positive Zahl bis 768000, wahlweise gefolgt von k</translation>
     </message>
     <message>
+        <source>Print the completion script of SHELL (%1) and exit.</source>
+        <translation>Das Vervollständigungsskript für SHELL (%1) ausgeben und beenden.</translation>
+    </message>
+    <message>
+        <source>--completion takes one of: %1</source>
+        <translation>--completion nimmt einen dieser Werte: %1</translation>
+    </message>
+    <message>
         <source>Stop a conversion whose programs read and write nothing for S seconds, and fail its file (default: 60).</source>
         <translation>Eine Umwandlung abbrechen, deren Programme S Sekunden lang nichts lesen und nichts schreiben, und ihre Datei als gescheitert melden (Vorgabe: 60).</translation>
     </message>
@@ -708,6 +728,13 @@ Ausgabetypen: %1</translation>
     </message>
 </context>
 <context>
+    <name>InputFacts</name>
+    <message>
+        <source>its header is not one SoX reads</source>
+        <translation>SoX kann ihren Kopf nicht lesen</translation>
+    </message>
+</context>
+<context>
     <name>InputListEditor</name>
     <message>
         <source>Add Folder</source>
@@ -736,16 +763,20 @@ Ausgabetypen: %1</translation>
         <translation>sie lässt sich nicht öffnen</translation>
     </message>
     <message>
-        <source>SoX cannot read it: it is not a file of its type (%1)</source>
-        <translation>SoX kann sie nicht lesen: sie ist keine Datei ihres Typs (%1)</translation>
+        <source>SoX cannot read it: %1</source>
+        <translation>SoX kann sie nicht lesen: %1</translation>
+    </message>
+    <message>
+        <source>its header is not one SoX reads</source>
+        <translation>SoX kann ihren Kopf nicht lesen</translation>
     </message>
     <message>
         <source>needs %1, which is not installed (package %2)</source>
-        <translation>benötigt %1, das nicht installiert ist (Paket %2)</translation>
+        <translation>braucht %1, das nicht installiert ist (Paket %2)</translation>
     </message>
     <message>
-        <source>it cannot be decoded: it is not a file of its type (%1)</source>
-        <translation>sie lässt sich nicht dekodieren: sie ist keine Datei ihres Typs (%1)</translation>
+        <source>it cannot be decoded: the decoder finds no audio in it</source>
+        <translation>sie lässt sich nicht dekodieren: der Decoder findet keinen Ton darin</translation>
     </message>
 </context>
 <context>
@@ -1160,16 +1191,20 @@ Ausgabetypen: %1</translation>
         <source>Remembered values that could not be used were dropped: %1</source>
         <translation>Gespeicherte Werte, die sich nicht verwenden ließen, wurden verworfen: %1</translation>
     </message>
+    <message>
+        <source>The files of %1 were not added</source>
+        <translation>Die Dateien von %1 wurden nicht hinzugefügt</translation>
+    </message>
+    <message>
+        <source>%1. Choose another output folder, or save next to each input file, then add the folder again.</source>
+        <translation>%1. Wählen Sie einen anderen Ausgabeordner, oder speichern Sie neben jeder Eingabedatei, und fügen Sie den Ordner dann erneut hinzu.</translation>
+    </message>
 </context>
 <context>
     <name>SoxWindow</name>
     <message>
         <source>Batch Converter</source>
         <translation>Batch Converter</translation>
-    </message>
-    <message>
-        <source>Files</source>
-        <translation>Dateien</translation>
     </message>
     <message>
         <source>Files to convert</source>
@@ -1448,10 +1483,6 @@ Ausgabetypen: %1</translation>
         <translation>Jede Ausgabe vollständig dekodieren, bevor sie ihren Namen bekommt, nicht nur wo der Platz knapp wurde oder ein Schreiben fehlschlug</translation>
     </message>
     <message>
-        <source>Status</source>
-        <translation>Status</translation>
-    </message>
-    <message>
         <source>Stop the batch and quit?</source>
         <translation>Stapel anhalten und beenden?</translation>
     </message>
@@ -1524,16 +1555,16 @@ Ausgabetypen: %1</translation>
         <translation>Felder: %1. „/“ legt Ordner an.</translation>
     </message>
     <message>
-        <source>Example name</source>
-        <translation>Beispielname</translation>
-    </message>
-    <message>
         <source>Show Only &amp;Problems</source>
         <translation>Nur &amp;Probleme zeigen</translation>
     </message>
     <message>
         <source>Show only the files that failed, were not converted or converted with warnings</source>
         <translation>Nur die Dateien zeigen, die fehlgeschlagen sind, nicht umgewandelt oder mit Warnungen umgewandelt wurden</translation>
+    </message>
+    <message>
+        <source>Names from ta&amp;gs:</source>
+        <translation>Namens&amp;vorlage:</translation>
     </message>
     <message>
         <source>Your choice could not be saved: the settings file cannot be written.</source>
@@ -1774,6 +1805,22 @@ Ausgabetypen: %1</translation>
         <translation>braucht %1, das nicht installiert ist (Paket %2)</translation>
     </message>
     <message>
+        <source>SoX cannot read it (%1), and %2</source>
+        <translation>SoX kann sie nicht lesen (%1), und %2</translation>
+    </message>
+    <message>
+        <source>SoX cannot read it (%1), so %2 decoded it</source>
+        <translation>SoX kann sie nicht lesen (%1), darum hat %2 sie dekodiert</translation>
+    </message>
+    <message>
+        <source>its header says %1 s; it holds %2 s</source>
+        <translation>ihr Kopf nennt %1 s; sie enthält %2 s</translation>
+    </message>
+    <message>
+        <source>the output type keeps %1 of the input&apos;s %2 bits per sample</source>
+        <translation>der Ausgabetyp behält %1 der %2 Bits pro Sample der Eingabe</translation>
+    </message>
+    <message>
         <source>the decoder %1 reported an error: %2</source>
         <translation>der Decoder %1 meldete einen Fehler: %2</translation>
     </message>
@@ -1788,6 +1835,17 @@ Ausgabetypen: %1</translation>
     <message>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>WindowHelp</name>
+    <message>
+        <source>Collects audio files and folders (walked for audio files at any depth) in a list and converts them with SoX, several at once, keeping tags and cover pictures. Files and folders given are added to the list; each start opens a window of its own. batch-converter-cli does the same from a terminal.</source>
+        <translation>Sammelt Audiodateien und Ordner (in jeder Tiefe nach Audiodateien durchsucht) in einer Liste und wandelt sie mit SoX um, mehrere gleichzeitig, mit Tags und Covern. Angegebene Dateien und Ordner kommen in die Liste; jeder Start öffnet ein eigenes Fenster. batch-converter-cli tut dasselbe im Terminal.</translation>
+    </message>
+    <message>
+        <source>Audio files and folders to add to the list.</source>
+        <translation>Audiodateien und Ordner, die in die Liste kommen.</translation>
     </message>
 </context>
 <context>
@@ -1811,6 +1869,10 @@ Ausgabetypen: %1</translation>
     <message>
         <source>%1 (encoder): </source>
         <translation>%1 (Encoder): </translation>
+    </message>
+    <message>
+        <source>decoding it took more than %1 s</source>
+        <translation>das Dekodieren dauerte länger als %1 s</translation>
     </message>
 </context>
 <context>

@@ -82,18 +82,10 @@ BatchRun::BatchRun(Platform &platform, ConsoleSink &console, const TaskClient &c
     const TaskWrap::Launch launch{platform.soxProgram(), m_command.niceIncrement};
     if (const QString encoder = Pipeline::encoderProgram(m_outputType); !encoder.isEmpty())
         m_encoderProgram = platform.helperProgram(encoder).toLocal8Bit();
-    // The decoder also checks an encoder's output where outputs are decoded in full.
-    if (!m_encoderProgram.isEmpty() ||
-        std::any_of(m_jobs.cbegin(), m_jobs.cend(), [this](const BatchJob &job) {
-            return Pipeline::needsDecoder(job.input, m_inputType);
-        }))
-        m_decoderProgram = platform.helperProgram(Pipeline::decoderProgram()).toLocal8Bit();
-    if (std::any_of(m_jobs.cbegin(), m_jobs.cend(), [this](const BatchJob &job) {
-            return Pipeline::needsDecoder(job.input, m_inputType) &&
-                   Pipeline::lengthNeedsProbe(
-                       job.input.mid(NativePath::extensionDot(job.input) + 1));
-        }))
-        m_probeProgram = platform.helperProgram(Pipeline::probeProgram()).toLocal8Bit();
+    // The decoder also checks an encoder's output where outputs are decoded in full, and reads
+    // any input sox refuses.
+    m_decoderProgram = platform.helperProgram(Pipeline::decoderProgram()).toLocal8Bit();
+    m_probeProgram = platform.helperProgram(Pipeline::probeProgram()).toLocal8Bit();
     // No more workers than the program's descriptors allow: fewer at once, all converted.
     const int count = DescriptorBudget::workers(std::max(1, slotCount));
     for (int i = 0; i < count; ++i) {

@@ -62,55 +62,56 @@ QByteArray ffmpegFile(const QByteArray &path)
     return "file:" + path;
 }
 
-// The demuxers that may read a file of a type (lower case, no dot); one is named with -f, more
-// than one are the choice ffmpeg's probe is held to. A container's header describes its audio
-// in full, so its streams need not be decoded to learn their parameters (a cover picture's
-// would be, and its errors are not the audio's); a raw stream's frames are its only header.
-struct Container {
-    QLatin1String type;
-    QByteArray demuxers;
-    bool raw = false;
-};
-
-const QList<Container> &containers()
+// The demuxers that may read a file of each type (lower case, no dot): one is named with -f,
+// more than one are the choice ffmpeg's probe is held to.
+const QMap<QString, QByteArray> &containers()
 {
-    static const QList<Container> table{{QLatin1String("m4a"), "mov"},
-                                        {QLatin1String("mp4"), "mov"},
-                                        {QLatin1String("m4b"), "mov"},
-                                        {QLatin1String("mov"), "mov"},
-                                        {QLatin1String("aac"), "aac", true},
-                                        {QLatin1String("opus"), "ogg"},
-                                        {QLatin1String("ogg"), "ogg"},
-                                        {QLatin1String("oga"), "ogg"},
-                                        {QLatin1String("wma"), "asf"},
-                                        {QLatin1String("asf"), "asf"},
-                                        {QLatin1String("ape"), "ape"},
-                                        {QLatin1String("mka"), "matroska"},
-                                        {QLatin1String("mkv"), "matroska"},
-                                        {QLatin1String("webm"), "matroska"},
-                                        // Musepack's two stream versions have a demuxer each.
-                                        {QLatin1String("mpc"), "mpc,mpc8"},
-                                        {QLatin1String("tta"), "tta"},
-                                        {QLatin1String("wav"), "wav"},
-                                        {QLatin1String("flac"), "flac", true},
-                                        {QLatin1String("mp3"), "mp3", true},
-                                        {QLatin1String("aif"), "aiff"},
-                                        {QLatin1String("aiff"), "aiff"},
-                                        {QLatin1String("w64"), "w64"},
-                                        {QLatin1String("caf"), "caf"},
-                                        {QLatin1String("wv"), "wv"},
-                                        {QLatin1String("ac3"), "ac3", true},
-                                        {QLatin1String("dts"), "dts", true}};
+    static const QMap<QString, QByteArray> table{
+        {QStringLiteral("m4a"), "mov"},        {QStringLiteral("mp4"), "mov"},
+        {QStringLiteral("m4b"), "mov"},        {QStringLiteral("mov"), "mov"},
+        {QStringLiteral("aac"), "aac"},        {QStringLiteral("opus"), "ogg"},
+        {QStringLiteral("ogg"), "ogg"},        {QStringLiteral("oga"), "ogg"},
+        {QStringLiteral("vorbis"), "ogg"},     {QStringLiteral("wma"), "asf"},
+        {QStringLiteral("asf"), "asf"},        {QStringLiteral("ape"), "ape"},
+        {QStringLiteral("mka"), "matroska"},   {QStringLiteral("mkv"), "matroska"},
+        {QStringLiteral("webm"), "matroska"},  {QStringLiteral("mpc"), "mpc,mpc8"},
+        {QStringLiteral("tta"), "tta"},        {QStringLiteral("flac"), "flac"},
+        {QStringLiteral("wav"), "wav"},        {QStringLiteral("wavpcm"), "wav"},
+        {QStringLiteral("aif"), "aiff"},       {QStringLiteral("aiff"), "aiff"},
+        {QStringLiteral("aifc"), "aiff"},      {QStringLiteral("aiffc"), "aiff"},
+        {QStringLiteral("wv"), "wv"},          {QStringLiteral("mp3"), "mp3"},
+        {QStringLiteral("mp2"), "mp3"},        {QStringLiteral("mp1"), "mp3"},
+        {QStringLiteral("au"), "au"},          {QStringLiteral("snd"), "au"},
+        {QStringLiteral("caf"), "caf"},        {QStringLiteral("voc"), "voc"},
+        {QStringLiteral("amr-nb"), "amr"},     {QStringLiteral("amr-wb"), "amr"},
+        {QStringLiteral("anb"), "amr"},        {QStringLiteral("awb"), "amr"},
+        {QStringLiteral("gsm"), "gsm"},        {QStringLiteral("8svx"), "iff"},
+        {QStringLiteral("sph"), "nistsphere"}, {QStringLiteral("nist"), "nistsphere"},
+        {QStringLiteral("w64"), "w64"},        {QStringLiteral("avr"), "avr"},
+        {QStringLiteral("ircam"), "ircam"},    {QStringLiteral("xa"), "xa"}};
     return table;
 }
 
-const Container *containerOf(const QString &type)
+QByteArray containerOf(const QString &type)
 {
-    const QString bare = (type.startsWith(QLatin1Char('.')) ? type.mid(1) : type).toLower();
-    for (const Container &container : containers())
-        if (container.type == bare)
-            return &container;
-    return nullptr;
+    return containers().value((type.startsWith(QLatin1Char('.')) ? type.mid(1) : type).toLower());
+}
+
+// Whether a container's header describes its audio in full, so that its streams need not be
+// decoded to learn their parameters: a cover picture's would be, and its errors are not the
+// audio's. A raw stream's frames are its only header.
+bool headerDescribesAudio(const QString &type)
+{
+    static const QList<QByteArray> raw{"aac", "mp3", "flac", "amr", "gsm"};
+    const QByteArray demuxers = containerOf(type);
+    return !demuxers.isEmpty() && !raw.contains(demuxers);
+}
+
+// Words in front of heldInput for ffmpeg, which decodes the audio alone.
+QList<QByteArray> audioOnly(const QString &type)
+{
+    return headerDescribesAudio(type) ? QList<QByteArray>{"-nofind_stream_info"}
+                                      : QList<QByteArray>{};
 }
 
 // Every demuxer of the table, for a type it does not name.
@@ -118,8 +119,8 @@ QByteArray singleFileDemuxers()
 {
     static const QByteArray all = [] {
         QList<QByteArray> names;
-        for (const Container &container : containers())
-            for (const QByteArray &name : container.demuxers.split(','))
+        for (const QByteArray &demuxers : containers())
+            for (const QByteArray &name : demuxers.split(','))
                 if (!names.contains(name))
                     names << name;
         return names.join(',');
@@ -178,6 +179,11 @@ QString decoderProgram()
     return QStringLiteral("ffmpeg");
 }
 
+QString probeProgram()
+{
+    return QStringLiteral("ffprobe");
+}
+
 QString packageOf(const QString &program)
 {
     if (program == QLatin1String("opusenc"))
@@ -220,7 +226,23 @@ bool needsDecoder(const QString &inputPath, const QString &toldInputType)
     if (!toldInputType.isEmpty())
         return false;
     const qsizetype dot = NativePath::extensionDot(inputPath);
-    return dot >= 0 && decodedExtensions().contains(inputPath.mid(dot + 1));
+    return dot >= 0 && decodedExtensions().contains(inputPath.mid(dot + 1), Qt::CaseInsensitive);
+}
+
+Samples decodedSamples(Samples input)
+{
+    if (input.floating)
+        return {input.bits > 32 ? 64 : 32, true};
+    return {input.bits > 24 ? 32 : input.bits > 16 ? 24 : 16, false};
+}
+
+Samples encodedSamples(Encoder encoder, Samples input)
+{
+    if (encoder == Encoder::Alac)
+        return {input.bits > 16 || input.floating ? 24 : 16, false};
+    if (input.floating || input.bits > 24)
+        return {32, true};
+    return {input.bits > 16 ? 24 : 16, false};
 }
 
 QStringList pipedInputOptions(const QStringList &inputOptions)
@@ -232,10 +254,30 @@ QStringList pipedInputOptions(const QStringList &inputOptions)
                    {QStringLiteral("-t"), QStringLiteral("-e"), QStringLiteral("-b")});
 }
 
-QStringList pipedOutputOptions(const QStringList &outputOptions)
+QStringList pipedOutputOptions(const QStringList &outputOptions, Samples samples)
 {
-    return QStringList{QStringLiteral("-t"), QStringLiteral("wav")} +
-           without(outputOptions, {QStringLiteral("-t"), QStringLiteral("-C")});
+    QStringList options{QStringLiteral("-t"), QStringLiteral("wav")};
+    // sox would otherwise write the input's own encoding (A-law, ADPCM, 32-bit), which the
+    // encoders refuse.
+    if (!outputOptions.contains(QStringLiteral("-e")) &&
+        !outputOptions.contains(QStringLiteral("-b")))
+        options << QStringLiteral("-e")
+                << (samples.floating ? QStringLiteral("floating-point")
+                                     : QStringLiteral("signed-integer"))
+                << QStringLiteral("-b") << QString::number(samples.bits);
+    return options + without(outputOptions, {QStringLiteral("-t"), QStringLiteral("-C")});
+}
+
+QStringList soxOutputOptions(const QString &outputType, const QStringList &outputOptions,
+                             const QString &inputEncoding)
+{
+    const QString type = extensionFor(outputType).toLower();
+    if (type != QLatin1String("w64") || inputEncoding != QLatin1String("gsm-full-rate") ||
+        outputOptions.contains(QStringLiteral("-e")) ||
+        outputOptions.contains(QStringLiteral("-b")))
+        return outputOptions;
+    return outputOptions + QStringList{QStringLiteral("-e"), QStringLiteral("signed-integer"),
+                                       QStringLiteral("-b"), QStringLiteral("16")};
 }
 
 QString qualityWord(const QStringList &outputOptions)
@@ -246,21 +288,23 @@ QString qualityWord(const QStringList &outputOptions)
 
 QList<QByteArray> heldInput(const QString &type, const QByteArray &path)
 {
-    const Container *container = containerOf(type);
+    const QByteArray demuxers = containerOf(type);
     QList<QByteArray> words{"-protocol_whitelist", "file,pipe"};
-    if (container && !container->raw)
-        words << "-nofind_stream_info";
-    if (container && !container->demuxers.contains(','))
-        words << "-f" << container->demuxers;
+    if (!demuxers.isEmpty() && !demuxers.contains(','))
+        words << "-f" << demuxers;
     else
-        words << "-format_whitelist" << (container ? container->demuxers : singleFileDemuxers());
+        words << "-format_whitelist" << (demuxers.isEmpty() ? singleFileDemuxers() : demuxers);
     return words << "-i" << ffmpegFile(path);
 }
 
-QList<QByteArray> decoderArguments(const QByteArray &input, const QString &type, int bits)
+QList<QByteArray> decoderArguments(const QByteArray &input, const QString &type, Samples samples)
 {
-    const QByteArray codec = bits > 24 ? "pcm_s32le" : bits > 16 ? "pcm_s24le" : "pcm_s16le";
-    return QList<QByteArray>{"-nostdin", "-hide_banner", "-loglevel", "error"} +
+    const Samples decoded = decodedSamples(samples);
+    const QByteArray codec = decoded.floating    ? (decoded.bits > 32 ? "pcm_f64le" : "pcm_f32le")
+                             : decoded.bits > 24 ? "pcm_s32le"
+                             : decoded.bits > 16 ? "pcm_s24le"
+                                                 : "pcm_s16le";
+    return QList<QByteArray>{"-nostdin", "-hide_banner", "-loglevel", "error"} + audioOnly(type) +
            heldInput(type, input) +
            QList<QByteArray>{"-map", "0:a:0", "-vn", "-sn", "-dn", "-map_metadata",
                              "-1",   "-c:a",  codec, "-f",  "wav", "pipe:1"};
@@ -268,26 +312,21 @@ QList<QByteArray> decoderArguments(const QByteArray &input, const QString &type,
 
 QList<QByteArray> verifyArguments(const QByteArray &path, const QString &type)
 {
-    return QList<QByteArray>{"-nostdin", "-hide_banner", "-loglevel",
-                             "error",    "-xerror",      "-nofind_stream_info"} +
-           heldInput(type, path) + QList<QByteArray>{"-map", "0:a", "-f", "null", "-"};
+    return QList<QByteArray>{"-nostdin", "-hide_banner", "-loglevel", "error", "-xerror"} +
+           audioOnly(type) + heldInput(type, path) +
+           QList<QByteArray>{"-map", "0:a", "-f", "null", "-"};
 }
 
-QList<QByteArray> durationArguments(const QByteArray &path, const QString &type)
+QList<QByteArray> probeArguments(const QByteArray &path, const QString &type)
 {
     return QList<QByteArray>{"-v", "quiet"} + heldInput(type, path) +
-           QList<QByteArray>{"-show_entries", "format=duration", "-of", "csv=p=0"};
-}
-
-QString probeProgram()
-{
-    return QStringLiteral("ffprobe");
-}
-
-bool lengthNeedsProbe(const QString &type)
-{
-    const Container *container = containerOf(type);
-    return container && container->demuxers == "matroska";
+           QList<QByteArray>{"-select_streams",
+                             "a:0",
+                             "-show_entries",
+                             "stream=codec_name,sample_fmt,bits_per_sample,bits_per_raw_sample,"
+                             "duration:format=duration",
+                             "-of",
+                             "json"};
 }
 
 const QList<int> &bitRates(Encoder encoder)

@@ -76,11 +76,12 @@ template <typename Stage, typename Visit> void stageFields(Stage &s, Visit &&vis
 template <typename Record, typename Visit> void recordFields(Record &r, Visit &&visit)
 {
     visit(r.id, r.refusal, r.stagingError, r.stagingFolder, r.startErrno, r.startProgram,
-          r.missingProgram, r.stages, r.started, r.stopRequested, r.exitStatus, r.stalledSeconds,
-          r.noSpaceLeft, r.failLine, r.warnings, r.lastLine, r.outputExists, r.outputSize,
-          r.inputChanged, r.inputSeconds, r.outputSeconds, r.damage, r.tagProblem, r.tagWriteError,
-          r.tagsDamaged, r.tagWarnings, r.syncError, r.moveAttempted, r.placedAt, r.moveError,
-          r.staged, r.tail, r.leftOut, r.workerLost, r.runAgain);
+          r.missingProgram, r.stages, r.soxRefusal, r.started, r.stopRequested, r.exitStatus,
+          r.stalledSeconds, r.noSpaceLeft, r.failLine, r.warnings, r.lastLine, r.outputExists,
+          r.outputSize, r.inputChanged, r.inputSeconds, r.outputSeconds, r.statedSeconds,
+          r.inputBits, r.outputBits, r.damage, r.tagProblem, r.tagWriteError, r.tagsDamaged,
+          r.tagWarnings, r.syncError, r.moveAttempted, r.placedAt, r.moveError, r.staged, r.tail,
+          r.leftOut, r.workerLost, r.runAgain);
 }
 
 auto writer(QDataStream &stream)

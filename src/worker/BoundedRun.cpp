@@ -4,6 +4,7 @@
 #include "SoxChild.h"
 #include "WorkerClock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <poll.h>
@@ -12,48 +13,43 @@
 namespace BoundedRun
 {
 
-Ended run(const QByteArray &program, const QList<QByteArray> &arguments, int limitMs,
-          const std::function<void()> &tick)
+Ran run(const QByteArray &program, const QList<QByteArray> &arguments, int milliseconds,
+        qsizetype budget)
 {
-    Ended ended;
+    Ran ran;
     SoxChild child;
-    ended.startError = child.start(program, arguments, 0);
-    if (ended.startError != 0)
-        return ended;
-    constexpr qsizetype kept = 64 * 1024;
-    const qint64 deadline = WorkerClock::now() + limitMs;
+    if (child.start(program, arguments, 0) != 0)
+        return ran;
+    ran.started = true;
+    const qint64 deadline = WorkerClock::now() + milliseconds;
     char buffer[16 * 1024];
     while (child.output() >= 0) {
         const qint64 left = deadline - WorkerClock::now();
         if (left <= 0) {
-            ended.timedOut = true;
+            ran.timedOut = true;
             child.signal(SIGKILL);
             break;
         }
         pollfd readable{child.output(), POLLIN, 0};
-        poll(&readable, 1, int(std::min<qint64>(left, 250)));
-        if (tick)
-            tick();
+        if (poll(&readable, 1, int(std::min<qint64>(left, 1000))) < 0 && errno != EINTR)
+            break;
         const ssize_t got = ::read(child.output(), buffer, sizeof buffer);
         if (got < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (got <= 0)
-            child.closeOutput();
-        else if (ended.printed.size() < kept)
-            ended.printed +=
-                QByteArray(buffer, std::min<qsizetype>(got, kept - ended.printed.size()));
+            break;
+        ran.output += QByteArrayView(buffer, std::min<qsizetype>(got, budget - ran.output.size()));
     }
-    // Its output is closed: it has ended, or ends soon; past the limit it is killed.
-    while (!child.reap(ended.status)) {
-        if (WorkerClock::now() >= deadline) {
-            ended.timedOut = true;
+    child.closeOutput();
+    // Its output closed: it is exiting, or it closed it and runs on, and the limit still holds.
+    while (!child.reap(ran.status)) {
+        if (!ran.timedOut && WorkerClock::now() >= deadline) {
+            ran.timedOut = true;
             child.signal(SIGKILL);
         }
         poll(nullptr, 0, 5);
     }
-    if (ended.timedOut)
-        ended.status = -1;
-    return ended;
+    return ran;
 }
 
 } // namespace BoundedRun

@@ -3,24 +3,23 @@
 
 #include <QByteArray>
 #include <QList>
-#include <functional>
 
-// A helper program run to its end by the worker's own thread, for what it prints: it may take
-// limitMs at most, and is killed then; tick is called about every quarter of a second meanwhile,
-// so that the worker's loop can say it lives.
+// A helper program run to its end for what it prints, within a time limit: one that runs over
+// is killed with its process group. For the short looks at a file that are not a stage of a
+// chain (ffprobe's description, ffmpeg's decode of an output).
 namespace BoundedRun
 {
 
-struct Ended {
-    // 0 when started, else the errno of the start.
-    int startError = 0;
+struct Ran {
+    bool started = false;
     bool timedOut = false;
+    // As a shell reports it (128 + a signal).
     int status = -1;
-    // What it printed on standard output and error, its first 64 KiB.
-    QByteArray printed;
+    // Its standard output and error, the first budget bytes of them.
+    QByteArray output;
 };
 
-Ended run(const QByteArray &program, const QList<QByteArray> &arguments, int limitMs,
-          const std::function<void()> &tick);
+Ran run(const QByteArray &program, const QList<QByteArray> &arguments, int milliseconds,
+        qsizetype budget);
 
 } // namespace BoundedRun

@@ -2,10 +2,8 @@
 #include "ConversionJob.h"
 
 #include "AudioLength.h"
-#include "BoundedRun.h"
 #include "SafeLinks.h"
 #include "Staging.h"
-#include "TagFile.h"
 #include "WorkerClock.h"
 #include "core/NameLimits.h"
 #include "core/NativePath.h"
@@ -79,10 +77,21 @@ void ConversionJob::release()
         Staging::remove(record.staged);
 }
 
-bool ConversionJob::launch(SafeLinks &safeLinks, const std::function<void()> &tick)
+void ConversionJob::prepare()
+{
+    input = std::make_unique<SoxInput>(order.input);
+    if (!input->refusal().isEmpty() || input->heldPath().isEmpty())
+        return;
+    WorkerClock::armTimeLimit(order.checkMilliseconds);
+    facts = InputFacts::examine(order, input->heldPath());
+    WorkerClock::armTimeLimit(0);
+}
+
+bool ConversionJob::launch(SafeLinks &safeLinks)
 {
     state = State::Done;
-    input = std::make_unique<SoxInput>(order.input);
+    if (!input)
+        prepare();
     if (!input->refusal().isEmpty()) {
         record.refusal = input->refusal();
         return false;
@@ -92,23 +101,18 @@ bool ConversionJob::launch(SafeLinks &safeLinks, const std::function<void()> &ti
         return false;
     }
     encoder = Pipeline::encoderFor(order.outputType);
-    decoded = Pipeline::needsDecoder(NativePath::decode(order.input), order.inputType);
+    if (input->heldPath().isEmpty())
+        // Not there, or not to be read: sox says which.
+        facts.decoded = Pipeline::needsDecoder(NativePath::decode(order.input), order.inputType);
+    record.soxRefusal = facts.soxRefusal;
     // A file that needs a program that is not there fails with that reason, before anything is
     // made for it.
     if (encoder != Pipeline::Encoder::None && order.encoderProgram.isEmpty())
         record.missingProgram = Pipeline::encoderProgram(order.outputType);
-    else if (decoded && order.decoderProgram.isEmpty())
+    else if (facts.decoded && order.decoderProgram.isEmpty())
         record.missingProgram = Pipeline::decoderProgram();
     if (!record.missingProgram.isEmpty())
         return false;
-    if (decoded && !input->heldPath().isEmpty()) {
-        WorkerClock::armTimeLimit(order.checkMilliseconds);
-        decoderBits = TagFile::bitsPerSample(input->heldPath(),
-                                             AudioLength::typeOf(order.inputType, order.input))
-                          .value_or(16);
-        WorkerClock::armTimeLimit(0);
-        record.inputSeconds = decodedLength(tick);
-    }
     const QByteArray folder = NativePath::folderOf(order.output);
     // A mirrored tree gets its folders as they are needed.
     NativePath::makeFolders(NativePath::decode(folder));
@@ -127,29 +131,6 @@ bool ConversionJob::launch(SafeLinks &safeLinks, const std::function<void()> &ti
     progress = std::make_unique<ReadProgress>(stages.front()->child.pid(), order.input);
     stall = std::make_unique<StallWatch>(order.stallSeconds);
     return true;
-}
-
-std::optional<double> ConversionJob::decodedLength(const std::function<void()> &tick) const
-{
-    const QString type = AudioLength::typeOf(order.inputType, order.input);
-    if (!Pipeline::lengthNeedsProbe(type)) {
-        WorkerClock::armTimeLimit(order.checkMilliseconds);
-        const std::optional<double> seconds = TagFile::seconds(input->heldPath(), type);
-        WorkerClock::armTimeLimit(0);
-        return seconds;
-    }
-    if (order.probeProgram.isEmpty())
-        return std::nullopt;
-    // The held file itself, as another process can open it.
-    constexpr int probeMs = 10000;
-    const BoundedRun::Ended probed = BoundedRun::run(
-        order.probeProgram, Pipeline::durationArguments(input->heldPathForChildren(), type),
-        probeMs, tick);
-    bool number = false;
-    const double seconds = probed.printed.trimmed().toDouble(&number);
-    if (probed.status != 0 || !number || seconds <= 0)
-        return std::nullopt;
-    return seconds;
 }
 
 ChainStage *ConversionJob::addStage(std::optional<StageRecord::Role> role,
@@ -176,17 +157,26 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
     const QByteArray outputPath = safeLinks.forSox(record.staged, links);
     const QByteArray pipe("-");
     ChainStage *decoder =
-        decoded ? addStage(StageRecord::Role::Decoder, order.decoderProgram) : nullptr;
+        facts.decoded ? addStage(StageRecord::Role::Decoder, order.decoderProgram) : nullptr;
     sox = addStage(std::nullopt, order.soxProgram);
     ChainStage *encoderStage = encoder != Pipeline::Encoder::None
                                    ? addStage(StageRecord::Role::Encoder, order.encoderProgram)
                                    : nullptr;
-    // The sox vector, with "-t wav -" on each side that is a pipe.
+    // The sox vector, with "-t wav -" on each side that is a pipe, and the encoder's pipe of
+    // samples it takes.
+    QStringList inputOptions =
+        decoder ? Pipeline::pipedInputOptions(order.inputOptions) : order.inputOptions;
+    if (facts.ignoreLength && !inputOptions.contains(QStringLiteral("--ignore-length")))
+        inputOptions.prepend(QStringLiteral("--ignore-length"));
+    const Pipeline::Samples carried =
+        decoder ? Pipeline::decodedSamples(facts.samples) : facts.samples;
     const QStringList arguments = SoxCommand::argumentVector(
-        order.verbose,
-        decoder ? Pipeline::pipedInputOptions(order.inputOptions) : order.inputOptions,
-        NativePath::decode(decoder ? pipe : inputPath),
-        encoderStage ? Pipeline::pipedOutputOptions(order.outputOptions) : order.outputOptions,
+        order.verbose, inputOptions, NativePath::decode(decoder ? pipe : inputPath),
+        encoderStage
+            ? Pipeline::pipedOutputOptions(order.outputOptions,
+                                           Pipeline::encodedSamples(encoder, carried))
+            : Pipeline::soxOutputOptions(AudioLength::typeOf(order.outputType, order.output),
+                                         order.outputOptions, facts.encoding),
         NativePath::decode(encoderStage ? pipe : outputPath));
     QList<QByteArray> soxWords;
     soxWords.reserve(arguments.size());
@@ -233,11 +223,10 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
         return true;
     };
     if (decoder) {
-        const bool ok =
-            started(*decoder,
-                    Pipeline::decoderArguments(
-                        inputPath, AudioLength::typeOf(order.inputType, order.input), decoderBits),
-                    {-1, intoSox[1], 0});
+        const bool ok = started(*decoder,
+                                Pipeline::decoderArguments(
+                                    inputPath, AudioLength::typeOf({}, order.input), facts.samples),
+                                {-1, intoSox[1], 0});
         ::close(std::exchange(intoSox[1], -1));
         if (!ok) {
             closeAll();

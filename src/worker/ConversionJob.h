@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "InputFacts.h"
 #include "ReadProgress.h"
 #include "SoxChild.h"
 #include "SoxInput.h"
@@ -12,7 +13,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -48,10 +48,12 @@ struct ConversionJob {
     ConversionJob(const ConversionJob &) = delete;
     ConversionJob &operator=(const ConversionJob &) = delete;
 
-    // Holds the input, reads the length of one that is decoded, makes the staging file and starts
-    // the chain; false when the job ended without one (its record says why). tick is called
-    // while a helper reads the input's length.
-    bool launch(SafeLinks &links, const std::function<void()> &tick);
+    // Holds the input and looks at it, as soon as the job is given: while the chain before it
+    // runs.
+    void prepare();
+    // Makes the staging file and starts the chain; false when the job ended without one (its
+    // record says why).
+    bool launch(SafeLinks &links);
 
     // Every stage of the chain is in one process group.
     void signal(int number) const;
@@ -77,17 +79,12 @@ struct ConversionJob {
     std::unique_ptr<StallWatch> stall;
     // A type sox cannot write, made by the encoder behind it.
     Pipeline::Encoder encoder = Pipeline::Encoder::None;
-    bool decoded = false;
-    // Bits per sample of the WAV the decoder writes: as many as the input holds.
-    int decoderBits = 16;
+    InputFacts facts;
     int shownPercent = -1;
     // Links of safe bytes made for sox's sake, removed with the job.
     QList<QByteArray> links;
 
 private:
-    // The length of a decoded input, as its header states it before the chain reads it: what
-    // the output is held to, even should the input be cut short meanwhile.
-    std::optional<double> decodedLength(const std::function<void()> &tick) const;
     // Starts sox, with the decoder in front and the encoder behind it where the job needs
     // them, all in one process group; false when any of them could not be started.
     bool startChain(SafeLinks &safeLinks);

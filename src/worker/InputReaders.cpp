@@ -2,7 +2,7 @@
 #include "InputReaders.h"
 
 #include "AudioLength.h"
-#include "BoundedRun.h"
+#include "InputFacts.h"
 #include "SoxInput.h"
 #include "TagFile.h"
 #include "WorkerClock.h"
@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <sys/stat.h>
 
 using namespace WorkerProtocol;
 
@@ -25,44 +26,44 @@ QString tr(const char *text)
     return QCoreApplication::translate("InputReaders", text);
 }
 
-// Why a file would not convert, as far as opening it and reading its header tells; empty when
-// nothing does. told is the type the person gave, empty where sox goes by the extension.
+// Why a file would not convert, as far as opening it and reading its header tell, the way its
+// conversion looks at it; empty when nothing does. told is the type the person gave, empty where
+// sox goes by the content or the extension.
 QString problemOf(const QByteArray &path, const QString &told, const QByteArray &decoder,
-                  const QByteArray &probe, const std::function<void()> &tick)
+                  const QByteArray &probe)
 {
     const SoxInput input(path);
     if (!input.refusal().isEmpty())
         return input.refusal();
     if (input.heldPath().isEmpty())
         return tr("it cannot be opened");
-    const QString type = AudioLength::typeOf(told, path);
-    if (!Pipeline::needsDecoder(NativePath::decode(path), told)) {
-        // A type the person gave may need options to be read at all (raw data): not foretold.
-        if (!told.isEmpty())
-            return {};
-        WorkerClock::armTimeLimit(5000);
-        const bool opens = AudioLength::opens(input.heldPath(), type);
-        WorkerClock::armTimeLimit(0);
-        return opens ? QString()
-                     : tr("SoX cannot read it: it is not a file of its type (%1)").arg(type);
-    }
-    if (decoder.isEmpty())
-        return tr("needs %1, which is not installed (package %2)")
-            .arg(Pipeline::decoderProgram(), Pipeline::packageOf(Pipeline::decoderProgram()));
-    WorkerClock::armTimeLimit(5000);
-    const std::optional<bool> readable = TagFile::readable(input.heldPath(), type);
-    WorkerClock::armTimeLimit(0);
-    if (readable)
-        return *readable ? QString()
-                         : tr("it cannot be decoded: it is not a file of its type (%1)").arg(type);
-    // A type TagLib does not know: the decoder's own reader looks, held to the type.
-    if (probe.isEmpty())
+    // A type the person gave may need the input options to be read at all (raw data).
+    if (!told.isEmpty())
         return {};
-    const BoundedRun::Ended probed = BoundedRun::run(
-        probe, Pipeline::durationArguments(input.heldPathForChildren(), type), 10000, tick);
-    return probed.status == 0
-               ? QString()
-               : tr("it cannot be decoded: it is not a file of its type (%1)").arg(type);
+    WorkerProtocol::JobOrder order;
+    order.input = path;
+    order.decoderProgram = decoder;
+    order.probeProgram = probe;
+    WorkerClock::armTimeLimit(order.checkMilliseconds);
+    const InputFacts facts = InputFacts::examine(order, input.heldPath());
+    QString problem;
+    if (!facts.decoded && facts.soxType.isEmpty()) {
+        struct stat info;
+        const AudioLength::Input opened = AudioLength::open(
+            input.heldPath(), {}, AudioLength::typeOf({}, path),
+            stat(input.heldPath().constData(), &info) == 0 ? qint64(info.st_size) : 0);
+        problem = tr("SoX cannot read it: %1")
+                      .arg(opened.refusal.isEmpty() ? tr("its header is not one SoX reads")
+                                                    : opened.refusal);
+    } else if (facts.decoded && decoder.isEmpty()) {
+        problem =
+            tr("needs %1, which is not installed (package %2)")
+                .arg(Pipeline::decoderProgram(), Pipeline::packageOf(Pipeline::decoderProgram()));
+    } else if (facts.decoded && !probe.isEmpty() && !facts.streamFound) {
+        problem = tr("it cannot be decoded: the decoder finds no audio in it");
+    }
+    WorkerClock::armTimeLimit(0);
+    return problem;
 }
 
 } // namespace
@@ -119,7 +120,7 @@ void tags(const QByteArray &request, const Reply &reply)
     }
 }
 
-void problems(const QByteArray &request, const Reply &reply, const std::function<void()> &tick)
+void problems(const QByteArray &request, const Reply &reply)
 {
     QList<QByteArray> paths;
     QStringList types;
@@ -129,7 +130,7 @@ void problems(const QByteArray &request, const Reply &reply, const std::function
         return;
     for (qsizetype i = 0; i < paths.size(); ++i)
         reply(Kind::Problem,
-              payload(qint32(i), problemOf(paths.at(i), types.value(i), decoder, probe, tick)));
+              payload(qint32(i), problemOf(paths.at(i), types.value(i), decoder, probe)));
 }
 
 } // namespace InputReaders

@@ -19,7 +19,7 @@ using Reply = std::function<void(WorkerProtocol::Kind kind, const QByteArray &pa
 void lengths(const QByteArray &request, const Reply &reply);
 // A Tags request: a TagsRead frame a file.
 void tags(const QByteArray &request, const Reply &reply);
-// A Problems request: a Problem frame a file. tick is called while a probe runs.
-void problems(const QByteArray &request, const Reply &reply, const std::function<void()> &tick);
+// A Problems request: a Problem frame a file, as InputFacts would find it for its conversion.
+void problems(const QByteArray &request, const Reply &reply);
 
 } // namespace InputReaders

@@ -22,10 +22,6 @@ std::unique_ptr<TagLib::File> open(CachedFileStream &stream, const QString &type
 // The audio length as the header tells it, quickly: for the time left, not for a verdict.
 std::optional<double> seconds(const QByteArray &path, const QString &type);
 
-// Whether TagLib reads the file as a valid one of its type, with audio properties; nothing for
-// a type it does not know.
-std::optional<bool> readable(const QByteArray &path, const QString &type);
-
 // The first value of each property named (TagLib's names, "TITLE"); empty where there is none.
 QStringList values(const QByteArray &path, const QString &type, const QStringList &keys);
 

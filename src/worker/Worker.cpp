@@ -169,6 +169,8 @@ void Worker::handle(Kind kind, const QByteArray &payload)
         if (!read(payload, order))
             return;
         m_jobs.push_back(std::make_unique<ConversionJob>(std::move(order)));
+        // Looked at now, while the chain before it runs, so that it starts at once after.
+        m_jobs.back()->prepare();
         startFront();
         break;
     }
@@ -207,7 +209,7 @@ void Worker::handle(Kind kind, const QByteArray &payload)
         InputReaders::tags(payload, reply);
         break;
     case Kind::Problems:
-        InputReaders::problems(payload, reply, [this] { beat(); });
+        InputReaders::problems(payload, reply);
         break;
     default:
         break;
@@ -216,7 +218,7 @@ void Worker::handle(Kind kind, const QByteArray &payload)
 
 bool Worker::launch(ConversionJob &job)
 {
-    if (!job.launch(m_links, [this] { beat(); }))
+    if (!job.launch(m_links))
         return false;
     m_lastProgress = WorkerClock::now();
     return true;
@@ -289,10 +291,15 @@ void Worker::childExited()
                                     [](const auto &stage) { return stage->status != 0; });
     record.noSpaceLeft = failed && !record.stopRequested && Staging::full(ended->stagedFd);
     record.warnings = sox.output->warnings();
-    // The encoder reads the WAV on its pipe to its end, whatever length its header states.
+    // The encoder reads the WAV on its pipe to its end, whatever length its header states; the
+    // decoder's floating-point WAV has the short form of its header. Neither is the input's.
     if (ended->encoder != Pipeline::Encoder::None)
         record.warnings.removeIf([](const QString &warning) {
             return warning.contains(QLatin1String("header will be wrong since can't seek"));
+        });
+    if (ended->facts.decoded)
+        record.warnings.removeIf([](const QString &warning) {
+            return warning.contains(QLatin1String("wave header missing extended part of fmt"));
         });
     record.lastLine = sox.output->lastLine();
     record.tail = sox.output->tail();
