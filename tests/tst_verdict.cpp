@@ -30,7 +30,7 @@ JobRecord converted()
 WorkerProtocol::StageRecord stage(WorkerProtocol::StageRecord::Role role, const char *program,
                                   int status, const char *lastLine = "")
 {
-    return {role, program, status, lastLine};
+    return {role, program, status, lastLine, {}};
 }
 
 constexpr auto decoder = WorkerProtocol::StageRecord::Role::Decoder;
@@ -169,7 +169,8 @@ void VerdictTest::decide_data()
         << with([](JobRecord &r) {
                r.outputSeconds = 1.2;
                r.inputSeconds.reset();
-               r.stages = {stage(decoder, "ffmpeg", 0, "stream 0, offset 0x2b: partial file")};
+               r.stages = {{decoder, "ffmpeg", 0, "stream 0, offset 0x2b: partial file",
+                            "stream 0, offset 0x2b: partial file"}};
            })
         << Result::Failed
         << "the decoder ffmpeg reported an error: stream 0, offset 0x2b: partial file";

@@ -208,16 +208,22 @@ void WorkersTest::crashWhileCheckingCostsOnlyThatFile()
         jobs.append({in(name + ".wav"), out(name + ".mp3")});
     }
     const auto ends = run(jobs, 1, {{}, {"-t", "mp3"}, 0, false, true}, [&](BatchRun &batch) {
-        // Its sox has ended and its output is still under its staging name: it is checked.
-        QVERIFY(QTest::qWaitFor([&] { return soxHasWritten(out("")); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return batch.workerIds().size() == 1; }, 20000));
+        const qint64 worker = batch.workerIds().constFirst();
+        // Its check has begun once the worker has its staged output open a second time, to
+        // decode it.
         QVERIFY(QTest::qWaitFor(
             [&] {
-                return processesWith({"sox", in("long.wav")}).isEmpty();
+                int open = 0;
+                for (const QFileInfo &fd : QDir(QStringLiteral("/proc/%1/fd").arg(worker))
+                                               .entryInfoList(QDir::System | QDir::Files))
+                    if (fd.symLinkTarget().endsWith(".part") &&
+                        QFileInfo(fd.symLinkTarget()).size() > 1024 * 1024)
+                        ++open;
+                return open >= 2;
             },
-            20000));
-        QTest::qWait(300);
-        QCOMPARE(batch.workerIds().size(), 1);
-        ::kill(pid_t(batch.workerIds().constFirst()), SIGSEGV);
+            30000));
+        ::kill(pid_t(worker), SIGSEGV);
     });
     QCOMPARE(ends.at(0).result, Result::Failed);
     QVERIFY2(ends.at(0).detail.contains("signal 11"), qPrintable(ends.at(0).detail));

@@ -323,8 +323,8 @@ QList<QByteArray> probeArguments(const QByteArray &path, const QString &type)
            QList<QByteArray>{"-select_streams",
                              "a:0",
                              "-show_entries",
-                             "stream=codec_name,sample_fmt,bits_per_sample,bits_per_raw_sample,"
-                             "duration:format=duration",
+                             "stream=codec_name,channels,sample_fmt,bits_per_sample,"
+                             "bits_per_raw_sample,duration:format=duration",
                              "-of",
                              "json"};
 }

@@ -6,10 +6,10 @@
 #include "Platform.h"
 #include "TaskClient.h"
 #include "WorkerProcess.h"
+#include "WorkerReaper.h"
 
 #include <QSet>
 #include <climits>
-#include <csignal>
 #include <cstring>
 #include <utility>
 
@@ -335,8 +335,8 @@ void TaskWrap::killWorker()
         return;
     m_stopRequested = true;
     // The chain too: a worker that does not answer may not be able to end it either.
-    if (taskIsValid() && m_chainGroup > 0)
-        ::kill(-pid_t(m_chainGroup), SIGKILL);
+    if (taskIsValid())
+        WorkerReaper::killGroup(m_chainGroup);
     m_worker->kill();
 }
 

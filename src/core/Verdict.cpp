@@ -46,14 +46,14 @@ bool brokenPipe(int status, const QString &line)
 bool stageFailed(const StageRecord &stage)
 {
     return stage.exitStatus != 0 ||
-           (stage.role == StageRecord::Role::Decoder && !stage.lastLine.isEmpty());
+           (stage.role == StageRecord::Role::Decoder && !stage.errorLine.isEmpty());
 }
 
 QString stageText(const StageRecord &stage)
 {
     const bool decoder = stage.role == StageRecord::Role::Decoder;
     if (decoder && stage.exitStatus == 0)
-        return tr("the decoder %1 reported an error: %2").arg(stage.program, stage.lastLine);
+        return tr("the decoder %1 reported an error: %2").arg(stage.program, stage.errorLine);
     if (stage.lastLine.isEmpty())
         return (decoder ? tr("the decoder %1 exited with status %2")
                         : tr("the encoder %1 exited with status %2"))

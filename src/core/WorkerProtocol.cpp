@@ -70,7 +70,7 @@ template <typename Order, typename Visit> void fields(Order &o, Visit &&visit)
 
 template <typename Stage, typename Visit> void stageFields(Stage &s, Visit &&visit)
 {
-    visit(s.role, s.program, s.exitStatus, s.lastLine);
+    visit(s.role, s.program, s.exitStatus, s.lastLine, s.errorLine);
 }
 
 template <typename Record, typename Visit> void recordFields(Record &r, Visit &&visit)

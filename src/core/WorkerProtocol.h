@@ -162,6 +162,9 @@ struct StageRecord {
     QString program;
     qint32 exitStatus = 0;
     QString lastLine;
+    // The first error a decoder printed about the audio (it prints nothing else; what it says of
+    // a cover picture is not the audio's); empty when none.
+    QString errorLine;
 };
 
 QDataStream &operator<<(QDataStream &stream, const StageRecord &stage);

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <cerrno>
 #include <csignal>
 
 WorkerReaper &WorkerReaper::instance()
@@ -16,6 +17,8 @@ WorkerReaper &WorkerReaper::instance()
                 kill(process);
         });
         connect(&made->m_limit, &QTimer::timeout, made, &WorkerReaper::finishWaiting);
+        made->m_groups.setInterval(10);
+        connect(&made->m_groups, &QTimer::timeout, made, &WorkerReaper::awaitGroups);
         return made;
     }();
     return *reaper;
@@ -54,35 +57,58 @@ void WorkerReaper::kill(QProcess *process)
     if (pid <= 0)
         return;
     // Its own group, made as it started; the worker alone where that failed.
-    ::kill(-pid_t(pid), SIGKILL);
+    killGroup(pid);
     ::kill(pid_t(pid), SIGKILL);
+}
+
+void WorkerReaper::killGroup(qint64 group)
+{
+    if (group <= 0)
+        return;
+    ::kill(-pid_t(group), SIGKILL);
+    WorkerReaper &reaper = instance();
+    reaper.m_killedGroups.insert(group);
+    reaper.m_groups.start();
 }
 
 void WorkerReaper::whenAllEnded(const std::function<void()> &then)
 {
     WorkerReaper &reaper = instance();
     reaper.m_waiting << then;
+    if (!reaper.m_limit.isActive())
+        reaper.m_limit.start(limitMs);
     if (reaper.m_live.isEmpty()) {
-        QMetaObject::invokeMethod(&reaper, &WorkerReaper::finishWaiting, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&reaper, &WorkerReaper::awaitGroups, Qt::QueuedConnection);
         return;
     }
     for (QProcess *process : std::as_const(reaper.m_live))
         process->closeWriteChannel();
-    if (!reaper.m_polite.isActive() && !reaper.m_limit.isActive()) {
+    if (!reaper.m_polite.isActive())
         reaper.m_polite.start(politeMs);
-        reaper.m_limit.start(limitMs);
-    }
 }
 
 void WorkerReaper::ended(QProcess *process)
 {
     if (!m_live.remove(process) || !m_live.isEmpty() || m_waiting.isEmpty())
         return;
-    QMetaObject::invokeMethod(this, &WorkerReaper::finishWaiting, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &WorkerReaper::awaitGroups, Qt::QueuedConnection);
+}
+
+void WorkerReaper::awaitGroups()
+{
+    m_killedGroups.removeIf([](qint64 group) { return ::kill(-pid_t(group), 0) != 0; });
+    if (!m_killedGroups.isEmpty())
+        return;
+    m_groups.stop();
+    if (!m_waiting.isEmpty() && m_live.isEmpty())
+        finishWaiting();
 }
 
 void WorkerReaper::finishWaiting()
 {
+    // Given up on at the limit: one stuck in the kernel cannot be helped.
+    m_killedGroups.clear();
+    m_groups.stop();
     m_polite.stop();
     m_limit.stop();
     for (const std::function<void()> &then : std::exchange(m_waiting, {}))

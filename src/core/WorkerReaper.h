@@ -29,6 +29,9 @@ public:
 
     // SIGKILL to a worker and every process of its group.
     static void kill(QProcess *process);
+    // SIGKILL to a process group of a worker's children; whenAllEnded() waits for it to be gone
+    // too, reaped by whoever inherited its processes.
+    static void killGroup(qint64 group);
 
     static constexpr int letGoLimitMs = 10000;
     static constexpr int politeMs = 500;
@@ -37,9 +40,14 @@ public:
 private:
     static WorkerReaper &instance();
     void ended(QProcess *process);
+    // Forgets the groups killed that are gone, a few milliseconds at a time while any is left;
+    // once every worker has ended, whoever waits is told when none is.
+    void awaitGroups();
     void finishWaiting();
 
     QSet<QProcess *> m_live;
+    QSet<qint64> m_killedGroups;
+    QTimer m_groups;
     QList<std::function<void()>> m_waiting;
     QTimer m_polite;
     QTimer m_limit;

@@ -8,6 +8,7 @@
 #include "WorkerClock.h"
 #include "core/Verdict.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -30,6 +31,19 @@ size_t placingLimitOfOpenFiles()
         return 4096;
     return std::clamp<size_t>((size_t(limit.rlim_cur) - std::min<size_t>(limit.rlim_cur, 24)) / 3,
                               1, 4096);
+}
+
+// The first of a decoder's lines that is about the audio: what it says of a cover picture (an
+// attached picture, a PNG or JPEG stream) is not.
+QString audioError(const QStringList &lines)
+{
+    static const QRegularExpression picture(
+        QStringLiteral("picture|cover|\\[(png|mjpeg|jpeg|bmp|gif|webp|tiff|image2) @"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QString &line : lines)
+        if (!line.contains(picture))
+            return line;
+    return {};
 }
 
 } // namespace
@@ -279,7 +293,10 @@ void Worker::childExited()
         stage->child.closeOutput();
         if (!stage->role)
             continue;
-        record.stages.append({*stage->role, stage->name, stage->status, stage->output->lastLine()});
+        record.stages.append({*stage->role, stage->name, stage->status, stage->output->lastLine(),
+                              *stage->role == StageRecord::Role::Decoder
+                                  ? audioError(stage->output->firstLines())
+                                  : QString()});
     }
     const ChainStage &sox = *ended->sox;
     record.exitStatus = sox.status;
