@@ -44,7 +44,8 @@ enum class Kind : quint8 {
     Length = 70,   // index of the first path, seconds of each (QList<double>, negative unknown)
     TagsRead = 72, // index of the path, its naming tags (QStringList in namingTagKeys' order)
     // job id (qint64) whose output the worker begins to check, or -1 once the check has ended;
-    // sent before the check begins, so that a worker that dies checking names the job it died on
+    // the first is on its way before the check begins, so that a worker that dies checking names
+    // the job it died on
     Checking = 73,
     // nothing: the worker lives; sent when it has said nothing else for heartbeatMs
     Alive = 74,

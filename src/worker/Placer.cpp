@@ -109,7 +109,8 @@ void Placer::work()
             m_out.sendNow(WorkerProtocol::Kind::Checking,
                           WorkerProtocol::payload(qint64(job->record.id)));
             OutputCheck::check(*job, m_troubled);
-            m_out.sendNow(WorkerProtocol::Kind::Checking, WorkerProtocol::payload(qint64(-1)));
+            // Not urgent: it goes with the worker's next frames, ahead of this job's end.
+            m_out.send(WorkerProtocol::Kind::Checking, WorkerProtocol::payload(qint64(-1)));
             if (mayTakeItsName(*job)) {
                 // Its data starts on its way to the disk now; the flush waits for it later.
                 sync_file_range(job->stagedFd, 0, 0, SYNC_FILE_RANGE_WRITE);

@@ -17,8 +17,9 @@ class FrameOut;
 // through a descriptor the worker polls that one is done. libsox and TagLib are used by this
 // thread alone. Each flush to disk stalls every writer of the file system for a journal commit,
 // so the outputs checked within syncBatchMs of each other are flushed and placed together, with
-// one commit for their data and one for their names. The broker hears of each check as it begins
-// and ends (a Checking frame), so that a check that ends the worker costs its own file only.
+// one commit for their data and one for their names. The broker hears of each check before it
+// begins and, with the worker's next frames, that it ended (Checking frames), so that a check that
+// ends the worker costs its own file only.
 class Placer
 {
 public:
