@@ -2,9 +2,40 @@
 #include "WorkerReaper.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
-#include <cerrno>
 #include <csignal>
+#include <dirent.h>
+
+namespace
+{
+
+// Whether a process of the group runs still: a zombie is gone for every purpose, however long
+// whoever inherited it takes to reap it.
+bool groupLives(qint64 group)
+{
+    if (::kill(-pid_t(group), 0) != 0)
+        return false;
+    DIR *proc = opendir("/proc");
+    if (!proc)
+        return true;
+    bool lives = false;
+    while (const dirent *entry = readdir(proc)) {
+        if (lives || entry->d_name[0] < '0' || entry->d_name[0] > '9')
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(QLatin1String(entry->d_name)));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid pgrp …"; the name may hold anything but ends at the last ")".
+        const QByteArray text = stat.read(512);
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        lives = fields.size() > 2 && fields.at(2).toLongLong() == group && fields.at(0) != "Z";
+    }
+    closedir(proc);
+    return lives;
+}
+
+} // namespace
 
 WorkerReaper &WorkerReaper::instance()
 {
@@ -96,7 +127,7 @@ void WorkerReaper::ended(QProcess *process)
 
 void WorkerReaper::awaitGroups()
 {
-    m_killedGroups.removeIf([](qint64 group) { return ::kill(-pid_t(group), 0) != 0; });
+    m_killedGroups.removeIf([](qint64 group) { return !groupLives(group); });
     if (!m_killedGroups.isEmpty())
         return;
     m_groups.stop();
