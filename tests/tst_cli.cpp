@@ -248,6 +248,7 @@ void CliTest::exitStatusOfWhatWasGiven_data()
     QTest::newRow("fifo") << "Music/pipe.flac" << 1 << "refused";
     QTest::newRow("unreadable folder") << "Music/locked" << 1 << "left_out";
     QTest::newRow("path too long") << "Music/long" << 1 << "left_out";
+    QTest::newRow("the output folder itself") << "out" << 1 << "refused";
 }
 
 void CliTest::exitStatusOfWhatWasGiven()
@@ -260,6 +261,8 @@ void CliTest::exitStatusOfWhatWasGiven()
             QSKIP("root reads every folder");
         QVERIFY(QDir().mkpath(path("Music/locked")));
         QFile::setPermissions(path("Music/locked"), QFileDevice::WriteOwner);
+    } else if (extra == "out") {
+        QVERIFY(QDir().mkpath(path("out")));
     } else if (extra.endsWith(".m3u")) {
         QFile list(path(extra));
         QVERIFY(list.open(QIODevice::WriteOnly));

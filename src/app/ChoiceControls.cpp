@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ChoiceControls.h"
 
+#include "LoudnessControls.h"
 #include "OptionPopup.h"
 #include "core/OptionWords.h"
 #include "core/Platform.h"
@@ -149,6 +150,8 @@ QStringList ChoiceControls::restore()
         connect(verify, &QAction::toggled, this,
                 [this](bool on) { m_saved(m_settings.setVerifyOutputs(on)); });
     }
+    if (m_outlets.loudness)
+        m_outlets.loudness->restore(m_settings, m_saved);
     return dropped;
 }
 
@@ -300,6 +303,8 @@ Batch::Choices ChoiceControls::batchChoices()
     choices.namePattern = m_outlets.namePattern ? m_outlets.namePattern->text() : QString();
     choices.keepTags = m_outlets.keepTagsSwitch && m_outlets.keepTagsSwitch->isChecked();
     choices.verifyAll = m_outlets.verifyOutputs && m_outlets.verifyOutputs->isChecked();
+    if (m_outlets.loudness)
+        m_outlets.loudness->addTo(choices);
     choices.stallSeconds = m_settings.stallSeconds();
     return choices;
 }

@@ -5,6 +5,7 @@
 
 class ConsoleSink;
 class DisclosureButton;
+class LoudnessControls;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -46,6 +47,8 @@ struct SoxOutlets {
     QPushButton *cancelButton = nullptr;
     QCheckBox *verboseSwitch = nullptr;
     QCheckBox *keepTagsSwitch = nullptr;
+    // ReplayGain, albums and normalisation.
+    LoudnessControls *loudness = nullptr;
     QAction *verifyOutputs = nullptr;
     QProgressBar *progressBar = nullptr;
     QLineEdit *outputPathLine = nullptr;

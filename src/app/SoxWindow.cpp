@@ -7,6 +7,7 @@
 #include "ElidedLabel.h"
 #include "FileTableFilter.h"
 #include "FileTableModel.h"
+#include "LoudnessControls.h"
 #include "OptionPopup.h"
 #include "SoxView.h"
 #include "StallLimitMenu.h"
@@ -49,6 +50,7 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     fillPopups();
     addNamePattern();
     showOutputFolderAsADisplay();
+    addLoudnessControls();
     m_ui->inputTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_ui->inputTable->installEventFilter(this);
     m_ui->inputTable->viewport()->installEventFilter(this);
@@ -106,6 +108,7 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     outlets.cancelButton = m_ui->cancelButton;
     outlets.verboseSwitch = m_ui->verboseSwitch;
     outlets.keepTagsSwitch = m_ui->keepTagsSwitch;
+    outlets.loudness = m_loudness;
     outlets.verifyOutputs = m_ui->actionVerifyOutputs;
     outlets.progressBar = m_ui->progressBar;
     outlets.outputPathLine = m_ui->outputPathLine;
@@ -114,7 +117,7 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     outlets.parallelJobs = m_ui->parallelJobs;
     outlets.batchChoices = {m_ui->inputBox,    m_ui->outputBox,      m_ui->placement,
                             m_ui->whenTaken,   m_ui->keepTagsSwitch, m_ui->parallelJobs,
-                            m_ui->namePattern, m_ui->outputPathLine};
+                            m_ui->namePattern, m_ui->outputPathLine, m_loudness};
     outlets.inputOptionsToggle = m_ui->inputOptionsToggle;
     outlets.inputOptions = m_ui->inputBox;
     outlets.listSplitter = m_ui->listSplitter;
@@ -190,6 +193,20 @@ void SoxWindow::showOutputFolderAsADisplay()
     QPalette palette = folder->palette();
     palette.setBrush(QPalette::Base, palette.brush(QPalette::Window));
     folder->setPalette(palette);
+}
+
+void SoxWindow::addLoudnessControls()
+{
+    // Under the output format's pop-ups, in the tab order after them.
+    m_loudness = new LoudnessControls(m_ui->outputBox);
+    m_ui->outputLayout->addWidget(m_loudness, 3, 0, 1, 4);
+    QWidget *previous = m_ui->quality;
+    for (const char *name :
+         {"replayGainSwitch", "albumGrouping", "normalizeSwitch", "normalizeTarget"}) {
+        QWidget *next = m_loudness->findChild<QWidget *>(QLatin1String(name));
+        setTabOrder(previous, next);
+        previous = next;
+    }
 }
 
 void SoxWindow::connectActions()

@@ -169,6 +169,9 @@ void CliBatch::start()
     choices.slotCount = m_options.jobs;
     // Only a terminal shows the time left; the lengths also put the longest first.
     choices.timeLeft = m_terminal;
+    choices.replayGain = m_options.replayGain;
+    choices.albumsByTags = m_options.albumsByTags;
+    choices.normalizeTo = m_options.normalizeTo;
     m_batch = std::make_unique<Batch>(m_platform, *m_console, *this, std::move(*files),
                                       std::move(choices));
     connect(m_batch.get(), &Batch::planned, this, &CliBatch::planned);
@@ -227,6 +230,11 @@ std::optional<QList<BatchFile>> CliBatch::gather()
         print(stderr, report);
     for (const QString &path : collected.missed.leftOut)
         files.append(ended(path, FileState::LeftOut, tr("could not be read")));
+    // Given as an input, and never walked: a run that converts nothing of what it was given
+    // says so in its status.
+    for (const QString &folder : collected.outputFolders)
+        files.append(ended(folder, FileState::Refused,
+                           tr("the output folder; what is in it is taken for outputs")));
     const auto inShard = [this](const QString &key) {
         return m_options.shards <= 1 ||
                InputSource::shardOf(key, m_options.shards) == m_options.shard;

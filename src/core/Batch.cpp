@@ -104,7 +104,8 @@ void Batch::plan()
     for (int i = 0; i < m_files.size(); ++i)
         if (m_files.at(i).state == FileState::Waiting)
             m_jobFiles << i;
-    if (m_choices.placement != OutputNaming::Placement::NamedFromTags) {
+    if (m_choices.placement != OutputNaming::Placement::NamedFromTags &&
+        !(m_choices.replayGain && m_choices.albumsByTags)) {
         name({});
         return;
     }
@@ -135,9 +136,14 @@ void Batch::name(const QList<TagNaming::Fields> &tags)
     const QList<OutputNaming::Resolved> resolved =
         OutputNaming::resolve(wanted, every, m_choices.whenTaken, NativePath::exists);
     QList<int> converted;
+    const AlbumGain::Grouping grouping =
+        m_choices.albumsByTags ? AlbumGain::Grouping::Tags : AlbumGain::Grouping::Folder;
     for (qsizetype i = 0; i < m_jobFiles.size(); ++i) {
         BatchFile &file = m_files[m_jobFiles.at(i)];
         const OutputNaming::Resolved &named = resolved.at(i);
+        const QString album = m_choices.replayGain
+                                  ? AlbumGain::albumOf(file.input, tags.value(i), grouping)
+                                  : QString();
         file.output = named.output;
         file.replaces = named.replaces;
         file.wasAnInput = named.wasAnInput;
@@ -148,12 +154,17 @@ void Batch::name(const QList<TagNaming::Fields> &tags)
         if (named.skip) {
             file.state = FileState::Skipped;
             file.reason = tr("%1 exists").arg(named.output);
+            if (!album.isEmpty())
+                m_absentTracks.append({album, file.input.section(QLatin1Char('/'), -1)});
         } else if (!problem.isEmpty()) {
             // Refused before anything is made for it, not failed after it was converted.
             file.state = FileState::Refused;
             file.reason = problem;
+            if (!album.isEmpty())
+                m_absentTracks.append({album, file.input.section(QLatin1Char('/'), -1)});
         } else {
             converted << m_jobFiles.at(i);
+            m_albumOfJob << album;
         }
     }
     m_jobFiles = converted;
@@ -207,7 +218,9 @@ void Batch::run()
     m_run = std::make_unique<BatchRun>(
         m_platform, m_console, m_client, std::move(jobs),
         BatchRun::Command{m_choices.inputOptions, m_choices.outputOptions, m_choices.niceIncrement,
-                          m_choices.keepTags, m_choices.verifyAll, m_choices.stallSeconds},
+                          m_choices.keepTags, m_choices.verifyAll, m_choices.replayGain,
+                          m_choices.normalizeTo, m_albumOfJob, m_absentTracks,
+                          m_choices.stallSeconds},
         m_choices.slotCount);
     connect(m_run.get(), &BatchRun::jobStarted, this, &Batch::jobStarted);
     connect(m_run.get(), &BatchRun::jobProgress, this, &Batch::jobProgress);

@@ -82,6 +82,11 @@ public:
         // The lengths of the inputs are read while the first files convert, for the time left
         // (they also put the longest first where several convert at once).
         bool timeLeft = true;
+        // ReplayGain tags, for each output and its album (the inputs of one folder, or by their
+        // album tags, read first); the loudness each output is normalised to.
+        bool replayGain = false;
+        bool albumsByTags = false;
+        std::optional<double> normalizeTo;
     };
 
     enum class Phase {
@@ -129,8 +134,8 @@ public:
     bool couldNotStart() const;
     double elapsedSeconds() const;
 
-    // Names every output, after reading the tags where they name them; planned() follows, at
-    // once or once the tags are read.
+    // Names every output, after reading the tags where they name them (or make the albums);
+    // planned() follows, at once or once the tags are read.
     void plan();
     // Runs what the plan left to convert; finished() follows once every file has ended.
     void run();
@@ -191,8 +196,11 @@ private:
     QHash<quint64, int> m_byKey;
     const Choices m_choices;
     Phase m_phase = Phase::Idle;
-    // The files that go to a conversion, by job.
+    // The files that go to a conversion, by job; with ReplayGain, the album of each, and the
+    // files of those albums that do not go.
     QList<int> m_jobFiles;
+    QStringList m_albumOfJob;
+    QList<AlbumGain::Absent> m_absentTracks;
     std::unique_ptr<InputTags> m_tags;
     std::unique_ptr<InputProblems> m_problems;
     std::unique_ptr<BatchRun> m_run;

@@ -83,6 +83,10 @@ public:
         outputEncoding, outputSize, outputRate, channels, placement, whenTaken, volume, namePattern,
         listSplitter, listColumns;
     static const SwitchSetting inputRateOn, outputRateOn, inputOptionsShown, verbose;
+    // ReplayGain tags ("replayGain", off), albums by "folder" or "tag" ("albumBy"), and
+    // normalisation ("normalize", off) to a target in LUFS ("normalizeTarget", -16).
+    static const SwitchSetting replayGain, normalize;
+    static const TextSetting albumBy, normalizeTarget;
     // The quality of one output type (".mp3"): each type has a scale of its own.
     static TextSetting quality(const QString &outputTypeTitle);
     // Where one quality for every type was kept before each had its own.

@@ -18,22 +18,23 @@ namespace WorkerProtocol
 {
 
 // Raised with every change of a frame's payload or of a struct's field list below.
-constexpr qint32 protocolVersion = 5;
+constexpr qint32 protocolVersion = 6;
 
 enum class Kind : quint8 {
     // Both ways, first.
     Hello = 0, // protocolVersion (qint32)
     // Broker to worker.
-    Job = 1,     // a JobOrder: convert one file; a worker holds at most two
-    Stop = 2,    // end every job held: SIGTERM to its sox, the queued one never starts
-    Kill = 3,    // SIGKILL to the sox of every job held
-    Sweep = 4,   // folders (QList<QByteArray>): remove staging files no process holds
-    Lengths = 5, // paths (QList<QByteArray>) with their types (QStringList): audio lengths
-    Finish = 6,  // no more jobs are coming: outputs are placed at once, not gathered for a flush
-    Tags = 7,    // paths (QList<QByteArray>) with their types (QStringList): the naming tags
+    Job = 1,       // a JobOrder: convert one file; a worker holds at most two
+    Stop = 2,      // end every job held: SIGTERM to its sox, the queued one never starts
+    Kill = 3,      // SIGKILL to the sox of every job held
+    Sweep = 4,     // folders (QList<QByteArray>): remove staging files no process holds
+    Lengths = 5,   // paths (QList<QByteArray>) with their types (QStringList): audio lengths
+    Finish = 6,    // no more jobs are coming: outputs are placed at once, not gathered for a flush
+    Tags = 7,      // paths (QList<QByteArray>) with their types (QStringList): the naming tags
+    AlbumTags = 8, // QList<AlbumTagOrder>: an album's gain written into its placed outputs
     // paths (QList<QByteArray>), their types (QStringList) and the decoder and probe programs
     // (QByteArray each, empty where not installed): what would stop each file's conversion
-    Problems = 8,
+    Problems = 10,
     // Worker to broker.
     Started = 65,  // job id, sox's process id, the staged path, the chain's process group
     Output = 66,   // job id, bytes sox printed (only the first outputBudget of each job)
@@ -43,13 +44,14 @@ enum class Kind : quint8 {
     Swept = 69,    // how many staging files were removed (qint32)
     Length = 70,   // index of the first path, seconds of each (QList<double>, negative unknown)
     TagsRead = 72, // index of the path, its naming tags (QStringList in namingTagKeys' order)
+    AlbumTagsWritten = 73, // index of the order, why it was not written (empty when it was)
     // job id (qint64) whose output the worker begins to check, or -1 once the check has ended;
     // the first is on its way before the check begins, so that a worker that dies checking names
     // the job it died on
-    Checking = 73,
+    Checking = 75,
     // nothing: the worker lives; sent when it has said nothing else for heartbeatMs
-    Alive = 74,
-    Problem = 75, // index of the path, why its conversion would fail (QString, empty: it would not)
+    Alive = 76,
+    Problem = 77, // index of the path, why its conversion would fail (QString, empty: it would not)
 };
 
 // How often a worker says something at least, and how long one that holds work may be silent
@@ -148,6 +150,11 @@ struct JobOrder {
     QByteArray encoderProgram;
     // The decoder's companion that describes a stream (ffprobe); empty where it is not there.
     QByteArray probeProgram;
+    // The samples the conversion produces are measured for the output's ReplayGain tags.
+    bool replayGain = false;
+    // Each output's integrated loudness is brought to this many LUFS, by a pass that measures
+    // first.
+    std::optional<double> normalizeTo;
     // A stage of the chain that reads and writes nothing for this long is killed (0: never).
     qint32 stallSeconds = 60;
 };
@@ -170,6 +177,25 @@ struct StageRecord {
 
 QDataStream &operator<<(QDataStream &stream, const StageRecord &stage);
 QDataStream &operator>>(QDataStream &stream, StageRecord &stage);
+
+// The loudness of the samples a conversion produced, as EBU R 128 measures it.
+struct LoudnessRecord {
+    // The samples were measured to their end.
+    bool measured = false;
+    // Integrated loudness in LUFS; nothing where every block is below the absolute gate.
+    std::optional<double> integrated;
+    // Linear, 1.0 full scale.
+    double samplePeak = 0;
+    std::optional<double> truePeak;
+    // The mean squares of the gating blocks above the absolute gate: an album's loudness is
+    // gated over the blocks of all its tracks.
+    QList<float> blocks;
+    // Why nothing was measured.
+    QString problem;
+};
+
+QDataStream &operator<<(QDataStream &stream, const LoudnessRecord &loudness);
+QDataStream &operator>>(QDataStream &stream, LoudnessRecord &loudness);
 
 // Everything the worker found of one job, complete: what the verdict is decided from.
 struct JobRecord {
@@ -223,10 +249,19 @@ struct JobRecord {
     // The output reads differently after its tags were written.
     bool tagsDamaged = false;
     QStringList tagWarnings;
+    // What was measured of the output's samples, and what the gain tags and the normalisation
+    // have to say (a silent file, a limiter applied, carried gain tags dropped).
+    LoudnessRecord loudness;
+    QStringList loudnessWarnings;
+    // A file to normalise could not be measured: why (the file fails).
+    QString loudnessFailure;
     QString syncError;
     bool moveAttempted = false;
     QByteArray placedAt;
     QString moveError;
+    // The placed file, that a later write of its album's tags finds the very file placed.
+    quint64 placedDevice = 0;
+    quint64 placedInode = 0;
     QByteArray staged;
     // The end of sox's output beyond what was sent as it came, and how many bytes between were
     // left out.
@@ -240,5 +275,20 @@ struct JobRecord {
 
 QDataStream &operator<<(QDataStream &stream, const JobRecord &record);
 QDataStream &operator>>(QDataStream &stream, JobRecord &record);
+
+// One placed output that gets its album's gain and peak.
+struct AlbumTagOrder {
+    QByteArray path;
+    // As the job's order had it, with the output's name: the type its tags are written as.
+    QString outputType;
+    quint64 device = 0;
+    quint64 inode = 0;
+    // ReplayGain's terms: dB to -18 LUFS, the peak linear; no gain for an album that is silent.
+    std::optional<double> gain;
+    double peak = 0;
+};
+
+QDataStream &operator<<(QDataStream &stream, const AlbumTagOrder &order);
+QDataStream &operator>>(QDataStream &stream, AlbumTagOrder &order);
 
 } // namespace WorkerProtocol

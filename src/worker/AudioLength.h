@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/Pipeline.h"
+#include "core/WorkerProtocol.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,6 +26,8 @@ struct Header {
     // Bits per sample where every one is kept (PCM, floating point, FLAC, WavPack); 0 for the
     // encodings that drop some (MP3, A-law, ADPCM...).
     int losslessBits = 0;
+    // 0 where the header does not tell.
+    int channels = 0;
 };
 
 // type is a sox type word ("wav", ".flac"); the path may name no type itself (/proc/self/fd/N).
@@ -64,6 +67,10 @@ std::optional<double> measure(const QByteArray &path, const QString &type, int m
 // else what is wrong.
 QString decodeProblem(const QByteArray &path, const QString &type,
                       std::optional<double> headerSeconds);
+
+// The loudness of the whole file, decoded (see LoudnessMeter); measured is false, with the
+// reason, where it could not be decoded to its end.
+WorkerProtocol::LoudnessRecord loudness(const QByteArray &path, const QString &type, bool truePeak);
 
 // The word without a leading ".", in lower case.
 QString bareType(const QString &type);

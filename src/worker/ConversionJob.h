@@ -2,11 +2,13 @@
 #pragma once
 
 #include "InputFacts.h"
+#include "MeterTee.h"
 #include "ReadProgress.h"
 #include "SoxChild.h"
 #include "SoxInput.h"
 #include "SoxOutput.h"
 #include "StallWatch.h"
+#include "core/Loudness.h"
 #include "core/Pipeline.h"
 #include "core/WorkerProtocol.h"
 
@@ -42,6 +44,9 @@ struct ChainStage {
 // open, the staging file, and the chain of programs that makes the output.
 struct ConversionJob {
     enum class State { Queued, Running, Done };
+    // A normalised file is measured first (and, where a limiter is needed, measured again with
+    // it) before it is converted; every other file is converted at once.
+    enum class Pass { Measure, TryLimit, Convert };
 
     explicit ConversionJob(WorkerProtocol::JobOrder given);
     ~ConversionJob();
@@ -54,6 +59,15 @@ struct ConversionJob {
     // Makes the staging file and starts the chain; false when the job ended without one (its
     // record says why).
     bool launch(SafeLinks &links);
+
+    // Every stage of the chain has exited: false when that was the conversion; otherwise the
+    // chain of the next pass has started (or failed to, which its record says, and the job ends
+    // with that).
+    bool startNextPass(SafeLinks &links);
+    // How far the job is, 0 to 1, with its passes.
+    std::optional<double> fraction() const;
+    // sox writes WAV to a pipe, not the output itself.
+    bool soxPipes() const;
 
     // Every stage of the chain is in one process group.
     void signal(int number) const;
@@ -72,9 +86,23 @@ struct ConversionJob {
     State state = State::Queued;
     std::unique_ptr<SoxInput> input;
     int stagedFd = -1;
+    // Between sox and what comes after it, where the samples are measured. Before the stages,
+    // so that they are gone, and its pipes with them, by the time it ends.
+    std::unique_ptr<MeterTee> meter;
     // In the chain's order; sox alone where it reads and writes the types itself.
     std::vector<std::unique_ptr<ChainStage>> stages;
     ChainStage *sox = nullptr;
+    // The second sox that writes a type of sox's own, where the samples are measured between
+    // the two; nothing otherwise.
+    ChainStage *writer = nullptr;
+    Pass pass = Pass::Convert;
+    // What the normalisation does, once measured; whether it was corrected after a lossy
+    // encoder missed its target.
+    Loudness::Plan plan;
+    bool corrected = false;
+    // Passes that measured a limiter's plan off the target, up to a few.
+    int limiterTries = 0;
+    static constexpr int maximumLimiterTries = 3;
     std::unique_ptr<ReadProgress> progress;
     std::unique_ptr<StallWatch> stall;
     // A type sox cannot write, made by the encoder behind it.
@@ -86,8 +114,16 @@ struct ConversionJob {
 
 private:
     // Starts sox, with the decoder in front and the encoder behind it where the job needs
-    // them, all in one process group; false when any of them could not be started.
+    // them, and the meter between, all in one process group; false when any of them could not
+    // be started.
     bool startChain(SafeLinks &safeLinks);
+    // The samples are measured in this pass.
+    bool metered() const;
+    // After a normalised conversion to a lossy type of sox's own: measures what it wrote and
+    // starts the conversion once more, with the gain corrected, where that missed the target.
+    bool convertAgain(SafeLinks &safeLinks);
+    // The chain of the next pass, in place of the one that ended.
+    bool restart(SafeLinks &safeLinks);
     ChainStage *addStage(std::optional<WorkerProtocol::StageRecord::Role> role,
                          const QByteArray &program);
 };

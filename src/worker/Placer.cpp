@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <new>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -150,6 +151,10 @@ void Placer::placeAll()
         record.moveAttempted = true;
         record.placedAt = moved.path;
         record.moveError = moved.error;
+        if (struct stat placed; !moved.path.isEmpty() && fstat(job->stagedFd, &placed) == 0) {
+            record.placedDevice = quint64(placed.st_dev);
+            record.placedInode = quint64(placed.st_ino);
+        }
         if (!moved.path.isEmpty())
             folders.insert(NativePath::folderOf(moved.path));
     }
