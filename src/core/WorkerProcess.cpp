@@ -134,6 +134,9 @@ void WorkerProcess::refuse(const QString &reason)
 
 void WorkerProcess::ended(int exitCode, QProcess::ExitStatus status)
 {
+    // The program ends, and told it to go first: nobody is left to hear of it.
+    if (WorkerReaper::toldToGo(m_process))
+        return;
     if (!m_greeted && status == QProcess::NormalExit) {
         // It went before it said which protocol it speaks: an old worker, or not ours at all, or
         // one the machine had no room for.

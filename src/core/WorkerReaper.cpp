@@ -64,7 +64,10 @@ void WorkerReaper::watch(QProcess *process)
         if (error == QProcess::FailedToStart)
             instance().ended(process);
     });
-    connect(process, &QObject::destroyed, &reaper, [process] { instance().ended(process); });
+    connect(process, &QObject::destroyed, &reaper, [process] {
+        instance().m_toldToGo.remove(process);
+        instance().ended(process);
+    });
 }
 
 void WorkerReaper::adopt(QProcess *process)
@@ -112,10 +115,17 @@ void WorkerReaper::whenAllEnded(const std::function<void()> &then)
         QMetaObject::invokeMethod(&reaper, &WorkerReaper::awaitGroups, Qt::QueuedConnection);
         return;
     }
-    for (QProcess *process : std::as_const(reaper.m_live))
+    for (QProcess *process : std::as_const(reaper.m_live)) {
+        reaper.m_toldToGo.insert(process);
         process->closeWriteChannel();
+    }
     if (!reaper.m_polite.isActive())
         reaper.m_polite.start(politeMs);
+}
+
+bool WorkerReaper::toldToGo(const QProcess *process)
+{
+    return instance().m_toldToGo.contains(process);
 }
 
 void WorkerReaper::ended(QProcess *process)

@@ -27,6 +27,9 @@ public:
     // be helped).
     static void whenAllEnded(const std::function<void()> &then);
 
+    // Whether whenAllEnded() told it to go: its end is the program's, news to nobody.
+    static bool toldToGo(const QProcess *process);
+
     // SIGKILL to a worker and every process of its group.
     static void kill(QProcess *process);
     // SIGKILL to a process group of a worker's children; whenAllEnded() waits for it to be gone
@@ -46,6 +49,7 @@ private:
     void finishWaiting();
 
     QSet<QProcess *> m_live;
+    QSet<const QProcess *> m_toldToGo;
     QSet<qint64> m_killedGroups;
     QTimer m_groups;
     QList<std::function<void()>> m_waiting;
