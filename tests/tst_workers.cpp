@@ -107,6 +107,7 @@ private slots:
     void workerDyingMidJobFailsOnlyThatFile_data();
     void workerDyingMidJobFailsOnlyThatFile();
     void crashWhileCheckingCostsOnlyThatFile();
+    void crashWhileLookingAtAQueuedInputCostsOnlyThatFile();
     void fileThatBreaksParsersFailsAlone();
     void inputSwappedForAFifoMidConversionFailsAndTheBatchGoesOn();
     void tagWriteCutShortFailsAndLeavesNothing();
@@ -232,6 +233,58 @@ void WorkersTest::crashWhileCheckingCostsOnlyThatFile()
                  qPrintable(jobs.at(innocent).input + ": " + ends.at(innocent).detail));
     QVERIFY(!QFile::exists(out("long.mp3")));
     QCOMPARE(stagedFiles(out("")), QStringList{});
+}
+
+void WorkersTest::crashWhileLookingAtAQueuedInputCostsOnlyThatFile()
+{
+    // The worker looks at a job's input as it arrives, behind the running one: here through an
+    // ffprobe that takes its time, so that the crash comes while it looks.
+    QVERIFY(SoxTools::makeTone(in("long.wav"), {"-r", "44100", "-c", "2"}, 120));
+    QVERIFY(SoxTools::makeTone(in("song.flac"), {}, 1));
+    QVERIFY(SoxTools::transcode(in("song.flac"), in("song.m4a"), {"-c:a", "aac"}));
+    const QString probe = m_dir->filePath("ffprobe");
+    {
+        QFile file(probe);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nexec sleep 4.75\n");
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    TaskWrap wrap(m_platform, m_console);
+    wrap.setSoxView(&m_verbose);
+    QList<WorkerProtocol::JobRecord> placed;
+    QList<WorkerProtocol::JobRecord> lost;
+    connect(&wrap, &TaskWrap::placed, this,
+            [&placed](const WorkerProtocol::JobRecord &record) { placed << record; });
+    connect(&wrap, &TaskWrap::queuedTaskLost, this,
+            [&lost](const WorkerProtocol::JobRecord &record) { lost << record; });
+    WorkerProtocol::JobOrder running;
+    running.id = 1;
+    running.input = QFile::encodeName(in("long.wav"));
+    running.output = QFile::encodeName(out("long.mp3"));
+    running.outputOptions = {"-t", "mp3"};
+    WorkerProtocol::JobOrder queued;
+    queued.id = 2;
+    queued.input = QFile::encodeName(in("song.m4a"));
+    queued.output = QFile::encodeName(out("song.flac"));
+    queued.outputOptions = {"-t", "flac"};
+    queued.decoderProgram = "/usr/bin/ffmpeg";
+    queued.probeProgram = QFile::encodeName(probe);
+    wrap.initializeTask();
+    wrap.runTask(running);
+    QVERIFY(QTest::qWaitFor([&] { return soxHasWritten(out("")); }, 20000));
+    wrap.queueTask(queued);
+    QVERIFY(QTest::qWaitFor([&] { return !processesWith({"sleep", "4.75"}).isEmpty(); }, 10000));
+    ::kill(pid_t(wrap.workerId()), SIGSEGV);
+    QVERIFY(QTest::qWaitFor([&] { return !placed.isEmpty() && !lost.isEmpty(); }, 10000));
+    // The one converting did nothing wrong: it runs again; the one looked at ends with the crash.
+    QCOMPARE(placed.size(), 1);
+    QCOMPARE(placed.constFirst().id, quint64(1));
+    QVERIFY(placed.constFirst().runAgain);
+    QCOMPARE(lost.constFirst().id, quint64(2));
+    QVERIFY(!lost.constFirst().runAgain);
+    QCOMPARE(Verdict::decide(lost.constFirst()).result, Verdict::Result::Failed);
+    QVERIFY2(Verdict::decide(lost.constFirst()).detail.contains("signal 11"),
+             qPrintable(Verdict::decide(lost.constFirst()).detail));
 }
 
 void WorkersTest::fileThatBreaksParsersFailsAlone()

@@ -54,6 +54,10 @@ struct BatchRun::Slot {
                          [&run, this] { run.queuedStarted(*this); });
         QObject::connect(wrap.get(), &TaskWrap::queuedTaskWithdrawn, &run,
                          [&run, this] { run.queuedWithdrawn(*this); });
+        QObject::connect(wrap.get(), &TaskWrap::queuedTaskLost, &run,
+                         [&run, this](const WorkerProtocol::JobRecord &record) {
+                             run.queuedLost(*this, record);
+                         });
         QObject::connect(
             wrap.get(), &TaskWrap::placed, &run,
             [&run, this](const WorkerProtocol::JobRecord &record) { run.placed(*this, record); });
@@ -283,6 +287,18 @@ void BatchRun::queuedWithdrawn(Slot &slot)
     if (m_phase != Phase::Stopping)
         m_handedBack.push_back(job);
     fill();
+}
+
+void BatchRun::queuedLost(Slot &slot, const WorkerProtocol::JobRecord &record)
+{
+    const int job = std::exchange(slot.queued, -1);
+    if (job < 0)
+        return;
+    // Ended where it was: it started, in a way, and its verdict is the record's.
+    emit jobStarted(job);
+    conversionEnded(job);
+    slot.placing << job;
+    placed(slot, record);
 }
 
 void BatchRun::slotDone(Slot &slot, TaskWrap::Outcome outcome)

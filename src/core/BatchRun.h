@@ -174,6 +174,7 @@ private:
     void becomeRunning(Slot &slot, int job);
     void queuedStarted(Slot &slot);
     void queuedWithdrawn(Slot &slot);
+    void queuedLost(Slot &slot, const WorkerProtocol::JobRecord &record);
     void slotDone(Slot &slot, TaskWrap::Outcome outcome);
     void placed(Slot &slot, const WorkerProtocol::JobRecord &record);
     // A conversion's child ended, or a job ended without one: the progress moves.

@@ -137,10 +137,12 @@ void TaskWrap::received(Kind kind, const QByteArray &message)
         }
         break;
     }
-    case Kind::Checking: {
-        qint64 checked = -1;
-        if (read(message, checked))
-            m_checking = checked >= 0 ? std::optional<quint64>(quint64(checked)) : std::nullopt;
+    case Kind::Checking:
+    case Kind::Examining: {
+        qint64 looked = -1;
+        if (read(message, looked))
+            (kind == Kind::Checking ? m_checking : m_examining) =
+                looked >= 0 ? std::optional<quint64>(quint64(looked)) : std::nullopt;
         break;
     }
     case Kind::Output: {
@@ -194,11 +196,14 @@ void TaskWrap::workerDied(const QString &reason, bool neverStarted)
 {
     // Let go of it here, but only delete it once its own signal has returned.
     m_worker.release()->deleteLater();
-    const bool queued = m_queuedId.has_value();
-    m_queuedId.reset();
+    const std::optional<quint64> queued = std::exchange(m_queuedId, std::nullopt);
     m_sweepsPending = 0;
-    // What it died on: the output it said it was checking, else the conversion running.
+    // What it died on: the output it said it was checking, else the input it said it was looking
+    // at, else the conversion running.
     std::optional<quint64> culprit = std::exchange(m_checking, std::nullopt);
+    const std::optional<quint64> examined = std::exchange(m_examining, std::nullopt);
+    if (!culprit)
+        culprit = examined;
     if (!culprit && taskIsValid())
         culprit = m_runningId;
     if (taskIsValid()) {
@@ -240,8 +245,17 @@ void TaskWrap::workerDied(const QString &reason, bool neverStarted)
     m_wantedOutputs.clear();
     if (!neverStarted && !folders.isEmpty())
         sweep(QSet<QByteArray>(folders.cbegin(), folders.cend()).values());
-    if (queued)
+    // The job queued behind the running one never started; unless its own input is what the
+    // worker died looking at, it goes to another.
+    if (queued && !neverStarted && culprit == queued) {
+        JobRecord lost;
+        lost.id = *queued;
+        lost.stopRequested = m_stopRequested;
+        lost.workerLost = reason;
+        emit queuedTaskLost(lost);
+    } else if (queued) {
         emit queuedTaskWithdrawn();
+    }
 }
 
 void TaskWrap::taskDataAvailable(const QByteArray &bytes)

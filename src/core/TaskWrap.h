@@ -89,10 +89,13 @@ signals:
     void done(TaskWrap::Outcome outcome);
     // Everything the worker found of a conversion, complete; for one its worker died under, the
     // reason, and whether it died on another job (then this one may run again): the job it
-    // died on is the one it said it was checking, else the one converting.
+    // died on is the one it said it was checking, else the one whose input it said it was
+    // looking at, else the one converting.
     void placed(const WorkerProtocol::JobRecord &record);
     void queuedTaskStarted();
     void queuedTaskWithdrawn();
+    // The worker died looking at the queued conversion's input: it ends with the record.
+    void queuedTaskLost(const WorkerProtocol::JobRecord &record);
     // How far the running conversion has read its input, 0 to 1.
     void progress(double fraction);
     void swept(int removed);
@@ -137,8 +140,10 @@ private:
     qint64 m_soxPid = 0;
     // The running chain's process group, once started.
     qint64 m_chainGroup = 0;
-    // The job whose output the worker says it is checking.
+    // The job whose output the worker says it is checking, and the one whose input it says it
+    // is looking at.
     std::optional<quint64> m_checking;
+    std::optional<quint64> m_examining;
     int m_sweepsPending = 0;
     // The folder of every job the worker holds, for the sweep after a worker that died.
     QHash<quint64, QByteArray> m_heldFolders;

@@ -52,6 +52,9 @@ enum class Kind : quint8 {
     // nothing: the worker lives; sent when it has said nothing else for heartbeatMs
     Alive = 76,
     Problem = 77, // index of the path, why its conversion would fail (QString, empty: it would not)
+    // job id (qint64) whose input the worker begins to look at as the job arrives, while it holds
+    // others, or -1 once it has; the first is on its way before the look begins, as Checking is
+    Examining = 78,
 };
 
 // How often a worker says something at least, and how long one that holds work may be silent

@@ -183,17 +183,25 @@ void Worker::handle(Kind kind, const QByteArray &payload)
         JobOrder order;
         if (!read(payload, order))
             return;
+        // A look that ends the worker while it holds others is told to be this job's.
+        const bool others = !m_jobs.empty() || !m_placing.empty();
+        const qint64 id = qint64(order.id);
         m_jobs.push_back(std::make_unique<ConversionJob>(std::move(order)));
+        if (others)
+            m_out.sendNow(Kind::Examining, WorkerProtocol::payload(id));
         // Looked at now, while the chain before it runs, so that it starts at once after.
         m_jobs.back()->prepare();
+        if (others)
+            send(Kind::Examining, WorkerProtocol::payload(qint64(-1)));
         startFront();
+        makeNextReady();
         break;
     }
     case Kind::Stop:
         // The queued jobs end without a start; the running chain is asked to stop.
         for (auto job = m_jobs.begin(); job != m_jobs.end();) {
             (*job)->record.stopRequested = true;
-            if ((*job)->state == ConversionJob::State::Queued) {
+            if ((*job)->state != ConversionJob::State::Running) {
                 std::unique_ptr<ConversionJob> withdrawn = std::move(*job);
                 job = m_jobs.erase(job);
                 end(std::move(withdrawn));
@@ -246,13 +254,12 @@ void Worker::startFront()
 {
     while (!m_jobs.empty() && m_jobs.front()->state != ConversionJob::State::Running) {
         ConversionJob &front = *m_jobs.front();
-        if (front.state == ConversionJob::State::Queued && !front.record.stopRequested &&
-            !roomToStart()) {
+        if (front.mayStart() && !front.record.stopRequested && !roomToStart()) {
             // Placed without waiting for others from now on, so that the room comes soon.
             m_placer->hurry();
             return;
         }
-        if (front.state == ConversionJob::State::Queued && launch(front)) {
+        if (front.mayStart() && launch(front)) {
             send(Kind::Started, payload(front.order.id, qint64(front.soxPid()), front.record.staged,
                                         qint64(front.group())));
             return;
@@ -263,6 +270,13 @@ void Worker::startFront()
         m_jobs.pop_front();
         end(std::move(ended));
     }
+}
+
+void Worker::makeNextReady()
+{
+    if (m_jobs.size() > 1 && m_jobs.front()->state == ConversionJob::State::Running &&
+        m_jobs[1]->state == ConversionJob::State::Queued)
+        m_jobs[1]->makeReady();
 }
 
 void Worker::readChild(ChainStage &stage, quint64 id, bool toTheEnd)
@@ -351,8 +365,7 @@ void Worker::childExited()
     // The next chain starts before this one's output is looked at, and the broker hears of both
     // at once.
     const bool next = !m_jobs.empty() && !ended->record.stopRequested &&
-                      m_jobs.front()->state == ConversionJob::State::Queued && roomToStart(1) &&
-                      launch(*m_jobs.front());
+                      m_jobs.front()->mayStart() && roomToStart(1) && launch(*m_jobs.front());
     if (next)
         send(Kind::Started,
              payload(m_jobs.front()->order.id, qint64(m_jobs.front()->soxPid()),
@@ -362,6 +375,7 @@ void Worker::childExited()
     m_placing.push_back(std::move(ended));
     if (!next)
         startFront();
+    makeNextReady();
 }
 
 void Worker::placed()

@@ -42,6 +42,9 @@ private:
     // output open, and under a low limit of open files a new chain waits until some have been
     // placed, instead of failing for want of descriptors.
     bool roomToStart(size_t alsoHeld = 0) const;
+    // The job queued behind the running one is made ready meanwhile, so that when the running
+    // chain exits, only the start of the next is left between them.
+    void makeNextReady();
     // Starts a job's chain; false when the job ended without one.
     bool launch(ConversionJob &job);
     void readChild(ChainStage &stage, quint64 id, bool toTheEnd);
