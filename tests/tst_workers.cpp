@@ -540,7 +540,9 @@ void WorkersTest::workerThatNeverAnswersFailsItsFile()
     QVERIFY2(ends.constFirst().detail.contains("the worker stopped answering"),
              qPrintable(ends.constFirst().detail));
     QVERIFY(timer.elapsed() < WorkerProtocol::silenceLimitMs + 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(processesWith({script}).isEmpty(), 5000);
+    // The worker made to sweep after it is the same script, and goes once it is let go of.
+    QTRY_VERIFY_WITH_TIMEOUT(processesWith({script}).isEmpty(),
+                             WorkerProtocol::silenceLimitMs + 5000);
 }
 
 void WorkersTest::workerMemoryStaysFlatOverManyFiles()
