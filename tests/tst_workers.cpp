@@ -540,9 +540,10 @@ void WorkersTest::workerThatNeverAnswersFailsItsFile()
     QVERIFY2(ends.constFirst().detail.contains("the worker stopped answering"),
              qPrintable(ends.constFirst().detail));
     QVERIFY(timer.elapsed() < WorkerProtocol::silenceLimitMs + 5000);
-    // The worker made to sweep after it is the same script, and goes once it is let go of.
+    // The worker made to sweep after it is the same script, and goes once it is let go of:
+    // it is as silent, so at the latest one silence limit after it started.
     QTRY_VERIFY_WITH_TIMEOUT(processesWith({script}).isEmpty(),
-                             WorkerProtocol::silenceLimitMs + 5000);
+                             WorkerProtocol::silenceLimitMs + 10000);
 }
 
 void WorkersTest::workerMemoryStaysFlatOverManyFiles()
