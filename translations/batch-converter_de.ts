@@ -296,6 +296,10 @@
         <source>%1 cannot be made: cannot write to %2</source>
         <translation>%1 lässt sich nicht anlegen: in %2 kann nicht geschrieben werden</translation>
     </message>
+    <message>
+        <source>%1 to convert, %2 would fail, %3 skipped, %4 refused (dry run)</source>
+        <translation>%1 umzuwandeln, %2 würden scheitern, %3 übersprungen, %4 abgelehnt (Probelauf)</translation>
+    </message>
     <message numerus="yes">
         <source>, %n unchanged</source>
         <translation>
@@ -316,6 +320,10 @@
             <numerusform>, %n behalten</numerusform>
             <numerusform>, %n behalten</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>%1 to convert, %2 would fail, %3 unchanged, %4 to remove, %5 kept, %6 refused (dry run)</source>
+        <translation>%1 umzuwandeln, %2 würden scheitern, %3 unverändert, %4 zu entfernen, %5 behalten, %6 abgelehnt (Probelauf)</translation>
     </message>
     <message>
         <source>%1 to convert, %2 unchanged, %3 to remove, %4 kept, %5 refused (dry run)</source>
@@ -437,14 +445,6 @@ Warnungen:
         <translation>Wählen Sie einen Speicherort im Ausgabeordner oder eine andere Wahl als den Abgleich des Ordners.</translation>
     </message>
     <message>
-        <source>Also copy: %1</source>
-        <translation>Mitkopieren: %1</translation>
-    </message>
-    <message>
-        <source>Give names or patterns such as cover.jpg or *.cue, apart by spaces.</source>
-        <translation>Geben Sie Namen oder Muster wie cover.jpg oder *.cue an, durch Leerzeichen getrennt.</translation>
-    </message>
-    <message>
         <source>A sync cannot write ReplayGain tags</source>
         <translation>Ein Abgleich kann keine ReplayGain-Tags setzen</translation>
     </message>
@@ -459,6 +459,14 @@ Warnungen:
     <message>
         <source>Turn off Copy lossy files as they are, or the ReplayGain tags and normalisation.</source>
         <translation>Schalten Sie „Verlustbehaftete kopieren“ aus, oder die ReplayGain-Tags und die Normalisierung.</translation>
+    </message>
+    <message>
+        <source>Also copy: %1</source>
+        <translation>Mitkopieren: %1</translation>
+    </message>
+    <message>
+        <source>Give names or patterns such as cover.jpg or *.cue, apart by spaces.</source>
+        <translation>Geben Sie Namen oder Muster wie cover.jpg oder *.cue an, durch Leerzeichen getrennt.</translation>
     </message>
 </context>
 <context>
@@ -538,6 +546,10 @@ Warnungen:
     <message>
         <source>the output folder; what is in it is taken for outputs</source>
         <translation>der Ausgabeordner; was darin liegt, gilt als Ausgabe</translation>
+    </message>
+    <message>
+        <source>would fail: %1: %2</source>
+        <translation>würde scheitern: %1: %2</translation>
     </message>
     <message>
         <source>would remove: %1 (its input %2 is gone)</source>
@@ -759,6 +771,14 @@ Ausgabetypen: %1</translation>
     <message>
         <source>--normalize takes a loudness from %1 to %2 (LUFS)</source>
         <translation>--normalize nimmt eine Lautheit von %1 bis %2 (LUFS)</translation>
+    </message>
+    <message>
+        <source>Stop a conversion whose programs read and write nothing for S seconds, and fail its file (default: 60).</source>
+        <translation>Eine Umwandlung abbrechen, deren Programme S Sekunden lang nichts lesen und nichts schreiben, und ihre Datei als gescheitert melden (Vorgabe: 60).</translation>
+    </message>
+    <message>
+        <source>--stall-limit takes a number of seconds from 1 to 86400</source>
+        <translation>--stall-limit erwartet eine Zahl von Sekunden von 1 bis 86400</translation>
     </message>
     <message>
         <source>When an output name is taken: rename, skip or replace; sync is --sync.</source>
@@ -1013,6 +1033,36 @@ Ausgabetypen: %1</translation>
     </message>
 </context>
 <context>
+    <name>InputProblems</name>
+    <message>
+        <source>reading its header ended the worker that read it</source>
+        <translation>das Lesen ihres Kopfes beendete den Arbeitsprozess, der sie las</translation>
+    </message>
+</context>
+<context>
+    <name>InputReaders</name>
+    <message>
+        <source>it cannot be opened</source>
+        <translation>sie lässt sich nicht öffnen</translation>
+    </message>
+    <message>
+        <source>SoX cannot read it: %1</source>
+        <translation>SoX kann sie nicht lesen: %1</translation>
+    </message>
+    <message>
+        <source>its header is not one SoX reads</source>
+        <translation>SoX kann ihren Kopf nicht lesen</translation>
+    </message>
+    <message>
+        <source>needs %1, which is not installed (package %2)</source>
+        <translation>braucht %1, das nicht installiert ist (Paket %2)</translation>
+    </message>
+    <message>
+        <source>it cannot be decoded: the decoder finds no audio in it</source>
+        <translation>sie lässt sich nicht dekodieren: der Decoder findet keinen Ton darin</translation>
+    </message>
+</context>
+<context>
     <name>Loudness</name>
     <message>
         <source>normalised with a little less gain than %1 LUFS asks, so that its peaks stay below %2 dBTP</source>
@@ -1103,6 +1153,17 @@ Ausgabetypen: %1</translation>
     <message>
         <source>no samples reached the meter</source>
         <translation>keine Samples erreichten die Messung</translation>
+    </message>
+</context>
+<context>
+    <name>NameLimits</name>
+    <message>
+        <source>the output&apos;s name cannot exist: it is %1 bytes long, more than the %2 a path may have</source>
+        <translation>den Namen der Ausgabe kann es nicht geben: er ist %1 Bytes lang, mehr als die %2, die ein Pfad haben darf</translation>
+    </message>
+    <message>
+        <source>the output&apos;s name cannot exist: its part &quot;%1…&quot; is %2 bytes long, more than the %3 its file system takes</source>
+        <translation>den Namen der Ausgabe kann es nicht geben: sein Teil „%1…“ ist %2 Bytes lang, mehr als die %3, die sein Dateisystem zulässt</translation>
     </message>
 </context>
 <context>
@@ -1886,6 +1947,10 @@ Ausgabetypen: %1</translation>
         <translation>Namens&amp;vorlage:</translation>
     </message>
     <message>
+        <source>Your choice could not be saved: the settings file cannot be written.</source>
+        <translation>Ihre Wahl konnte nicht gespeichert werden: die Einstellungsdatei lässt sich nicht schreiben.</translation>
+    </message>
+    <message>
         <source>Also copy:</source>
         <translation>Mitkopieren:</translation>
     </message>
@@ -1898,6 +1963,10 @@ Ausgabetypen: %1</translation>
         <translation>Namen weiterer Dateien im Ordner jeder Eingabe, die neben ihre Ausgaben kopiert werden, etwa cover.jpg oder *.cue; ohne Rücksicht auf Groß- und Kleinschreibung</translation>
     </message>
     <message>
+        <source>cover.jpg *.cue</source>
+        <translation>cover.jpg *.cue</translation>
+    </message>
+    <message>
         <source>Copy lossy files as they are</source>
         <translation>Verlustbehaftete kopieren</translation>
     </message>
@@ -1905,9 +1974,30 @@ Ausgabetypen: %1</translation>
         <source>An MP3, Ogg Vorbis, Opus, AAC or WMA input is copied byte for byte where the output type is lossy too, instead of being encoded again</source>
         <translation>Eine MP3-, Ogg-Vorbis-, Opus-, AAC- oder WMA-Eingabe wird Byte für Byte kopiert, wenn auch der Ausgabetyp verlustbehaftet ist, statt erneut kodiert zu werden</translation>
     </message>
+</context>
+<context>
+    <name>StallLimitMenu</name>
     <message>
-        <source>cover.jpg *.cue</source>
-        <translation>cover.jpg *.cue</translation>
+        <source>&amp;Give Up on a Stalled File After</source>
+        <translation>&amp;Festhängende Datei aufgeben nach</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n seconds</source>
+        <translation>
+            <numerusform>%n Sekunde</numerusform>
+            <numerusform>%n Sekunden</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n minutes</source>
+        <translation>
+            <numerusform>%n Minute</numerusform>
+            <numerusform>%n Minuten</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>A file whose conversion reads and writes nothing for this long fails, and the batch goes on</source>
+        <translation>Eine Datei, deren Umwandlung so lange nichts liest und nichts schreibt, scheitert, und der Stapel läuft weiter</translation>
     </message>
 </context>
 <context>
@@ -2004,6 +2094,33 @@ Ausgabetypen: %1</translation>
     <message>
         <source>%1 holds no input now (is it there, mounted?): nothing made from it is removed</source>
         <translation>%1 enthält jetzt keine Eingabe (ist er da, eingehängt?): nichts daraus Erstellte wird entfernt</translation>
+    </message>
+</context>
+<context>
+    <name>SystemTrouble</name>
+    <message>
+        <source>too many files are open on this system</source>
+        <translation>auf diesem System sind zu viele Dateien offen</translation>
+    </message>
+    <message>
+        <source>too many open files: the program&apos;s limit of open files is too low</source>
+        <translation>zu viele offene Dateien: die Grenze des Programms für offene Dateien ist zu niedrig</translation>
+    </message>
+    <message>
+        <source>the system allows no more processes</source>
+        <translation>das System erlaubt keine weiteren Prozesse</translation>
+    </message>
+    <message>
+        <source>out of memory</source>
+        <translation>kein Speicher mehr frei</translation>
+    </message>
+    <message>
+        <source>disk full</source>
+        <translation>Datenträger voll</translation>
+    </message>
+    <message>
+        <source>the disk quota is used up</source>
+        <translation>das Speicherkontingent ist aufgebraucht</translation>
     </message>
 </context>
 <context>
@@ -2208,6 +2325,22 @@ Ausgabetypen: %1</translation>
         <translation>ihre Lautheit konnte nicht gemessen werden: %1</translation>
     </message>
     <message>
+        <source>the decoder %1 reported an error: %2</source>
+        <translation>der Decoder %1 meldete einen Fehler: %2</translation>
+    </message>
+    <message>
+        <source>%1 could not be started: %2</source>
+        <translation>%1 konnte nicht gestartet werden: %2</translation>
+    </message>
+    <message>
+        <source>made no progress for %1 s: it read and wrote nothing, and was stopped</source>
+        <translation>kam %1 s lang nicht voran: las und schrieb nichts und wurde beendet</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
         <source>copying it failed: %1</source>
         <translation>das Kopieren schlug fehl: %1</translation>
     </message>
@@ -2322,6 +2455,22 @@ Ausgabetypen: %1</translation>
     <message>
         <source>the worker process %1 ended before it started (status %2)</source>
         <translation>der Arbeitsprozess %1 endete, bevor er begann (Status %2)</translation>
+    </message>
+    <message>
+        <source>the system has no room for another thread (too many processes, or too little memory)</source>
+        <translation>das System hat keinen Platz für einen weiteren Thread (zu viele Prozesse oder zu wenig Speicher)</translation>
+    </message>
+    <message>
+        <source>the worker stopped answering for %1 s and was ended</source>
+        <translation>der Arbeitsprozess antwortete %1 s lang nicht mehr und wurde beendet</translation>
+    </message>
+    <message>
+        <source>the file could not be converted: its worker process ran out of memory</source>
+        <translation>die Datei konnte nicht umgewandelt werden: ihrem Arbeitsprozess ging der Speicher aus</translation>
+    </message>
+    <message>
+        <source>the file could not be converted: %1</source>
+        <translation>die Datei konnte nicht umgewandelt werden: %1</translation>
     </message>
 </context>
 </TS>

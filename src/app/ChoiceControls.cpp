@@ -349,5 +349,6 @@ Batch::Choices ChoiceControls::batchChoices()
         choices.alsoCopy = AudioFiles::NamePatterns::split(m_outlets.alsoCopy->text());
     if (m_outlets.loudness)
         m_outlets.loudness->addTo(choices);
+    choices.stallSeconds = m_settings.stallSeconds();
     return choices;
 }

@@ -12,6 +12,7 @@
 #include "core/QuitOnSignal.h"
 #include "core/Shards.h"
 #include "core/SyncManifest.h"
+#include "core/WorkerReaper.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -128,8 +129,8 @@ QString CliBatch::stateWord(FileState state)
 
 void CliBatch::exitLater(int status)
 {
-    QMetaObject::invokeMethod(
-        qApp, [status] { QCoreApplication::exit(status); }, Qt::QueuedConnection);
+    // Not before every worker, and so every child, has ended.
+    WorkerReaper::whenAllEnded([status] { QCoreApplication::exit(status); });
 }
 
 void CliBatch::stopEarly(const QString &message)
@@ -169,6 +170,7 @@ void CliBatch::start()
     choices.outputFolder = m_folder;
     choices.keepTags = m_options.keepTags;
     choices.verifyAll = m_options.verify;
+    choices.stallSeconds = m_options.stallSeconds;
     choices.slotCount = m_options.jobs;
     choices.copyLossy = m_options.copyLossy;
     choices.alsoCopy = m_options.alsoCopy;
@@ -394,7 +396,8 @@ void CliBatch::report(qsizetype index)
             line(stdout, tr("skipped: %1: %2").arg(shown(file.input), shown(file.reason)));
         break;
     case FileState::Failed:
-        line(stderr, tr("failed: %1: %2").arg(shown(file.input), shown(file.reason)));
+        line(stderr, (m_options.dryRun ? tr("would fail: %1: %2") : tr("failed: %1: %2"))
+                         .arg(shown(file.input), shown(file.reason)));
         break;
     case FileState::NotStarted:
         line(stderr, tr("not started: %1: %2").arg(shown(file.input), shown(file.reason)));

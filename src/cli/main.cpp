@@ -49,8 +49,8 @@ int main(int argc, char *argv[])
     const int status = app.exec();
     // Everything is said and written, the manifest closed: what is left is memory, which the
     // end of the process gives back at once, where taking apart the entries of a library of
-    // 20,000 files one by one costs a sync with nothing to do a tenth of its time. The workers
-    // end by themselves as their orders close.
+    // 20,000 files one by one costs a sync with nothing to do a tenth of its time. Every worker
+    // has ended before the loop returns (WorkerReaper).
     std::fflush(nullptr);
     std::_Exit(status);
 }

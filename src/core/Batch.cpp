@@ -3,8 +3,10 @@
 
 #include "AudioFiles.h"
 #include "InputDurations.h"
+#include "InputProblems.h"
 #include "InputTags.h"
 #include "LossyTypes.h"
+#include "NameLimits.h"
 #include "NativePath.h"
 #include "OtherFiles.h"
 #include "Shards.h"
@@ -78,7 +80,7 @@ const BatchFile *Batch::fileByKey(quint64 key) const
 bool Batch::isBusy() const
 {
     return m_phase == Phase::Looking || m_phase == Phase::ReadingTags ||
-           m_phase == Phase::Running || m_phase == Phase::Stopping;
+           m_phase == Phase::Foretelling || m_phase == Phase::Running || m_phase == Phase::Stopping;
 }
 
 QString Batch::syncTrouble() const
@@ -310,9 +312,17 @@ void Batch::name(const QHash<int, TagNaming::Fields> &tags)
         file.wasAnInput = named.wasAnInput;
         file.numberedFrom = named.numberedFrom;
         file.number = named.number;
+        const QString problem =
+            named.skip ? QString() : NameLimits::problem(NativePath::encode(named.output));
         if (named.skip) {
             file.state = FileState::Skipped;
             file.reason = tr("%1 exists").arg(named.output);
+            if (!album.isEmpty())
+                m_absentTracks.append({album, file.input.section(QLatin1Char('/'), -1)});
+        } else if (!problem.isEmpty()) {
+            // Refused before anything is made for it, not failed after it was converted.
+            file.state = FileState::Refused;
+            file.reason = problem;
             if (!album.isEmpty())
                 m_absentTracks.append({album, file.input.section(QLatin1Char('/'), -1)});
         } else {
@@ -329,8 +339,14 @@ void Batch::finishDryRun()
 {
     if (m_phase != Phase::Planned)
         return;
-    for (const int index : std::as_const(m_jobFiles))
-        m_files[index].state = FileState::Planned;
+    // Only conversions are foretold: a copy reads no audio.
+    QList<int> foretold;
+    for (const int index : std::as_const(m_jobFiles)) {
+        if (m_files.at(index).kind == WorkerProtocol::JobKind::Copy)
+            m_files[index].state = FileState::Planned;
+        else
+            foretold << index;
+    }
     // What a sync would remove or keep, as the run would say it.
     if (m_sync)
         for (int i = 0; i < m_sync->plannedRemovals().size(); ++i) {
@@ -341,8 +357,20 @@ void Batch::finishDryRun()
                     ? FileState::Removed
                     : FileState::Kept;
         }
-    m_phase = Phase::Finished;
-    emit finished();
+    m_phase = Phase::Foretelling;
+    m_problems = std::make_unique<InputProblems>(m_platform, inputsOf(foretold),
+                                                 SoxCommand::typeWord(m_choices.inputOptions));
+    connect(m_problems.get(), &InputProblems::read, this,
+            [this, foretold](const QStringList &problems) {
+                m_problems.release()->deleteLater();
+                for (qsizetype job = 0; job < foretold.size(); ++job) {
+                    BatchFile &file = m_files[foretold.at(job)];
+                    file.reason = problems.value(job);
+                    file.state = file.reason.isEmpty() ? FileState::Planned : FileState::Failed;
+                }
+                m_phase = Phase::Finished;
+                emit finished();
+            });
 }
 
 void Batch::run()
@@ -389,7 +417,7 @@ void Batch::run()
                               m_choices.niceIncrement, m_choices.keepTags,
                               m_choices.verifyAll,     m_choices.replayGain,
                               m_choices.normalizeTo,   m_albumOfJob,
-                              m_absentTracks};
+                              m_absentTracks,          m_choices.stallSeconds};
     command.inputTime = m_choices.sync;
     command.hashInputs = m_choices.sync && m_choices.checksum;
     m_run = std::make_unique<BatchRun>(m_platform, m_console, m_client, std::move(jobs),
@@ -431,9 +459,11 @@ void Batch::cancel()
     switch (m_phase) {
     case Phase::Looking:
     case Phase::ReadingTags:
+    case Phase::Foretelling:
         m_tags.reset();
         m_others.reset();
         m_sync.reset();
+        m_problems.reset();
         m_cancelled = true;
         for (BatchFile &file : m_files)
             if (file.state == FileState::Waiting) {
@@ -619,12 +649,28 @@ QString Batch::summaryText() const
 
 QString Batch::dryRunSummaryText() const
 {
-    if (m_choices.sync)
+    if (m_choices.sync) {
+        if (const int failing = count(FileState::Failed); failing > 0)
+            return tr("%1 to convert, %2 would fail, %3 unchanged, %4 to remove, %5 kept, %6 "
+                      "refused (dry run)")
+                .arg(count(FileState::Planned))
+                .arg(failing)
+                .arg(count(FileState::Unchanged))
+                .arg(count(FileState::Removed))
+                .arg(count(FileState::Kept))
+                .arg(count(FileState::Refused) + count(FileState::LeftOut));
         return tr("%1 to convert, %2 unchanged, %3 to remove, %4 kept, %5 refused (dry run)")
             .arg(count(FileState::Planned))
             .arg(count(FileState::Unchanged))
             .arg(count(FileState::Removed))
             .arg(count(FileState::Kept))
+            .arg(count(FileState::Refused) + count(FileState::LeftOut));
+    }
+    if (const int failing = count(FileState::Failed); failing > 0)
+        return tr("%1 to convert, %2 would fail, %3 skipped, %4 refused (dry run)")
+            .arg(count(FileState::Planned))
+            .arg(failing)
+            .arg(count(FileState::Skipped))
             .arg(count(FileState::Refused) + count(FileState::LeftOut));
     return tr("%1 to convert, %2 skipped, %3 refused (dry run)")
         .arg(count(FileState::Planned))
@@ -754,6 +800,7 @@ void Batch::syncLooked()
 void Batch::syncNamed()
 {
     const QString folder = m_choices.outputFolder + QLatin1Char('/');
+    m_jobFiles.clear();
     for (const int index : std::as_const(m_makes)) {
         BatchFile &file = m_files[index];
         const auto &naming = m_sync->namings().value(m_syncInput.value(index));
@@ -761,13 +808,21 @@ void Batch::syncNamed()
             continue;
         file.output = folder + naming->output;
         file.replaces = naming->replaces;
+        if (const QString problem = NameLimits::problem(NativePath::encode(file.output));
+            !problem.isEmpty()) {
+            // Refused before anything is made for it; its name goes back.
+            file.state = FileState::Refused;
+            file.reason = problem;
+            m_sync->notPlaced(m_syncInput.value(index));
+            continue;
+        }
         if (m_choices.dryRun && !naming->keptAsEdited.isEmpty())
             file.warnings << tr("%1 was changed since it was made: it is kept as it is, and the "
                                 "new output is %2")
                                  .arg(NativePath::display(folder + naming->keptAsEdited),
                                       NativePath::display(file.output));
+        m_jobFiles << index;
     }
-    m_jobFiles = m_makes;
     const QList<SyncPlan::Removal> &removals = m_sync->plannedRemovals();
     for (int i = 0; i < removals.size(); ++i) {
         BatchFile entry;

@@ -21,6 +21,7 @@
 
 class ConsoleSink;
 class InputDurations;
+class InputProblems;
 class InputTags;
 class OtherFiles;
 class Platform;
@@ -91,6 +92,8 @@ public:
         QString outputFolder;
         bool keepTags = true;
         bool verifyAll = false;
+        // A conversion whose programs read and write nothing for this long fails its file.
+        int stallSeconds = 60;
         int slotCount = 1;
         int niceIncrement = 0;
         // The lengths of the inputs are read while the first files convert, for the time left
@@ -132,6 +135,8 @@ public:
         ReadingTags,
         // Every output is named; run() or a dry run's report comes next.
         Planned,
+        // A dry run: a worker opens each input to foretell which would fail.
+        Foretelling,
         Running,
         // Cancelled, or stopped for want of sox: its conversions are ending.
         Stopping,
@@ -182,8 +187,9 @@ public:
     void plan();
     // Runs what the plan left to convert; finished() follows once every file has ended.
     void run();
-    // The plan's answer without a run: every file that would convert is Planned; finished()
-    // follows at once.
+    // The plan's answer without a run: a worker opens each file that would convert and reads its
+    // header; one that would fail is Failed with the reason, the others Planned; finished()
+    // follows.
     void finishDryRun();
     // From reading tags: the batch ends at once, nothing started. While running: asks every
     // conversion to stop; the files not started end as cancelled.
@@ -267,6 +273,7 @@ private:
     std::unique_ptr<InputTags> m_tags;
     std::unique_ptr<OtherFiles> m_others;
     bool m_othersFound = false;
+    std::unique_ptr<InputProblems> m_problems;
     std::unique_ptr<BatchRun> m_run;
     std::unique_ptr<InputDurations> m_durations;
     BatchProgress m_progress;

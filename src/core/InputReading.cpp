@@ -36,13 +36,17 @@ void InputReading::readRest()
         m_answered += unknown;
         readRest();
     });
-    m_worker->send(m_request, request(m_paths, m_answered));
+    const QList<QByteArray> rest = m_paths.mid(m_answered);
+    m_worker->send(m_request, request(rest, m_answered, QStringList(rest.size(), m_inputType)));
+    // Each answer comes within a header read's time limit: a worker silent for longer is ended,
+    // and its file has no answer.
+    m_worker->setAwaiting(true);
 }
 
-QByteArray InputReading::request(const QList<QByteArray> &paths, qsizetype first) const
+QByteArray InputReading::request(const QList<QByteArray> &rest, qsizetype,
+                                 const QStringList &types) const
 {
-    const QList<QByteArray> rest = paths.mid(first);
-    return payload(rest, QStringList(rest.size(), m_inputType));
+    return payload(rest, types);
 }
 
 void InputReading::received(Kind kind, const QByteArray &message)

@@ -35,10 +35,11 @@ protected:
     virtual void skip(qsizetype count) = 0;
     // Every path has its answer, or is known to have none.
     virtual void finish() = 0;
+    // The request's payload for the paths from the first'th on (rest) and their types.
+    virtual QByteArray request(const QList<QByteArray> &rest, qsizetype first,
+                               const QStringList &types) const;
 
     qsizetype pathCount() const { return m_paths.size(); }
-    // The request for the paths from first on: by default the paths and the input type of each.
-    virtual QByteArray request(const QList<QByteArray> &paths, qsizetype first) const;
 
 private:
     void received(WorkerProtocol::Kind kind, const QByteArray &message);

@@ -13,9 +13,9 @@ OtherFiles::OtherFiles(Platform &platform, const QStringList &folders, const QSt
     QMetaObject::invokeMethod(this, &OtherFiles::readRest, Qt::QueuedConnection);
 }
 
-QByteArray OtherFiles::request(const QList<QByteArray> &paths, qsizetype first) const
+QByteArray OtherFiles::request(const QList<QByteArray> &rest, qsizetype, const QStringList &) const
 {
-    return payload(paths.mid(first), m_patterns);
+    return payload(rest, m_patterns);
 }
 
 qsizetype OtherFiles::take(Kind kind, const QByteArray &message)

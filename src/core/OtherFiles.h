@@ -25,7 +25,8 @@ signals:
     void read(const QList<QList<OtherFiles::Found>> &found);
 
 private:
-    QByteArray request(const QList<QByteArray> &paths, qsizetype first) const override;
+    QByteArray request(const QList<QByteArray> &rest, qsizetype first,
+                       const QStringList &types) const override;
     qsizetype take(WorkerProtocol::Kind kind, const QByteArray &message) override;
     void skip(qsizetype count) override;
     void finish() override;

@@ -29,12 +29,13 @@ SyncRemoval::SyncRemoval(Platform &platform, const QList<Removal> &removals, con
     QMetaObject::invokeMethod(this, &SyncRemoval::readRest, Qt::QueuedConnection);
 }
 
-QByteArray SyncRemoval::request(const QList<QByteArray> &paths, qsizetype first) const
+QByteArray SyncRemoval::request(const QList<QByteArray> &rest, qsizetype first,
+                                const QStringList &) const
 {
     RemovalOrder order;
     order.within = m_within;
-    for (qsizetype i = first; i < paths.size(); ++i) {
-        order.paths << paths.at(i);
+    order.paths = rest;
+    for (qsizetype i = first; i < first + rest.size(); ++i) {
         order.sizes << m_removals.at(i).recorded.size;
         order.modified << m_removals.at(i).recorded.modified;
     }

@@ -65,8 +65,8 @@ template <typename Order, typename Visit> void fields(Order &o, Visit &&visit)
     visit(o.id, o.kind, o.soxProgram, o.inputOptions, o.outputOptions, o.verbose, o.input, o.output,
           o.numberedFrom, o.number, o.replace, o.inputType, o.outputType, o.keepTags, o.verifyAll,
           o.niceIncrement, o.checkMilliseconds, o.decoderProgram, o.encoderProgram, o.probeProgram,
-          o.replayGain, o.normalizeTo, o.inputTime, o.exactName, o.hashInput, o.supersedes,
-          o.supersededSize, o.supersededModified);
+          o.replayGain, o.normalizeTo, o.stallSeconds, o.inputTime, o.exactName, o.hashInput,
+          o.supersedes, o.supersededSize, o.supersededModified);
 }
 
 template <typename Loudness, typename Visit> void loudnessFields(Loudness &l, Visit &&visit)
@@ -81,18 +81,19 @@ template <typename Album, typename Visit> void albumFields(Album &a, Visit &&vis
 
 template <typename Stage, typename Visit> void stageFields(Stage &s, Visit &&visit)
 {
-    visit(s.role, s.program, s.exitStatus, s.lastLine);
+    visit(s.role, s.program, s.exitStatus, s.lastLine, s.errorLine);
 }
 
 template <typename Record, typename Visit> void recordFields(Record &r, Visit &&visit)
 {
-    visit(r.id, r.refusal, r.stagingError, r.stagingFolder, r.startErrno, r.missingProgram,
-          r.stages, r.soxRefusal, r.started, r.stopRequested, r.exitStatus, r.failLine, r.warnings,
-          r.lastLine, r.outputExists, r.outputSize, r.inputChanged, r.inputSeconds, r.outputSeconds,
-          r.statedSeconds, r.inputBits, r.outputBits, r.damage, r.tagProblem, r.tagWriteError,
-          r.tagsDamaged, r.tagWarnings, r.loudness, r.loudnessWarnings, r.loudnessFailure,
-          r.syncError, r.moveAttempted, r.placedAt, r.moveError, r.placedDevice, r.placedInode,
-          r.staged, r.tail, r.leftOut, r.workerLost, r.inputSize, r.inputModified, r.inputHash,
+    visit(r.id, r.refusal, r.stagingError, r.stagingFolder, r.startErrno, r.startProgram,
+          r.missingProgram, r.stages, r.soxRefusal, r.started, r.stopRequested, r.exitStatus,
+          r.stalledSeconds, r.noSpaceLeft, r.failLine, r.warnings, r.lastLine, r.outputExists,
+          r.outputSize, r.inputChanged, r.inputSeconds, r.outputSeconds, r.statedSeconds,
+          r.inputBits, r.outputBits, r.damage, r.tagProblem, r.tagWriteError, r.tagsDamaged,
+          r.tagWarnings, r.loudness, r.loudnessWarnings, r.loudnessFailure, r.syncError,
+          r.moveAttempted, r.placedAt, r.moveError, r.placedDevice, r.placedInode, r.staged, r.tail,
+          r.leftOut, r.workerLost, r.runAgain, r.inputSize, r.inputModified, r.inputHash,
           r.placedSize, r.placedModified, r.copyError, r.supersededRemoved, r.supersededKept);
 }
 

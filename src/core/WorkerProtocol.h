@@ -32,12 +32,15 @@ enum class Kind : quint8 {
     Finish = 6,    // no more jobs are coming: outputs are placed at once, not gathered for a flush
     Tags = 7,      // paths (QList<QByteArray>) with their types (QStringList): the naming tags
     AlbumTags = 8, // QList<AlbumTagOrder>: an album's gain written into its placed outputs
-    // (9 and 10 are other branches'.)
+    // paths (QList<QByteArray>), their types (QStringList) and the decoder and probe programs
+    // (QByteArray each, empty where not installed): what would stop each file's conversion
+    Problems = 10,
+    // (9 is another branch's.)
     Hashes = 11, // paths (QList<QByteArray>) with their types (QStringList): content hashes
     Remove = 12, // a RemovalOrder: outputs to remove where they are as recorded
     Others = 13, // folders (QList<QByteArray>) with name patterns (QStringList): other files
     // Worker to broker.
-    Started = 65,  // job id, sox's process id, the staged path
+    Started = 65,  // job id, sox's process id, the staged path, the chain's process group
     Output = 66,   // job id, bytes sox printed (only the first outputBudget of each job)
     Progress = 67, // job id, how far sox has read its input (double, 0 to 1)
     Exited = 71,   // a JobRecord as far as sox goes: its status and output; the check follows
@@ -46,11 +49,31 @@ enum class Kind : quint8 {
     Length = 70,   // index of the first path, seconds of each (QList<double>, negative unknown)
     TagsRead = 72, // index of the path, its naming tags (QStringList in namingTagKeys' order)
     AlbumTagsWritten = 73, // index of the order, why it was not written (empty when it was)
-    // (74 to 77 are other branches'.)
-    Hashed = 78,      // index of the path, its content hash (QByteArray, hex; empty: unreadable)
-    Removed = 79,     // index of the output, a RemovalOutcome (quint8) and why (QString)
-    OthersFound = 80, // index of the folder, names (QList<QByteArray>), sizes and times (qint64)
+    // job id (qint64) whose output the worker begins to check, or -1 once the check has ended;
+    // the first is on its way before the check begins, so that a worker that dies checking names
+    // the job it died on
+    Checking = 75,
+    // nothing: the worker lives; sent when it has said nothing else for heartbeatMs
+    Alive = 76,
+    Problem = 77, // index of the path, why its conversion would fail (QString, empty: it would not)
+    // job id (qint64) whose input the worker begins to look at as the job arrives, while it holds
+    // others, or -1 once it has; the first is on its way before the look begins, as Checking is
+    Examining = 78,
+    // (74 is another branch's.)
+    Hashed = 79,      // index of the path, its content hash (QByteArray, hex; empty: unreadable)
+    Removed = 80,     // index of the output, a RemovalOutcome (quint8) and why (QString)
+    OthersFound = 81, // index of the folder, names (QList<QByteArray>), sizes and times (qint64)
 };
+
+// How often a worker says something at least, and how long one that holds work may be silent
+// before it counts as stopped.
+constexpr int heartbeatMs = 1000;
+constexpr int silenceLimitMs = 10000;
+
+// A worker's exit status when the machine ran short under it (of memory, or of room for the
+// thread it needs), so that the broker can say why.
+constexpr int exitOutOfMemory = 73;
+constexpr int exitNoThread = 74;
 
 // The tags an output can be named from, by their TagLib property names, in the order a TagsRead
 // frame carries them.
@@ -147,6 +170,8 @@ struct JobOrder {
     // Each output's integrated loudness is brought to this many LUFS, by a pass that measures
     // first.
     std::optional<double> normalizeTo;
+    // A stage of the chain that reads and writes nothing for this long is killed (0: never).
+    qint32 stallSeconds = 60;
     // The output gets the input's modification time before it takes its name.
     bool inputTime = false;
     // The output takes its wanted name or none: no number is added where it is taken meanwhile.
@@ -171,6 +196,9 @@ struct StageRecord {
     QString program;
     qint32 exitStatus = 0;
     QString lastLine;
+    // The first error a decoder printed about the audio (it prints nothing else; what it says of
+    // a cover picture is not the audio's); empty when none.
+    QString errorLine;
 };
 
 QDataStream &operator<<(QDataStream &stream, const StageRecord &stage);
@@ -203,8 +231,10 @@ struct JobRecord {
     // The staging file could not be made: why.
     QString stagingError;
     QByteArray stagingFolder;
-    // sox could not be started: errno of the exec, 0 when it started.
+    // A program of the chain could not be started: errno of the start, 0 when all started, and
+    // the program's name.
     qint32 startErrno = 0;
+    QString startProgram;
     // A program the job needs besides sox is not installed: its name.
     QString missingProgram;
     // The decoder and encoder of a chain, in their order.
@@ -215,6 +245,10 @@ struct JobRecord {
     bool stopRequested = false;
     // The exit status, 128 + the signal for one ended by a signal.
     qint32 exitStatus = 0;
+    // The chain was killed for reading and writing nothing for this many seconds; 0 when not.
+    qint32 stalledSeconds = 0;
+    // The chain failed while the output's file system had no room left.
+    bool noSpaceLeft = false;
     QString failLine;
     QStringList warnings;
     QString lastLine;
@@ -259,8 +293,10 @@ struct JobRecord {
     // left out.
     QByteArray tail;
     qint64 leftOut = 0;
-    // Set by the broker: the worker ended while it held this job.
+    // Set by the broker: the worker ended while it held this job, and whether that was through no
+    // fault of this job's (it died on another), so that it runs again.
     QString workerLost;
+    bool runAgain = false;
     // The input as it was held, when it was opened: its size (-1: none held) and time.
     qint64 inputSize = -1;
     qint64 inputModified = 0;

@@ -88,7 +88,7 @@ Copied copy(int from, int to, bool hash, const std::atomic_bool &stop)
     return copied;
 }
 
-QByteArray hash(int fd)
+QByteArray hash(int fd, const std::function<void()> &reading)
 {
     QCryptographicHash hasher(algorithm);
     QByteArray buffer(piece, Qt::Uninitialized);
@@ -103,6 +103,8 @@ QByteArray hash(int fd)
             return hasher.result().toHex();
         hasher.addData(QByteArrayView(buffer.constData(), got));
         offset += got;
+        if (reading)
+            reading();
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <functional>
 
 // Bytes of one file into another, as they are, and the content hash of a file: what a copy job
 // and a sync's --checksum read.
@@ -24,6 +25,7 @@ struct Copied {
 Copied copy(int from, int to, bool hash, const std::atomic_bool &stop);
 
 // The content hash (hex) of what fd holds, read from its start; empty when it cannot be read.
-QByteArray hash(int fd);
+// reading is called between pieces.
+QByteArray hash(int fd, const std::function<void()> &reading = {});
 
 } // namespace FileCopy

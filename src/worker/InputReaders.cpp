@@ -3,12 +3,15 @@
 
 #include "AudioLength.h"
 #include "FileCopy.h"
+#include "InputFacts.h"
 #include "SoxInput.h"
 #include "TagFile.h"
 #include "WorkerClock.h"
 #include "core/AudioFiles.h"
 #include "core/NativePath.h"
+#include "core/Pipeline.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -17,6 +20,56 @@ using namespace WorkerProtocol;
 
 namespace InputReaders
 {
+
+namespace
+{
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("InputReaders", text);
+}
+
+// Why a file would not convert, as far as opening it and reading its header tell, the way its
+// conversion looks at it; empty when nothing does. told is the type the person gave, empty where
+// sox goes by the content or the extension.
+QString problemOf(const QByteArray &path, const QString &told, const QByteArray &decoder,
+                  const QByteArray &probe)
+{
+    const SoxInput input(path);
+    if (!input.refusal().isEmpty())
+        return input.refusal();
+    if (input.heldPath().isEmpty())
+        return tr("it cannot be opened");
+    // A type the person gave may need the input options to be read at all (raw data).
+    if (!told.isEmpty())
+        return {};
+    WorkerProtocol::JobOrder order;
+    order.input = path;
+    order.decoderProgram = decoder;
+    order.probeProgram = probe;
+    WorkerClock::armTimeLimit(order.checkMilliseconds);
+    const InputFacts facts = InputFacts::examine(order, input.heldPath());
+    QString problem;
+    if (!facts.decoded && facts.soxType.isEmpty()) {
+        struct stat info;
+        const AudioLength::Input opened = AudioLength::open(
+            input.heldPath(), {}, AudioLength::typeOf({}, path),
+            stat(input.heldPath().constData(), &info) == 0 ? qint64(info.st_size) : 0);
+        problem = tr("SoX cannot read it: %1")
+                      .arg(opened.refusal.isEmpty() ? tr("its header is not one SoX reads")
+                                                    : opened.refusal);
+    } else if (facts.decoded && decoder.isEmpty()) {
+        problem =
+            tr("needs %1, which is not installed (package %2)")
+                .arg(Pipeline::decoderProgram(), Pipeline::packageOf(Pipeline::decoderProgram()));
+    } else if (facts.decoded && !probe.isEmpty() && !facts.streamFound) {
+        problem = tr("it cannot be decoded: the decoder finds no audio in it");
+    }
+    WorkerClock::armTimeLimit(0);
+    return problem;
+}
+
+} // namespace
 
 void lengths(const QByteArray &request, const Reply &reply)
 {
@@ -70,16 +123,39 @@ void tags(const QByteArray &request, const Reply &reply)
     }
 }
 
+void problems(const QByteArray &request, const Reply &reply)
+{
+    QList<QByteArray> paths;
+    QStringList types;
+    QByteArray decoder;
+    QByteArray probe;
+    if (!read(request, paths, types, decoder, probe))
+        return;
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        reply(Kind::Problem,
+              payload(qint32(i), problemOf(paths.at(i), types.value(i), decoder, probe)));
+}
+
 void hashes(const QByteArray &request, const Reply &reply)
 {
     QList<QByteArray> paths;
     QStringList types;
     if (!read(request, paths, types))
         return;
+    // A large file takes a while: the broker hears that the worker lives meanwhile.
+    qint64 lastSaid = WorkerClock::now();
+    const auto reading = [&] {
+        if (WorkerClock::now() - lastSaid >= heartbeatMs) {
+            reply(Kind::Alive, {});
+            lastSaid = WorkerClock::now();
+        }
+    };
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const SoxInput input(paths.at(i));
         reply(Kind::Hashed,
-              payload(qint32(i), input.fd() < 0 ? QByteArray() : FileCopy::hash(input.fd())));
+              payload(qint32(i),
+                      input.fd() < 0 ? QByteArray() : FileCopy::hash(input.fd(), reading)));
+        lastSaid = WorkerClock::now();
     }
 }
 

@@ -19,6 +19,8 @@ using Reply = std::function<void(WorkerProtocol::Kind kind, const QByteArray &pa
 void lengths(const QByteArray &request, const Reply &reply);
 // A Tags request: a TagsRead frame a file.
 void tags(const QByteArray &request, const Reply &reply);
+// A Problems request: a Problem frame a file, as InputFacts would find it for its conversion.
+void problems(const QByteArray &request, const Reply &reply);
 // A Hashes request: a Hashed frame a file.
 void hashes(const QByteArray &request, const Reply &reply);
 // An Others request: an OthersFound frame a folder, with the regular files in it (not below it)

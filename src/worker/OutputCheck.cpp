@@ -91,11 +91,9 @@ void measureInput(const ConversionJob &job, const QByteArray &input, JobRecord &
 {
     const InputFacts &facts = job.facts;
     if (facts.decoded) {
-        // TagLib tells the length of what libsox cannot read from its header; ffprobe's stands
-        // in where TagLib knows no such file.
-        const std::optional<double> told =
-            TagFile::seconds(input, AudioLength::typeOf(job.order.inputType, job.order.input));
-        record.inputSeconds = told ? told : facts.estimate;
+        // What its header stated before the chain began (TagLib's, or ffprobe's where TagLib
+        // knows no such file): an input cut short meanwhile would tell its shorter length now.
+        record.inputSeconds = facts.seconds ? facts.seconds : facts.estimate;
         return;
     }
     if (!facts.lengthDoubted) {
