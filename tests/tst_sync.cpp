@@ -144,6 +144,7 @@ private slots:
     void shardsSyncIntoOneFolder();
     void killedAtRandomMomentsNothingTwiceNothingLost();
     void theWindowKeepsTheFolderInSyncToo();
+    void theWindowAndTheCommandLineShareOneSync();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -646,6 +647,43 @@ void SyncTest::theWindowKeepsTheFolderInSyncToo()
     QCOMPARE(platform.alerts.size(), alerts + 1);
     QCOMPARE(platform.alerts.last().message, "A sync cannot write ReplayGain tags");
     QCOMPARE(modified(path("out/Music/A/01.mp3")), modified(path("Music/A/01.flac")));
+}
+
+void SyncTest::theWindowAndTheCommandLineShareOneSync()
+{
+    // The same choices made in either face make the same outputs: a nightly sync from cron and
+    // one from the window now and then leave each other's work alone.
+    tone("Music/A/01.flac", 0.2);
+    tone("Music/B/02.flac", 0.3);
+    QVERIFY(QDir().mkpath(path("out")));
+    const QStringList cli{"--keep-structure", "--type", "mp3", path("Music"), "-o", path("out")};
+    QCOMPARE(summaryOf(jsonLines(sync(cli).out)).value("converted").toInt(), 2);
+    ScriptedPlatform platform;
+    platform.settings.insert("path", path("out"));
+    const auto windowSync = [&] {
+        TestWindow window(platform);
+        QComboBox *type = window.combo("toFormat");
+        type->setCurrentIndex(type->findData(".mp3"));
+        QComboBox *placement = window.combo("placement");
+        placement->setCurrentIndex(placement->findData("keep-structure"));
+        QComboBox *whenTaken = window.combo("whenTaken");
+        whenTaken->setCurrentIndex(whenTaken->findData("sync"));
+        // As the command line does unless told --no-tags.
+        window.checkBox("keepTagsSwitch")->setChecked(true);
+        window.soxView->addFilesToArray({path("Music")});
+        if (!window.run())
+            qWarning("the window's sync did not end");
+        QList<FileState> states;
+        for (int row = 0; row < window.soxView->inputList().size(); ++row)
+            states << window.stateOfRow(row);
+        return states;
+    };
+    QCOMPARE(windowSync(), (QList<FileState>{FileState::Unchanged, FileState::Unchanged}));
+    tone("Music/B/02.flac", 0.4);
+    QCOMPARE(windowSync(), (QList<FileState>{FileState::Unchanged, FileState::Converted}));
+    const QJsonObject summary = summaryOf(jsonLines(sync(cli).out));
+    QCOMPARE(summary.value("converted").toInt(), 0);
+    QCOMPARE(summary.value("unchanged").toInt(), 2);
 }
 
 QTEST_MAIN(SyncTest)
