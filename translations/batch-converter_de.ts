@@ -806,6 +806,10 @@ Ausgabetypen: %1</translation>
         <source>Inputs of the types %1 need %2 (package %3), which is not installed.</source>
         <translation>Eingaben der Typen %1 brauchen %2 (Paket %3), das nicht installiert ist.</translation>
     </message>
+    <message>
+        <source>MP3 (.mp3)</source>
+        <translation>MP3 (.mp3)</translation>
+    </message>
 </context>
 <context>
     <name>PlainReason</name>
@@ -1641,6 +1645,10 @@ Warnungen:
     <message>
         <source>needs %1, which is not installed (package %2)</source>
         <translation>braucht %1, das nicht installiert ist (Paket %2)</translation>
+    </message>
+    <message>
+        <source>down-mixed from %1 channels to stereo, the most the output type holds (ITU-R BS.775: centre and surrounds at -3 dB, the LFE left out)</source>
+        <translation>von %1 Kanälen auf Stereo heruntergemischt, mehr fasst der Ausgabetyp nicht (ITU-R BS.775: Mitte und Surround mit -3 dB, ohne LFE)</translation>
     </message>
 </context>
 <context>

@@ -5,7 +5,8 @@ namespace SoxCommand
 {
 
 QStringList argumentVector(bool verbose, const QStringList &inputOptions, const QString &input,
-                           const QStringList &outputOptions, const QString &output)
+                           const QStringList &outputOptions, const QString &output,
+                           const QStringList &effects)
 {
     QStringList arguments;
     if (verbose)
@@ -13,7 +14,7 @@ QStringList argumentVector(bool verbose, const QStringList &inputOptions, const 
     // --no-glob: sox would otherwise expand wildcards in a file name and read or overwrite
     // some other file.
     arguments << inputOptions << QStringLiteral("--no-glob") << input << outputOptions
-              << QStringLiteral("--no-glob") << output;
+              << QStringLiteral("--no-glob") << output << effects;
     return arguments;
 }
 

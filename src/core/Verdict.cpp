@@ -127,6 +127,11 @@ Decided decide(const WorkerProtocol::JobRecord &record)
     if (record.moveAttempted && record.placedAt.isEmpty())
         return failed(tr("could not be moved into place: %1").arg(record.moveError));
     Decided converted{Result::Converted, {}, record.warnings};
+    if (record.downMixedFrom > 0)
+        converted.warnings.prepend(
+            tr("down-mixed from %1 channels to stereo, the most the output type holds (ITU-R "
+               "BS.775: centre and surrounds at -3 dB, the LFE left out)")
+                .arg(record.downMixedFrom));
     converted.warnings << record.tagWarnings;
     if (!record.tagProblem.isEmpty())
         converted.warnings << tr("tags not copied: %1").arg(record.tagProblem);

@@ -64,7 +64,7 @@ template <typename Order, typename Visit> void fields(Order &o, Visit &&visit)
 {
     visit(o.id, o.soxProgram, o.inputOptions, o.outputOptions, o.verbose, o.input, o.output,
           o.replace, o.inputType, o.outputType, o.keepTags, o.verifyAll, o.niceIncrement,
-          o.checkMilliseconds, o.decoderProgram, o.encoderProgram);
+          o.checkMilliseconds, o.decoderProgram, o.encoderProgram, o.forDevices);
 }
 
 template <typename Stage, typename Visit> void stageFields(Stage &s, Visit &&visit)
@@ -78,7 +78,7 @@ template <typename Record, typename Visit> void recordFields(Record &r, Visit &&
           r.stages, r.started, r.stopRequested, r.exitStatus, r.failLine, r.warnings, r.lastLine,
           r.outputExists, r.outputSize, r.inputChanged, r.inputSeconds, r.outputSeconds, r.damage,
           r.tagProblem, r.tagWriteError, r.tagsDamaged, r.tagWarnings, r.syncError, r.moveAttempted,
-          r.placedAt, r.moveError, r.staged, r.tail, r.leftOut, r.workerLost);
+          r.placedAt, r.moveError, r.staged, r.tail, r.leftOut, r.workerLost, r.downMixedFrom);
 }
 
 auto writer(QDataStream &stream)

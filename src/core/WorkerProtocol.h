@@ -18,7 +18,7 @@ namespace WorkerProtocol
 {
 
 // Raised with every change of a frame's payload or of a struct's field list below.
-constexpr qint32 protocolVersion = 2;
+constexpr qint32 protocolVersion = 3;
 
 enum class Kind : quint8 {
     // Both ways, first.
@@ -122,6 +122,9 @@ struct JobOrder {
     // empty where the program is not installed (or not needed).
     QByteArray decoderProgram;
     QByteArray encoderProgram;
+    // Tags as portable players and car stereos read them: ID3v2.3, covers of at most 600 px in
+    // JPEG, one value per text field.
+    bool forDevices = false;
 };
 
 QDataStream &operator<<(QDataStream &stream, const JobOrder &order);
@@ -188,6 +191,9 @@ struct JobRecord {
     qint64 leftOut = 0;
     // Set by the broker: the worker ended while it held this job.
     QString workerLost;
+    // The input's channels, where more than the output type holds were down-mixed to stereo;
+    // 0 otherwise.
+    qint32 downMixedFrom = 0;
 };
 
 QDataStream &operator<<(QDataStream &stream, const JobRecord &record);

@@ -76,6 +76,7 @@ Header read(const QByteArray &path, const QString &type, qint64 fileSize)
     sox_close(format);
     Header header;
     header.compressed = !fixedSize(encoding.encoding);
+    header.channels = int(signal.channels);
     if (signal.length == 0 || signal.length == SOX_UNKNOWN_LEN || signal.rate <= 0 ||
         signal.channels == 0)
         return header;

@@ -20,6 +20,8 @@ struct Header {
     QString damage;
     // Compressed: only decoding it tells whether its data is whole.
     bool compressed = false;
+    // As the header states them; 0 where it cannot be read.
+    int channels = 0;
 };
 
 // type is a sox type word ("wav", ".flac"); the path may name no type itself (/proc/self/fd/N).

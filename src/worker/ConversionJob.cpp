@@ -2,6 +2,7 @@
 #include "ConversionJob.h"
 
 #include "AudioLength.h"
+#include "DirectInput.h"
 #include "SafeLinks.h"
 #include "Staging.h"
 #include "TagFile.h"
@@ -52,6 +53,13 @@ void ConversionJob::signal(int number) const
         }
 }
 
+pid_t ConversionJob::soxPid() const
+{
+    if (sox)
+        return sox->child.pid();
+    return stages.empty() ? 0 : stages.front()->child.pid();
+}
+
 bool ConversionJob::allExited() const
 {
     return std::all_of(stages.cbegin(), stages.cend(),
@@ -85,13 +93,7 @@ bool ConversionJob::launch(SafeLinks &safeLinks)
         record.missingProgram = Pipeline::decoderProgram();
     if (!record.missingProgram.isEmpty())
         return false;
-    if (decoded && !input->heldPath().isEmpty()) {
-        WorkerClock::armTimeLimit(order.checkMilliseconds);
-        decoderBits = TagFile::bitsPerSample(input->heldPath(),
-                                             AudioLength::typeOf(order.inputType, order.input))
-                          .value_or(16);
-        WorkerClock::armTimeLimit(0);
-    }
+    planChain();
     const QByteArray folder = NativePath::folderOf(order.output);
     // A mirrored tree gets its folders as they are needed.
     NativePath::makeFolders(NativePath::decode(folder));
@@ -109,6 +111,39 @@ bool ConversionJob::launch(SafeLinks &safeLinks)
     state = State::Running;
     progress = std::make_unique<ReadProgress>(stages.front()->child.pid(), order.input);
     return true;
+}
+
+void ConversionJob::planChain()
+{
+    const QByteArray held = input->heldPath();
+    const QString type = AudioLength::typeOf(order.inputType, order.input);
+    const int limit = Pipeline::channelLimit(order.outputType);
+    const bool mayGoDirect =
+        !decoded && Pipeline::directInputTypes(encoder).contains(type) &&
+        Pipeline::mayLeaveSoxOut(encoder, order.inputOptions, order.outputOptions, order.verbose);
+    if (held.isEmpty() || (!decoded && !mayGoDirect && limit == 0))
+        return;
+    WorkerClock::armTimeLimit(order.checkMilliseconds);
+    if (decoded)
+        decoderBits = TagFile::bitsPerSample(held, type).value_or(16);
+    const DirectInput::Shape shape =
+        mayGoDirect ? DirectInput::inspect(held, type) : DirectInput::Shape();
+    int channels = shape.channels;
+    if (limit > 0 && channels == 0)
+        channels =
+            decoded ? TagFile::channels(held, type) : AudioLength::read(held, type, 0).channels;
+    WorkerClock::armTimeLimit(0);
+    if (limit > 0 && channels > limit) {
+        // sox reads Ogg Vorbis in Vorbis's channel order; the decoder writes WAV's.
+        const bool vorbisOrder =
+            !decoded && (type == QLatin1String("ogg") || type == QLatin1String("oga") ||
+                         type == QLatin1String("vorbis"));
+        downMix = Pipeline::downMixEffect(channels, vorbisOrder);
+        if (!downMix.isEmpty())
+            record.downMixedFrom = channels;
+        return;
+    }
+    direct = shape.readable;
 }
 
 ChainStage *ConversionJob::addStage(std::optional<StageRecord::Role> role,
@@ -136,21 +171,26 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
     const QByteArray pipe("-");
     ChainStage *decoder =
         decoded ? addStage(StageRecord::Role::Decoder, order.decoderProgram) : nullptr;
-    sox = addStage(std::nullopt, order.soxProgram);
+    sox = direct ? nullptr : addStage(std::nullopt, order.soxProgram);
     ChainStage *encoderStage = encoder != Pipeline::Encoder::None
                                    ? addStage(StageRecord::Role::Encoder, order.encoderProgram)
                                    : nullptr;
     // The sox vector, with "-t wav -" on each side that is a pipe.
-    const QStringList arguments = SoxCommand::argumentVector(
-        order.verbose,
-        decoder ? Pipeline::pipedInputOptions(order.inputOptions) : order.inputOptions,
-        NativePath::decode(decoder ? pipe : inputPath),
-        encoderStage ? Pipeline::pipedOutputOptions(order.outputOptions) : order.outputOptions,
-        NativePath::decode(encoderStage ? pipe : outputPath));
     QList<QByteArray> soxWords;
-    soxWords.reserve(arguments.size());
-    for (const QString &argument : arguments)
-        soxWords << NativePath::encode(argument);
+    if (sox) {
+        QStringList outputOptions =
+            encoderStage ? Pipeline::pipedOutputOptions(order.outputOptions, encoder) : order.outputOptions;
+        if (!downMix.isEmpty())
+            outputOptions = Pipeline::downMixOptions(outputOptions);
+        const QStringList arguments = SoxCommand::argumentVector(
+            order.verbose,
+            decoder ? Pipeline::pipedInputOptions(order.inputOptions) : order.inputOptions,
+            NativePath::decode(decoder ? pipe : inputPath), outputOptions,
+            NativePath::decode(encoderStage ? pipe : outputPath), downMix);
+        soxWords.reserve(arguments.size());
+        for (const QString &argument : arguments)
+            soxWords << NativePath::encode(argument);
+    }
 
     // The pipes between the stages; each end is closed here once its stage has it.
     int intoSox[2] = {-1, -1};
@@ -162,7 +202,7 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
         intoSox[0] = intoSox[1] = fromSox[0] = fromSox[1] = -1;
     };
     if ((decoder && pipe2(intoSox, O_CLOEXEC) != 0) ||
-        (encoderStage && pipe2(fromSox, O_CLOEXEC) != 0)) {
+        (encoderStage && sox && pipe2(fromSox, O_CLOEXEC) != 0)) {
         record.startErrno = errno;
         closeAll();
         return false;
@@ -193,17 +233,19 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
             return false;
         }
     }
-    const bool soxStarted = started(*sox, soxWords, {intoSox[0], fromSox[1], 0});
-    ::close(std::exchange(fromSox[1], -1));
-    if (!soxStarted) {
-        closeAll();
-        return false;
+    if (sox) {
+        const bool soxStarted = started(*sox, soxWords, {intoSox[0], fromSox[1], 0});
+        ::close(std::exchange(fromSox[1], -1));
+        if (!soxStarted) {
+            closeAll();
+            return false;
+        }
     }
     if (encoderStage) {
         const bool ok =
             started(*encoderStage,
                     Pipeline::encoderArguments(encoder, Pipeline::qualityWord(order.outputOptions),
-                                               outputPath),
+                                               sox ? pipe : inputPath, outputPath),
                     {fromSox[0], -1, 0});
         if (!ok) {
             closeAll();

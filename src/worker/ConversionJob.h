@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -53,7 +54,8 @@ struct ConversionJob {
     // Every stage of the chain is in one process group.
     void signal(int number) const;
     bool allExited() const;
-    pid_t soxPid() const { return sox ? sox->child.pid() : 0; }
+    // sox's, or the first stage's where sox is left out.
+    pid_t soxPid() const;
     // Removes what was made for the job's sake: its links, and its staging file unless the
     // output took its name.
     void release();
@@ -65,6 +67,7 @@ struct ConversionJob {
     int stagedFd = -1;
     // In the chain's order; sox alone where it reads and writes the types itself.
     std::vector<std::unique_ptr<ChainStage>> stages;
+    // Null where the encoder reads the input itself.
     ChainStage *sox = nullptr;
     std::unique_ptr<ReadProgress> progress;
     // A type sox cannot write, made by the encoder behind it.
@@ -72,11 +75,18 @@ struct ConversionJob {
     bool decoded = false;
     // Bits per sample of the WAV the decoder writes: as many as the input holds.
     int decoderBits = 16;
+    // The encoder reads the input, as nothing in the chain needs sox.
+    bool direct = false;
+    // sox's effect that down-mixes an input of more channels than the output type holds.
+    QStringList downMix;
     int shownPercent = -1;
     // Links of safe bytes made for sox's sake, removed with the job.
     QList<QByteArray> links;
 
 private:
+    // Looks at the input where the chain depends on it: the decoder's bits, the channels the
+    // output type holds, whether the encoder can read it without sox.
+    void planChain();
     // Starts sox, with the decoder in front and the encoder behind it where the job needs
     // them, all in one process group; false when any of them could not be started.
     bool startChain(SafeLinks &safeLinks);

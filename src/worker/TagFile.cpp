@@ -4,6 +4,7 @@
 #include "CachedFileStream.h"
 
 #include <aifffile.h>
+#include <algorithm>
 #include <apefile.h>
 #include <apeproperties.h>
 #include <asffile.h>
@@ -85,6 +86,15 @@ QStringList values(const QByteArray &path, const QString &type, const QStringLis
             found[i] = QString::fromStdString(value->second.front().to8Bit(true));
     }
     return found;
+}
+
+int channels(const QByteArray &path, const QString &type)
+{
+    CachedFileStream stream(path, true);
+    const std::unique_ptr<TagLib::File> file = open(stream, type, true);
+    if (!file || !file->isValid() || !file->audioProperties())
+        return 0;
+    return std::max(0, file->audioProperties()->channels());
 }
 
 std::optional<int> bitsPerSample(const QByteArray &path, const QString &type)

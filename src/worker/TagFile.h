@@ -25,6 +25,9 @@ std::optional<double> seconds(const QByteArray &path, const QString &type);
 // The first value of each property named (TagLib's names, "TITLE"); empty where there is none.
 QStringList values(const QByteArray &path, const QString &type, const QStringList &keys);
 
+// The channels its header states, for the types only the decoder reads; 0 where it cannot tell.
+int channels(const QByteArray &path, const QString &type);
+
 // Bits per sample of a losslessly stored input, where its header tells (ALAC, APE, TTA, WMA).
 std::optional<int> bitsPerSample(const QByteArray &path, const QString &type);
 

@@ -247,18 +247,20 @@ void Worker::childExited()
             continue;
         record.stages.append({*stage->role, stage->name, stage->status, stage->output->lastLine()});
     }
-    const ChainStage &sox = *ended->sox;
-    record.exitStatus = sox.status;
-    record.failLine = sox.output->failLine();
-    record.warnings = sox.output->warnings();
-    // The encoder reads the WAV on its pipe to its end, whatever length its header states.
-    if (ended->encoder != Pipeline::Encoder::None)
-        record.warnings.removeIf([](const QString &warning) {
-            return warning.contains(QLatin1String("header will be wrong since can't seek"));
-        });
-    record.lastLine = sox.output->lastLine();
-    record.tail = sox.output->tail();
-    record.leftOut = sox.output->leftOut();
+    // Where the encoder read the input itself, sox said nothing.
+    if (const ChainStage *sox = ended->sox) {
+        record.exitStatus = sox->status;
+        record.failLine = sox->output->failLine();
+        record.warnings = sox->output->warnings();
+        // The encoder reads the WAV on its pipe to its end, whatever length its header states.
+        if (ended->encoder != Pipeline::Encoder::None)
+            record.warnings.removeIf([](const QString &warning) {
+                return warning.contains(QLatin1String("header will be wrong since can't seek"));
+            });
+        record.lastLine = sox->output->lastLine();
+        record.tail = sox->output->tail();
+        record.leftOut = sox->output->leftOut();
+    }
     // The helpers' ends follow sox's, each under its name.
     for (const auto &stage : ended->stages)
         if (stage->role) {
