@@ -3,9 +3,12 @@
 // as long as their input to the sample, AAC with its priming recorded, more channels than MP3
 // holds down-mixed to stereo, and the encoder reading the input itself where sox adds nothing.
 #include "SoxTools.h"
+#include "TestWindow.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,6 +19,24 @@
 
 namespace
 {
+
+const QString tagTool = QStringLiteral(TAG_TOOL);
+
+// What mutagen reads; the first picture's bytes go to picture where that is given.
+QJsonObject readTags(const QString &path, const QString &picture = {})
+{
+    QProcess process;
+    process.start(tagTool, picture.isEmpty() ? QStringList{"read", path}
+                                             : QStringList{"read", path, picture});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+}
+
+QJsonArray pair(int number, int total)
+{
+    return QJsonArray{number, total};
+}
 
 struct Run {
     int status = -1;
@@ -113,6 +134,12 @@ private slots:
     void theEncoderReadsTheInputWhereSoxAddsNothing();
     void anInputCutShortFailsAlsoWithoutSox_data();
     void anInputCutShortFailsAlsoWithoutSox();
+    void totalsStayWithTheirNumbers_data();
+    void totalsStayWithTheirNumbers();
+    void tagsAndCoversForDevices_data();
+    void tagsAndCoversForDevices();
+    void namesForDevices();
+    void theWindowRemembersDevices();
 };
 
 void FidelityTest::outputsAreAsLongAsTheirInput_data()
@@ -326,6 +353,143 @@ void FidelityTest::anInputCutShortFailsAlsoWithoutSox()
     QVERIFY2(run.files.value(0).value("reason").toString().contains(" s of 10.00 s"),
              qPrintable(run.files.value(0).value("reason").toString()));
     QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void FidelityTest::totalsStayWithTheirNumbers_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QStringList>("tags");
+    QTest::addColumn<QString>("type");
+    const QStringList apart{"TRACKNUMBER=3", "TRACKTOTAL=12", "DISCNUMBER=1", "DISCTOTAL=2"};
+    QTest::newRow("FLAC, TRACKTOTAL, to M4A") << "a.flac" << apart << "aac";
+    QTest::newRow("FLAC, TOTALTRACKS, to M4A")
+        << "a.flac"
+        << QStringList{"TRACKNUMBER=3", "TOTALTRACKS=12", "DISCNUMBER=1", "TOTALDISCS=2"} << "aac";
+    QTest::newRow("FLAC, 3/12, to M4A")
+        << "a.flac" << QStringList{"TRACKNUMBER=3/12", "DISCNUMBER=1/2"} << "aac";
+    QTest::newRow("MP3, TRCK 3/12, to Apple Lossless")
+        << "a.mp3" << QStringList{"TRACKNUMBER=3/12", "DISCNUMBER=1/2"} << "alac";
+    QTest::newRow("FLAC, TRACKTOTAL, to MP3") << "a.flac" << apart << "mp3";
+}
+
+void FidelityTest::totalsStayWithTheirNumbers()
+{
+    QFETCH(QString, input);
+    QFETCH(QStringList, tags);
+    QFETCH(QString, type);
+    QTemporaryDir dir;
+    QVERIFY(makeInput(dir.filePath(input), {"-r", "44100", "-c", "2"}, 0.5));
+    QCOMPARE(QProcess::execute(tagTool, QStringList{"set", dir.filePath(input)} + tags), 0);
+    const Run run = convert({"--type", type, dir.filePath(input), "-o", dir.filePath("out")});
+    QCOMPARE(run.status, 0);
+    const QJsonObject read = readTags(run.files.value(0).value("output").toString());
+    if (type == "mp3") {
+        QCOMPARE(read.value("tracknumber").toString(), QStringLiteral("3/12"));
+        QCOMPARE(read.value("discnumber").toString(), QStringLiteral("1/2"));
+        return;
+    }
+    QCOMPARE(read.value("trkn").toArray(), pair(3, 12));
+    QCOMPARE(read.value("disk").toArray(), pair(1, 2));
+}
+
+void FidelityTest::tagsAndCoversForDevices_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("forDevices");
+    QTest::newRow("MP3") << "mp3" << false;
+    QTest::newRow("MP3 for devices") << "mp3" << true;
+    QTest::newRow("FLAC for devices") << "flac" << true;
+    QTest::newRow("M4A for devices") << "aac" << true;
+    QTest::newRow("Opus for devices") << "opus" << true;
+}
+
+void FidelityTest::tagsAndCoversForDevices()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, forDevices);
+    QTemporaryDir dir;
+    const QString input = dir.filePath("a.flac");
+    // A large cover, partly transparent, as a PNG.
+    QImage cover(1500, 1000, QImage::Format_ARGB32);
+    cover.fill(QColor(0, 0, 255, 128));
+    QVERIFY(cover.save(dir.filePath("cover.png")));
+    QVERIFY(makeInput(input, {"-r", "44100", "-c", "2"}, 0.5));
+    QCOMPARE(QProcess::execute(tagTool, {"write", input, dir.filePath("cover.png")}), 0);
+    QCOMPARE(QProcess::execute(tagTool, {"set", input, "ARTIST=Ann", "ARTIST=Bob"}), 0);
+    QStringList options{"--type", type, input, "-o", dir.filePath("out")};
+    if (forDevices)
+        options << "--for-devices";
+    const Run run = convert(options);
+    QCOMPARE(run.status, 0);
+    const QString picture = dir.filePath("picture");
+    const QJsonObject read = readTags(run.files.value(0).value("output").toString(), picture);
+    QCOMPARE(read.value("title").toString(), QStringLiteral("Tëst Title 日本"));
+    const QStringList artists =
+        read.value("values").toObject().value("artist").toVariant().toStringList();
+    QCOMPARE(artists, forDevices ? QStringList{"Ann; Bob"} : (QStringList{"Ann", "Bob"}));
+    if (type == "mp3") {
+        // ID3v2.3 holds no UTF-8: its text is Latin-1, or UTF-16 where that does not hold it.
+        QCOMPARE(read.value("id3").toInt(), forDevices ? 3 : 4);
+        const QJsonArray encodings = read.value("encodings").toArray();
+        QVERIFY(!encodings.isEmpty());
+        for (const QJsonValue encoding : encodings)
+            QVERIFY(forDevices ? encoding.toInt() <= 1 : encoding.toInt() == 3);
+        if (forDevices)
+            QCOMPARE(encodings.first().toInt(), 1);
+    }
+    QCOMPARE(read.value("pictures").toArray().size(), 1);
+    QImageReader reader(picture);
+    QCOMPARE(reader.format(), forDevices ? QByteArray("jpeg") : QByteArray("png"));
+    const QImage shown = reader.read();
+    QCOMPARE(shown.size(), forDevices ? QSize(600, 400) : QSize(1500, 1000));
+    // What showed through is white, under the half-transparent blue.
+    if (forDevices)
+        QVERIFY2(qAbs(QColor(shown.pixel(300, 200)).red() - 128) < 8,
+                 qPrintable(QColor(shown.pixel(300, 200)).name()));
+}
+
+void FidelityTest::namesForDevices()
+{
+    QTemporaryDir dir;
+    const QString album = dir.filePath("music/Live: Vol. 1...");
+    QVERIFY(QDir().mkpath(album));
+    QVERIFY(makeInput(album + "/What? \"Now\" .flac", {"-r", "44100", "-c", "2"}, 0.5));
+    const Run run = convert({"--for-devices", "--type", "mp3", "--keep-structure",
+                             dir.filePath("music"), "-o", dir.filePath("card")});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.files.value(0).value("output").toString(),
+             dir.filePath("card/music/Live_ Vol. 1/What_ _Now_.mp3"));
+    QVERIFY(QFile::exists(dir.filePath("card/music/Live_ Vol. 1/What_ _Now_.mp3")));
+}
+
+void FidelityTest::theWindowRemembersDevices()
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath("Part: 1.flac");
+    QVERIFY(makeInput(input, {"-r", "44100", "-c", "2"}, 0.5));
+    QCOMPARE(QProcess::execute(tagTool, {"set", input, "ARTIST=Ann", "ARTIST=Bob"}), 0);
+    QVERIFY(QDir().mkpath(dir.filePath("out")));
+    ScriptedPlatform platform;
+    platform.settings.insert("path", dir.filePath("out"));
+    platform.settings.insert(Settings::keepTagsKey, true);
+    {
+        TestWindow window(platform);
+        QCheckBox *devices = window.checkBox("forDevicesSwitch");
+        QVERIFY(devices && !devices->isChecked());
+        QCOMPARE(devices->text(), QStringLiteral("For portable players and car stereos"));
+        devices->click();
+        QCOMPARE(platform.settings.value(Settings::forDevicesKey).toBool(), true);
+        window.soxView->addFilesToArray({input});
+        window.combo("toFormat")->setCurrentIndex(window.combo("toFormat")->findData(".mp3"));
+        QVERIFY(window.run());
+        QCOMPARE(window.stateOfRow(0), FileResult::State::Converted);
+    }
+    const QJsonObject read = readTags(dir.filePath("out/Part_ 1.mp3"));
+    QCOMPARE(read.value("id3").toInt(), 3);
+    QCOMPARE(read.value("values").toObject().value("artist").toVariant().toStringList(),
+             QStringList{"Ann; Bob"});
+    TestWindow next(platform);
+    QVERIFY(next.checkBox("forDevicesSwitch")->isChecked());
 }
 
 QTEST_MAIN(FidelityTest)

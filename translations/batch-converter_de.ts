@@ -436,6 +436,10 @@ Ausgabetypen: %1</translation>
         <source>--%1 takes a positive number up to 768000, optionally followed by k</source>
         <translation>--%1 nimmt eine positive Zahl bis 768000, wahlweise gefolgt von k</translation>
     </message>
+    <message>
+        <source>For portable players and car stereos: names a FAT or exFAT card takes, MP3 tags as ID3v2.3, covers of at most 600 px in JPEG, one value per tag field.</source>
+        <translation>Für tragbare Player und Autoradios: Namen, die eine FAT- oder exFAT-Karte annimmt, MP3-Tags als ID3v2.3, Cover von höchstens 600 px als JPEG, ein Wert je Tag-Feld.</translation>
+    </message>
 </context>
 <context>
     <name>ConsoleText</name>
@@ -1464,6 +1468,14 @@ Warnungen:
         <source>Show only the files that failed, were not converted or converted with warnings</source>
         <translation>Nur die Dateien zeigen, die fehlgeschlagen sind, nicht umgewandelt oder mit Warnungen umgewandelt wurden</translation>
     </message>
+    <message>
+        <source>For portable players and car stereos</source>
+        <translation>Für tragbare Player und Autoradios</translation>
+    </message>
+    <message>
+        <source>Names a FAT or exFAT card takes, MP3 tags as ID3v2.3, covers of at most 600 px in JPEG, one value per tag field</source>
+        <translation>Namen, die eine FAT- oder exFAT-Karte annimmt, MP3-Tags als ID3v2.3, Cover von höchstens 600 px als JPEG, ein Wert je Tag-Feld</translation>
+    </message>
 </context>
 <context>
     <name>TagCopy</name>
@@ -1482,6 +1494,10 @@ Warnungen:
     <message>
         <source>a picture of %1 MB left out: FLAC holds at most 16 MB</source>
         <translation>ein Bild von %1 MB weggelassen: FLAC fasst höchstens 16 MB</translation>
+    </message>
+    <message>
+        <source>a picture left out: it is not readable as an image</source>
+        <translation>ein Bild weggelassen: es lässt sich nicht als Bild lesen</translation>
     </message>
 </context>
 <context>

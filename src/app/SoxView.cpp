@@ -283,6 +283,13 @@ void SoxView::rememberChoices()
         connect(keepTags, &QCheckBox::toggled, this,
                 [this](bool on) { settingSaved(m_settings.setKeepTags(on)); });
     }
+    if (QCheckBox *forDevices = m_outlets.forDevicesSwitch) {
+        forDevices->setChecked(m_settings.forDevices());
+        connect(forDevices, &QCheckBox::toggled, this, [this](bool on) {
+            settingSaved(m_settings.setForDevices(on));
+            showNameExample();
+        });
+    }
     if (QAction *verify = m_outlets.verifyOutputs) {
         verify->setChecked(m_settings.verifyOutputs());
         connect(verify, &QAction::toggled, this,
@@ -480,7 +487,7 @@ void SoxView::showNameExample()
             [this, first, pattern](const QList<TagNaming::Fields> &fields) {
                 m_exampleTags.release()->deleteLater();
                 const QString name = OutputNaming::namedOutputs({first}, fields, QString(), pattern,
-                                                                resolveToFormat())
+                                                                resolveToFormat(), forDevices())
                                          .constFirst();
                 m_outlets.nameExample->setText(tr("For example: %1").arg(name.mid(1)));
             });
@@ -774,7 +781,8 @@ void SoxView::startBatch()
         BatchRun::Command{m_inputFormatOptions, m_outputFormatOptions,
                           m_settings.lowerChildPriority() ? Settings::childNiceIncrement : 0,
                           m_outlets.keepTagsSwitch && m_outlets.keepTagsSwitch->isChecked(),
-                          m_outlets.verifyOutputs && m_outlets.verifyOutputs->isChecked()},
+                          m_outlets.verifyOutputs && m_outlets.verifyOutputs->isChecked(),
+                          forDevices()},
         slotCount);
     connect(m_batch.get(), &BatchRun::jobStarted, this,
             [this](int position) { markConverting(position); });
@@ -1040,15 +1048,21 @@ QStringList SoxView::outputFiles() const
     return batchField([](const BatchEntry &entry) { return entry.resolved.output; });
 }
 
+bool SoxView::forDevices() const
+{
+    return m_outlets.forDevicesSwitch && m_outlets.forDevicesSwitch->isChecked();
+}
+
 void SoxView::fillOutputFiles()
 {
     const QStringList wanted =
         resolvePlacement() == OutputNaming::Placement::NamedFromTags
             ? OutputNaming::namedOutputs(batchInputs(), m_batchTags, m_outputPath,
-                                         m_outlets.namePattern->text(), resolveToFormat())
+                                         m_outlets.namePattern->text(), resolveToFormat(),
+                                         forDevices())
             : OutputNaming::wantedOutputs(
                   batchInputs(), batchField([](const BatchEntry &entry) { return entry.root; }),
-                  m_outputPath, resolvePlacement(), resolveToFormat());
+                  m_outputPath, resolvePlacement(), resolveToFormat(), forDevices());
     for (qsizetype i = 0; i < m_batchEntries.size(); ++i)
         m_batchEntries[i].resolved = {wanted.at(i)};
 }

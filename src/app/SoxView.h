@@ -65,6 +65,8 @@ struct SoxOutlets {
     QPushButton *cancelButton = nullptr;
     QCheckBox *verboseSwitch = nullptr;
     QCheckBox *keepTagsSwitch = nullptr;
+    // Names, tags and covers for portable players and car stereos; remembered.
+    QCheckBox *forDevicesSwitch = nullptr;
     QAction *verifyOutputs = nullptr;
     QProgressBar *progressBar = nullptr;
     QLineEdit *outputPathLine = nullptr;
@@ -218,6 +220,7 @@ private:
     void showSummary();
     // "198 converted, 2 failed in 12.3 s".
     QString summaryText() const;
+    bool forDevices() const;
     // The batch's inputs, made absolute, in order.
     QStringList batchInputs() const;
     // "Removed 2 files left by an earlier run that stopped".

@@ -287,9 +287,9 @@ void CliBatch::plan()
     const QStringList wanted =
         m_options.namePattern.isEmpty()
             ? OutputNaming::wantedOutputs(paths, roots, m_folder, m_options.placement,
-                                          m_options.outputTypeTitle)
+                                          m_options.outputTypeTitle, m_options.forDevices)
             : OutputNaming::namedOutputs(paths, m_nameTags, m_folder, m_options.namePattern,
-                                         m_options.outputTypeTitle);
+                                         m_options.outputTypeTitle, m_options.forDevices);
     const QList<OutputNaming::Resolved> resolved =
         OutputNaming::resolve(wanted, every, m_options.whenTaken, NativePath::exists);
     qsizetype next = 0;
@@ -336,11 +336,11 @@ void CliBatch::runBatch()
     QStringList paths;
     for (const BatchJob &job : std::as_const(jobs))
         paths << job.input;
-    m_batch = std::make_unique<BatchRun>(m_platform, *m_console, *this, std::move(jobs),
-                                         BatchRun::Command{m_options.inputOptions,
-                                                           m_options.outputOptions, 0,
-                                                           m_options.keepTags, m_options.verify},
-                                         m_options.jobs);
+    m_batch = std::make_unique<BatchRun>(
+        m_platform, *m_console, *this, std::move(jobs),
+        BatchRun::Command{m_options.inputOptions, m_options.outputOptions, 0, m_options.keepTags,
+                          m_options.verify, m_options.forDevices},
+        m_options.jobs);
     connect(m_batch.get(), &BatchRun::jobStarted, this, &CliBatch::jobStarted);
     connect(m_batch.get(), &BatchRun::jobEnded, this, &CliBatch::jobEnded);
     connect(m_batch.get(), &BatchRun::finished, this, &CliBatch::finished);

@@ -157,6 +157,10 @@ ParsedOptions parseOptions(const QStringList &arguments)
         QStringLiteral("POLICY"), QStringLiteral("rename"));
     const QCommandLineOption noTags(QStringLiteral("no-tags"),
                                     CliText::tr("Do not copy tags and pictures to the outputs."));
+    const QCommandLineOption forDevices(
+        QStringLiteral("for-devices"),
+        CliText::tr("For portable players and car stereos: names a FAT or exFAT card takes, MP3 "
+                    "tags as ID3v2.3, covers of at most 600 px in JPEG, one value per tag field."));
     const QCommandLineOption jobs(QStringLiteral("jobs"),
                                   CliText::tr("Conversions at once (default: all cores)."),
                                   QStringLiteral("N"), QString::number(Settings::maxJobs()));
@@ -184,10 +188,10 @@ ParsedOptions parseOptions(const QStringList &arguments)
                     "many, share them out without overlap."),
         QStringLiteral("K/N"));
     parser.addOption(names);
-    parser.addOptions({output,        type,      encoding,  bits,      rate,     inputType,
-                       inputEncoding, inputBits, inputRate, volume,    channels, quality,
-                       keep,          beside,    existing,  noTags,    jobs,     verbose,
-                       dryRun,        json,      verify,    filesFrom, null,     shard});
+    parser.addOptions({output,    type,      encoding, bits,      rate,    inputType, inputEncoding,
+                       inputBits, inputRate, volume,   channels,  quality, keep,      beside,
+                       existing,  noTags,    jobs,     verbose,   dryRun,  json,      verify,
+                       filesFrom, null,      shard,    forDevices});
     ParsedOptions parsed;
     if (!parser.parse(arguments)) {
         parsed.error = parser.errorText();
@@ -202,6 +206,7 @@ ParsedOptions parseOptions(const QStringList &arguments)
     options.inputs = parser.positionalArguments();
     options.outputFolder = parser.value(output);
     options.keepTags = !parser.isSet(noTags);
+    options.forDevices = parser.isSet(forDevices);
     options.verify = parser.isSet(verify);
     options.filesFrom = parser.value(filesFrom);
     options.nullSeparated = parser.isSet(null);

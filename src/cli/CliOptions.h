@@ -19,6 +19,8 @@ struct CliOptions {
     int jobs = 1;
     bool verbose = false;
     bool keepTags = true;
+    // Names, tags and covers for portable players and car stereos.
+    bool forDevices = false;
     // Every output decoded in full before it takes its name.
     bool verify = false;
     bool dryRun = false;

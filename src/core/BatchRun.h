@@ -63,6 +63,8 @@ public:
         bool keepTags = false;
         // Every output is decoded in full before it takes its name.
         bool verifyAll = false;
+        // Tags as portable players and car stereos read them.
+        bool forDevices = false;
     };
     using Result = Verdict::Result;
 

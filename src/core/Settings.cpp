@@ -101,6 +101,16 @@ bool Settings::setVerifyOutputs(bool verify)
     return m_platform.setSetting(verifyOutputsKey, verify);
 }
 
+bool Settings::forDevices() const
+{
+    return isStoredOn(forDevicesKey);
+}
+
+bool Settings::setForDevices(bool on)
+{
+    return m_platform.setSetting(forDevicesKey, on);
+}
+
 bool Settings::timeLeft() const
 {
     return isOn(timeLeftKey);

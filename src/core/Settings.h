@@ -45,6 +45,12 @@ public:
     bool verifyOutputs() const;
     bool setVerifyOutputs(bool verify);
 
+    // Whether outputs are made for portable players and car stereos: names a FAT card takes,
+    // ID3v2.3, small JPEG covers, one value per tag field. Off unless stored on.
+    static inline const QString forDevicesKey = QStringLiteral("forDevices");
+    bool forDevices() const;
+    bool setForDevices(bool on);
+
     // Whether a batch reads the lengths of its inputs, to weigh its time left by them: on unless
     // stored off (reading thousands of headers on a slow share costs time of its own).
     static inline const QString timeLeftKey = QStringLiteral("timeLeft");

@@ -178,8 +178,9 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
     // The sox vector, with "-t wav -" on each side that is a pipe.
     QList<QByteArray> soxWords;
     if (sox) {
-        QStringList outputOptions =
-            encoderStage ? Pipeline::pipedOutputOptions(order.outputOptions, encoder) : order.outputOptions;
+        QStringList outputOptions = encoderStage
+                                        ? Pipeline::pipedOutputOptions(order.outputOptions, encoder)
+                                        : order.outputOptions;
         if (!downMix.isEmpty())
             outputOptions = Pipeline::downMixOptions(outputOptions);
         const QStringList arguments = SoxCommand::argumentVector(

@@ -115,7 +115,8 @@ void check(ConversionJob &job, std::atomic_bool &troubled)
             record.inputSeconds = readHeader(input, inputType, 0, job.decoded).seconds;
     }
     if (mayGoOn() && job.order.keepTags && !input.isEmpty()) {
-        const TagCopy::Copied copied = TagCopy::copy(input, inputType, staged, outputType);
+        const TagCopy::Copied copied =
+            TagCopy::copy(input, inputType, staged, outputType, job.order.forDevices);
         record.tagProblem = copied.problem;
         record.tagWriteError = copied.writeError;
         record.tagWarnings = copied.warnings;
