@@ -76,8 +76,8 @@ int main(int argc, char *argv[])
         QString script;
         for (int i = 0; i < files; ++i) {
             QStringList words{"sox", "-V"};
-            words << view->inputFormatOptions() << "--no-glob" << paths.at(i)
-                  << view->outputFormatOptions() << "--no-glob"
+            words << view->choices().inputFormatOptions() << "--no-glob" << paths.at(i)
+                  << view->choices().outputFormatOptions() << "--no-glob"
                   << QString(view->outputFiles().at(i)).replace(ours, loop);
             for (QString &word : words)
                 word = shellQuoted(word);

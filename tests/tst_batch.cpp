@@ -373,9 +373,13 @@ void BatchTest::existingAndSharedOutputNamesAreNeverReused_data()
     QTest::newRow("same name from two folders")
         << QStringList{} << QStringList{"/o/song.wav", "/o/song.wav", "/o/song.wav"}
         << QStringList{"/o/song.wav", "/o/song1.wav", "/o/song2.wav"};
+    // A number never gives one input the name another gets by itself.
     QTest::newRow("a later input already named like a renamed one")
         << QStringList{"/o/a.wav"} << QStringList{"/o/a.wav", "/o/a1.wav"}
-        << QStringList{"/o/a1.wav", "/o/a11.wav"};
+        << QStringList{"/o/a2.wav", "/o/a1.wav"};
+    QTest::newRow("s1 numbered up to a real s13")
+        << QStringList{"/o/s1.wav", "/o/s11.wav", "/o/s12.wav"}
+        << QStringList{"/o/s1.wav", "/o/s13.wav"} << QStringList{"/o/s14.wav", "/o/s13.wav"};
 }
 
 void BatchTest::existingAndSharedOutputNamesAreNeverReused()

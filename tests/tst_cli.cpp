@@ -141,7 +141,7 @@ void CliTest::mirroredConversionWithTheCoreAlone()
     QCOMPARE(SoxTools::soxi(path("out/Music/A/01.flac"), 'c'), QStringLiteral("1"));
     // Not on a terminal: one plain line per file, then the summary.
     QCOMPARE(result.out.count("converted: "), 2);
-    QVERIFY2(result.out.contains("2 converted, 0 failed, 0 skipped"), qPrintable(result.out));
+    QVERIFY2(result.out.contains("2 converted in "), qPrintable(result.out));
     QProcess ldd;
     ldd.start("ldd", {QStringLiteral(BATCH_CONVERTER_CLI)});
     QVERIFY(ldd.waitForFinished());
@@ -162,7 +162,7 @@ void CliTest::secondRunWithSkipConvertsNothing()
     one.close();
     const Result again = runCli({"--existing", "skip", "Music", "-o", "out"}, m_dir->path());
     QCOMPARE(again.status, 0);
-    QVERIFY2(again.out.contains("0 converted, 0 failed, 2 skipped"), qPrintable(again.out));
+    QVERIFY2(again.out.contains("0 converted, 2 skipped in "), qPrintable(again.out));
     QCOMPARE(filesBelow(path("out")), first);
     QVERIFY(one.open(QIODevice::ReadOnly));
     QCOMPARE(one.readAll(), before);
@@ -319,8 +319,8 @@ void CliTest::outputFolderInsideTheInputIsNeverWalked()
         const Result result = runCli(
             {"--existing", "skip", "--type", "flac", "Music", "-o", "Music/out"}, m_dir->path());
         QCOMPARE(result.status, 0);
-        QVERIFY2(result.out.contains(run == 0 ? "2 converted, 0 failed, 0 skipped"
-                                              : "0 converted, 0 failed, 2 skipped"),
+        QVERIFY2(result.out.contains(run == 0 ? "2 converted in "
+                                              : "0 converted, 2 skipped in "),
                  qPrintable(result.out));
     }
     QCOMPARE(filesBelow(path("Music/out")), (QStringList{"01.flac", "011.flac"}));
@@ -495,7 +495,7 @@ void CliTest::interruptStopsEveryChildAndLeavesNoPartialFile()
         QVERIFY(summary.value("cancelled").toInt() >= 2);
         QVERIFY(summary.value("interrupted").toBool());
     } else {
-        QVERIFY2(out.contains("0 converted") && out.contains("6 not converted (interrupted)"),
+        QVERIFY2(out.contains("Cancelled: 0 converted, 6 cancelled in "),
                  qPrintable(out));
     }
     QProcess sox;

@@ -478,7 +478,7 @@ void FidelityTest::theWindowRemembersDevices()
         QVERIFY(devices && !devices->isChecked());
         QCOMPARE(devices->text(), QStringLiteral("For portable players and car stereos"));
         devices->click();
-        QCOMPARE(platform.settings.value(Settings::forDevicesKey).toBool(), true);
+        QCOMPARE(platform.settings.value(Settings::forDevices.key).toBool(), true);
         window.soxView->addFilesToArray({input});
         window.combo("toFormat")->setCurrentIndex(window.combo("toFormat")->findData(".mp3"));
         QVERIFY(window.run());

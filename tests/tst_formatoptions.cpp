@@ -106,12 +106,12 @@ void FormatOptionsTest::everyPopupItemSendsItsOwnWords()
     const int index = control->findText(label);
     QVERIFY2(index >= 0, qPrintable(label));
     control->setCurrentIndex(index);
-    m_window->soxView->fillInputFormatOptions();
-    m_window->soxView->fillOutputFormatOptions();
+    m_window->soxView->choices().fillInputFormatOptions();
+    m_window->soxView->choices().fillOutputFormatOptions();
     if (popup.startsWith("from")) {
-        QCOMPARE(m_window->soxView->inputFormatOptions(), words);
+        QCOMPARE(m_window->soxView->choices().inputFormatOptions(), words);
     } else {
-        const QStringList output = m_window->soxView->outputFormatOptions();
+        const QStringList output = m_window->soxView->choices().outputFormatOptions();
         QCOMPARE(output.mid(2), words);
     }
 }
@@ -167,8 +167,8 @@ void FormatOptionsTest::inputListFollowsTheControls()
     const int typeIndex = m_window->combo("fromFormat")->findText(type);
     QVERIFY(typeIndex >= 0);
     setInputControls(typeIndex, encoding, size, volume, rateOn, rate);
-    m_window->soxView->fillInputFormatOptions();
-    QCOMPARE(m_window->soxView->inputFormatOptions(), expected);
+    m_window->soxView->choices().fillInputFormatOptions();
+    QCOMPARE(m_window->soxView->choices().inputFormatOptions(), expected);
 }
 
 void FormatOptionsTest::outputListFollowsTheControls_data()
@@ -212,8 +212,8 @@ void FormatOptionsTest::outputListFollowsTheControls()
     m_window->field("toSampleRate")->setEnabled(rateOn);
     m_window->field("toSampleRate")->setText(rate);
     m_window->combo("channels")->setCurrentIndex(channels);
-    m_window->soxView->fillOutputFormatOptions();
-    QCOMPARE(m_window->soxView->outputFormatOptions(), expected);
+    m_window->soxView->choices().fillOutputFormatOptions();
+    QCOMPARE(m_window->soxView->choices().outputFormatOptions(), expected);
 }
 
 void FormatOptionsTest::inputTypeTitledNoneGivesNoTypeWordButNoneUpperCaseDoes()
@@ -222,26 +222,26 @@ void FormatOptionsTest::inputTypeTitledNoneGivesNoTypeWordButNoneUpperCaseDoes()
     fromFormat->addItem("none");
     fromFormat->addItem("NONE");
     fromFormat->setCurrentIndex(fromFormat->count() - 2);
-    m_window->soxView->fillInputFormatOptions();
-    QCOMPARE(m_window->soxView->inputFormatOptions(), QStringList{});
+    m_window->soxView->choices().fillInputFormatOptions();
+    QCOMPARE(m_window->soxView->choices().inputFormatOptions(), QStringList{});
     fromFormat->setCurrentIndex(fromFormat->count() - 1);
-    m_window->soxView->fillInputFormatOptions();
-    QCOMPARE(m_window->soxView->inputFormatOptions(), (QStringList{"-t", "NONE"}));
+    m_window->soxView->choices().fillInputFormatOptions();
+    QCOMPARE(m_window->soxView->choices().inputFormatOptions(), (QStringList{"-t", "NONE"}));
 }
 
 void FormatOptionsTest::addingIsWrittenOnlyWhenTheOutputRateIsTaken()
 {
-    m_window->soxView->fillOutputFormatOptions();
+    m_window->soxView->choices().fillOutputFormatOptions();
     QVERIFY(!m_platform->diagnostics.contains("Adding"));
     m_window->field("toSampleRate")->setEnabled(true);
-    m_window->soxView->fillOutputFormatOptions();
+    m_window->soxView->choices().fillOutputFormatOptions();
     QCOMPARE(m_platform->diagnostics.count("Adding"), 1);
 }
 
 void FormatOptionsTest::fillingTwiceGivesTheSameListAndLeavesTheOtherAlone()
 {
     setInputControls(1, 1, 1, "2", true, "8000");
-    SoxView *view = m_window->soxView;
+    ChoiceControls *view = &m_window->soxView->choices();
     view->fillOutputFormatOptions();
     const QStringList output = view->outputFormatOptions();
     view->fillInputFormatOptions();
@@ -263,9 +263,9 @@ void FormatOptionsTest::toggleFlipsTheRateFieldWhateverTheCheckBoxSays()
 
     // Out of step: the field follows the toggles, never the box's state.
     rateSwitch->setChecked(false);
-    m_window->soxView->toggleFromSampleRate();
+    m_window->soxView->choices().toggleFromSampleRate();
     QVERIFY(!rate->isEnabled());
-    m_window->soxView->toggleFromSampleRate();
+    m_window->soxView->choices().toggleFromSampleRate();
     QVERIFY(rate->isEnabled());
 
     QLineEdit *toRate = m_window->field("toSampleRate");

@@ -398,17 +398,17 @@ void ParallelTest::aResultUpdatesOnlyItsOwnRow()
     // second batch leaves behind.
     QThreadPool::globalInstance()->setExpiryTimeout(0);
     QVERIFY(run());
-    QTest::qWait(2 * SoxView::refreshIntervalMs);
+    QTest::qWait(2 * FileTableModel::refreshIntervalMs);
     QAbstractItemModel *model = m_window->table()->model();
     QSignalSpy resets(model, &QAbstractItemModel::modelReset);
     QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
     const int descriptors = openFileDescriptors();
     QVERIFY(run());
-    QTest::qWait(2 * SoxView::refreshIntervalMs);
+    QTest::qWait(2 * FileTableModel::refreshIntervalMs);
     QCOMPARE(resets.size(), 0);
     // One change clears the old results; every other one touches a single row, and at most
-    // twice (converting, then converted), fewer where both fell into one refresh.
-    QVERIFY(changes.size() > 30 && changes.size() <= 1 + 30 * 2);
+    // three times (converting, checking, converted), fewer where they fell into one refresh.
+    QVERIFY(changes.size() > 30 && changes.size() <= 1 + 30 * 3);
     QSet<int> touched;
     for (qsizetype i = 1; i < changes.size(); ++i) {
         const int row = changes.at(i).at(0).toModelIndex().row();

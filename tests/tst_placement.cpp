@@ -300,8 +300,8 @@ void PlacementTest::qualityOffersOnlyWhatTheTypeHas()
     QCOMPARE(m_window->combo("toDataSize")->count(), 1 + 3);
     QCOMPARE(m_window->combo("toDataEncoding")->count(), 1);
     choose("quality", "5");
-    m_window->soxView->fillOutputFormatOptions();
-    QCOMPARE(m_window->soxView->outputFormatOptions(), (QStringList{"-t", ".flac", "-C", "5"}));
+    m_window->soxView->choices().fillOutputFormatOptions();
+    QCOMPARE(m_window->soxView->choices().outputFormatOptions(), (QStringList{"-t", ".flac", "-C", "5"}));
 }
 
 void PlacementTest::theListsShareComesBackAtTheNextStart()
@@ -340,17 +340,17 @@ void PlacementTest::choicesComeBackAtTheNextStart()
     m_window->checkBox("verboseSwitch")->setChecked(true);
     choose("placement", "keep-structure");
     choose("whenTaken", "skip");
-    m_window->soxView->fillInputFormatOptions();
-    m_window->soxView->fillOutputFormatOptions();
-    const QStringList input = m_window->soxView->inputFormatOptions();
-    const QStringList output = m_window->soxView->outputFormatOptions();
+    m_window->soxView->choices().fillInputFormatOptions();
+    m_window->soxView->choices().fillOutputFormatOptions();
+    const QStringList input = m_window->soxView->choices().inputFormatOptions();
+    const QStringList output = m_window->soxView->choices().outputFormatOptions();
     m_window.reset();
 
     TestWindow next(*m_platform);
-    next.soxView->fillInputFormatOptions();
-    next.soxView->fillOutputFormatOptions();
-    QCOMPARE(next.soxView->inputFormatOptions(), input);
-    QCOMPARE(next.soxView->outputFormatOptions(), output);
+    next.soxView->choices().fillInputFormatOptions();
+    next.soxView->choices().fillOutputFormatOptions();
+    QCOMPARE(next.soxView->choices().inputFormatOptions(), input);
+    QCOMPARE(next.soxView->choices().outputFormatOptions(), output);
     QCOMPARE(output, (QStringList{"-t", ".mp3", "-r", "22.05k", "-c", "1", "-C", "-2.2"}));
     // Each type keeps its own quality, and a type of plain samples the size chosen for it.
     QComboBox *type = next.combo("toFormat");
@@ -469,7 +469,7 @@ void PlacementTest::doubleClickOnAResultOpensItsFolder()
     addTree();
     choose("placement", "keep-structure");
     QVERIFY(m_window->run());
-    QTest::qWait(2 * SoxView::refreshIntervalMs);
+    QTest::qWait(2 * FileTableModel::refreshIntervalMs);
     QTableView *table = m_window->table();
     const int row = m_window->soxView->inputFiles().indexOf(path("Music/B/01.flac"));
     const auto cell = [table, row](int column) {

@@ -83,15 +83,16 @@ void ProgressTest::theBarMovesWithinFilesByTheirAudio_data()
     QTest::addColumn<QList<double>>("bar");
     using Steps = ProgressSteps;
     // Equal files one at a time: at each end exactly where counting files puts it, in single
-    // precision, and never below 5 before the first end.
+    // precision; 5 only until anything is known, then what the rows say.
     QTest::newRow("three equal files")
         << QList<double>{60, 60, 60} << Steps{{0, 0.1}, {0, 1}, {1, 0.5}, {1, 1}, {2, 1}}
-        << QList<double>{5.0, double(33.333336f), 50.0, double(66.66667f), 100.0};
+        << QList<double>{double(float(0.1) / 3.0f * 100.0f), double(33.333336f), 50.0,
+                           double(66.66667f), 100.0};
     QTest::newRow("forty unknown lengths")
         << QList<double>{} << Steps{{0, 1}, {1, 1}} << QList<double>{2.5, 5.0};
     // One 30-minute file: the bar follows it through.
     QTest::newRow("one long file") << QList<double>{1800} << Steps{{0, 0.02}, {0, 0.4}, {0, 0.95}}
-                                   << QList<double>{5.0, 40.0, 95.0};
+                                   << QList<double>{double(0.02f * 100.0f), 40.0, 95.0};
     // A long file among short ones weighs as much as its audio; a skipped one is done at once.
     QTest::newRow("long among short")
         << QList<double>{900, 50, 50} << Steps{{1, 1}, {2, 1}, {0, 0.5}}

@@ -229,18 +229,25 @@ void SafetyTest::aNameTakenAfterRunIsNeverWrittenOver()
     useFakeSox("args");
     m_fake->set("SLOW_MATCH", "/in/f1.wav");
     m_fake->set("SLOW_SECONDS", "1");
-    m_window->soxView->addFilesToArray({in("f1.wav"), in("f2.wav")});
+    // song.wav is there before Run, so that song's output is planned as song1.wav.
+    writeFile(out("song.wav"), "older");
+    m_window->soxView->addFilesToArray({in("f1.wav"), in("f2.wav"), in("song.wav")});
     m_window->button("runButton")->click();
-    QVERIFY(QTest::qWaitFor([&] { return FakeSox::filesWritten(out("")) == 1; }, 20000));
-    // Another program (or a second window) takes both names meanwhile.
+    QVERIFY(QTest::qWaitFor([&] { return FakeSox::filesWritten(out("")) == 2; }, 20000));
+    // Another program (or a second window) takes the three names meanwhile.
     writeFile(out("f1.wav"), "theirs 1");
     writeFile(out("f2.wav"), "theirs 2");
+    writeFile(out("song1.wav"), "theirs song");
     QVERIFY(m_window->waitForIdle());
     QCOMPARE(readFile(out("f1.wav")), QByteArray("theirs 1"));
     QCOMPARE(readFile(out("f2.wav")), QByteArray("theirs 2"));
+    QCOMPARE(readFile(out("song1.wav")), QByteArray("theirs song"));
     QCOMPARE(readFile(out("f11.wav")), QByteArray("done"));
     QCOMPARE(readFile(out("f21.wav")), QByteArray("done"));
-    QCOMPARE(m_window->soxView->outputFiles(), (QStringList{out("f11.wav"), out("f21.wav")}));
+    // The next number of the name the numbers count from, not a number added to the number.
+    QCOMPARE(readFile(out("song2.wav")), QByteArray("done"));
+    QCOMPARE(m_window->soxView->outputFiles(),
+             (QStringList{out("f11.wav"), out("f21.wav"), out("song2.wav")}));
     QCOMPARE(tipOfRow(1), out("f21.wav"));
 }
 

@@ -145,8 +145,8 @@ void StartupTest::newControllerHoldsNothing()
     QCOMPARE(view.globalCounter(), 0);
     QVERIFY(view.inputFiles().isEmpty());
     QVERIFY(view.outputFiles().isEmpty());
-    QVERIFY(view.inputFormatOptions().isEmpty());
-    QVERIFY(view.outputFormatOptions().isEmpty());
+    QVERIFY(view.choices().inputFormatOptions().isEmpty());
+    QVERIFY(view.choices().outputFormatOptions().isEmpty());
 }
 
 void StartupTest::realSettingsStoreReadsBackWhatWasWritten()

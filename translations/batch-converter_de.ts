@@ -115,6 +115,165 @@
     </message>
 </context>
 <context>
+    <name>Batch</name>
+    <message>
+        <source>%1 exists</source>
+        <translation>%1 existiert</translation>
+    </message>
+    <message>
+        <source>Cancelled before it started</source>
+        <translation>Abgebrochen, bevor sie begann</translation>
+    </message>
+    <message>
+        <source>Not started: SoX was not found</source>
+        <translation>Nicht begonnen: SoX wurde nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Not started: the program&apos;s worker process could not be started</source>
+        <translation>Nicht begonnen: der Arbeitsprozess des Programms konnte nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>Removed 1 file left by an earlier run that stopped</source>
+        <translation>1 Datei entfernt, die ein abgebrochener früherer Lauf hinterlassen hatte</translation>
+    </message>
+    <message>
+        <source>Removed %1 files left by an earlier run that stopped</source>
+        <translation>%1 Dateien entfernt, die ein abgebrochener früherer Lauf hinterlassen hatte</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n files</source>
+        <translation>
+            <numerusform>%1 von %n Datei</numerusform>
+            <numerusform>%1 von %n Dateien</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n converted</source>
+        <translation>
+            <numerusform>%n umgewandelt</numerusform>
+            <numerusform>%n umgewandelt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> (%n with warnings)</source>
+        <translation>
+            <numerusform> (%n mit Warnungen)</numerusform>
+            <numerusform> (%n mit Warnungen)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n failed</source>
+        <translation>
+            <numerusform>, %n fehlgeschlagen</numerusform>
+            <numerusform>, %n fehlgeschlagen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n skipped</source>
+        <translation>
+            <numerusform>, %n übersprungen</numerusform>
+            <numerusform>, %n übersprungen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n refused</source>
+        <translation>
+            <numerusform>, %n abgelehnt</numerusform>
+            <numerusform>, %n abgelehnt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n left out</source>
+        <translation>
+            <numerusform>, %n ausgelassen</numerusform>
+            <numerusform>, %n ausgelassen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n cancelled</source>
+        <translation>
+            <numerusform>, %n abgebrochen</numerusform>
+            <numerusform>, %n abgebrochen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n not started</source>
+        <translation>
+            <numerusform>, %n nicht begonnen</numerusform>
+            <numerusform>, %n nicht begonnen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source> in %1 s</source>
+        <translation> in %1 s</translation>
+    </message>
+    <message>
+        <source>Cancelled: %1</source>
+        <translation>Abgebrochen: %1</translation>
+    </message>
+    <message>
+        <source>%1 to convert, %2 skipped, %3 refused (dry run)</source>
+        <translation>%1 umzuwandeln, %2 übersprungen, %3 abgelehnt (Probelauf)</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder</source>
+        <translation>%1 ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>%1 cannot be made: %2 is not a folder</source>
+        <translation>%1 lässt sich nicht anlegen: %2 ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>cannot write to the output folder %1</source>
+        <translation>in den Ausgabeordner %1 kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>%1 cannot be made: cannot write to %2</source>
+        <translation>%1 lässt sich nicht anlegen: in %2 kann nicht geschrieben werden</translation>
+    </message>
+</context>
+<context>
+    <name>BatchPresenter</name>
+    <message>
+        <source>Converting to %1</source>
+        <translation>Wird umgewandelt nach %1</translation>
+    </message>
+    <message>
+        <source>%1
+Renamed: the output would have replaced its input</source>
+        <translation>%1
+Umbenannt: Die Ausgabe hätte ihre Eingabe ersetzt</translation>
+    </message>
+    <message>
+        <source>%1
+Warnings:
+%2</source>
+        <translation>%1
+Warnungen:
+%2</translation>
+    </message>
+    <message>
+        <source>Skipped: %1 exists</source>
+        <translation>Übersprungen: %1 existiert</translation>
+    </message>
+    <message>
+        <source>%1 failed: %2</source>
+        <translation>%1 fehlgeschlagen: %2</translation>
+    </message>
+    <message>
+        <source>Finished.</source>
+        <translation>Fertig.</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Abgebrochen</translation>
+    </message>
+    <message>
+        <source>Finished</source>
+        <translation>Fertig</translation>
+    </message>
+</context>
+<context>
     <name>BatchRun</name>
     <message>
         <source>skipped: %1 exists</source>
@@ -123,6 +282,29 @@
     <message>
         <source>Cancelled</source>
         <translation>Abgebrochen</translation>
+    </message>
+</context>
+<context>
+    <name>ChoiceControls</name>
+    <message>
+        <source>%1: “%2” is not a sample rate</source>
+        <translation>%1: „%2“ ist keine Abtastrate</translation>
+    </message>
+    <message>
+        <source>Give a positive number of samples per second, such as 44100 or 44.1k, or turn the sample rate off.</source>
+        <translation>Geben Sie eine positive Zahl von Samples je Sekunde an, etwa 44100 oder 44.1k, oder schalten Sie die Abtastrate aus.</translation>
+    </message>
+    <message>
+        <source>%1: “%2” is not a number</source>
+        <translation>%1: „%2“ ist keine Zahl</translation>
+    </message>
+    <message>
+        <source>Give a factor such as 0.5 or 2, or leave the field empty.</source>
+        <translation>Geben Sie einen Faktor wie 0.5 oder 2 an, oder lassen Sie das Feld leer.</translation>
+    </message>
+    <message>
+        <source>%1 “%2”</source>
+        <translation>%1 „%2“</translation>
     </message>
 </context>
 <context>
@@ -148,48 +330,8 @@
         <translation>fehlgeschlagen: %1: %2</translation>
     </message>
     <message>
-        <source>, about %1:%2 left</source>
-        <translation>, noch etwa %1:%2</translation>
-    </message>
-    <message>
-        <source>%1 of %2 done, %3 failed, %4 skipped%5</source>
-        <translation>%1 von %2 fertig, %3 fehlgeschlagen, %4 übersprungen%5</translation>
-    </message>
-    <message>
-        <source>%1 converted, %2 failed, %3 skipped%4 in %5 s</source>
-        <translation>%1 umgewandelt, %2 fehlgeschlagen, %3 übersprungen%4 in %5 s</translation>
-    </message>
-    <message>
-        <source>, %1 not converted (interrupted)</source>
-        <translation>, %1 nicht umgewandelt (unterbrochen)</translation>
-    </message>
-    <message>
         <source>  warning: %1</source>
         <translation>  Warnung: %1</translation>
-    </message>
-    <message>
-        <source>Removed 1 file left by an earlier run that stopped</source>
-        <translation>1 Datei entfernt, die ein abgebrochener früherer Lauf hinterlassen hatte</translation>
-    </message>
-    <message>
-        <source>Removed %1 files left by an earlier run that stopped</source>
-        <translation>%1 Dateien entfernt, die ein abgebrochener früherer Lauf hinterlassen hatte</translation>
-    </message>
-    <message>
-        <source>%1 is not a folder</source>
-        <translation>%1 ist kein Ordner</translation>
-    </message>
-    <message>
-        <source>%1 cannot be made: %2 is not a folder</source>
-        <translation>%1 lässt sich nicht anlegen: %2 ist kein Ordner</translation>
-    </message>
-    <message>
-        <source>cannot write to the output folder %1</source>
-        <translation>in den Ausgabeordner %1 kann nicht geschrieben werden</translation>
-    </message>
-    <message>
-        <source>%1 cannot be made: cannot write to %2</source>
-        <translation>%1 lässt sich nicht anlegen: in %2 kann nicht geschrieben werden</translation>
     </message>
     <message>
         <source>SoX was not found: install sox, or put it on the PATH</source>
@@ -220,10 +362,6 @@
         <translation>keine normale Datei</translation>
     </message>
     <message>
-        <source>%1 exists</source>
-        <translation>%1 existiert</translation>
-    </message>
-    <message>
         <source>refused: %1: %2</source>
         <translation>abgelehnt: %1: %2</translation>
     </message>
@@ -232,28 +370,16 @@
         <translation>ausgelassen: %1: %2</translation>
     </message>
     <message>
-        <source>not started: SoX or the worker could not be started</source>
-        <translation>nicht begonnen: SoX oder der Arbeitsprozess ließ sich nicht starten</translation>
-    </message>
-    <message>
-        <source>not started: interrupted</source>
-        <translation>nicht begonnen: unterbrochen</translation>
-    </message>
-    <message>
-        <source>%1 to convert, %2 skipped, %3 refused (dry run)</source>
-        <translation>%1 umzuwandeln, %2 übersprungen, %3 abgelehnt (Probelauf)</translation>
-    </message>
-    <message>
-        <source>, %1 refused</source>
-        <translation>, %1 abgelehnt</translation>
-    </message>
-    <message>
         <source>the output folder %1 could not be made</source>
         <translation>der Ausgabeordner %1 konnte nicht angelegt werden</translation>
     </message>
     <message>
         <source>cannot write to standard output; stopping</source>
         <translation>die Standardausgabe ist nicht beschreibbar; Abbruch</translation>
+    </message>
+    <message>
+        <source>not started: %1: %2</source>
+        <translation>nicht gestartet: %1: %2</translation>
     </message>
 </context>
 <context>
@@ -514,6 +640,26 @@ Ausgabetypen: %1</translation>
         <source>Folder</source>
         <translation>Ordner</translation>
     </message>
+    <message>
+        <source>Waiting</source>
+        <translation>Wartet</translation>
+    </message>
+    <message>
+        <source>Checking</source>
+        <translation>Wird geprüft</translation>
+    </message>
+    <message>
+        <source>Planned</source>
+        <translation>Geplant</translation>
+    </message>
+    <message>
+        <source>Refused</source>
+        <translation>Abgelehnt</translation>
+    </message>
+    <message>
+        <source>Left out</source>
+        <translation>Ausgelassen</translation>
+    </message>
 </context>
 <context>
     <name>FileTableView</name>
@@ -551,6 +697,21 @@ Ausgabetypen: %1</translation>
     <message>
         <source>the MD5 of its audio differs from the one it states</source>
         <translation>die MD5-Summe ihres Tons weicht von der angegebenen ab</translation>
+    </message>
+</context>
+<context>
+    <name>InputListEditor</name>
+    <message>
+        <source>Add Folder</source>
+        <translation>Ordner hinzufügen</translation>
+    </message>
+    <message>
+        <source>A file of the running batch stays in the list until it has ended; Cancel stops the batch</source>
+        <translation>Eine Datei des laufenden Stapels bleibt in der Liste, bis sie fertig ist; Abbrechen beendet den Stapel</translation>
+    </message>
+    <message>
+        <source>No file failed or converted with warnings</source>
+        <translation>Keine Datei ist fehlgeschlagen oder mit Warnungen umgewandelt</translation>
     </message>
 </context>
 <context>
@@ -891,10 +1052,6 @@ Ausgabetypen: %1</translation>
         <translation>Ihre Auswahl konnte nicht gespeichert werden: Die Einstellungsdatei ist nicht beschreibbar.</translation>
     </message>
     <message>
-        <source>Add Folder</source>
-        <translation>Ordner hinzufügen</translation>
-    </message>
-    <message>
         <source>Input File Needed</source>
         <translation>Eingabedatei benötigt</translation>
     </message>
@@ -919,94 +1076,6 @@ Ausgabetypen: %1</translation>
         <translation>Ersetzen</translation>
     </message>
     <message>
-        <source>%1
-Renamed: the output would have replaced its input</source>
-        <translation>%1
-Umbenannt: Die Ausgabe hätte ihre Eingabe ersetzt</translation>
-    </message>
-    <message>
-        <source>Not started: SoX was not found</source>
-        <translation>Nicht begonnen: SoX wurde nicht gefunden</translation>
-    </message>
-    <message>
-        <source>Cancelled before it started</source>
-        <translation>Abgebrochen, bevor sie begann</translation>
-    </message>
-    <message>
-        <source>Finished.</source>
-        <translation>Fertig.</translation>
-    </message>
-    <message>
-        <source>Finished</source>
-        <translation>Fertig</translation>
-    </message>
-    <message>
-        <source>Converting to %1</source>
-        <translation>Wird umgewandelt nach %1</translation>
-    </message>
-    <message numerus="yes">
-        <source>%1 of %n files</source>
-        <translation>
-            <numerusform>%1 von %n Datei</numerusform>
-            <numerusform>%1 von %n Dateien</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n converted</source>
-        <translation>
-            <numerusform>%n umgewandelt</numerusform>
-            <numerusform>%n umgewandelt</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>, %n failed</source>
-        <translation>
-            <numerusform>, %n fehlgeschlagen</numerusform>
-            <numerusform>, %n fehlgeschlagen</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>, %n skipped</source>
-        <translation>
-            <numerusform>, %n übersprungen</numerusform>
-            <numerusform>, %n übersprungen</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>, %n cancelled</source>
-        <translation>
-            <numerusform>, %n abgebrochen</numerusform>
-            <numerusform>, %n abgebrochen</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>, %n not started</source>
-        <translation>
-            <numerusform>, %n nicht begonnen</numerusform>
-            <numerusform>, %n nicht begonnen</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source> in %1 s</source>
-        <translation> in %1 s</translation>
-    </message>
-    <message>
-        <source>%1: “%2” is not a sample rate</source>
-        <translation>%1: „%2“ ist keine Abtastrate</translation>
-    </message>
-    <message>
-        <source>Give a positive number of samples per second, such as 44100 or 44.1k, or turn the sample rate off.</source>
-        <translation>Geben Sie eine positive Zahl von Samples je Sekunde an, etwa 44100 oder 44.1k, oder schalten Sie die Abtastrate aus.</translation>
-    </message>
-    <message>
-        <source>%1: “%2” is not a number</source>
-        <translation>%1: „%2“ ist keine Zahl</translation>
-    </message>
-    <message>
-        <source>Give a factor such as 0.5 or 2, or leave the field empty.</source>
-        <translation>Geben Sie einen Faktor wie 0.5 oder 2 an, oder lassen Sie das Feld leer.</translation>
-    </message>
-    <message>
         <source>The output folder does not exist</source>
         <translation>Der Ausgabeordner existiert nicht</translation>
     </message>
@@ -1027,59 +1096,12 @@ Umbenannt: Die Ausgabe hätte ihre Eingabe ersetzt</translation>
         <translation>%1 ist kein Ordner, in den dieses Programm schreiben darf. Wählen Sie einen anderen Ausgabeordner.</translation>
     </message>
     <message>
-        <source>Removed 1 file left by an earlier run that stopped</source>
-        <translation>1 Datei entfernt, die ein abgebrochener früherer Lauf hinterlassen hatte</translation>
-    </message>
-    <message>
-        <source>Removed %1 files left by an earlier run that stopped</source>
-        <translation>%1 Dateien entfernt, die ein abgebrochener früherer Lauf hinterlassen hatte</translation>
-    </message>
-    <message>
-        <source>Not started: the program&apos;s worker process could not be started</source>
-        <translation>Nicht begonnen: der Arbeitsprozess des Programms konnte nicht gestartet werden</translation>
-    </message>
-    <message>
         <source>Could not open %1: no file manager took it</source>
         <translation>%1 konnte nicht geöffnet werden: kein Dateimanager hat es übernommen</translation>
     </message>
     <message>
         <source>Nothing was started</source>
         <translation>Nichts wurde gestartet</translation>
-    </message>
-    <message>
-        <source>Cancelled</source>
-        <translation>Abgebrochen</translation>
-    </message>
-    <message numerus="yes">
-        <source> (%n with warnings)</source>
-        <translation>
-            <numerusform> (%n mit Warnungen)</numerusform>
-            <numerusform> (%n mit Warnungen)</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Cancelled: %1</source>
-        <translation>Abgebrochen: %1</translation>
-    </message>
-    <message>
-        <source>No file failed or converted with warnings</source>
-        <translation>Keine Datei ist fehlgeschlagen oder mit Warnungen umgewandelt</translation>
-    </message>
-    <message>
-        <source>%1
-Warnings:
-%2</source>
-        <translation>%1
-Warnungen:
-%2</translation>
-    </message>
-    <message>
-        <source>Skipped: %1 exists</source>
-        <translation>Übersprungen: %1 existiert</translation>
-    </message>
-    <message>
-        <source>%1 failed: %2</source>
-        <translation>%1 fehlgeschlagen: %2</translation>
     </message>
     <message>
         <source>Add a file to see the name it gets</source>
@@ -1092,6 +1114,10 @@ Warnungen:
     <message>
         <source>The names cannot be made</source>
         <translation>Die Namen können nicht gebildet werden</translation>
+    </message>
+    <message>
+        <source>Remembered values that could not be used were dropped: %1</source>
+        <translation>Gespeicherte Werte, die sich nicht verwenden ließen, wurden verworfen: %1</translation>
     </message>
 </context>
 <context>

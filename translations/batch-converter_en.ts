@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
-    <name>SoxView</name>
+    <name>Batch</name>
     <message numerus="yes">
         <source>%1 of %n files</source>
         <translation>
@@ -36,6 +36,20 @@
         <translation>
             <numerusform>, %n skipped</numerusform>
             <numerusform>, %n skipped</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n refused</source>
+        <translation>
+            <numerusform>, %n refused</numerusform>
+            <numerusform>, %n refused</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n left out</source>
+        <translation>
+            <numerusform>, %n left out</numerusform>
+            <numerusform>, %n left out</numerusform>
         </translation>
     </message>
     <message numerus="yes">

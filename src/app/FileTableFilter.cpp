@@ -13,6 +13,8 @@ int urgency(FileResult::State state)
 {
     switch (state) {
     case FileResult::State::Failed:
+    case FileResult::State::Refused:
+    case FileResult::State::LeftOut:
         return 0;
     case FileResult::State::NotStarted:
         return 1;
@@ -23,10 +25,13 @@ int urgency(FileResult::State state)
     case FileResult::State::Skipped:
         return 4;
     case FileResult::State::Converting:
+    case FileResult::State::Checking:
         return 5;
     case FileResult::State::Converted:
         return 6;
     case FileResult::State::None:
+    case FileResult::State::Waiting:
+    case FileResult::State::Planned:
         break;
     }
     return 7;

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileTableModel.h"
 
+#include "InputListEditor.h"
 #include "PlainReason.h"
-#include "SoxView.h"
+#include "core/InputFileList.h"
 #include "core/NativePath.h"
 
 #include <QApplication>
@@ -32,10 +33,13 @@ QIcon resultIcon(FileResult::State state)
     static const QIcon skipped = standard(QStyle::SP_MediaSkipForward);
     switch (state) {
     case FileResult::State::Converting:
+    case FileResult::State::Checking:
         return converting;
     case FileResult::State::Converted:
         return converted;
     case FileResult::State::Failed:
+    case FileResult::State::Refused:
+    case FileResult::State::LeftOut:
         return failed;
     case FileResult::State::Cancelled:
         return cancelled;
@@ -46,6 +50,8 @@ QIcon resultIcon(FileResult::State state)
     case FileResult::State::Skipped:
         return skipped;
     case FileResult::State::None:
+    case FileResult::State::Waiting:
+    case FileResult::State::Planned:
         break;
     }
     return {};
@@ -53,40 +59,8 @@ QIcon resultIcon(FileResult::State state)
 
 bool failedOrRefused(FileResult::State state)
 {
-    return state == FileResult::State::Failed || state == FileResult::State::NotStarted;
-}
-
-// What a screen reader says of a row's result: the same as its icon and tooltip.
-QString spokenResult(const FileResult &result)
-{
-    QString state;
-    switch (result.state) {
-    case FileResult::State::None:
-        return {};
-    case FileResult::State::Converting:
-        state = result.percent >= 0 ? FileTableModel::tr("Converting, %1%").arg(result.percent)
-                                    : FileTableModel::tr("Converting");
-        break;
-    case FileResult::State::Converted:
-        state = FileTableModel::tr("Converted");
-        break;
-    case FileResult::State::ConvertedWithWarnings:
-        state = FileTableModel::tr("Converted with warnings");
-        break;
-    case FileResult::State::Failed:
-        state = FileTableModel::tr("Failed");
-        if (const QString plain = PlainReason::of(result.detail); !plain.isEmpty())
-            state += QStringLiteral(", ") + plain;
-        break;
-    case FileResult::State::Cancelled:
-    case FileResult::State::NotStarted:
-    case FileResult::State::Skipped:
-        // Their detail says it all.
-        return NativePath::display(result.detail);
-    }
-    return result.detail.isEmpty()
-               ? state
-               : state + QStringLiteral(": ") + NativePath::display(result.detail);
+    return state == FileResult::State::Failed || state == FileResult::State::NotStarted ||
+           state == FileResult::State::Refused || state == FileResult::State::LeftOut;
 }
 
 // A row's state in one word, as its status column shows it.
@@ -95,6 +69,16 @@ QString stateWord(const FileResult &result)
     switch (result.state) {
     case FileResult::State::None:
         return {};
+    case FileResult::State::Waiting:
+        return FileTableModel::tr("Waiting");
+    case FileResult::State::Checking:
+        return FileTableModel::tr("Checking");
+    case FileResult::State::Planned:
+        return FileTableModel::tr("Planned");
+    case FileResult::State::Refused:
+        return FileTableModel::tr("Refused");
+    case FileResult::State::LeftOut:
+        return FileTableModel::tr("Left out");
     case FileResult::State::Converting:
         return FileTableModel::tr("Converting");
     case FileResult::State::Converted:
@@ -113,6 +97,46 @@ QString stateWord(const FileResult &result)
     return {};
 }
 
+// What a screen reader says of a row's result: the same as its icon and tooltip.
+QString spokenResult(const FileResult &result)
+{
+    QString state;
+    switch (result.state) {
+    case FileResult::State::None:
+        return {};
+    case FileResult::State::Waiting:
+    case FileResult::State::Checking:
+    case FileResult::State::Planned:
+        state = stateWord(result);
+        break;
+    case FileResult::State::Converting:
+        state = result.percent >= 0 ? FileTableModel::tr("Converting, %1%").arg(result.percent)
+                                    : FileTableModel::tr("Converting");
+        break;
+    case FileResult::State::Converted:
+        state = FileTableModel::tr("Converted");
+        break;
+    case FileResult::State::ConvertedWithWarnings:
+        state = FileTableModel::tr("Converted with warnings");
+        break;
+    case FileResult::State::Failed:
+    case FileResult::State::Refused:
+    case FileResult::State::LeftOut:
+        state = stateWord(result);
+        if (const QString plain = PlainReason::of(result.detail); !plain.isEmpty())
+            state += QStringLiteral(", ") + plain;
+        break;
+    case FileResult::State::Cancelled:
+    case FileResult::State::NotStarted:
+    case FileResult::State::Skipped:
+        // Their detail says it all.
+        return NativePath::display(result.detail);
+    }
+    return result.detail.isEmpty()
+               ? state
+               : state + QStringLiteral(": ") + NativePath::display(result.detail);
+}
+
 // Failures in red and warnings in amber, dark enough to read on a light or a dark row; the rest
 // in the table's own colour.
 QVariant stateColour(FileResult::State state)
@@ -120,6 +144,8 @@ QVariant stateColour(FileResult::State state)
     switch (state) {
     case FileResult::State::Failed:
     case FileResult::State::NotStarted:
+    case FileResult::State::Refused:
+    case FileResult::State::LeftOut:
         return QColor(0xc0, 0x1c, 0x28);
     case FileResult::State::ConvertedWithWarnings:
         return QColor(0xb5, 0x83, 0x5a);
@@ -148,34 +174,32 @@ const QList<int> resultRoles{Qt::DisplayRole,
 
 } // namespace
 
-FileTableModel::FileTableModel(SoxView &soxView, QObject *parent)
-    : QAbstractTableModel(parent), m_soxView(soxView)
+FileTableModel::FileTableModel(const InputFileList &list, InputListEditor &editor, QObject *parent)
+    : QAbstractTableModel(parent), m_list(list), m_editor(editor)
 {
     m_refresh.setSingleShot(true);
-    m_refresh.setInterval(SoxView::refreshIntervalMs);
+    m_refresh.setInterval(refreshIntervalMs);
     connect(&m_refresh, &QTimer::timeout, this, &FileTableModel::emitPendingRows);
-    const InputFileList *list = &soxView.inputList();
-    connect(list, &InputFileList::rowsAboutToBeInserted, this,
+    connect(&list, &InputFileList::rowsAboutToBeInserted, this,
             [this](int first, int last) { beginInsertRows({}, first, last); });
-    connect(list, &InputFileList::rowsInserted, this, [this] { endInsertRows(); });
-    connect(list, &InputFileList::rowsAboutToBeRemoved, this, [this](int first, int last) {
+    connect(&list, &InputFileList::rowsInserted, this, [this] { endInsertRows(); });
+    connect(&list, &InputFileList::rowsAboutToBeRemoved, this, [this](int first, int last) {
         // Pending rows would point at other entries once these are gone.
         emitPendingRows();
         beginRemoveRows({}, first, last);
     });
-    connect(list, &InputFileList::rowsRemoved, this, [this] { endRemoveRows(); });
-    connect(list, &InputFileList::entryChanged, this, [this](int row) {
+    connect(&list, &InputFileList::rowsRemoved, this, [this] { endRemoveRows(); });
+    connect(&list, &InputFileList::entryChanged, this, [this](int row) {
         m_pendingRows.remove(row);
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     });
-    connect(list, &InputFileList::resultChanged, this, &FileTableModel::rowChanged);
-    connect(list, &InputFileList::resultsCleared, this, &FileTableModel::resultsCleared);
+    connect(&list, &InputFileList::resultChanged, this, &FileTableModel::rowChanged);
+    connect(&list, &InputFileList::resultsCleared, this, &FileTableModel::resultsCleared);
 }
 
 const QStringList &FileTableModel::columnIdentifiers()
 {
-    static const QStringList identifiers{statusColumn, SoxView::filesColumn, SoxView::folderColumn,
-                                         outputColumn};
+    static const QStringList identifiers{statusColumn, filesColumn, folderColumn, outputColumn};
     return identifiers;
 }
 
@@ -184,6 +208,8 @@ bool FileTableModel::isProblem(FileResult::State state)
     switch (state) {
     case FileResult::State::Failed:
     case FileResult::State::NotStarted:
+    case FileResult::State::Refused:
+    case FileResult::State::LeftOut:
     case FileResult::State::Cancelled:
     case FileResult::State::Skipped:
     case FileResult::State::ConvertedWithWarnings:
@@ -220,7 +246,7 @@ void FileTableModel::resultsCleared()
 
 int FileTableModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_soxView.numberOfRowsInTableView();
+    return parent.isValid() ? 0 : int(m_list.size());
 }
 
 int FileTableModel::columnCount(const QModelIndex &parent) const
@@ -230,9 +256,9 @@ int FileTableModel::columnCount(const QModelIndex &parent) const
 
 QVariant FileTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_soxView.numberOfRowsInTableView())
+    if (!index.isValid() || index.row() >= m_list.size())
         return {};
-    const FileResult &result = m_soxView.resultForRow(index.row());
+    const FileResult &result = m_list.result(index.row());
     switch (index.column()) {
     case StatusColumn:
         switch (role) {
@@ -261,7 +287,7 @@ QVariant FileTableModel::data(const QModelIndex &index, int role) const
             return {};
         }
     case NameColumn: {
-        const QString path = m_soxView.objectValueForTableColumn(SoxView::filesColumn, index.row());
+        const QString &path = m_list.at(index.row());
         // A name that is not valid UTF-8 is shown with U+FFFD; editing keeps its bytes.
         if (role == Qt::EditRole)
             return path;
@@ -274,10 +300,9 @@ QVariant FileTableModel::data(const QModelIndex &index, int role) const
     case FolderColumn:
         if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
             return {};
-        return NativePath::display(
-            role == Qt::DisplayRole
-                ? m_soxView.objectValueForTableColumn(SoxView::folderColumn, index.row())
-                : m_soxView.inputList().at(index.row()).section(QLatin1Char('/'), 0, -2));
+        return NativePath::display(role == Qt::DisplayRole
+                                       ? m_list.shownFolder(index.row())
+                                       : m_list.at(index.row()).section(QLatin1Char('/'), 0, -2));
     case OutputColumn:
         return role == Qt::DisplayRole ? QVariant(outputName(result)) : QVariant();
     default:
@@ -289,9 +314,10 @@ bool FileTableModel::setData(const QModelIndex &index, const QVariant &value, in
 {
     if (!index.isValid() || role != Qt::EditRole)
         return false;
-    const QString column = columnIdentifiers().value(index.column());
-    m_soxView.setObjectValue(value.toString(), column, index.row());
-    return column == SoxView::filesColumn;
+    if (index.column() != NameColumn)
+        return false;
+    m_editor.editPath(index.row(), value.toString());
+    return true;
 }
 
 QVariant FileTableModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -343,12 +369,12 @@ Qt::DropActions FileTableModel::supportedDropActions() const
 bool FileTableModel::canDropMimeData(const QMimeData *data, Qt::DropAction, int, int,
                                      const QModelIndex &) const
 {
-    return m_soxView.validateDrop(data);
+    return m_editor.validateDrop(data);
 }
 
 bool FileTableModel::dropMimeData(const QMimeData *data, Qt::DropAction, int, int,
                                   const QModelIndex &)
 {
     // Dropped files always go to the end of the list, whatever row they were dropped on.
-    return m_soxView.acceptDrop(data);
+    return m_editor.acceptDrop(data);
 }

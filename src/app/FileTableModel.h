@@ -8,16 +8,18 @@
 #include <QStringList>
 #include <QTimer>
 
-class SoxView;
+class InputFileList;
+class InputListEditor;
 
-// Shows the controller's input list as table rows and follows its changes row by row: additions
-// insert rows, removals remove them, a result changes its own row. Holds no copy of the list.
+// Shows the input list as table rows and follows its changes row by row: additions insert rows,
+// removals remove them, a result changes its own row. Holds no copy of the list; an edit of a
+// path and a drop go to the list's editor.
 class FileTableModel : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
-    explicit FileTableModel(SoxView &soxView, QObject *parent = nullptr);
+    FileTableModel(const InputFileList &list, InputListEditor &editor, QObject *parent = nullptr);
 
     // The result state of a row's last conversion, as an int of FileResult::State.
     static constexpr int ResultStateRole = Qt::UserRole + 1;
@@ -28,9 +30,14 @@ public:
     // path), its folder below the folder it was added from, and the name its output got.
     enum Column { StatusColumn, NameColumn, FolderColumn, OutputColumn, ColumnCount };
     static inline const QString statusColumn = QStringLiteral("status");
+    static inline const QString filesColumn = QStringLiteral("files");
+    static inline const QString folderColumn = QStringLiteral("folder");
     static inline const QString outputColumn = QStringLiteral("output");
-    // Column identifiers, in column order; the name's and the folder's are SoxView's.
+    // Column identifiers, in column order.
     static const QStringList &columnIdentifiers();
+    // Row changes are passed on at most this often, so that a fast batch does not spend its
+    // time repainting.
+    static constexpr int refreshIntervalMs = 50;
     // Failed, not started, cancelled, skipped or converted with warnings: what a look at the
     // problems shows.
     static bool isProblem(FileResult::State state);
@@ -57,7 +64,8 @@ private:
     void emitPendingRows();
     void resultsCleared();
 
-    SoxView &m_soxView;
+    const InputFileList &m_list;
+    InputListEditor &m_editor;
     QSet<int> m_pendingRows;
     QTimer m_refresh;
 };

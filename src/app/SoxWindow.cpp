@@ -52,7 +52,7 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     m_ui->inputTable->viewport()->installEventFilter(this);
     m_console = std::make_unique<Console>(m_ui->textBox);
     m_soxView = new SoxView(platform, dialogs, this);
-    m_tableModel = new FileTableModel(*m_soxView, this);
+    m_tableModel = new FileTableModel(m_soxView->inputList(), m_soxView->listEditor(), this);
     m_tableFilter = new FileTableFilter(this);
     m_tableFilter->setSourceModel(m_tableModel);
     m_ui->inputTable->setModel(m_tableFilter);
@@ -198,8 +198,10 @@ void SoxWindow::connectActions()
     connect(m_ui->addButton, &QPushButton::clicked, view, &SoxView::addFile);
     connect(m_ui->addFolderButton, &QPushButton::clicked, view, &SoxView::addFolder);
     connect(m_ui->removeButton, &QPushButton::clicked, view, &SoxView::removeFile);
-    connect(m_ui->fromSampleRateSwitch, &QCheckBox::clicked, view, &SoxView::toggleFromSampleRate);
-    connect(m_ui->toSampleRateSwitch, &QCheckBox::clicked, view, &SoxView::toggleToSampleRate);
+    connect(m_ui->fromSampleRateSwitch, &QCheckBox::clicked, &view->choices(),
+            &ChoiceControls::toggleFromSampleRate);
+    connect(m_ui->toSampleRateSwitch, &QCheckBox::clicked, &view->choices(),
+            &ChoiceControls::toggleToSampleRate);
 
     connect(m_ui->actionAddFiles, &QAction::triggered, view, &SoxView::addFile);
     connect(m_ui->actionAddFolder, &QAction::triggered, view, &SoxView::addFolder);

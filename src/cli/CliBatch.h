@@ -2,21 +2,20 @@
 #pragma once
 
 #include "CliOptions.h"
-#include "core/BatchRun.h"
-#include "core/InputTags.h"
+#include "core/Batch.h"
 #include "core/TaskClient.h"
 
-#include <QElapsedTimer>
 #include <QObject>
+#include <cstdio>
 #include <memory>
 
-class InputDurations;
 class Platform;
 class QuitOnSignal;
 
-// The command line's face of a batch: the same collection, naming and engine as the window,
-// reported as lines (or JSON) instead of rows; every input is accounted for, converted or not.
-// Ends the program with the exit status.
+// The command line's face of a batch: collects the inputs as the window's Add does (plus lists
+// and shards), hands them to the core batch, and reports what it says as lines (or JSON)
+// instead of rows; every input is accounted for, converted or not. Ends the program with the
+// exit status.
 class CliBatch : public QObject, public TaskClient
 {
     Q_OBJECT
@@ -29,49 +28,17 @@ public:
     void start();
     bool isVerbose() const override { return m_options.verbose; }
 
-    // What became of an input.
-    enum class State {
-        Open,
-        Planned,
-        Converted,
-        Failed,
-        Skipped,
-        Refused,
-        LeftOut,
-        Cancelled,
-        NotStarted
-    };
+    // The word a state has in JSON ("converted", "not_started").
+    static QString stateWord(FileState state);
 
 private:
-    // One input, or one path left out, in the order reported.
-    struct Input {
-        QString path;
-        QString root;
-        qint64 size = -1;
-        State state = State::Open;
-        QString reason;
-        QString output;
-        QStringList warnings;
-        double seconds = 0;
-        // Its position in the batch; -1 when it does not go there.
-        int job = -1;
-        // Its output replaces a file that is there.
-        bool replaces = false;
-    };
-
-    static Input ended(const QString &path, State state, const QString &reason);
     // A check that stops every file: the message, and exit 2 with nothing made.
     void stopEarly(const QString &message);
-    // Collects, shares out and refuses; false when the inputs cannot be read.
-    bool gather();
-    // Names the outputs of the inputs that go to the batch, then runs it (or says what it
-    // would do).
-    void planAndRun();
-    void plan();
-    void runBatch();
-    void jobStarted(int job);
-    void jobEnded(int job, const BatchRun::JobEnd &end);
-    // Reports the input as it ended: a line (standard error for what went wrong) or, in list
+    // Collects, shares out and refuses; nothing when the inputs cannot be read.
+    std::optional<QList<BatchFile>> gather();
+    void planned();
+    void fileEnded(int index);
+    // Reports the file as it ended: a line (standard error for what went wrong) or, in list
     // order, its JSON object.
     void report(qsizetype index);
     void flushJson();
@@ -81,25 +48,15 @@ private:
     void line(FILE *stream, const QString &text);
     void checkOutput();
     void exitLater(int status);
-    int count(State state) const;
 
     Platform &m_platform;
     const CliOptions m_options;
     std::unique_ptr<ConsoleSink> m_console;
     // The output folder, absolute; empty when each output goes beside its input.
     const QString m_folder;
-    std::unique_ptr<BatchRun> m_batch;
-    std::unique_ptr<InputDurations> m_durations;
-    // The tags outputs are named from, where they are, read before the plan.
-    std::unique_ptr<InputTags> m_tags;
-    QList<TagNaming::Fields> m_nameTags;
+    std::unique_ptr<Batch> m_batch;
     QuitOnSignal *m_interrupt = nullptr;
-    QList<Input> m_inputs;
-    QList<qsizetype> m_inputOfJob;
-    QList<qint64> m_startedAt;
     qsizetype m_jsonWritten = 0;
-    int m_ended = 0;
-    QElapsedTimer m_clock;
     const bool m_terminal;
     bool m_interrupted = false;
     bool m_outputLost = false;

@@ -26,8 +26,10 @@ void BatchProgress::setDurations(const QList<double> &seconds)
 
 void BatchProgress::setFraction(int job, double fraction)
 {
-    if (job >= 0 && job < m_done.size() && m_done.at(job) < 1.0)
-        m_done[job] = std::clamp(fraction, 0.0, 1.0);
+    if (job < 0 || job >= m_done.size() || m_done.at(job) >= 1.0)
+        return;
+    m_done[job] = std::clamp(fraction, 0.0, 1.0);
+    m_anyKnown = true;
 }
 
 void BatchProgress::setEnded(int job)
@@ -35,7 +37,7 @@ void BatchProgress::setEnded(int job)
     if (job < 0 || job >= m_done.size())
         return;
     m_done[job] = 1.0;
-    m_anyEnded = true;
+    m_anyKnown = true;
 }
 
 double BatchProgress::percent() const
@@ -50,5 +52,5 @@ double BatchProgress::percent() const
         return 0.0;
     // In single precision, as the steps of a batch of equal files have always been given.
     const double value = double(float(done) / float(total) * 100.0f);
-    return m_anyEnded ? value : std::max(value, 5.0);
+    return m_anyKnown ? value : std::max(value, 5.0);
 }

@@ -6,8 +6,9 @@
 // How far a batch is, 0 to 100, as its progress bar shows it: the files that ended and the
 // fractions of those converting, each file weighing as much as its audio is long. Files of one
 // length (or of lengths not known) weigh alike, and then a file's end gives exactly
-// 100 × ended ÷ files; until the first file ends the bar shows at least 5, so that a started
-// batch never looks idle.
+// 100 × ended ÷ files. Until anything is known of how far the batch is the bar shows 5, so that
+// a started batch never looks idle; from then on it shows what is known, so that one file's row
+// and the bar say the same.
 class BatchProgress
 {
 public:
@@ -25,5 +26,5 @@ public:
 private:
     QList<double> m_weights;
     QList<double> m_done;
-    bool m_anyEnded = false;
+    bool m_anyKnown = false;
 };

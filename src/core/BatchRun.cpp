@@ -238,6 +238,8 @@ void BatchRun::startJob(Slot &slot, bool queued)
     order.verbose = m_client.isVerbose();
     order.input = NativePath::encode(wanted.input);
     order.output = NativePath::encode(wanted.output);
+    order.numberedFrom = NativePath::encode(wanted.numberedFrom);
+    order.number = wanted.number;
     order.replace = wanted.replace;
     order.inputType = m_inputType;
     order.outputType = m_outputType;

@@ -27,6 +27,9 @@ struct BatchJob {
     bool replace = false;
     // The input's size in bytes, where known: how long it is until its audio length is.
     qint64 size = -1;
+    // Where the output was given a number: the name the numbers count from, and the number.
+    QString numberedFrom = {};
+    int number = 0;
 };
 
 // A batch of sox conversions with up to a fixed number at once, each slot a worker process of

@@ -12,6 +12,17 @@ QStringList InputFileList::paths() const
     return paths;
 }
 
+QString InputFileList::shownFolder(qsizetype row) const
+{
+    const QString &path = at(row);
+    const QString folder = path.section(QLatin1Char('/'), 0, -2);
+    const QString &top = root(row);
+    if (!top.isEmpty() && folder.startsWith(top) && folder.size() > top.size() &&
+        (top.endsWith(QLatin1Char('/')) || folder.at(top.size()) == QLatin1Char('/')))
+        return folder.mid(top.size() + (top.endsWith(QLatin1Char('/')) ? 0 : 1));
+    return folder.isEmpty() && path.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : folder;
+}
+
 void InputFileList::appendUnique(const QList<AudioFiles::CollectedFile> &files)
 {
     QList<InputEntry> fresh;

@@ -45,6 +45,9 @@ public:
     quint64 id(qsizetype row) const { return m_entries.at(row).id; }
     const FileResult &result(qsizetype row) const { return m_entries.at(row).result; }
     const QString &root(qsizetype row) const { return m_entries.at(row).root; }
+    // A file's folder below the parent of the folder it was added from, so that it starts with
+    // that folder's name; for a file added on its own or edited, its whole folder.
+    QString shownFolder(qsizetype row) const;
     void setResult(qsizetype row, const FileResult &result);
     void clearResults();
     // Row of the entry with this id, which stood at row hint or below when the id was taken

@@ -148,18 +148,24 @@ QList<Resolved> resolve(const QStringList &wanted, const QSet<QString> &inputs, 
 {
     QSet<QString> taken = inputs;
     taken.reserve(inputs.size() + wanted.size());
+    const QSet<QString> natural(wanted.cbegin(), wanted.cend());
     QSet<QString> claimed;
     // Per wanted name, the last number tried: every lower one is taken already, so a thousand
     // inputs of one name cost a thousand tries, not half a million.
     QHash<QString, int> lastNumber;
-    const auto next = [&](const QString &name) {
+    const auto next = [&](Resolved &entry, const QString &name) {
         int &n = lastNumber[name];
-        return NativePath::numbered(name, ++n);
+        do
+            entry.output = NativePath::numbered(name, ++n);
+        while (natural.contains(entry.output));
+        entry.numberedFrom = name;
+        entry.number = n;
     };
     QList<Resolved> resolved;
     resolved.reserve(wanted.size());
     for (const QString &name : wanted) {
-        Resolved entry{name};
+        Resolved entry;
+        entry.output = name;
         entry.wasAnInput = inputs.contains(name);
         // A name on the disk that no output of this batch has claimed is skipped, even where it
         // is an input: beside the inputs, a second run finds the first one's outputs among them
@@ -175,7 +181,7 @@ QList<Resolved> resolve(const QStringList &wanted, const QSet<QString> &inputs, 
         }
         while (taken.contains(entry.output) ||
                (policy == WhenTaken::Rename && exists(entry.output)))
-            entry.output = next(name);
+            next(entry, name);
         if (policy != WhenTaken::Rename && exists(entry.output)) {
             entry.skip = policy == WhenTaken::Skip;
             entry.replaces = policy == WhenTaken::Replace;

@@ -60,13 +60,18 @@ struct Resolved {
     bool replaces = false;
     // The output would have been one of the batch's inputs and was renamed.
     bool wasAnInput = false;
+    // Where the output was given a number: the name the numbers count from, and the number, so
+    // that a name taken meanwhile gets the next one ("song2", not "song11").
+    QString numberedFrom;
+    int number = 0;
 };
 
 // Applies the policy to the wanted outputs, in order. Names taken earlier in the batch, and the
 // batch's own inputs, are never used twice or written over, whatever the policy: such an output
-// gets "1", "2", … before its extension. Then an output that names an existing file is renamed
-// the same way (Rename), skipped (Skip) or marked to replace it (Replace). Every name costs about
-// the same whatever the others are: one counter per wanted name.
+// gets "1", "2", … before its extension, never the name another output of the batch is wanted
+// under by itself ("s1" numbered beside a wanted "s13" skips 3). Then an output that names an
+// existing file is renamed the same way (Rename), skipped (Skip) or marked to replace it (Replace).
+// Every name costs about the same whatever the others are: one counter per wanted name.
 QList<Resolved> resolve(const QStringList &wanted, const QSet<QString> &inputs, WhenTaken policy,
                         const std::function<bool(const QString &)> &exists);
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Settings.h"
 
+#include "OptionWords.h"
 #include "Platform.h"
+#include "TagNaming.h"
 
 #include <QDir>
 #include <QThread>
@@ -53,15 +55,97 @@ int Settings::maxJobs()
     return std::max(1, QThread::idealThreadCount());
 }
 
-QString Settings::choice(const QString &key) const
+namespace
 {
-    const QVariant stored = m_platform.setting(key);
-    return stored.typeId() == QMetaType::QString ? stored.toString() : QString();
+
+bool isRate(const QString &text)
+{
+    return OptionWords::isSampleRate(text);
 }
 
-bool Settings::setChoice(const QString &key, const QString &value)
+bool isVolume(const QString &text)
 {
-    return m_platform.setSetting(key, value);
+    return text.trimmed().isEmpty() || OptionWords::isVolume(text.trimmed());
+}
+
+bool isPattern(const QString &text)
+{
+    return TagNaming::patternProblem(text).isEmpty();
+}
+
+} // namespace
+
+const TextSetting Settings::inputType{QStringLiteral("inputType"), {}};
+const TextSetting Settings::inputEncoding{QStringLiteral("inputEncoding"), {}};
+const TextSetting Settings::inputSize{QStringLiteral("inputSize"), {}};
+const TextSetting Settings::inputRate{QStringLiteral("inputRate"), {}, isRate};
+const TextSetting Settings::outputType{QStringLiteral("outputType"), {}};
+const TextSetting Settings::outputEncoding{QStringLiteral("outputEncoding"), {}};
+const TextSetting Settings::outputSize{QStringLiteral("outputSize"), {}};
+const TextSetting Settings::outputRate{QStringLiteral("outputRate"), {}, isRate};
+const TextSetting Settings::channels{QStringLiteral("channels"), {}};
+const TextSetting Settings::placement{QStringLiteral("placement"), {}};
+const TextSetting Settings::whenTaken{QStringLiteral("whenTaken"), {}};
+const TextSetting Settings::volume{QStringLiteral("volume"), {}, isVolume};
+const TextSetting Settings::namePattern{QStringLiteral("namePattern"), {}, isPattern};
+const TextSetting Settings::listSplitter{QStringLiteral("listSplitter"), {}};
+const TextSetting Settings::listColumns{QStringLiteral("listColumns"), {}};
+const TextSetting Settings::sharedQuality{QStringLiteral("quality"), {}};
+const SwitchSetting Settings::inputRateOn{QStringLiteral("inputRateOn"), false};
+const SwitchSetting Settings::outputRateOn{QStringLiteral("outputRateOn"), false};
+const SwitchSetting Settings::inputOptionsShown{QStringLiteral("inputOptionsShown"), false};
+const SwitchSetting Settings::verbose{QStringLiteral("verbose"), false};
+const SwitchSetting Settings::forDevices{QStringLiteral("forDevices"), false};
+
+TextSetting Settings::quality(const QString &outputTypeTitle)
+{
+    return {QStringLiteral("quality") + outputTypeTitle, {}};
+}
+
+QString Settings::stored(const QString &key) const
+{
+    const QVariant value = m_platform.setting(key);
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+
+QString Settings::text(const TextSetting &setting) const
+{
+    const QVariant value = m_platform.setting(setting.key);
+    if (value.typeId() != QMetaType::QString)
+        return setting.fallback;
+    const QString text = value.toString();
+    return setting.valid && !text.isEmpty() && !setting.valid(text) ? setting.fallback : text;
+}
+
+bool Settings::setText(const TextSetting &setting, const QString &value)
+{
+    return m_platform.setSetting(setting.key, value);
+}
+
+bool Settings::isOn(const SwitchSetting &setting) const
+{
+    const QVariant value = m_platform.setting(setting.key);
+    if (!value.isValid())
+        return setting.fallback;
+    return value.toString() != QLatin1String("0") && value.toBool();
+}
+
+bool Settings::setOn(const SwitchSetting &setting, bool on)
+{
+    return m_platform.setSetting(setting.key, on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QList<std::pair<QString, QString>> Settings::dropUnusable(const QList<TextSetting> &settings)
+{
+    QList<std::pair<QString, QString>> dropped;
+    for (const TextSetting &setting : settings) {
+        const QString value = stored(setting.key);
+        if (!setting.valid || value.isEmpty() || setting.valid(value))
+            continue;
+        dropped.append({setting.key, value});
+        m_platform.setSetting(setting.key, setting.fallback);
+    }
+    return dropped;
 }
 
 bool Settings::isOn(const QString &key) const
@@ -99,16 +183,6 @@ bool Settings::setProblemsOnly(bool only)
 bool Settings::setVerifyOutputs(bool verify)
 {
     return m_platform.setSetting(verifyOutputsKey, verify);
-}
-
-bool Settings::forDevices() const
-{
-    return isStoredOn(forDevicesKey);
-}
-
-bool Settings::setForDevices(bool on)
-{
-    return m_platform.setSetting(forDevicesKey, on);
 }
 
 bool Settings::timeLeft() const

@@ -1,9 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <utility>
 
 class Platform;
+
+// One remembered text choice: its key, its default (empty: the control's own), and what a stored
+// value must pass to be used (a volume must be a number); nothing to pass where any text will do.
+struct TextSetting {
+    QString key;
+    QString fallback;
+    bool (*valid)(const QString &) = nullptr;
+};
+
+// One remembered switch, with the value it has until the person changes it.
+struct SwitchSetting {
+    QString key;
+    bool fallback = false;
+};
 
 // Every remembered choice in one place: each key with its default and the clean-up of what was
 // stored, so that the code and the tests read the same values.
@@ -45,12 +61,6 @@ public:
     bool verifyOutputs() const;
     bool setVerifyOutputs(bool verify);
 
-    // Whether outputs are made for portable players and car stereos: names a FAT card takes,
-    // ID3v2.3, small JPEG covers, one value per tag field. Off unless stored on.
-    static inline const QString forDevicesKey = QStringLiteral("forDevices");
-    bool forDevices() const;
-    bool setForDevices(bool on);
-
     // Whether a batch reads the lengths of its inputs, to weigh its time left by them: on unless
     // stored off (reading thousands of headers on a slow share costs time of its own).
     static inline const QString timeLeftKey = QStringLiteral("timeLeft");
@@ -61,13 +71,33 @@ public:
     bool problemsOnly() const;
     bool setProblemsOnly(bool only);
 
-    // The remembered format choices, one key each ("inputType", "verbose", …); a stored value
-    // that does not fit its control leaves the control at its default.
-    // The stored text of a choice: empty when none is stored or it is not text.
-    QString choice(const QString &key) const;
-    bool setChoice(const QString &key, const QString &value);
+    // The remembered choices of the window, each with its key, default and check.
+    static const TextSetting inputType, inputEncoding, inputSize, inputRate, outputType,
+        outputEncoding, outputSize, outputRate, channels, placement, whenTaken, volume, namePattern,
+        listSplitter, listColumns;
+    static const SwitchSetting inputRateOn, outputRateOn, inputOptionsShown, verbose;
+    // Outputs for portable players and car stereos: names a FAT card takes, ID3v2.3, small JPEG
+    // covers, one value per tag field.
+    static const SwitchSetting forDevices;
+    // The quality of one output type (".mp3"): each type has a scale of its own.
+    static TextSetting quality(const QString &outputTypeTitle);
+    // Where one quality for every type was kept before each had its own.
+    static const TextSetting sharedQuality;
+
+    // The stored text, or the default where none is stored, it is not text, or it fails its
+    // check.
+    QString text(const TextSetting &setting) const;
+    bool setText(const TextSetting &setting, const QString &value);
+    bool isOn(const SwitchSetting &setting) const;
+    bool setOn(const SwitchSetting &setting, bool on);
+    // Every stored text of these that fails its check, put back to its default in the store, as
+    // the setting's key and the value dropped; said once at start, so that a stored value never
+    // stops a Run unseen.
+    QList<std::pair<QString, QString>> dropUnusable(const QList<TextSetting> &settings);
 
 private:
+    // The stored text of a key: empty when none is stored or it is not text.
+    QString stored(const QString &key) const;
     // A switch that is on unless stored as "0" or false.
     bool isOn(const QString &key) const;
     // A switch that is off unless stored as true.

@@ -63,8 +63,8 @@ template <typename T> QDataStream &operator>>(QDataStream &stream, std::optional
 template <typename Order, typename Visit> void fields(Order &o, Visit &&visit)
 {
     visit(o.id, o.soxProgram, o.inputOptions, o.outputOptions, o.verbose, o.input, o.output,
-          o.replace, o.inputType, o.outputType, o.keepTags, o.verifyAll, o.niceIncrement,
-          o.checkMilliseconds, o.decoderProgram, o.encoderProgram, o.forDevices);
+          o.numberedFrom, o.number, o.replace, o.inputType, o.outputType, o.keepTags, o.verifyAll,
+          o.niceIncrement, o.checkMilliseconds, o.decoderProgram, o.encoderProgram, o.forDevices);
 }
 
 template <typename Stage, typename Visit> void stageFields(Stage &s, Visit &&visit)

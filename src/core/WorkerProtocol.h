@@ -18,7 +18,7 @@ namespace WorkerProtocol
 {
 
 // Raised with every change of a frame's payload or of a struct's field list below.
-constexpr qint32 protocolVersion = 3;
+constexpr qint32 protocolVersion = 4;
 
 enum class Kind : quint8 {
     // Both ways, first.
@@ -104,8 +104,12 @@ struct JobOrder {
     QStringList outputOptions;
     bool verbose = false;
     QByteArray input;
-    // The name wanted for the output; it gets the next free one when that is taken meanwhile.
+    // The name wanted for the output; it gets the next free one when that is taken meanwhile:
+    // the next number after number of numberedFrom where the plan numbered it, else output's
+    // own first.
     QByteArray output;
+    QByteArray numberedFrom;
+    qint32 number = 0;
     // An existing output is replaced once the new one is whole.
     bool replace = false;
     // sox type words ("flac", ".wav"); empty where sox goes by the extension.

@@ -129,9 +129,10 @@ void Placer::placeAll()
         record.syncError = Staging::syncData(job->stagedFd);
         if (!mayTakeItsName(*job))
             continue;
-        const Staging::Moved moved = job->order.replace
-                                         ? Staging::moveOver(record.staged, job->order.output)
-                                         : Staging::moveIntoPlace(record.staged, job->order.output);
+        const Staging::Moved moved =
+            job->order.replace ? Staging::moveOver(record.staged, job->order.output)
+                               : Staging::moveIntoPlace(record.staged, job->order.output,
+                                                        job->order.numberedFrom, job->order.number);
         record.moveAttempted = true;
         record.placedAt = moved.path;
         record.moveError = moved.error;

@@ -102,11 +102,13 @@ Created create(const QByteArray &folder)
     return {{}, -1, errorText(EAGAIN)};
 }
 
-Moved moveIntoPlace(const QByteArray &staged, const QByteArray &wanted)
+Moved moveIntoPlace(const QByteArray &staged, const QByteArray &wanted,
+                    const QByteArray &numberedFrom, int number)
 {
-    const QString wantedName = NativePath::decode(wanted);
+    // Counted on from where the plan's numbers stopped, else from the wanted name itself.
+    const QString wantedName = NativePath::decode(numberedFrom.isEmpty() ? wanted : numberedFrom);
     QByteArray candidate = wanted;
-    for (int n = 1;; ++n) {
+    for (int n = numberedFrom.isEmpty() ? 1 : number + 1;; ++n) {
         const int error = moveWithoutReplacing(staged, candidate);
         if (error == 0)
             return {candidate, {}};

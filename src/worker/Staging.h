@@ -27,8 +27,10 @@ struct Moved {
 };
 
 // Moves staged to wanted if that name is free, else to the first free name of wanted with
-// 1, 2, … before its extension. Never replaces an existing entry.
-Moved moveIntoPlace(const QByteArray &staged, const QByteArray &wanted);
+// 1, 2, … before its extension; where the plan numbered wanted (number of numberedFrom), to the
+// first free one after it. Never replaces an existing entry.
+Moved moveIntoPlace(const QByteArray &staged, const QByteArray &wanted,
+                    const QByteArray &numberedFrom = {}, int number = 0);
 
 // Moves staged to wanted, replacing whatever is there, in one step: the old file stays whole
 // until the new one takes its name.
