@@ -10,7 +10,7 @@ JOBS ?= $(shell nproc)
 # are printed where apt is not there to install them).
 RUN_PACKAGES = cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-tools-dev \
                qt6-l10n-tools qt6-translations-l10n qt6-wayland libgl-dev \
-               libqt6svg6 sox libsox-fmt-all libsox-dev libtag1-dev libflac-dev \
+               libqt6svg6 sox libsox-fmt-all libsox-dev libtag1-dev libflac-dev libcue-dev \
                opus-tools lame ffmpeg
 TEST_PACKAGES = xvfb xauth x11-utils fonts-dejavu-core libimage-exiftool-perl python3-mutagen flac \
                 dbus-daemon desktop-file-utils appstream libutfcpp-dev dpkg-dev file
@@ -18,7 +18,7 @@ TEST_PACKAGES = xvfb xauth x11-utils fonts-dejavu-core libimage-exiftool-perl py
 PACKAGE_PACKAGES = dpkg-dev file
 FEDORA_RUN_PACKAGES = cmake gcc-c++ make pkgconf-pkg-config qt6-qtbase-devel qt6-qttools-devel \
                       qt6-linguist qt6-qttranslations qt6-qtwayland qt6-qtsvg sox \
-                      sox-devel taglib-devel flac-devel opus-tools lame ffmpeg-free
+                      sox-devel taglib-devel flac-devel libcue-devel opus-tools lame ffmpeg-free
 FEDORA_TEST_PACKAGES = xorg-x11-server-Xvfb xorg-x11-xauth xorg-x11-utils dejavu-sans-fonts flac \
                        perl-Image-ExifTool python3-mutagen dbus-daemon desktop-file-utils \
                        appstream utf8cpp-devel dpkg-dev file

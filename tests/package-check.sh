@@ -18,7 +18,7 @@ depends=$(field Depends)
 echo "Depends: $depends"
 # Every program it runs and every library it links, as Debian names them.
 for package in sox libsox-fmt-all opus-tools lame ffmpeg qt6-qpa-plugins libqt6core6 libqt6widgets6 \
-               libqt6dbus6 'libtag[0-9a-z]*' 'libflac[0-9]*' 'libsox[0-9]'; do
+               libqt6dbus6 'libtag[0-9a-z]*' 'libflac[0-9]*' 'libsox[0-9]' 'libcue[0-9]*'; do
     echo "$depends" | grep -Eq "(^|, )$package( |,|$)" || fail "does not depend on $package"
 done
 

@@ -80,9 +80,9 @@ void AccessibilityTest::everyControlHasAName()
     }
     QCOMPARE(found.value(QAccessible::ComboBox), 10);
     QVERIFY(found.value(QAccessible::EditableText) >= 5); // 4 fields and the console
-    // Two rate switches, verbose, tags, for devices, and the button that shows the input
-    // options.
-    QCOMPARE(found.value(QAccessible::CheckBox), 6);
+    // Two rate switches, verbose, tags, CUE sheets, for devices, and the button that shows the
+    // input options.
+    QCOMPARE(found.value(QAccessible::CheckBox), 7);
     QVERIFY(found.value(QAccessible::Button) >= 6);
     QCOMPARE(found.value(QAccessible::Table), 1);
     QCOMPARE(found.value(QAccessible::ProgressBar), 1);

@@ -210,7 +210,8 @@ void PlacementTest::declinedReplaceStartsNothing()
     writeFile(path("out/good.wav"), "old good");
     choose("whenTaken", "replace");
     m_window->button("runButton")->click();
-    QCOMPARE(m_platform->questions.size(), 1);
+    // Asked once a worker has looked for a CUE sheet in the FLAC.
+    QTRY_COMPARE(m_platform->questions.size(), 1);
     QVERIFY(m_window->isIdle());
     QVERIFY(!m_window->soxView->isRunning());
     QCOMPARE(readFile(path("out/good.wav")), QByteArray("old good"));

@@ -381,6 +381,10 @@ Warnungen:
         <source>not started: %1: %2</source>
         <translation>nicht gestartet: %1: %2</translation>
     </message>
+    <message>
+        <source>%1, track %2</source>
+        <translation>%1, Titel %2</translation>
+    </message>
 </context>
 <context>
     <name>CliOptions</name>
@@ -566,12 +570,62 @@ Ausgabetypen: %1</translation>
         <source>For portable players and car stereos: names a FAT or exFAT card takes, MP3 tags as ID3v2.3, covers of at most 600 px in JPEG, one value per tag field.</source>
         <translation>Für tragbare Player und Autoradios: Namen, die eine FAT- oder exFAT-Karte annimmt, MP3-Tags als ID3v2.3, Cover von höchstens 600 px als JPEG, ein Wert je Tag-Feld.</translation>
     </message>
+    <message>
+        <source>Convert an album with a CUE sheet (beside it or inside a FLAC) whole, not cut into its tracks.</source>
+        <translation>Ein Album mit CUE-Sheet (daneben oder in einer FLAC-Datei) als Ganzes umwandeln, nicht in seine Titel geschnitten.</translation>
+    </message>
 </context>
 <context>
     <name>ConsoleText</name>
     <message>
         <source>[Earlier output was trimmed.]</source>
         <translation>[Ältere Ausgaben wurden gekürzt.]</translation>
+    </message>
+</context>
+<context>
+    <name>CueSheets</name>
+    <message>
+        <source>the CUE sheet&apos;s track %1 starts at %2 s, out of order or past the end (%3 s)</source>
+        <translation>Titel %1 des CUE-Sheets beginnt bei %2 s, außer der Reihe oder nach dem Ende (%3 s)</translation>
+    </message>
+    <message>
+        <source>the CUE sheet cannot be read</source>
+        <translation>das CUE-Sheet lässt sich nicht lesen</translation>
+    </message>
+    <message>
+        <source>the CUE sheet cannot be read: line %1</source>
+        <translation>das CUE-Sheet lässt sich nicht lesen: Zeile %1</translation>
+    </message>
+    <message>
+        <source>the CUE sheet holds no track</source>
+        <translation>das CUE-Sheet enthält keinen Titel</translation>
+    </message>
+    <message>
+        <source>the CUE sheet&apos;s track %1 cannot be read</source>
+        <translation>Titel %1 des CUE-Sheets lässt sich nicht lesen</translation>
+    </message>
+    <message>
+        <source>the CUE sheet names more than one audio file</source>
+        <translation>das CUE-Sheet nennt mehr als eine Audiodatei</translation>
+    </message>
+    <message>
+        <source>the CUE sheet&apos;s track %1 is not audio</source>
+        <translation>Titel %1 des CUE-Sheets ist kein Audio</translation>
+    </message>
+    <message>
+        <source>the CUE sheet&apos;s track %1 has no INDEX 01</source>
+        <translation>Titel %1 des CUE-Sheets hat kein INDEX 01</translation>
+    </message>
+    <message>
+        <source>its length cannot be read, so its CUE sheet cannot cut it</source>
+        <translation>ihre Länge lässt sich nicht lesen, daher kann ihr CUE-Sheet sie nicht schneiden</translation>
+    </message>
+</context>
+<context>
+    <name>CueTrack</name>
+    <message>
+        <source>Track %1</source>
+        <translation>Titel %1</translation>
     </message>
 </context>
 <context>
@@ -660,6 +714,14 @@ Ausgabetypen: %1</translation>
         <source>Left out</source>
         <translation>Ausgelassen</translation>
     </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Track %1 of %2</source>
+        <translation>Titel %1 von %2</translation>
+    </message>
 </context>
 <context>
     <name>FileTableView</name>
@@ -712,6 +774,13 @@ Ausgabetypen: %1</translation>
     <message>
         <source>No file failed or converted with warnings</source>
         <translation>Keine Datei ist fehlgeschlagen oder mit Warnungen umgewandelt</translation>
+    </message>
+</context>
+<context>
+    <name>InputSheets</name>
+    <message>
+        <source>its CUE sheet could not be read: the reader ended on it</source>
+        <translation>ihr CUE-Sheet ließ sich nicht lesen: das Lesen brach dabei ab</translation>
     </message>
 </context>
 <context>
@@ -1501,6 +1570,14 @@ Ausgabetypen: %1</translation>
     <message>
         <source>Names a FAT or exFAT card takes, MP3 tags as ID3v2.3, covers of at most 600 px in JPEG, one value per tag field</source>
         <translation>Namen, die eine FAT- oder exFAT-Karte annimmt, MP3-Tags als ID3v2.3, Cover von höchstens 600 px als JPEG, ein Wert je Tag-Feld</translation>
+    </message>
+    <message>
+        <source>Split by CUE sheets</source>
+        <translation>Nach CUE-Sheets teilen</translation>
+    </message>
+    <message>
+        <source>An album in one file with a CUE sheet (beside it, of the same name, or inside a FLAC) becomes a file per track; off, it is converted whole</source>
+        <translation>Ein Album in einer Datei mit CUE-Sheet (gleichnamig daneben oder in einer FLAC-Datei) wird zu einer Datei je Titel; aus, wird es als Ganzes umgewandelt</translation>
     </message>
 </context>
 <context>

@@ -149,6 +149,11 @@ QStringList ChoiceControls::restore()
             emit namingChanged();
         });
     }
+    if (QCheckBox *splitCue = m_outlets.splitCueSwitch) {
+        splitCue->setChecked(m_settings.isOn(Settings::splitCue));
+        connect(splitCue, &QCheckBox::toggled, this,
+                [this](bool on) { m_saved(m_settings.setOn(Settings::splitCue, on)); });
+    }
     if (QAction *verify = m_outlets.verifyOutputs) {
         verify->setChecked(m_settings.verifyOutputs());
         connect(verify, &QAction::toggled, this,
@@ -306,5 +311,6 @@ Batch::Choices ChoiceControls::batchChoices()
     choices.keepTags = m_outlets.keepTagsSwitch && m_outlets.keepTagsSwitch->isChecked();
     choices.verifyAll = m_outlets.verifyOutputs && m_outlets.verifyOutputs->isChecked();
     choices.forDevices = m_outlets.forDevicesSwitch && m_outlets.forDevicesSwitch->isChecked();
+    choices.splitCue = !m_outlets.splitCueSwitch || m_outlets.splitCueSwitch->isChecked();
     return choices;
 }

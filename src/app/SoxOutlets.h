@@ -46,6 +46,8 @@ struct SoxOutlets {
     QCheckBox *keepTagsSwitch = nullptr;
     // Names, tags and covers for portable players and car stereos; remembered.
     QCheckBox *forDevicesSwitch = nullptr;
+    // Albums with a CUE sheet cut into their tracks; remembered.
+    QCheckBox *splitCueSwitch = nullptr;
     QAction *verifyOutputs = nullptr;
     QProgressBar *progressBar = nullptr;
     QLineEdit *outputPathLine = nullptr;

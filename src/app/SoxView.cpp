@@ -358,6 +358,7 @@ void SoxView::runSox()
         file.root = entry.root;
         file.size = entry.size;
         file.key = entry.id;
+        file.track = entry.track;
         files.append(file);
     }
     choices.outputFolder = m_outputPath;
@@ -396,6 +397,7 @@ void SoxView::startBatch()
     }
     m_presenter.reset();
     m_batch = std::move(batch);
+    showTracks();
     m_outlets.textBox->clear();
     m_inputFiles.clearResults();
     m_platform.diagnostic(QStringLiteral("Input Options ") +
@@ -410,6 +412,30 @@ void SoxView::startBatch()
     connect(m_batch.get(), &Batch::finished, this, &SoxView::finishTask);
     m_batch->run();
     showPhase();
+}
+
+void SoxView::showTracks()
+{
+    // The list and the batch are in one order, each of the batch's files at its row, but for
+    // the tracks that stand at an album's row, with its key.
+    for (qsizetype index = 0; index < m_batch->size();) {
+        const BatchFile &file = m_batch->file(index);
+        const qsizetype row = file.track ? m_inputFiles.rowOf(file.key, index) : -1;
+        if (row < 0 || m_inputFiles.entry(row).track) {
+            ++index;
+            continue;
+        }
+        QList<CueTrack> tracks;
+        for (qsizetype next = index;
+             next < m_batch->size() && m_batch->file(next).key == file.key &&
+             m_batch->file(next).track;
+             ++next)
+            tracks << *m_batch->file(next).track;
+        const QList<quint64> ids = m_inputFiles.split(row, tracks);
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            m_batch->setKey(index + i, ids.at(i));
+        index += ids.size();
+    }
 }
 
 void SoxView::cancelTask()

@@ -104,15 +104,16 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     outlets.verboseSwitch = m_ui->verboseSwitch;
     outlets.keepTagsSwitch = m_ui->keepTagsSwitch;
     outlets.forDevicesSwitch = m_ui->forDevicesSwitch;
+    outlets.splitCueSwitch = m_ui->splitCueSwitch;
     outlets.verifyOutputs = m_ui->actionVerifyOutputs;
     outlets.progressBar = m_ui->progressBar;
     outlets.outputPathLine = m_ui->outputPathLine;
     outlets.changeOutputButton = m_ui->changeOutputButton;
     outlets.textBox = m_console.get();
     outlets.parallelJobs = m_ui->parallelJobs;
-    outlets.batchChoices = {m_ui->inputBox,     m_ui->outputBox,      m_ui->placement,
-                            m_ui->whenTaken,    m_ui->keepTagsSwitch, m_ui->forDevicesSwitch,
-                            m_ui->parallelJobs, m_namePattern};
+    outlets.batchChoices = {m_ui->inputBox,       m_ui->outputBox,      m_ui->placement,
+                            m_ui->whenTaken,      m_ui->keepTagsSwitch, m_ui->forDevicesSwitch,
+                            m_ui->splitCueSwitch, m_ui->parallelJobs,   m_namePattern};
     outlets.inputOptionsToggle = m_ui->inputOptionsToggle;
     outlets.inputOptions = m_ui->inputBox;
     outlets.listSplitter = m_ui->listSplitter;

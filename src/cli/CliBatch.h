@@ -41,6 +41,8 @@ private:
     // Reports the file as it ended: a line (standard error for what went wrong) or, in list
     // order, its JSON object.
     void report(qsizetype index);
+    // The input as its lines name it: an album's track with its number.
+    static QString shownInput(const BatchFile &file);
     void flushJson();
     void finished();
     void interrupted();

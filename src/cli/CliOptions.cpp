@@ -161,6 +161,10 @@ ParsedOptions parseOptions(const QStringList &arguments)
         QStringLiteral("for-devices"),
         CliText::tr("For portable players and car stereos: names a FAT or exFAT card takes, MP3 "
                     "tags as ID3v2.3, covers of at most 600 px in JPEG, one value per tag field."));
+    const QCommandLineOption noCue(
+        QStringLiteral("no-cue"),
+        CliText::tr("Convert an album with a CUE sheet (beside it or inside a FLAC) whole, not "
+                    "cut into its tracks."));
     const QCommandLineOption jobs(QStringLiteral("jobs"),
                                   CliText::tr("Conversions at once (default: all cores)."),
                                   QStringLiteral("N"), QString::number(Settings::maxJobs()));
@@ -188,10 +192,11 @@ ParsedOptions parseOptions(const QStringList &arguments)
                     "many, share them out without overlap."),
         QStringLiteral("K/N"));
     parser.addOption(names);
-    parser.addOptions({output,    type,      encoding, bits,      rate,    inputType, inputEncoding,
-                       inputBits, inputRate, volume,   channels,  quality, keep,      beside,
-                       existing,  noTags,    jobs,     verbose,   dryRun,  json,      verify,
-                       filesFrom, null,      shard,    forDevices});
+    parser.addOptions({output,        type,      encoding,  bits,      rate,     inputType,
+                       inputEncoding, inputBits, inputRate, volume,    channels, quality,
+                       keep,          beside,    existing,  noTags,    jobs,     verbose,
+                       dryRun,        json,      verify,    filesFrom, null,     shard,
+                       forDevices,    noCue});
     ParsedOptions parsed;
     if (!parser.parse(arguments)) {
         parsed.error = parser.errorText();
@@ -207,6 +212,7 @@ ParsedOptions parseOptions(const QStringList &arguments)
     options.outputFolder = parser.value(output);
     options.keepTags = !parser.isSet(noTags);
     options.forDevices = parser.isSet(forDevices);
+    options.splitCue = !parser.isSet(noCue);
     options.verify = parser.isSet(verify);
     options.filesFrom = parser.value(filesFrom);
     options.nullSeparated = parser.isSet(null);

@@ -21,6 +21,8 @@ struct CliOptions {
     bool keepTags = true;
     // Names, tags and covers for portable players and car stereos.
     bool forDevices = false;
+    // An album with a CUE sheet is cut into its tracks.
+    bool splitCue = true;
     // Every output decoded in full before it takes its name.
     bool verify = false;
     bool dryRun = false;

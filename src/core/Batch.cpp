@@ -2,6 +2,7 @@
 #include "Batch.h"
 
 #include "InputDurations.h"
+#include "InputSheets.h"
 #include "InputTags.h"
 #include "NativePath.h"
 #include "SoxCommand.h"
@@ -101,12 +102,111 @@ void Batch::plan()
     for (int i = 0; i < m_files.size(); ++i)
         if (m_files.at(i).state == FileState::Waiting)
             m_jobFiles << i;
-    if (m_choices.placement != OutputNaming::Placement::NamedFromTags) {
+    const QList<int> albums = m_choices.splitCue ? albumsToRead() : QList<int>();
+    if (albums.isEmpty()) {
+        readTags();
+        return;
+    }
+    m_phase = Phase::ReadingTags;
+    m_sheets = std::make_unique<InputSheets>(m_platform, inputsOf(albums),
+                                             SoxCommand::typeWord(m_choices.inputOptions));
+    connect(m_sheets.get(), &InputSheets::read, this,
+            [this, albums](const QList<AlbumSheet> &sheets) {
+                m_sheets.release()->deleteLater();
+                split(albums, sheets);
+                readTags();
+            });
+}
+
+void Batch::setKey(qsizetype index, quint64 key)
+{
+    m_files[index].key = key;
+    m_byKey.insert(key, int(index));
+}
+
+QList<int> Batch::albumsToRead() const
+{
+    QString told = SoxCommand::typeWord(m_choices.inputOptions);
+    if (told.startsWith(QLatin1Char('.')))
+        told.remove(0, 1);
+    QList<int> albums;
+    for (const int index : m_jobFiles) {
+        const BatchFile &file = m_files.at(index);
+        if (file.track)
+            continue;
+        const QString &path = file.input;
+        const qsizetype dot = NativePath::extensionDot(path);
+        const QString type = !told.isEmpty() ? told.toLower()
+                             : dot >= 0      ? path.mid(dot + 1).toLower()
+                                             : QString();
+        // Only a worker reads a FLAC for the sheet inside it; a sheet beside a file is seen
+        // by its name.
+        if (type == QLatin1String("flac") ||
+            (dot > 0 && NativePath::exists(path.left(dot) + QStringLiteral(".cue"))) ||
+            NativePath::exists(path + QStringLiteral(".cue")))
+            albums << index;
+    }
+    return albums;
+}
+
+void Batch::split(const QList<int> &albums, const QList<AlbumSheet> &sheets)
+{
+    QHash<int, AlbumSheet> sheetOf;
+    for (qsizetype i = 0; i < albums.size() && i < sheets.size(); ++i)
+        sheetOf.insert(albums.at(i), sheets.at(i));
+    QList<BatchFile> files;
+    files.reserve(m_files.size());
+    for (int i = 0; i < m_files.size(); ++i) {
+        const BatchFile &album = m_files.at(i);
+        const auto found = sheetOf.constFind(i);
+        if (found == sheetOf.cend() || (found->problem.isEmpty() && found->tracks.isEmpty())) {
+            files.append(album);
+            continue;
+        }
+        if (!found->problem.isEmpty()) {
+            BatchFile failed = album;
+            failed.state = FileState::Failed;
+            failed.reason = found->problem;
+            files.append(failed);
+            continue;
+        }
+        double albumSeconds = 0;
+        for (const CueTrack &track : found->tracks)
+            albumSeconds += track.seconds;
+        for (const CueTrack &track : found->tracks) {
+            BatchFile part = album;
+            part.track = track;
+            if (album.size > 0 && albumSeconds > 0)
+                part.size = qint64(double(album.size) * track.seconds / albumSeconds);
+            files.append(part);
+        }
+    }
+    m_files = std::move(files);
+    m_byKey.clear();
+    m_jobFiles.clear();
+    for (int i = 0; i < m_files.size(); ++i) {
+        if (!m_byKey.contains(m_files.at(i).key))
+            m_byKey.insert(m_files.at(i).key, i);
+        if (m_files.at(i).state == FileState::Waiting)
+            m_jobFiles << i;
+    }
+    m_progress = BatchProgress(m_files.size());
+    m_timeLeft = TimeLeft(m_files.size());
+}
+
+void Batch::readTags()
+{
+    // A track is named from its sheet; only the other files' tags are read.
+    QList<int> tagged;
+    for (const int index : std::as_const(m_jobFiles))
+        if (!m_files.at(index).track)
+            tagged << index;
+    if (m_choices.placement != OutputNaming::Placement::NamedFromTags || tagged.isEmpty()) {
         name({});
         return;
     }
     m_phase = Phase::ReadingTags;
-    m_tags = std::make_unique<InputTags>(m_platform, inputsOf(m_jobFiles),
+    m_tags = std::make_unique<InputTags>(m_platform, inputsOf(tagged),
                                          SoxCommand::typeWord(m_choices.inputOptions));
     connect(m_tags.get(), &InputTags::read, this, [this](const QList<TagNaming::Fields> &fields) {
         m_tags.release()->deleteLater();
@@ -116,21 +216,32 @@ void Batch::plan()
 
 void Batch::name(const QList<TagNaming::Fields> &tags)
 {
-    QStringList roots;
     QSet<QString> every;
     for (const BatchFile &file : std::as_const(m_files))
         every.insert(file.input);
-    for (const int index : std::as_const(m_jobFiles))
-        roots << m_files.at(index).root;
-    const QStringList inputs = inputsOf(m_jobFiles);
-    const QStringList wanted =
-        m_choices.placement == OutputNaming::Placement::NamedFromTags
-            ? OutputNaming::namedOutputs(inputs, tags, m_choices.outputFolder,
-                                         m_choices.namePattern, m_choices.outputTypeTitle,
-                                         m_choices.forDevices)
-            : OutputNaming::wantedOutputs(inputs, roots, m_choices.outputFolder,
-                                          m_choices.placement, m_choices.outputTypeTitle,
-                                          m_choices.forDevices);
+    // tags: those of the files that are no tracks, in order.
+    qsizetype nextTags = 0;
+    QStringList wanted;
+    wanted.reserve(m_jobFiles.size());
+    for (const int index : std::as_const(m_jobFiles)) {
+        const BatchFile &file = m_files.at(index);
+        if (m_choices.placement == OutputNaming::Placement::NamedFromTags)
+            wanted << OutputNaming::namedOutputs(
+                          {file.input},
+                          {file.track ? file.track->fields() : tags.value(nextTags++)},
+                          m_choices.outputFolder, m_choices.namePattern, m_choices.outputTypeTitle,
+                          m_choices.forDevices)
+                          .constFirst();
+        else if (file.track)
+            wanted << OutputNaming::trackOutput(file.input, file.root, m_choices.outputFolder,
+                                                m_choices.placement, m_choices.outputTypeTitle,
+                                                file.track->fields(), m_choices.forDevices);
+        else
+            wanted << OutputNaming::wantedOutputs({file.input}, {file.root}, m_choices.outputFolder,
+                                                  m_choices.placement, m_choices.outputTypeTitle,
+                                                  m_choices.forDevices)
+                          .constFirst();
+    }
     const QList<OutputNaming::Resolved> resolved =
         OutputNaming::resolve(wanted, every, m_choices.whenTaken, NativePath::exists);
     QList<int> converted;
@@ -185,7 +296,7 @@ void Batch::run()
     for (const int index : std::as_const(m_jobFiles)) {
         const BatchFile &file = m_files.at(index);
         jobs.append({file.input, file.output, false, file.replaces, file.size, file.numberedFrom,
-                     file.number});
+                     file.number, file.track});
     }
     m_startedAt = QList<qint64>(jobs.size(), 0);
     m_run = std::make_unique<BatchRun>(
@@ -211,17 +322,22 @@ void Batch::run()
     if (m_choices.timeLeft || m_choices.slotCount > 1) {
         m_durations = std::make_unique<InputDurations>(
             m_platform, inputsOf(m_jobFiles), SoxCommand::typeWord(m_choices.inputOptions));
-        connect(m_durations.get(), &InputDurations::read, this,
-                [this](const QList<double> &seconds) {
-                    QList<double> byFile(m_files.size(), -1.0);
-                    for (qsizetype job = 0; job < seconds.size(); ++job)
-                        byFile[m_jobFiles.at(job)] = seconds.at(job);
-                    if (m_choices.timeLeft)
-                        m_timeLeft.setDurations(byFile);
-                    m_progress.setDurations(byFile);
-                    if (m_run)
-                        m_run->setLengths(seconds);
-                });
+        connect(
+            m_durations.get(), &InputDurations::read, this, [this](const QList<double> &seconds) {
+                QList<double> byFile(m_files.size(), -1.0);
+                QList<double> byJob = seconds;
+                for (qsizetype job = 0; job < byJob.size(); ++job) {
+                    // A track is as long as the sheet says, not as its album.
+                    if (const std::optional<CueTrack> &track = m_files.at(m_jobFiles.at(job)).track)
+                        byJob[job] = track->seconds;
+                    byFile[m_jobFiles.at(job)] = byJob.at(job);
+                }
+                if (m_choices.timeLeft)
+                    m_timeLeft.setDurations(byFile);
+                m_progress.setDurations(byFile);
+                if (m_run)
+                    m_run->setLengths(byJob);
+            });
     }
 }
 
@@ -229,6 +345,7 @@ void Batch::cancel()
 {
     switch (m_phase) {
     case Phase::ReadingTags:
+        m_sheets.reset();
         m_tags.reset();
         m_cancelled = true;
         for (BatchFile &file : m_files)

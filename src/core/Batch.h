@@ -3,6 +3,7 @@
 
 #include "BatchProgress.h"
 #include "BatchRun.h"
+#include "CueTrack.h"
 #include "FileResult.h"
 #include "OutputNaming.h"
 #include "TagNaming.h"
@@ -18,6 +19,7 @@
 
 class ConsoleSink;
 class InputDurations;
+class InputSheets;
 class InputTags;
 class Platform;
 class TaskClient;
@@ -49,6 +51,8 @@ struct BatchFile {
     double fraction = -1;
     // Seconds from its start to its end.
     double seconds = 0;
+    // The part of the input it is, where a CUE sheet cut an album into tracks.
+    std::optional<CueTrack> track;
 };
 
 // A batch, the same for the window and the command line: plans the outputs of its inputs (the
@@ -76,6 +80,9 @@ public:
         bool verifyAll = false;
         // Names, tags and covers for portable players and car stereos.
         bool forDevices = false;
+        // An album with a CUE sheet becomes a file of the batch per track; otherwise it is
+        // converted whole.
+        bool splitCue = true;
         int slotCount = 1;
         int niceIncrement = 0;
         // The lengths of the inputs are read while the first files convert, for the time left
@@ -86,7 +93,8 @@ public:
     enum class Phase {
         // Made; nothing asked yet.
         Idle,
-        // A worker reads the tags the outputs are named from.
+        // A worker reads the CUE sheets that cut albums into tracks, and the tags the outputs
+        // are named from.
         ReadingTags,
         // Every output is named; run() or a dry run's report comes next.
         Planned,
@@ -126,9 +134,12 @@ public:
     bool couldNotStart() const;
     double elapsedSeconds() const;
 
-    // Names every output, after reading the tags where they name them; planned() follows, at
-    // once or once the tags are read.
+    // Cuts each album with a CUE sheet into its tracks (they take its place, with its key; one
+    // whose sheet is broken fails), names every output, after reading the tags where they name
+    // them; planned() follows, at once or once the sheets and tags are read.
     void plan();
+    // The face's key of a file, where it gave a track of an album a row of its own.
+    void setKey(qsizetype index, quint64 key);
     // Runs what the plan left to convert; finished() follows once every file has ended.
     void run();
     // The plan's answer without a run: every file that would convert is Planned; finished()
@@ -170,6 +181,10 @@ signals:
     void finished();
 
 private:
+    // The files that may have a CUE sheet: FLAC, or with a sheet of their name beside them.
+    QList<int> albumsToRead() const;
+    void split(const QList<int> &albums, const QList<AlbumSheet> &sheets);
+    void readTags();
     void name(const QList<TagNaming::Fields> &tags);
     void setState(int index, FileState state);
     void jobStarted(int job);
@@ -189,6 +204,7 @@ private:
     Phase m_phase = Phase::Idle;
     // The files that go to a conversion, by job.
     QList<int> m_jobFiles;
+    std::unique_ptr<InputSheets> m_sheets;
     std::unique_ptr<InputTags> m_tags;
     std::unique_ptr<BatchRun> m_run;
     std::unique_ptr<InputDurations> m_durations;

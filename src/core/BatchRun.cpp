@@ -246,6 +246,7 @@ void BatchRun::startJob(Slot &slot, bool queued)
     order.keepTags = m_command.keepTags;
     order.verifyAll = m_command.verifyAll || m_troubled;
     order.forDevices = m_command.forDevices;
+    order.track = wanted.track;
     order.decoderProgram = m_decoderProgram;
     order.encoderProgram = m_encoderProgram;
     if (queued) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "CueTrack.h"
 #include "TaskWrap.h"
 #include "Verdict.h"
 
@@ -30,6 +31,8 @@ struct BatchJob {
     // Where the output was given a number: the name the numbers count from, and the number.
     QString numberedFrom = {};
     int number = 0;
+    // The part of the input to convert, where a CUE sheet cut it into tracks.
+    std::optional<CueTrack> track = {};
 };
 
 // A batch of sox conversions with up to a fixed number at once, each slot a worker process of

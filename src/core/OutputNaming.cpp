@@ -102,6 +102,20 @@ QString deviceSafe(const QString &relativePath)
     return parts.join(QLatin1Char('/'));
 }
 
+namespace
+{
+
+// output in folder, as a card takes what is made below the output folder; the folder itself is
+// the person's.
+QString forDevice(const QString &output, const QString &folder, const QString &outputFolder)
+{
+    const qsizetype below =
+        folder.startsWith(outputFolder + QLatin1Char('/')) ? outputFolder.size() : folder.size();
+    return output.left(below + 1) + deviceSafe(output.mid(below + 1));
+}
+
+} // namespace
+
 QStringList wantedOutputs(const QStringList &inputs, const QStringList &roots,
                           const QString &outputFolder, Placement placement,
                           const QString &outputTypeTitle, bool forDevices)
@@ -111,17 +125,26 @@ QStringList wantedOutputs(const QStringList &inputs, const QStringList &roots,
     for (qsizetype i = 0; i < inputs.size(); ++i) {
         const QString folder =
             outputFolderFor(inputs.at(i), roots.value(i), outputFolder, placement);
-        QString output = outputFileFor(inputs.at(i), folder, outputTypeTitle);
-        if (forDevices) {
-            // Only what is made below the output folder; the folder itself is the person's.
-            const qsizetype below = folder.startsWith(outputFolder + QLatin1Char('/'))
-                                        ? outputFolder.size()
-                                        : folder.size();
-            output = output.left(below + 1) + deviceSafe(output.mid(below + 1));
-        }
-        outputs << output;
+        const QString output = outputFileFor(inputs.at(i), folder, outputTypeTitle);
+        outputs << (forDevices ? forDevice(output, folder, outputFolder) : output);
     }
     return outputs;
+}
+
+QString trackOutput(const QString &input, const QString &root, const QString &outputFolder,
+                    Placement placement, const QString &outputTypeTitle,
+                    const TagNaming::Fields &fields, bool forDevices)
+{
+    const QString folder = outputFolderFor(input, root, outputFolder, placement);
+    QString name = input.mid(input.lastIndexOf(QLatin1Char('/')) + 1);
+    if (const qsizetype dot = extensionDot(name); dot >= 0)
+        name.truncate(dot);
+    const QString extension = Pipeline::extensionFor(outputTypeTitle);
+    const QString output =
+        folder + QLatin1Char('/') +
+        TagNaming::relativeName(QStringLiteral("{track} {title}"), fields, name, extension) +
+        QLatin1Char('.') + extension;
+    return forDevices ? forDevice(output, folder, outputFolder) : output;
 }
 
 QStringList namedOutputs(const QStringList &inputs, const QList<TagNaming::Fields> &fields,

@@ -46,6 +46,12 @@ QStringList namedOutputs(const QStringList &inputs, const QList<TagNaming::Field
                          const QString &outputFolder, const QString &pattern,
                          const QString &outputTypeTitle, bool forDevices = false);
 
+// The wanted output of one track of an album that a CUE sheet cuts, named "03 Title" from the
+// sheet (fields) where the album's own output would go.
+QString trackOutput(const QString &input, const QString &root, const QString &outputFolder,
+                    Placement placement, const QString &outputTypeTitle,
+                    const TagNaming::Fields &fields, bool forDevices = false);
+
 // A path below a folder as a FAT or exFAT card takes it (portable players, car stereos): in each
 // part ? * : < > " | \, control characters and bytes that are not UTF-8 become "_", dots and
 // spaces at its end go, and it is cut to 255 UTF-16 units (the last part keeping its extension

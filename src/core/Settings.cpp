@@ -96,6 +96,7 @@ const SwitchSetting Settings::outputRateOn{QStringLiteral("outputRateOn"), false
 const SwitchSetting Settings::inputOptionsShown{QStringLiteral("inputOptionsShown"), false};
 const SwitchSetting Settings::verbose{QStringLiteral("verbose"), false};
 const SwitchSetting Settings::forDevices{QStringLiteral("forDevices"), false};
+const SwitchSetting Settings::splitCue{QStringLiteral("splitCue"), true};
 
 TextSetting Settings::quality(const QString &outputTypeTitle)
 {

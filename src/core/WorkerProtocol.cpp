@@ -64,7 +64,8 @@ template <typename Order, typename Visit> void fields(Order &o, Visit &&visit)
 {
     visit(o.id, o.soxProgram, o.inputOptions, o.outputOptions, o.verbose, o.input, o.output,
           o.numberedFrom, o.number, o.replace, o.inputType, o.outputType, o.keepTags, o.verifyAll,
-          o.niceIncrement, o.checkMilliseconds, o.decoderProgram, o.encoderProgram, o.forDevices);
+          o.niceIncrement, o.checkMilliseconds, o.decoderProgram, o.encoderProgram, o.forDevices,
+          o.track);
 }
 
 template <typename Stage, typename Visit> void stageFields(Stage &s, Visit &&visit)

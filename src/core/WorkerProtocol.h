@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "CueTrack.h"
+
 #include <QByteArray>
 #include <QDataStream>
 #include <QIODevice>
@@ -31,15 +33,17 @@ enum class Kind : quint8 {
     Lengths = 5, // paths (QList<QByteArray>) with their types (QStringList): audio lengths
     Finish = 6,  // no more jobs are coming: outputs are placed at once, not gathered for a flush
     Tags = 7,    // paths (QList<QByteArray>) with their types (QStringList): the naming tags
+    Sheets = 9,  // paths (QList<QByteArray>) with their types (QStringList): their CUE sheets
     // Worker to broker.
-    Started = 65,  // job id, sox's process id, the staged path
-    Output = 66,   // job id, bytes sox printed (only the first outputBudget of each job)
-    Progress = 67, // job id, how far sox has read its input (double, 0 to 1)
-    Exited = 71,   // a JobRecord as far as sox goes: its status and output; the check follows
-    Ended = 68,    // the complete JobRecord, once the output is in place or gone
-    Swept = 69,    // how many staging files were removed (qint32)
-    Length = 70,   // index of the first path, seconds of each (QList<double>, negative unknown)
-    TagsRead = 72, // index of the path, its naming tags (QStringList in namingTagKeys' order)
+    Started = 65,   // job id, sox's process id, the staged path
+    Output = 66,    // job id, bytes sox printed (only the first outputBudget of each job)
+    Progress = 67,  // job id, how far sox has read its input (double, 0 to 1)
+    Exited = 71,    // a JobRecord as far as sox goes: its status and output; the check follows
+    Ended = 68,     // the complete JobRecord, once the output is in place or gone
+    Swept = 69,     // how many staging files were removed (qint32)
+    Length = 70,    // index of the first path, seconds of each (QList<double>, negative unknown)
+    TagsRead = 72,  // index of the path, its naming tags (QStringList in namingTagKeys' order)
+    SheetRead = 74, // index of the path, what its CUE sheet makes of it (an AlbumSheet)
 };
 
 // The tags an output can be named from, by their TagLib property names, in the order a TagsRead
@@ -129,6 +133,8 @@ struct JobOrder {
     // Tags as portable players and car stereos read them: ID3v2.3, covers of at most 600 px in
     // JPEG, one value per text field.
     bool forDevices = false;
+    // The track of the input to convert, where a CUE sheet cut it into tracks.
+    std::optional<CueTrack> track;
 };
 
 QDataStream &operator<<(QDataStream &stream, const JobOrder &order);

@@ -77,9 +77,11 @@ Header read(const QByteArray &path, const QString &type, qint64 fileSize)
     Header header;
     header.compressed = !fixedSize(encoding.encoding);
     header.channels = int(signal.channels);
+    header.rate = signal.rate;
     if (signal.length == 0 || signal.length == SOX_UNKNOWN_LEN || signal.rate <= 0 ||
         signal.channels == 0)
         return header;
+    header.frames = qint64(signal.length / signal.channels);
     header.seconds = double(signal.length) / signal.channels / signal.rate;
     if (!header.compressed && encoding.bits_per_sample > 0) {
         const double stated =

@@ -22,6 +22,9 @@ struct Header {
     bool compressed = false;
     // As the header states them; 0 where it cannot be read.
     int channels = 0;
+    double rate = 0;
+    // Samples of each channel, where the length is known.
+    qint64 frames = 0;
 };
 
 // type is a sox type word ("wav", ".flac"); the path may name no type itself (/proc/self/fd/N).

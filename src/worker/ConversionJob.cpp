@@ -60,6 +60,18 @@ pid_t ConversionJob::soxPid() const
     return stages.empty() ? 0 : stages.front()->child.pid();
 }
 
+std::optional<double> ConversionJob::fraction() const
+{
+    std::optional<double> read = progress ? progress->fraction() : std::nullopt;
+    if (!read || !order.track || order.track->albumLength <= 0)
+        return read;
+    const CueTrack &track = *order.track;
+    const double length = double(track.albumLength);
+    const double from = double(track.start) / length;
+    const double to = track.end < 0 ? 1.0 : double(track.end) / length;
+    return to > from ? std::clamp((*read - from) / (to - from), 0.0, 1.0) : read;
+}
+
 bool ConversionJob::allExited() const
 {
     return std::all_of(stages.cbegin(), stages.cend(),
@@ -118,8 +130,9 @@ void ConversionJob::planChain()
     const QByteArray held = input->heldPath();
     const QString type = AudioLength::typeOf(order.inputType, order.input);
     const int limit = Pipeline::channelLimit(order.outputType);
+    // A CUE track is sox's to cut.
     const bool mayGoDirect =
-        !decoded && Pipeline::directInputTypes(encoder).contains(type) &&
+        !decoded && !order.track && Pipeline::directInputTypes(encoder).contains(type) &&
         Pipeline::mayLeaveSoxOut(encoder, order.inputOptions, order.outputOptions, order.verbose);
     if (held.isEmpty() || (!decoded && !mayGoDirect && limit == 0))
         return;
@@ -175,9 +188,17 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
     ChainStage *encoderStage = encoder != Pipeline::Encoder::None
                                    ? addStage(StageRecord::Role::Encoder, order.encoderProgram)
                                    : nullptr;
-    // The sox vector, with "-t wav -" on each side that is a pipe.
+    // The sox vector, with "-t wav -" on each side that is a pipe; a CUE track cut out of its
+    // album to the sample, then the down-mix.
     QList<QByteArray> soxWords;
     if (sox) {
+        QStringList effects;
+        if (const std::optional<CueTrack> &track = order.track) {
+            effects << QStringLiteral("trim") << QString::number(track->start) + QLatin1Char('s');
+            if (track->end >= 0)
+                effects << QString::number(track->end - track->start) + QLatin1Char('s');
+        }
+        effects << downMix;
         QStringList outputOptions = encoderStage
                                         ? Pipeline::pipedOutputOptions(order.outputOptions, encoder)
                                         : order.outputOptions;
@@ -187,7 +208,7 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
             order.verbose,
             decoder ? Pipeline::pipedInputOptions(order.inputOptions) : order.inputOptions,
             NativePath::decode(decoder ? pipe : inputPath), outputOptions,
-            NativePath::decode(encoderStage ? pipe : outputPath), downMix);
+            NativePath::decode(encoderStage ? pipe : outputPath), effects);
         soxWords.reserve(arguments.size());
         for (const QString &argument : arguments)
             soxWords << NativePath::encode(argument);

@@ -56,6 +56,9 @@ struct ConversionJob {
     bool allExited() const;
     // sox's, or the first stage's where sox is left out.
     pid_t soxPid() const;
+    // How far the chain is, 0 to 1: how far it read its input, or of a CUE track, of the
+    // track's part of it.
+    std::optional<double> fraction() const;
     // Removes what was made for the job's sake: its links, and its staging file unless the
     // output took its name.
     void release();

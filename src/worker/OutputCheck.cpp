@@ -112,11 +112,15 @@ void check(ConversionJob &job, std::atomic_bool &troubled)
         record.outputSeconds = header.seconds;
         record.damage = header.damage;
         if (header.seconds && !input.isEmpty())
-            record.inputSeconds = readHeader(input, inputType, 0, job.decoded).seconds;
+            // A CUE track is as long as its part of the album.
+            record.inputSeconds = job.order.track
+                                      ? std::optional<double>(job.order.track->seconds)
+                                      : readHeader(input, inputType, 0, job.decoded).seconds;
     }
     if (mayGoOn() && job.order.keepTags && !input.isEmpty()) {
-        const TagCopy::Copied copied =
-            TagCopy::copy(input, inputType, staged, outputType, job.order.forDevices);
+        const TagCopy::Copied copied = TagCopy::copy(
+            input, inputType, staged, outputType, job.order.forDevices,
+            job.order.track ? job.order.track->tags() : QList<std::pair<QString, QString>>());
         record.tagProblem = copied.problem;
         record.tagWriteError = copied.writeError;
         record.tagWarnings = copied.warnings;

@@ -246,7 +246,8 @@ bool holdsTags(const QString &outputType)
 }
 
 Copied copy(const QByteArray &input, const QString &inputType, const QByteArray &output,
-            const QString &outputType, bool forDevices)
+            const QString &outputType, bool forDevices,
+            const QList<std::pair<QString, QString>> &replaced)
 {
     const QString type = AudioLength::bareType(outputType);
     if (!holdsTags(type))
@@ -267,7 +268,14 @@ Copied copy(const QByteArray &input, const QString &inputType, const QByteArray 
     if (!source->isValid())
         return {
             false, QCoreApplication::translate("TagCopy", "its tags could not be read"), {}, {}};
-    const TagLib::PropertyMap properties = source->properties();
+    TagLib::PropertyMap properties = source->properties();
+    for (const auto &[key, value] : replaced) {
+        const TagLib::String name(key.toUtf8().constData(), TagLib::String::UTF8);
+        properties.erase(name);
+        if (!value.isEmpty())
+            properties.insert(name, TagLib::StringList(TagLib::String(value.toUtf8().constData(),
+                                                                      TagLib::String::UTF8)));
+    }
     Pictures pictures = readPictures(source.get());
     if (properties.isEmpty() && pictures.empty())
         return {};

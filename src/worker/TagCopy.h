@@ -2,8 +2,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 // Carries an input's tags and embedded pictures over to its converted output, which sox writes
 // with only some of them (and some garbled). TagLib does the reading and writing, in the form
@@ -30,8 +32,10 @@ struct Copied {
 // Copies from input, read as inputType, to output, written as outputType; each file is opened
 // by its type, never by what its content looks like. The output's audio is never rewritten.
 // forDevices: as portable players and car stereos read tags (ID3v2.3 for MP3, covers of at
-// most 600 px in JPEG, one value per text field).
+// most 600 px in JPEG, one value per text field). replaced: properties (TagLib's names) the
+// output gets in place of the input's, as a CUE track's title; an empty value drops one.
 Copied copy(const QByteArray &input, const QString &inputType, const QByteArray &output,
-            const QString &outputType, bool forDevices = false);
+            const QString &outputType, bool forDevices = false,
+            const QList<std::pair<QString, QString>> &replaced = {});
 
 } // namespace TagCopy

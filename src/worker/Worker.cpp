@@ -183,6 +183,9 @@ void Worker::handle(Kind kind, const QByteArray &payload)
     case Kind::Tags:
         InputReaders::tags(payload, reply);
         break;
+    case Kind::Sheets:
+        InputReaders::sheets(payload, reply);
+        break;
     default:
         break;
     }
@@ -311,7 +314,7 @@ void Worker::reportProgress()
         return;
     m_lastProgress = WorkerClock::now();
     ConversionJob &job = *m_jobs.front();
-    const std::optional<double> fraction = job.progress->fraction();
+    const std::optional<double> fraction = job.fraction();
     if (!fraction || int(*fraction * 100) == job.shownPercent)
         return;
     job.shownPercent = int(*fraction * 100);
