@@ -593,10 +593,6 @@ Ausgabetypen: %1</translation>
         <translation>das CUE-Sheet lässt sich nicht lesen</translation>
     </message>
     <message>
-        <source>the CUE sheet cannot be read: line %1</source>
-        <translation>das CUE-Sheet lässt sich nicht lesen: Zeile %1</translation>
-    </message>
-    <message>
         <source>the CUE sheet holds no track</source>
         <translation>das CUE-Sheet enthält keinen Titel</translation>
     </message>
@@ -619,6 +615,10 @@ Ausgabetypen: %1</translation>
     <message>
         <source>its length cannot be read, so its CUE sheet cannot cut it</source>
         <translation>ihre Länge lässt sich nicht lesen, daher kann ihr CUE-Sheet sie nicht schneiden</translation>
+    </message>
+    <message>
+        <source>the CUE sheet cannot be read: %1</source>
+        <translation>das CUE-Sheet lässt sich nicht lesen: %1</translation>
     </message>
 </context>
 <context>

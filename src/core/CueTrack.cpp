@@ -23,6 +23,7 @@ QString CueTrack::label() const
 QList<std::pair<QString, QString>> CueTrack::tags() const
 {
     QList<std::pair<QString, QString>> tags{
+        {QStringLiteral("TITLE"), fields().title},
         {QStringLiteral("TRACKNUMBER"), QString::number(number)},
         {QStringLiteral("TRACKTOTAL"), QString::number(total)},
         {QStringLiteral("CUESHEET"), QString()}};
@@ -30,7 +31,6 @@ QList<std::pair<QString, QString>> CueTrack::tags() const
         if (!value.isEmpty())
             tags.append({QString::fromLatin1(key), value});
     };
-    given("TITLE", title);
     given("ARTIST", performer.isEmpty() ? albumPerformer : performer);
     given("ALBUM", album);
     given("ALBUMARTIST", albumPerformer);

@@ -184,12 +184,24 @@ QString qualityWord(const QStringList &outputOptions)
     return flag >= 0 ? outputOptions.value(flag + 1) : QString();
 }
 
-QList<QByteArray> decoderArguments(const QByteArray &input, int bits)
+QList<QByteArray> decoderArguments(const QByteArray &input, int bits,
+                                   std::optional<std::pair<qint64, qint64>> part)
 {
     const QByteArray codec = bits > 24 ? "pcm_s32le" : bits > 16 ? "pcm_s24le" : "pcm_s16le";
-    return {"-nostdin", "-hide_banner", "-loglevel", "error", "-i",  ffmpegFile(input),
-            "-map",     "0:a:0",        "-vn",       "-sn",   "-dn", "-map_metadata",
-            "-1",       "-c:a",         codec,       "-f",    "wav", "pipe:1"};
+    QList<QByteArray> words{
+        "-nostdin", "-hide_banner", "-loglevel", "error", "-i",  ffmpegFile(input),
+        "-map",     "0:a:0",        "-vn",       "-sn",   "-dn", "-map_metadata",
+        "-1"};
+    // Cut to the sample; it ends by itself where the part does, not by a broken pipe.
+    if (part) {
+        QByteArray trim = "atrim=start_sample=" + QByteArray::number(part->first);
+        if (part->second >= 0)
+            trim += ":end_sample=" + QByteArray::number(part->second);
+        words << "-af" << trim;
+    }
+    return words << "-c:a" << codec << "-f"
+                 << "wav"
+                 << "pipe:1";
 }
 
 QList<QByteArray> verifyArguments(const QByteArray &path)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
+#include <utility>
 
 // Where sox cannot read or write a type itself, a conversion is a pipeline: a decoder (ffmpeg)
 // writes WAV to sox's standard input, or sox writes WAV to an encoder (opusenc, ffmpeg, lame)
@@ -56,7 +58,9 @@ QString qualityWord(const QStringList &outputOptions);
 
 // The decoder's arguments: the first audio stream of input, as WAV of bits per sample (16, 24
 // or 32), on its standard output. Input is a path ffmpeg takes as a file, whatever its name.
-QList<QByteArray> decoderArguments(const QByteArray &input, int bits);
+// A part of it, where given: from sample start to the sample before end (-1: to its end).
+QList<QByteArray> decoderArguments(const QByteArray &input, int bits,
+                                   std::optional<std::pair<qint64, qint64>> part = {});
 // The decoder's arguments to decode a whole file and drop the audio: it prints only errors.
 QList<QByteArray> verifyArguments(const QByteArray &path);
 // The encoder's arguments: input (its standard input, "-", where sox writes WAV to it) to

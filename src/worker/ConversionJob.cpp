@@ -189,11 +189,11 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
                                    ? addStage(StageRecord::Role::Encoder, order.encoderProgram)
                                    : nullptr;
     // The sox vector, with "-t wav -" on each side that is a pipe; a CUE track cut out of its
-    // album to the sample, then the down-mix.
+    // album to the sample (by the decoder, where there is one), then the down-mix.
     QList<QByteArray> soxWords;
     if (sox) {
         QStringList effects;
-        if (const std::optional<CueTrack> &track = order.track) {
+        if (const std::optional<CueTrack> &track = order.track; track && !decoder) {
             effects << QStringLiteral("trim") << QString::number(track->start) + QLatin1Char('s');
             if (track->end >= 0)
                 effects << QString::number(track->end - track->start) + QLatin1Char('s');
@@ -247,7 +247,10 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
         return true;
     };
     if (decoder) {
-        const bool ok = started(*decoder, Pipeline::decoderArguments(inputPath, decoderBits),
+        const std::optional<std::pair<qint64, qint64>> part =
+            order.track ? std::optional(std::pair(order.track->start, order.track->end))
+                        : std::nullopt;
+        const bool ok = started(*decoder, Pipeline::decoderArguments(inputPath, decoderBits, part),
                                 {-1, intoSox[1], 0});
         ::close(std::exchange(intoSox[1], -1));
         if (!ok) {

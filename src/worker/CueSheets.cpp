@@ -9,6 +9,7 @@
 
 #include <FLAC/metadata.h>
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <cstdio>
 #include <fcntl.h>
@@ -111,9 +112,19 @@ Cd *parsed(const QByteArray &text, QString &said)
     }
     if (caught) {
         std::rewind(caught);
+        // Its "syntax error" says more than the lines of bad characters before it; the line
+        // number in front of it is the parser's count, not the sheet's line.
         char line[256] = {};
-        if (std::fgets(line, sizeof line, caught))
-            said = QString::fromUtf8(line).trimmed();
+        static const QRegularExpression numbered(QStringLiteral("^\\d+: *"));
+        while (std::fgets(line, sizeof line, caught)) {
+            const QString message = QString::fromUtf8(line).trimmed();
+            if (said.isEmpty())
+                said = message;
+            if (numbered.match(message).hasMatch()) {
+                said = QString(message).remove(numbered);
+                break;
+            }
+        }
         std::fclose(caught);
     }
     return cd;
@@ -166,7 +177,7 @@ AlbumSheet fromText(const QByteArray &bytes, qint64 frames, double rate)
     std::unique_ptr<Cd, void (*)(Cd *)> cd(parsed(text, said), cd_delete);
     if (!cd)
         return failed(said.isEmpty() ? tr("the CUE sheet cannot be read")
-                                     : tr("the CUE sheet cannot be read: line %1").arg(said));
+                                     : tr("the CUE sheet cannot be read: %1").arg(said));
     const int count = cd_get_ntrack(cd.get());
     if (count <= 0)
         return failed(tr("the CUE sheet holds no track"));
