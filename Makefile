@@ -11,24 +11,28 @@ JOBS ?= $(shell nproc)
 RUN_PACKAGES = cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-tools-dev \
                qt6-l10n-tools qt6-translations-l10n qt6-wayland libgl-dev \
                libqt6svg6 sox libsox-fmt-all libsox-dev libtag1-dev libflac-dev libcue-dev \
-               opus-tools lame ffmpeg
+               opus-tools lame ffmpeg help2man
 TEST_PACKAGES = xvfb xauth x11-utils fonts-dejavu-core libimage-exiftool-perl python3-mutagen flac \
-                dbus-daemon desktop-file-utils appstream libutfcpp-dev dpkg-dev file
-# What CPack needs to make a .deb: dpkg-shlibdeps finds the Debian names of the libraries.
-PACKAGE_PACKAGES = dpkg-dev file
+                dbus-daemon desktop-file-utils appstream libutfcpp-dev dpkg-dev file \
+                shared-mime-info man-db bash-completion zsh fish
+# What CPack needs to make a .deb (dpkg-shlibdeps finds the Debian names of the libraries), and
+# lintian, which checks it.
+PACKAGE_PACKAGES = dpkg-dev file lintian
 FEDORA_RUN_PACKAGES = cmake gcc-c++ make pkgconf-pkg-config qt6-qtbase-devel qt6-qttools-devel \
                       qt6-linguist qt6-qttranslations qt6-qtwayland qt6-qtsvg sox \
-                      sox-devel taglib-devel flac-devel libcue-devel opus-tools lame ffmpeg-free
+                      sox-devel taglib-devel flac-devel libcue-devel opus-tools lame ffmpeg-free \
+                      help2man
 FEDORA_TEST_PACKAGES = xorg-x11-server-Xvfb xorg-x11-xauth xorg-x11-utils dejavu-sans-fonts flac \
                        perl-Image-ExifTool python3-mutagen dbus-daemon desktop-file-utils \
-                       appstream utf8cpp-devel dpkg-dev file
+                       appstream utf8cpp-devel dpkg-dev file shared-mime-info man-db \
+                       bash-completion zsh fish
 # TagLib 2.0.2's source, for make test-taglib2, which builds it once into the build folder.
 TAGLIB2_TARBALL ?= ../shared/vendor-src/taglib-2.0.2.tar.gz
 TAGLIB2 = $(abspath $(BUILD_DIR))/taglib-2.0.2
 TAGLIB2_BUILD_DIR ?= $(BUILD_DIR)-taglib2
 
 .PHONY: run test build setup setup-test clean bench install test-clang test-taglib2 package \
-        test-package test-build
+        test-package test-build test-apt
 
 # Installs whatever of $(1) is missing with apt-get, as root or through sudo; where neither
 # works, says what to install and stops.
@@ -131,15 +135,21 @@ test-taglib2: setup-test $(TAGLIB2)/built
 
 # A Debian package of the build: sudo apt install ./$(BUILD_DIR)/batch-converter_*.deb
 package: build
-	$(call install_missing,$(PACKAGE_PACKAGES),dpkg-dev file)
+	$(call install_missing,$(PACKAGE_PACKAGES),dpkg-dev file lintian)
 	cd $(BUILD_DIR) && cpack -G DEB
 
-# The package of the test build: its fields and files, unpacked and run, its dependencies as apt
-# resolves them.
+# The package of the test build: lintian, its fields and files, the hardening of its programs,
+# unpacked and run, its dependencies as apt resolves them.
 test-package: test-build
+	$(call install_missing,$(PACKAGE_PACKAGES),dpkg-dev file lintian)
 	rm -f $(TEST_BUILD_DIR)/batch-converter_*.deb
 	cd $(TEST_BUILD_DIR) && cpack -G DEB > /dev/null
 	tests/package-check.sh $(TEST_BUILD_DIR)/batch-converter_*.deb
+
+# The package of the build installed for real by apt, a file converted, and removed again,
+# leaving nothing behind. As root, on a machine where batch-converter is not installed.
+test-apt: package
+	tests/apt-check.sh $(BUILD_DIR)/batch-converter_*.deb
 
 clean:
 	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) $(TAGLIB2_BUILD_DIR)

@@ -120,8 +120,8 @@ inline Run runProgram(BenchPlatform &platform, const QStringList &inputs, const 
     run.programCpuSeconds = cpuSeconds(RUSAGE_SELF) - programBefore;
     run.childCpuSeconds = cpuSeconds(RUSAGE_CHILDREN) - childrenBefore;
     run.windowWakeUps = threadSleeps() - sleepsBefore;
-    run.inputWords = view->inputFormatOptions();
-    run.outputWords = view->outputFormatOptions();
+    run.inputWords = view->choices().inputFormatOptions();
+    run.outputWords = view->choices().outputFormatOptions();
     run.outputs = view->outputFiles();
     for (qsizetype row = 0; row < view->inputList().size(); ++row)
         if (view->inputList().result(row).state != FileResult::State::Converted)

@@ -9,9 +9,10 @@ while IFS= read -r -d '' file; do
         echo "no SPDX licence line: ${file#"$top"/}"
         missing=1
     fi
-done < <(find "$top/src" "$top/tests" "$top/bench" "$top/scripts" "$top/.ci" \
+done < <(find "$top/src" "$top/tests" "$top/bench" "$top/scripts" "$top/.ci" "$top/packaging" \
              \( -name '*.cpp' -o -name '*.h' -o -name '*.sh' -o -name '*.py' -o -name CMakeLists.txt \
-                -o -name run -o -name fake-sox \) -type f -print0)
+                -o -name '*.cmake' -o -name '*.h2m.in' -o -name run -o -name fake-sox \) \
+             -type f -print0)
 for file in "$top/CMakeLists.txt" "$top/Makefile"; do
     head -n 2 "$file" | grep -q 'SPDX-License-Identifier: GPL-3.0-or-later' ||
         { echo "no SPDX licence line: ${file#"$top"/}"; missing=1; }

@@ -92,7 +92,7 @@ std::unique_ptr<BatchRun> BatchRunTest::makeRun(int files, int slotCount,
     QList<BatchJob> jobs;
     for (int i = 0; i < files; ++i)
         jobs.append({m_dir->filePath(QStringLiteral("in%1.wav").arg(i)),
-                     m_dir->filePath(QStringLiteral("out/out%1.wav").arg(i)), false, false,
+                     m_dir->filePath(QStringLiteral("out/out%1.wav").arg(i)), false,
                      sizes.value(i, -1)});
     auto run = std::make_unique<BatchRun>(*m_platform, m_console, m_verbose, jobs,
                                           BatchRun::Command{{}, {"-t", ".wav"}}, slotCount);

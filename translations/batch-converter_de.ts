@@ -276,10 +276,6 @@ Warnungen:
 <context>
     <name>BatchRun</name>
     <message>
-        <source>skipped: %1 exists</source>
-        <translation>übersprungen: %1 existiert</translation>
-    </message>
-    <message>
         <source>Cancelled</source>
         <translation>Abgebrochen</translation>
     </message>
@@ -573,6 +569,14 @@ Ausgabetypen: %1</translation>
     <message>
         <source>Convert an album with a CUE sheet (beside it or inside a FLAC) whole, not cut into its tracks.</source>
         <translation>Ein Album mit CUE-Sheet (daneben oder in einer FLAC-Datei) als Ganzes umwandeln, nicht in seine Titel geschnitten.</translation>
+    </message>
+    <message>
+        <source>Print the completion script of SHELL (%1) and exit.</source>
+        <translation>Das Vervollständigungsskript für SHELL (%1) ausgeben und beenden.</translation>
+    </message>
+    <message>
+        <source>--completion takes one of: %1</source>
+        <translation>--completion nimmt einen dieser Werte: %1</translation>
     </message>
 </context>
 <context>
@@ -1768,6 +1772,17 @@ Ausgabetypen: %1</translation>
     <message>
         <source>down-mixed from %1 channels to stereo, the most the output type holds (ITU-R BS.775: centre and surrounds at -3 dB, the LFE left out)</source>
         <translation>von %1 Kanälen auf Stereo heruntergemischt, mehr fasst der Ausgabetyp nicht (ITU-R BS.775: Mitte und Surround mit -3 dB, ohne LFE)</translation>
+    </message>
+</context>
+<context>
+    <name>WindowHelp</name>
+    <message>
+        <source>Collects audio files and folders (walked for audio files at any depth) in a list and converts them with SoX, several at once, keeping tags and cover pictures. Files and folders given are added to the list; each start opens a window of its own. batch-converter-cli does the same from a terminal.</source>
+        <translation>Sammelt Audiodateien und Ordner (in jeder Tiefe nach Audiodateien durchsucht) in einer Liste und wandelt sie mit SoX um, mehrere gleichzeitig, mit Tags und Covern. Angegebene Dateien und Ordner kommen in die Liste; jeder Start öffnet ein eigenes Fenster. batch-converter-cli tut dasselbe im Terminal.</translation>
+    </message>
+    <message>
+        <source>Audio files and folders to add to the list.</source>
+        <translation>Audiodateien und Ordner, die in die Liste kommen.</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 #include "QtDialogs.h"
 #include "SoxView.h"
 #include "SoxWindow.h"
+#include "WindowHelp.h"
 #include "core/NativePath.h"
 #include "core/OutputNaming.h"
 #include "core/QuitOnSignal.h"
@@ -46,6 +47,8 @@ void startupMessage(QtMsgType type, const QMessageLogContext &context, const QSt
 
 int main(int argc, char *argv[])
 {
+    if (WindowHelp::asked(argc, argv))
+        return WindowHelp::answer(argc, argv);
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
         !std::getenv("QT_QPA_PLATFORM")) {
         std::fprintf(stderr, "batch-converter: no display found (DISPLAY and WAYLAND_DISPLAY "

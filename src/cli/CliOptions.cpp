@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CliOptions.h"
 
+#include "Completion.h"
 #include "core/AudioFiles.h"
 #include "core/OptionWords.h"
 #include "core/Pipeline.h"
@@ -11,6 +12,8 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -97,6 +100,17 @@ ParsedOptions parseOptions(const QStringList &arguments)
             !offered.isEmpty())
             qualities << title.mid(1) + QStringLiteral(": ") + offered.join(QStringLiteral(" "));
     }
+    // A shell is offered every type, whatever is installed: the type's missing program is
+    // named when it is chosen.
+    QStringList everyType;
+    QList<CliOption::TypeWords> qualityWords;
+    for (const QString &title :
+         OptionWords::offeredOutputTypeTitles([](const QString &) { return true; })) {
+        everyType << title.mid(1);
+        if (const QStringList offered = offeredWords(OptionWords::qualityChoices(title));
+            !offered.isEmpty())
+            qualityWords.append({title.mid(1), offered});
+    }
     // What a missing encoder or decoder would add, said where the types are listed.
     const QStringList missing = Pipeline::missingPrograms(installed);
     QCommandLineParser parser;
@@ -106,106 +120,145 @@ ParsedOptions parseOptions(const QStringList &arguments)
             "by the same rules as the Batch Converter window.\nOutput types: %1")
             .arg(types.join(QStringLiteral(" "))) +
         (missing.isEmpty() ? QString() : QLatin1Char('\n') + missing.join(QLatin1Char('\n'))));
-    parser.addHelpOption();
-    parser.addVersionOption();
+    const CliOption help = parser.addHelpOption();
+    const CliOption version = parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("INPUT"), CliText::tr("Audio files and folders."),
                                  QStringLiteral("INPUT..."));
-    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
-                                    CliText::tr("The output folder (made if missing)."),
-                                    QStringLiteral("FOLDER"));
-    const QCommandLineOption type(QStringLiteral("type"),
-                                  CliText::tr("Output type (default: wav)."),
-                                  QStringLiteral("TYPE"), QStringLiteral("wav"));
-    const QCommandLineOption encoding(QStringLiteral("encoding"), CliText::tr("Output encoding."),
-                                      QStringLiteral("ENCODING"));
-    const QCommandLineOption bits(QStringLiteral("bits"), CliText::tr("Output sample size."),
-                                  QStringLiteral("BITS"));
-    const QCommandLineOption rate(QStringLiteral("rate"), CliText::tr("Output sample rate."),
-                                  QStringLiteral("RATE"));
-    const QCommandLineOption inputType(QStringLiteral("input-type"), CliText::tr("Input type."),
-                                       QStringLiteral("TYPE"));
-    const QCommandLineOption inputEncoding(QStringLiteral("input-encoding"),
-                                           CliText::tr("Input encoding."),
-                                           QStringLiteral("ENCODING"));
-    const QCommandLineOption inputBits(QStringLiteral("input-bits"),
-                                       CliText::tr("Input sample size."), QStringLiteral("BITS"));
-    const QCommandLineOption inputRate(QStringLiteral("input-rate"),
-                                       CliText::tr("Input sample rate."), QStringLiteral("RATE"));
-    const QCommandLineOption volume(QStringLiteral("volume"), CliText::tr("Volume factor."),
-                                    QStringLiteral("FACTOR"));
-    const QCommandLineOption channels(QStringLiteral("channels"),
-                                      CliText::tr("Channels: 1, 2 or 4."), QStringLiteral("N"));
-    const QCommandLineOption quality(
-        QStringLiteral("quality"),
-        CliText::tr("Quality for the type, one of (kbit/s or a variable level for MP3): %1.")
-            .arg(qualities.join(QStringLiteral("; "))),
-        QStringLiteral("Q"));
-    const QCommandLineOption keep(
-        QStringLiteral("keep-structure"),
-        CliText::tr("Keep the folder structure below the output folder."));
-    const QCommandLineOption names(
+    using Value = CliOption::Value;
+    const CliOption output(QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")},
+                                              CliText::tr("The output folder (made if missing)."),
+                                              QStringLiteral("FOLDER")),
+                           Value::Folder);
+    const CliOption type(QCommandLineOption(QStringLiteral("type"),
+                                            CliText::tr("Output type (default: wav)."),
+                                            QStringLiteral("TYPE"), QStringLiteral("wav")),
+                         Value::Words, everyType);
+    const QStringList encodings = offeredWords(OptionWords::encodingChoices());
+    const QStringList sizes = offeredWords(OptionWords::sizeChoices());
+    const CliOption encoding(QCommandLineOption(QStringLiteral("encoding"),
+                                                CliText::tr("Output encoding."),
+                                                QStringLiteral("ENCODING")),
+                             Value::Words, encodings);
+    const CliOption bits(QCommandLineOption(QStringLiteral("bits"),
+                                            CliText::tr("Output sample size."),
+                                            QStringLiteral("BITS")),
+                         Value::Words, sizes);
+    const CliOption rate(QCommandLineOption(
+        QStringLiteral("rate"), CliText::tr("Output sample rate."), QStringLiteral("RATE")));
+    const CliOption inputType(QCommandLineOption(QStringLiteral("input-type"),
+                                                 CliText::tr("Input type."),
+                                                 QStringLiteral("TYPE")),
+                              Value::Words, AudioFiles::audioFileExtensions());
+    const CliOption inputEncoding(QCommandLineOption(QStringLiteral("input-encoding"),
+                                                     CliText::tr("Input encoding."),
+                                                     QStringLiteral("ENCODING")),
+                                  Value::Words, encodings);
+    const CliOption inputBits(QCommandLineOption(QStringLiteral("input-bits"),
+                                                 CliText::tr("Input sample size."),
+                                                 QStringLiteral("BITS")),
+                              Value::Words, sizes);
+    const CliOption inputRate(QCommandLineOption(
+        QStringLiteral("input-rate"), CliText::tr("Input sample rate."), QStringLiteral("RATE")));
+    const CliOption volume(QCommandLineOption(
+        QStringLiteral("volume"), CliText::tr("Volume factor."), QStringLiteral("FACTOR")));
+    const CliOption channels(QCommandLineOption(QStringLiteral("channels"),
+                                                CliText::tr("Channels: 1, 2 or 4."),
+                                                QStringLiteral("N")),
+                             Value::Words, offeredWords(OptionWords::channelChoices()));
+    const CliOption quality(
+        QCommandLineOption(
+            QStringLiteral("quality"),
+            CliText::tr("Quality for the type, one of (kbit/s or a variable level for MP3): %1.")
+                .arg(qualities.join(QStringLiteral("; "))),
+            QStringLiteral("Q")),
+        Value::WordsOfType, {}, qualityWords);
+    const CliOption keep(
+        QCommandLineOption(QStringLiteral("keep-structure"),
+                           CliText::tr("Keep the folder structure below the output folder.")));
+    const CliOption names(QCommandLineOption(
         QStringLiteral("names"),
         CliText::tr("Name outputs from their tags, in the output folder, by PATTERN (\"/\" makes "
                     "folders): %1.")
             .arg(TagNaming::fieldNames().join(QStringLiteral(" "))),
-        QStringLiteral("PATTERN"));
-    const QCommandLineOption beside(QStringLiteral("beside-input"),
-                                    CliText::tr("Write each output next to its input."));
-    const QCommandLineOption existing(
-        QStringLiteral("existing"),
-        CliText::tr("When an output name is taken: rename, skip or replace."),
-        QStringLiteral("POLICY"), QStringLiteral("rename"));
-    const QCommandLineOption noTags(QStringLiteral("no-tags"),
-                                    CliText::tr("Do not copy tags and pictures to the outputs."));
-    const QCommandLineOption forDevices(
+        QStringLiteral("PATTERN")));
+    const CliOption beside(QCommandLineOption(QStringLiteral("beside-input"),
+                                              CliText::tr("Write each output next to its input.")));
+    const CliOption existing(
+        QCommandLineOption(QStringLiteral("existing"),
+                           CliText::tr("When an output name is taken: rename, skip or replace."),
+                           QStringLiteral("POLICY"), QStringLiteral("rename")),
+        Value::Words, offeredWords(OptionWords::whenTakenChoices()));
+    const CliOption noTags(QCommandLineOption(
+        QStringLiteral("no-tags"), CliText::tr("Do not copy tags and pictures to the outputs.")));
+    const CliOption forDevices(QCommandLineOption(
         QStringLiteral("for-devices"),
-        CliText::tr("For portable players and car stereos: names a FAT or exFAT card takes, MP3 "
-                    "tags as ID3v2.3, covers of at most 600 px in JPEG, one value per tag field."));
-    const QCommandLineOption noCue(
+        CliText::tr(
+            "For portable players and car stereos: names a FAT or exFAT card takes, MP3 "
+            "tags as ID3v2.3, covers of at most 600 px in JPEG, one value per tag field.")));
+    const CliOption noCue(QCommandLineOption(
         QStringLiteral("no-cue"),
         CliText::tr("Convert an album with a CUE sheet (beside it or inside a FLAC) whole, not "
-                    "cut into its tracks."));
-    const QCommandLineOption jobs(QStringLiteral("jobs"),
-                                  CliText::tr("Conversions at once (default: all cores)."),
-                                  QStringLiteral("N"), QString::number(Settings::maxJobs()));
-    const QCommandLineOption verbose(QStringLiteral("verbose"),
-                                     CliText::tr("SoX's report of each file."));
-    const QCommandLineOption dryRun(QStringLiteral("dry-run"),
-                                    CliText::tr("Print what would be done; convert nothing."));
-    const QCommandLineOption verify(
+                    "cut into its tracks.")));
+    const CliOption jobs(QCommandLineOption(
+        QStringLiteral("jobs"), CliText::tr("Conversions at once (default: all cores)."),
+        QStringLiteral("N"), QString::number(Settings::maxJobs())));
+    const CliOption verbose(
+        QCommandLineOption(QStringLiteral("verbose"), CliText::tr("SoX's report of each file.")));
+    const CliOption dryRun(QCommandLineOption(
+        QStringLiteral("dry-run"), CliText::tr("Print what would be done; convert nothing.")));
+    const CliOption verify(QCommandLineOption(
         QStringLiteral("verify"),
         CliText::tr("Decode every output in full before it takes its name, not only where the disk "
-                    "ran short or failed a write."));
-    const QCommandLineOption json(QStringLiteral("json"),
-                                  CliText::tr("One JSON object per input, and a summary."));
-    const QCommandLineOption filesFrom(
-        QStringLiteral("files-from"),
-        CliText::tr("Also convert the files and folders named in FILE, one a line (- for "
-                    "standard input)."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption null({QStringLiteral("0"), QStringLiteral("null")},
-                                  CliText::tr("The names in --files-from end with NUL, as "
-                                              "find -print0 writes them."));
-    const QCommandLineOption shard(
+                    "ran short or failed a write.")));
+    const CliOption json(QCommandLineOption(
+        QStringLiteral("json"), CliText::tr("One JSON object per input, and a summary.")));
+    const CliOption filesFrom(
+        QCommandLineOption(QStringLiteral("files-from"),
+                           CliText::tr("Also convert the files and folders named in FILE, one a "
+                                       "line (- for standard input)."),
+                           QStringLiteral("FILE")),
+        Value::File);
+    const CliOption null(QCommandLineOption({QStringLiteral("0"), QStringLiteral("null")},
+                                            CliText::tr("The names in --files-from end with NUL, "
+                                                        "as find -print0 writes them.")));
+    const CliOption shard(QCommandLineOption(
         QStringLiteral("shard"),
         CliText::tr("Convert only shard K of N: N runs over the same inputs, on one machine or "
                     "many, share them out without overlap."),
-        QStringLiteral("K/N"));
-    parser.addOption(names);
-    parser.addOptions({output,        type,      encoding,  bits,      rate,     inputType,
-                       inputEncoding, inputBits, inputRate, volume,    channels, quality,
-                       keep,          beside,    existing,  noTags,    jobs,     verbose,
-                       dryRun,        json,      verify,    filesFrom, null,     shard,
-                       forDevices,    noCue});
+        QStringLiteral("K/N")));
+    const CliOption completion(
+        QCommandLineOption(QStringLiteral("completion"),
+                           CliText::tr("Print the completion script of SHELL (%1) and exit.")
+                               .arg(Completion::shells().join(QStringLiteral(", "))),
+                           QStringLiteral("SHELL")),
+        Value::Words, Completion::shells());
+    const QList<CliOption> all{
+        help,      version,       names,     output,     type,    encoding,  bits,    rate,
+        inputType, inputEncoding, inputBits, inputRate,  volume,  channels,  quality, keep,
+        beside,    existing,      noTags,    jobs,       verbose, dryRun,    json,    verify,
+        filesFrom, null,          shard,     forDevices, noCue,   completion};
+    // The help options are in the parser already.
+    for (const CliOption &option : all.mid(2))
+        parser.addOption(option);
     ParsedOptions parsed;
     if (!parser.parse(arguments)) {
         parsed.error = parser.errorText();
         return parsed;
     }
-    if (parser.isSet(QStringLiteral("help")))
+    if (parser.isSet(help))
         parser.showHelp(0);
-    if (parser.isSet(QStringLiteral("version")))
+    if (parser.isSet(version))
         parser.showVersion();
+    if (parser.isSet(completion)) {
+        const QString script = Completion::script(parser.value(completion), all);
+        if (script.isEmpty()) {
+            parsed.error = CliText::tr("--completion takes one of: %1")
+                               .arg(Completion::shells().join(QStringLiteral(", ")));
+            return parsed;
+        }
+        std::fputs(script.toUtf8().constData(), stdout);
+        std::exit(0);
+    }
 
     CliOptions options;
     options.inputs = parser.positionalArguments();

@@ -3,9 +3,11 @@
 
 #include "core/OutputNaming.h"
 
+#include <QCommandLineOption>
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 // What the command line asked for, in the same words as the window's controls.
 struct CliOptions {
@@ -38,8 +40,29 @@ struct CliOptions {
     int shards = 1;
 };
 
+// One option of the command line with what a shell may offer for its value. The parser and the
+// completion scripts are made from one list of these, so that the two cannot part.
+struct CliOption : QCommandLineOption {
+    // Free text (or none, for an option without a value), a file, a folder, one of words, or
+    // one of the words of the output type that --type names.
+    enum class Value { Text, File, Folder, Words, WordsOfType };
+    struct TypeWords {
+        QString type;
+        QStringList words;
+    };
+    CliOption(const QCommandLineOption &option, Value kind = Value::Text, QStringList choices = {},
+              QList<TypeWords> choicesOfType = {})
+        : QCommandLineOption(option), value(kind), words(std::move(choices)),
+          wordsOfType(std::move(choicesOfType))
+    {
+    }
+    Value value;
+    QStringList words;
+    QList<TypeWords> wordsOfType;
+};
+
 // Reads the arguments; on bad usage, nothing and the reason (for a usage line and exit 2).
-// --help and --version print and exit 0 themselves.
+// --help, --version and --completion print and exit 0 themselves.
 struct ParsedOptions {
     std::optional<CliOptions> options;
     QString error;

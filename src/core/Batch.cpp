@@ -295,7 +295,7 @@ void Batch::run()
     jobs.reserve(m_jobFiles.size());
     for (const int index : std::as_const(m_jobFiles)) {
         const BatchFile &file = m_files.at(index);
-        jobs.append({file.input, file.output, false, file.replaces, file.size, file.numberedFrom,
+        jobs.append({file.input, file.output, file.replaces, file.size, file.numberedFrom,
                      file.number, file.track});
     }
     m_startedAt = QList<qint64>(jobs.size(), 0);
@@ -426,9 +426,6 @@ void Batch::jobEnded(int job, const BatchRun::JobEnd &end)
         break;
     case BatchRun::Result::NotStarted:
         state = FileState::NotStarted;
-        break;
-    case BatchRun::Result::Skipped:
-        state = FileState::Skipped;
         break;
     }
     setState(index, state);

@@ -10,7 +10,6 @@
 
 #include <QSet>
 #include <algorithm>
-#include <limits>
 
 namespace
 {
@@ -96,13 +95,10 @@ BatchRun::BatchRun(Platform &platform, ConsoleSink &console, const TaskClient &c
     m_order.reserve(m_jobs.size());
     for (int job = 0; job < m_jobs.size(); ++job)
         m_order << job;
-    // Skips first, as they end at once; then the biggest, a guess at the longest until the
-    // lengths are read.
+    // The biggest first, a guess at the longest until the lengths are read.
     if (count > 1)
-        largestFirst(m_order.begin(), m_order.end(), 0.5, [this](int job) {
-            return m_jobs.at(job).skip ? std::numeric_limits<double>::infinity()
-                                       : double(m_jobs.at(job).size);
-        });
+        largestFirst(m_order.begin(), m_order.end(), 0.5,
+                     [this](int job) { return double(m_jobs.at(job).size); });
     m_grace.setSingleShot(true);
     m_grace.setInterval(TaskWrap::terminateGraceMs);
     connect(&m_grace, &QTimer::timeout, this, &BatchRun::killRemaining);
@@ -128,16 +124,15 @@ QList<qint64> BatchRun::workerIds() const
 
 void BatchRun::start()
 {
-    if (m_running || m_next > 0)
+    if (m_phase != Phase::Idle)
         return;
-    m_running = true;
+    m_phase = Phase::Running;
     emit progressChanged(5.0);
     // What an earlier run that stopped left in these folders goes first, in the first worker,
     // before its first job; the others' staging files are locked as they are made.
     QSet<QString> folders;
     for (const BatchJob &job : m_jobs)
-        if (!job.skip)
-            folders.insert(NativePath::folderOf(job.output));
+        folders.insert(NativePath::folderOf(job.output));
     QList<QByteArray> named;
     for (const QString &folder : std::as_const(folders))
         named << NativePath::encode(folder);
@@ -161,8 +156,6 @@ void BatchRun::setLengths(const QList<double> &seconds)
         }
     const double rate = known > 0 ? bytes / known : 1.0;
     const auto length = [&](int job) {
-        if (m_jobs.at(job).skip)
-            return std::numeric_limits<double>::infinity();
         return seconds.at(job) >= 0 ? seconds.at(job) : double(m_jobs.at(job).size) / rate;
     };
     largestFirst(m_order.begin() + m_next, m_order.end(), 0.99, length);
@@ -179,11 +172,11 @@ void BatchRun::fill()
     // one ends reaches the next. With more, each slot's worker also holds the job after its
     // running one.
     const auto mayStart = [this] {
-        return !m_stopping && (!m_handedBack.empty() || m_next < m_jobs.size());
+        return m_phase != Phase::Stopping && (!m_handedBack.empty() || m_next < m_jobs.size());
     };
     // Handed back by a worker that died and not started again before a stop: they have started
     // once, so they end, cancelled.
-    while (m_stopping && !m_handedBack.empty()) {
+    while (m_phase == Phase::Stopping && !m_handedBack.empty()) {
         const int job = m_handedBack.front();
         m_handedBack.pop_front();
         JobEnd end;
@@ -201,12 +194,12 @@ void BatchRun::fill()
                 startJob(*slot, true);
     m_filling = false;
     // Everything handed over: the workers place their last outputs without waiting for more.
-    if (!m_stopping && !m_finishing && m_handedBack.empty() && m_next >= m_jobs.size()) {
-        m_finishing = true;
+    if (m_phase == Phase::Running && m_handedBack.empty() && m_next >= m_jobs.size()) {
+        m_phase = Phase::HandedOver;
         for (const auto &slot : m_slots)
             slot->wrap->finishing();
     }
-    if (m_active == 0 && (m_stopping || (m_handedBack.empty() && m_next >= m_jobs.size())))
+    if (m_active == 0 && (m_phase == Phase::Stopping || m_phase == Phase::HandedOver))
         finish();
 }
 
@@ -220,16 +213,6 @@ void BatchRun::startJob(Slot &slot, bool queued)
         job = m_order.at(m_next++);
     }
     const BatchJob &wanted = m_jobs.at(job);
-    if (wanted.skip) {
-        emit jobStarted(job);
-        JobEnd end;
-        end.result = Result::Skipped;
-        end.detail = tr("skipped: %1 exists").arg(NativePath::display(wanted.output));
-        end.output = wanted.output;
-        conversionEnded(job);
-        endJob(job, end);
-        return;
-    }
     ++m_active;
     WorkerProtocol::JobOrder order;
     order.id = quint64(job);
@@ -278,7 +261,7 @@ void BatchRun::queuedWithdrawn(Slot &slot)
         return;
     --m_active;
     // Not stopped but lost with its worker: it never ran, so it goes to the next free one.
-    if (!m_stopping)
+    if (m_phase != Phase::Stopping)
         m_handedBack.push_back(job);
     fill();
 }
@@ -291,19 +274,19 @@ void BatchRun::slotDone(Slot &slot, TaskWrap::Outcome outcome)
     // Without sox every other file would fail alike, and the slots that found so too would only
     // say it again.
     const bool toldAlready =
-        outcome == TaskWrap::Outcome::NotStarted && (m_soxMissing || m_workerMissing);
+        outcome == TaskWrap::Outcome::NotStarted && (soxMissing() || workerMissing());
     if (slot.block) {
         if (toldAlready)
             slot.block->clear();
         slot.block->flush(slot.wrap->soxPrefix());
     }
     if (outcome == TaskWrap::Outcome::NotStarted) {
-        (slot.wrap->workerFailedToStart() ? m_workerMissing : m_soxMissing) = true;
-        stop();
+        stop(slot.wrap->workerFailedToStart() ? StopReason::WorkerMissing : StopReason::SoxMissing);
     }
     // Lost with a worker that died checking another file: it never got to a verdict of its own,
     // so it runs again in the next worker.
-    if (outcome == TaskWrap::Outcome::Lost && !slot.placing.isEmpty() && !m_stopping) {
+    if (outcome == TaskWrap::Outcome::Lost && !slot.placing.isEmpty() &&
+        m_phase != Phase::Stopping) {
         --m_active;
         m_handedBack.push_back(job);
     } else {
@@ -346,7 +329,7 @@ void BatchRun::conversionEnded(int job)
 {
     ++m_conversionsEnded;
     emit conversionDone(job);
-    if (!m_stopping && m_conversionsEnded < m_jobs.size())
+    if (m_phase != Phase::Stopping && m_conversionsEnded < m_jobs.size())
         emit progressChanged(percent(m_conversionsEnded, m_jobs.size()));
 }
 
@@ -359,18 +342,19 @@ void BatchRun::endJob(int job, const JobEnd &end)
 
 void BatchRun::cancel()
 {
-    if (!m_running)
+    if (!isRunning())
         return;
-    stop();
+    stop(StopReason::Cancelled);
     if (m_active == 0)
         finish();
 }
 
-void BatchRun::stop()
+void BatchRun::stop(StopReason reason)
 {
-    if (m_stopping)
+    if (m_phase == Phase::Stopping)
         return;
-    m_stopping = true;
+    m_phase = Phase::Stopping;
+    m_stopReason = reason;
     for (const auto &slot : m_slots)
         if (slot->running >= 0 || slot->queued >= 0)
             slot->wrap->terminateTask();
@@ -386,9 +370,9 @@ void BatchRun::killRemaining()
 
 void BatchRun::finish()
 {
-    if (!m_running)
+    if (!isRunning())
         return;
-    m_running = false;
+    m_phase = Phase::Finished;
     m_grace.stop();
     emit finished();
     // The workers go once the job that ended last has been told, since this may run inside a

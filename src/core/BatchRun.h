@@ -22,8 +22,6 @@ class TaskClient;
 struct BatchJob {
     QString input;
     QString output;
-    // The output exists and is kept: the file is not converted.
-    bool skip = false;
     // An existing output is replaced once the conversion has succeeded.
     bool replace = false;
     // The input's size in bytes, where known: how long it is until its audio length is.
@@ -99,12 +97,29 @@ public:
     int ended() const { return m_ended; }
     // Jobs whose conversion has ended, as the progress bar counts them.
     int conversionsEnded() const { return m_conversionsEnded; }
-    bool isRunning() const { return m_running; }
-    bool isStopping() const { return m_stopping; }
+    enum class Phase {
+        Idle,
+        Running,
+        // Every job has been handed over; the workers place what they hold without waiting.
+        HandedOver,
+        // Nothing more starts; the conversions handed over are ending.
+        Stopping,
+        Finished
+    };
+    // Why the batch stopped before its end.
+    enum class StopReason { None, Cancelled, SoxMissing, WorkerMissing };
+    Phase phase() const { return m_phase; }
+    StopReason stopReason() const { return m_stopReason; }
+    bool isRunning() const
+    {
+        return m_phase == Phase::Running || m_phase == Phase::HandedOver ||
+               m_phase == Phase::Stopping;
+    }
+    bool isStopping() const { return m_phase == Phase::Stopping; }
     // The batch stopped because sox could not be started.
-    bool soxMissing() const { return m_soxMissing; }
+    bool soxMissing() const { return m_stopReason == StopReason::SoxMissing; }
     // The batch stopped because a worker process could not be started.
-    bool workerMissing() const { return m_workerMissing; }
+    bool workerMissing() const { return m_stopReason == StopReason::WorkerMissing; }
     // The worker processes' ids, for a look from outside.
     QList<qint64> workerIds() const;
 
@@ -118,14 +133,14 @@ public:
 
 signals:
     // As the job's child is started; for a queued job, once its worker has started it.
-    // A job that ends before any child (skipped, refused) is started and ended at once.
+    // A job that ends before any child (refused) is started and ended at once.
     void jobStarted(int job);
     // How far a converting job has read its input, 0 to 1; a few times a second, and only
     // when it moved by a percent.
     void jobProgress(int job, double fraction);
     void jobEnded(int job, const BatchRun::JobEnd &end);
-    // A job's conversion ended, whatever its result, or it ended without one (skipped,
-    // refused); just before progressChanged.
+    // A job's conversion ended, whatever its result, or it ended without one (refused); just
+    // before progressChanged.
     void conversionDone(int job);
     // 5 as the batch starts, then 100 × ended ÷ count after every conversion but the last, as its
     // child ends.
@@ -147,7 +162,7 @@ private:
     // A conversion's child ended, or a job ended without one: the progress moves.
     void conversionEnded(int job);
     void endJob(int job, const JobEnd &end);
-    void stop();
+    void stop(StopReason reason);
     void killRemaining();
     void finish();
 
@@ -172,14 +187,11 @@ private:
     int m_conversionsEnded = 0;
     // Jobs handed over and not yet ended.
     int m_active = 0;
-    bool m_running = false;
-    bool m_stopping = false;
+    Phase m_phase = Phase::Idle;
+    StopReason m_stopReason = StopReason::None;
+    // fill() is on the stack: a job that ends inside it must not start another round.
     bool m_filling = false;
-    bool m_soxMissing = false;
-    bool m_workerMissing = false;
     // A job failed writing: every output from now on is decoded in full.
     bool m_troubled = false;
     bool m_sweepHeard = false;
-    // The workers have been told that no more jobs are coming.
-    bool m_finishing = false;
 };

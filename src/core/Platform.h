@@ -19,7 +19,8 @@ public:
     // Absolute path of the sox program to run, or empty when there is none; asked afresh for
     // every conversion.
     virtual QString soxProgram() = 0;
-    // The worker program that runs conversions, built and installed beside this one.
+    // The worker program that runs conversions: where the install put it relative to this one,
+    // or beside it in the build tree.
     virtual QString workerProgram() = 0;
     // Absolute path of a decoder or encoder (ffmpeg, opusenc) on PATH, or empty when there is
     // none.

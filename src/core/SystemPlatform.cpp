@@ -2,6 +2,7 @@
 #include "SystemPlatform.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cstdio>
@@ -32,7 +33,13 @@ QString SystemPlatform::soxProgram()
 
 QString SystemPlatform::workerProgram()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/batch-converter-worker");
+    // Installed, the worker lies where the install put it, relative to the program (so that a
+    // moved or relocated prefix still holds both); in the build tree it lies beside it.
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QString installed = QDir::cleanPath(
+        folder + QStringLiteral("/" BATCH_CONVERTER_WORKER_FOLDER "/batch-converter-worker"));
+    const QString beside = folder + QStringLiteral("/batch-converter-worker");
+    return QFileInfo::exists(installed) || !QFileInfo::exists(beside) ? installed : beside;
 }
 
 QVariant SystemPlatform::setting(const QString &key)

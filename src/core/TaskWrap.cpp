@@ -58,8 +58,6 @@ void TaskWrap::prepare(const QString &soxPath)
     m_record = JobRecord();
     m_soxPid = 0;
     m_outcome = Outcome::Running;
-    m_taskValid = true;
-    m_timerValid = false;
 }
 
 void TaskWrap::send(JobOrder order)
@@ -132,13 +130,13 @@ void TaskWrap::received(Kind kind, const QByteArray &message)
     }
     case Kind::Progress: {
         double fraction = 0;
-        if (read(message, id, fraction) && m_runningId == id && m_taskValid)
+        if (read(message, id, fraction) && m_runningId == id && taskIsValid())
             emit progress(fraction);
         break;
     }
     case Kind::Exited: {
         JobRecord record;
-        if (read(message, record) && m_runningId == record.id && m_taskValid) {
+        if (read(message, record) && m_runningId == record.id && taskIsValid()) {
             m_placing << record.id;
             taskCompleted(record);
         }
@@ -175,14 +173,13 @@ void TaskWrap::workerDied(const QString &reason, bool neverStarted)
     m_worker.release()->deleteLater();
     const bool queued = m_queuedId.has_value();
     m_queuedId.reset();
-    if (m_taskValid) {
+    if (taskIsValid()) {
         const quint64 id = m_runningId.value_or(0);
         m_placing << id;
         if (neverStarted) {
             m_workerFailedToStart = true;
             taskFailedToStart(reason);
         } else {
-            m_taskValid = false;
             stopTimer();
             m_record = JobRecord();
             m_record.id = id;
@@ -219,7 +216,7 @@ void TaskWrap::workerDied(const QString &reason, bool neverStarted)
 
 void TaskWrap::taskDataAvailable(const QByteArray &bytes)
 {
-    if (!m_taskValid || bytes.isEmpty())
+    if (!taskIsValid() || bytes.isEmpty())
         return;
     // Once a chunk arrives while verbose is off, the rest of this conversion's output waits for
     // its end, even if verbose is turned on again.
@@ -240,7 +237,7 @@ void TaskWrap::scroll()
 
 void TaskWrap::taskCompleted(const JobRecord &record)
 {
-    if (!m_taskValid)
+    if (!taskIsValid())
         return;
     m_record = record;
     if (!record.started && record.startErrno != 0) {
@@ -254,7 +251,6 @@ void TaskWrap::taskCompleted(const JobRecord &record)
                       .arg(m_soxPath, QString::fromLocal8Bit(std::strerror(record.startErrno))));
         return;
     }
-    m_taskValid = false;
     stopTimer();
     if (!record.started) {
         // Refused before any sox: nothing ran to clean up after.
@@ -272,7 +268,6 @@ void TaskWrap::taskCompleted(const JobRecord &record)
 
 void TaskWrap::taskFailedToStart(const QString &message)
 {
-    m_taskValid = false;
     stopTimer();
     m_outcome = Outcome::NotStarted;
     m_recentOutput = message;
@@ -285,7 +280,7 @@ void TaskWrap::taskFailedToStart(const QString &message)
 
 void TaskWrap::terminateTask()
 {
-    if (!m_taskValid && !m_queuedId)
+    if (!taskIsValid() && !m_queuedId)
         return;
     m_stopRequested = true;
     stopTimer();
@@ -295,7 +290,7 @@ void TaskWrap::terminateTask()
 
 void TaskWrap::killTask()
 {
-    if (!m_taskValid)
+    if (!taskIsValid())
         return;
     m_stopRequested = true;
     stopTimer();
@@ -370,14 +365,10 @@ void TaskWrap::showText(const QString &printed)
 
 void TaskWrap::startScroller()
 {
-    m_timerValid = true;
     m_scroller.start();
 }
 
 void TaskWrap::stopTimer()
 {
-    if (m_timerValid) {
-        m_scroller.stop();
-        m_timerValid = false;
-    }
+    m_scroller.stop();
 }

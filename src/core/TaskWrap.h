@@ -45,7 +45,8 @@ public:
     };
     void setLaunch(const Launch &launch) { m_launch = launch; }
 
-    bool taskIsValid() const { return m_taskValid; }
+    // A conversion is handed over and its child has not ended.
+    bool taskIsValid() const { return m_outcome == Outcome::Running; }
     // Prepares for a fresh conversion; does not start it.
     void initializeTask();
     // Hands the conversion to the worker; its program and priority are filled in here.
@@ -67,7 +68,7 @@ public:
 
     Outcome outcome() const { return m_outcome; }
     // The running sox's process id; 0 when none runs or it has not started yet.
-    qint64 processId() const { return m_taskValid ? m_soxPid : 0; }
+    qint64 processId() const { return taskIsValid() ? m_soxPid : 0; }
     // The last conversion could not start because its worker could not.
     bool workerFailedToStart() const { return m_workerFailedToStart; }
     // The worker's process id; 0 while there is none.
@@ -121,8 +122,6 @@ private:
     QTimer m_scroller;
     QStringDecoder m_decoder;
     QString m_soxPath;
-    bool m_taskValid = false;
-    bool m_timerValid = false;
     // Output goes to the console as it arrives while verbose stays on from the first chunk.
     bool m_live = true;
     bool m_stopRequested = false;

@@ -15,7 +15,7 @@ namespace Verdict
 Q_NAMESPACE
 
 // How a job ended. Only Converted wrote anything.
-enum class Result { Converted, Failed, Cancelled, NotStarted, Skipped };
+enum class Result { Converted, Failed, Cancelled, NotStarted };
 Q_ENUM_NS(Result)
 
 struct Decided {
