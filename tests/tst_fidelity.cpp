@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -140,6 +141,7 @@ private slots:
     void tagsAndCoversForDevices();
     void namesForDevices();
     void theWindowRemembersDevices();
+    void mp3IsOfferedOnlyWithLame();
 };
 
 void FidelityTest::outputsAreAsLongAsTheirInput_data()
@@ -490,6 +492,17 @@ void FidelityTest::theWindowRemembersDevices()
              QStringList{"Ann; Bob"});
     TestWindow next(platform);
     QVERIFY(next.checkBox("forDevicesSwitch")->isChecked());
+}
+
+void FidelityTest::mp3IsOfferedOnlyWithLame()
+{
+    ScriptedPlatform platform;
+    platform.helperPaths.insert("lame", QString());
+    TestWindow window(platform);
+    QCOMPARE(window.combo("toFormat")->findData(".mp3"), -1);
+    QVERIFY(window.combo("toFormat")->findData(".flac") >= 0);
+    const QString status = window.child<QStatusBar>("statusbar")->currentMessage();
+    QVERIFY2(status.contains("MP3 (.mp3) need lame (package lame)"), qPrintable(status));
 }
 
 QTEST_MAIN(FidelityTest)
