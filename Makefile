@@ -12,9 +12,9 @@ RUN_PACKAGES = cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-too
                qt6-l10n-tools qt6-translations-l10n qt6-wayland libgl-dev \
                libqt6svg6 sox libsox-fmt-all libsox-dev libtag1-dev libflac-dev libcue-dev \
                opus-tools lame ffmpeg help2man
-TEST_PACKAGES = xvfb xauth x11-utils fonts-dejavu-core libimage-exiftool-perl python3-mutagen flac \
+TEST_PACKAGES = xvfb xauth x11-utils fonts-dejavu-core libimage-exiftool-perl python3-mutagen flac wavpack \
                 dbus-daemon desktop-file-utils appstream libutfcpp-dev dpkg-dev file \
-                shared-mime-info man-db bash-completion zsh fish
+                shared-mime-info man-db bash-completion zsh fish at-spi2-core python3-pyatspi
 # What CPack needs to make a .deb (dpkg-shlibdeps finds the Debian names of the libraries), and
 # lintian, which checks it.
 PACKAGE_PACKAGES = dpkg-dev file lintian
@@ -22,10 +22,10 @@ FEDORA_RUN_PACKAGES = cmake gcc-c++ make pkgconf-pkg-config qt6-qtbase-devel qt6
                       qt6-linguist qt6-qttranslations qt6-qtwayland qt6-qtsvg sox \
                       sox-devel taglib-devel flac-devel libcue-devel opus-tools lame ffmpeg-free \
                       help2man
-FEDORA_TEST_PACKAGES = xorg-x11-server-Xvfb xorg-x11-xauth xorg-x11-utils dejavu-sans-fonts flac \
+FEDORA_TEST_PACKAGES = xorg-x11-server-Xvfb xorg-x11-xauth xorg-x11-utils dejavu-sans-fonts flac wavpack \
                        perl-Image-ExifTool python3-mutagen dbus-daemon desktop-file-utils \
                        appstream utf8cpp-devel dpkg-dev file shared-mime-info man-db \
-                       bash-completion zsh fish
+                       bash-completion zsh fish at-spi2-core python3-pyatspi
 # TagLib 2.0.2's source, for make test-taglib2, which builds it once into the build folder.
 TAGLIB2_TARBALL ?= ../shared/vendor-src/taglib-2.0.2.tar.gz
 TAGLIB2 = $(abspath $(BUILD_DIR))/taglib-2.0.2

@@ -24,6 +24,8 @@ private slots:
     void everyControlHasAName();
     void namesAreWhatIsReadOutNotValues();
     void resultsAreReadOutForEveryRow();
+    void statusAndExampleAreReadOutAsTheyChange();
+    void inputOptionsAreADisclosure();
     void tabOrderFollowsTheLayout();
     void menuOffersEveryCommandWithItsShortcut_data();
     void menuOffersEveryCommandWithItsShortcut();
@@ -71,7 +73,10 @@ void AccessibilityTest::everyControlHasAName()
             continue;
         if (named.contains(role) && node->object() && node->object()->isWidgetType()) {
             ++found[role];
-            QVERIFY2(!node->text(QAccessible::Name).trimmed().isEmpty(),
+            // A label is read by what it shows, which may be nothing yet.
+            const auto *label = qobject_cast<const QLabel *>(node->object());
+            QVERIFY2(!node->text(QAccessible::Name).trimmed().isEmpty() ||
+                         (label && label->text().isEmpty()),
                      qPrintable(node->object()->objectName()));
         }
         for (int i = 0; i < node->childCount(); ++i)
@@ -80,9 +85,9 @@ void AccessibilityTest::everyControlHasAName()
     }
     QCOMPARE(found.value(QAccessible::ComboBox), 10);
     QVERIFY(found.value(QAccessible::EditableText) >= 5); // 4 fields and the console
-    // Two rate switches, verbose, tags, CUE sheets, for devices, and the button that shows the
-    // input options.
-    QCOMPARE(found.value(QAccessible::CheckBox), 7);
+    // Two rate switches, verbose, tags, CUE sheets and for devices; the button that shows the
+    // input options is a button.
+    QCOMPARE(found.value(QAccessible::CheckBox), 6);
     QVERIFY(found.value(QAccessible::Button) >= 6);
     QCOMPARE(found.value(QAccessible::Table), 1);
     QCOMPARE(found.value(QAccessible::ProgressBar), 1);
@@ -153,6 +158,66 @@ void AccessibilityTest::resultsAreReadOutForEveryRow()
     QCOMPARE(heard.at(2), QStringLiteral("Cancelled"));
     // Never started in a cancelled batch: marked, not left blank.
     QCOMPARE(heard.at(3), QStringLiteral("Cancelled before it started"));
+}
+
+void AccessibilityTest::statusAndExampleAreReadOutAsTheyChange()
+{
+    // A screen reader reads a label by what it shows (that it hears of each change is checked
+    // over the accessibility bus, which the headless platform has not).
+    QTemporaryDir dir;
+    m_platform->settings.insert("path", dir.path());
+    QVERIFY(SoxTools::makeTone(dir.filePath("a.flac")));
+    TestWindow window(*m_platform);
+    auto *status = window.child<QLabel>("statusLine");
+    auto *example = window.child<QLabel>("nameExample");
+    const auto readOut = [](QLabel *label) {
+        return QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+    };
+    window.soxView->addFilesToArray({dir.filePath("a.flac")});
+    QCOMPARE(readOut(status), QStringLiteral("Added 1 file"));
+    QVERIFY(window.run());
+    QVERIFY2(readOut(status).startsWith("1 converted in "), qPrintable(readOut(status)));
+    QCOMPARE(readOut(status), window.statusText());
+    window.combo("placement")
+        ->setCurrentIndex(window.combo("placement")->findData("named-from-tags"));
+    QVERIFY(QTest::qWaitFor([&] { return example->text().startsWith("For example: "); }));
+    QCOMPARE(readOut(example), example->text());
+}
+
+void AccessibilityTest::inputOptionsAreADisclosure()
+{
+    // A button that says whether what it shows is open, not a check box.
+    QWidget *toggle = m_window->child<QWidget>("inputOptionsToggle");
+    QWidget *options = m_window->child<QWidget>("inputBox");
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(toggle);
+    QCOMPARE(node->role(), QAccessible::Button);
+    QCOMPARE(node->text(QAccessible::Name), QStringLiteral("Input options"));
+    QVERIFY(node->state().expandable);
+    QVERIFY(!node->state().checkable);
+    QVERIFY(node->state().collapsed && !node->state().expanded);
+    QVERIFY(!options->isVisible());
+    QVERIFY(node->actionInterface());
+    QVERIFY(
+        node->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(options->isVisible());
+    QVERIFY(node->state().expanded && !node->state().collapsed);
+    QCOMPARE(m_platform->settings.value("inputOptionsShown").toBool(), true);
+    // Open at the next start, as it was left; Space closes it.
+    TestWindow next(*m_platform);
+    QWidget *nextToggle = next.child<QWidget>("inputOptionsToggle");
+    QVERIFY(next.child<QWidget>("inputBox")->isVisible());
+    QVERIFY(QAccessible::queryAccessibleInterface(nextToggle)->state().expanded);
+    nextToggle->setFocus();
+    QTest::keyClick(nextToggle, Qt::Key_Space);
+    QVERIFY(!next.child<QWidget>("inputBox")->isVisible());
+    QVERIFY(QAccessible::queryAccessibleInterface(nextToggle)->state().collapsed);
+    QCOMPARE(m_platform->settings.value("inputOptionsShown").toBool(), false);
+    // Its mnemonic opens it, as a button's does.
+    next.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(next.window.get()));
+    QTest::keyClick(next.window.get(), Qt::Key_I, Qt::AltModifier);
+    QTRY_VERIFY(next.child<QWidget>("inputBox")->isVisible());
 }
 
 void AccessibilityTest::tabOrderFollowsTheLayout()

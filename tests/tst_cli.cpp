@@ -91,6 +91,7 @@ private slots:
     void exitStatusOfWhatWasGiven();
     void oneFileNamedFiveWaysIsConvertedOnce();
     void outputFolderInsideTheInputIsNeverWalked();
+    void upperCaseExtensionsAreWalkedAndConverted();
     void dryRunForetellsTheRun();
     void fourShardsAtOnceConvertEachFileOnce();
     void listFromFindWithNulls();
@@ -247,6 +248,7 @@ void CliTest::exitStatusOfWhatWasGiven_data()
     QTest::newRow("fifo") << "Music/pipe.flac" << 1 << "refused";
     QTest::newRow("unreadable folder") << "Music/locked" << 1 << "left_out";
     QTest::newRow("path too long") << "Music/long" << 1 << "left_out";
+    QTest::newRow("the output folder itself") << "out" << 1 << "refused";
 }
 
 void CliTest::exitStatusOfWhatWasGiven()
@@ -259,6 +261,8 @@ void CliTest::exitStatusOfWhatWasGiven()
             QSKIP("root reads every folder");
         QVERIFY(QDir().mkpath(path("Music/locked")));
         QFile::setPermissions(path("Music/locked"), QFileDevice::WriteOwner);
+    } else if (extra == "out") {
+        QVERIFY(QDir().mkpath(path("out")));
     } else if (extra.endsWith(".m3u")) {
         QFile list(path(extra));
         QVERIFY(list.open(QIODevice::WriteOnly));
@@ -319,14 +323,34 @@ void CliTest::outputFolderInsideTheInputIsNeverWalked()
         const Result result = runCli(
             {"--existing", "skip", "--type", "flac", "Music", "-o", "Music/out"}, m_dir->path());
         QCOMPARE(result.status, 0);
-        QVERIFY2(result.out.contains(run == 0 ? "2 converted in "
-                                              : "0 converted, 2 skipped in "),
+        QVERIFY2(result.out.contains(run == 0 ? "2 converted in " : "0 converted, 2 skipped in "),
                  qPrintable(result.out));
     }
     QCOMPARE(filesBelow(path("Music/out")), (QStringList{"01.flac", "011.flac"}));
+    // Given as the input itself, it is named for what it is.
+    const Result itself = runCli({"Music/out", "-o", "Music/out/"}, m_dir->path());
+    QVERIFY2(itself.err.startsWith("Not added: out is the output folder"), qPrintable(itself.err));
+    QVERIFY2(!itself.err.contains("No audio files"), qPrintable(itself.err));
     const Result named =
         runCli({"--type", "wav", "Music/out/01.flac", "-o", "Music/out"}, m_dir->path());
     QVERIFY2(named.out.contains("1 converted"), qPrintable(named.out));
+}
+
+void CliTest::upperCaseExtensionsAreWalkedAndConverted()
+{
+    // The window's walk, letter case aside, and sox reads each type from its extension.
+    QVERIFY(SoxTools::makeTone(path("Music/B/02.WAV"), {}, 0.3));
+    QVERIFY(SoxTools::makeTone(path("Music/B/03.Aiff"), {}, 0.5));
+    const Result result = runCli({"--json", "--type", "flac", "Music", "-o", "out"}, m_dir->path());
+    QCOMPARE(result.status, 0);
+    QCOMPARE(statesOf(jsonLines(result.out)),
+             (QMap<QString, QString>{{path("Music/A/01.flac"), "converted"},
+                                     {path("Music/B/01.flac"), "converted"},
+                                     {path("Music/B/02.WAV"), "converted"},
+                                     {path("Music/B/03.Aiff"), "converted"}}));
+    QCOMPARE(SoxTools::soxi(path("out/02.flac"), 'D'), QStringLiteral("0.300000"));
+    QCOMPARE(SoxTools::soxi(path("out/03.flac"), 'D'), QStringLiteral("0.500000"));
+    QVERIFY2(result.err.startsWith("Added 4 files from Music\n"), qPrintable(result.err));
 }
 
 void CliTest::dryRunForetellsTheRun()
@@ -495,8 +519,7 @@ void CliTest::interruptStopsEveryChildAndLeavesNoPartialFile()
         QVERIFY(summary.value("cancelled").toInt() >= 2);
         QVERIFY(summary.value("interrupted").toBool());
     } else {
-        QVERIFY2(out.contains("Cancelled: 0 converted, 6 cancelled in "),
-                 qPrintable(out));
+        QVERIFY2(out.contains("Cancelled: 0 converted, 6 cancelled in "), qPrintable(out));
     }
     QProcess sox;
     sox.start("pgrep", {"-f", path("long")});

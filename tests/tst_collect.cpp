@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Collecting input files: the extension rule, the folder walk and the add commands.
+#include "SoxTools.h"
 #include "TestWindow.h"
 #include "core/AudioFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMimeData>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <unistd.h>
 
 namespace
@@ -34,14 +37,16 @@ private slots:
     void addingSaysWhatHappened_data();
     void addingSaysWhatHappened();
 
-    void extensionRuleIsExactAndCaseSensitive_data();
-    void extensionRuleIsExactAndCaseSensitive();
+    void extensionRuleLeavesLetterCaseAside_data();
+    void extensionRuleLeavesLetterCaseAside();
     void everyListedExtensionCounts();
     void aWalkedFolderIsListedInNaturalOrder();
     void walkJudgesEveryEntryByNameAlone();
+    void upperCaseExtensionsAreCollectedAndConverted();
     void folderIsWalkedWhateverItsName();
     void oneFileReachedManyWaysIsListedOnce();
     void outputFolderIsNeverWalked();
+    void theOutputFolderAddedAsInputIsNamedAsSuch();
     void addingAFolderAgainAddsOnlyWhatIsNew();
     void plainPathsAreAppendedUnchangedWithoutTests();
     void equalStringsOnlyAreDuplicates();
@@ -75,17 +80,24 @@ void CollectTest::cleanup()
     m_dir.reset();
 }
 
-void CollectTest::extensionRuleIsExactAndCaseSensitive_data()
+void CollectTest::extensionRuleLeavesLetterCaseAside_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("extension");
     QTest::addColumn<bool>("audio");
     QTest::newRow("wav") << "/m/song.wav"
                          << "wav" << true;
+    // As sox and the file managers take them.
     QTest::newRow("upper case") << "/m/SONG.WAV"
-                                << "WAV" << false;
-    QTest::newRow("mixed case") << "/m/Song.Wav"
-                                << "Wav" << false;
+                                << "WAV" << true;
+    QTest::newRow("mixed case") << "/m/Song.Flac"
+                                << "Flac" << true;
+    QTest::newRow("upper case, longest") << "/m/a.SNDFILE"
+                                         << "SNDFILE" << true;
+    QTest::newRow("upper case, not audio") << "/m/NOTES.TXT"
+                                           << "TXT" << false;
+    QTest::newRow("not ASCII") << "/m/song.w\u00c4v"
+                               << "w\u00c4v" << false;
     QTest::newRow("no extension") << "/m/song"
                                   << "" << false;
     QTest::newRow("dot only in folder") << "/m.wav/song"
@@ -102,7 +114,7 @@ void CollectTest::extensionRuleIsExactAndCaseSensitive_data()
                                << "aiff" << true;
 }
 
-void CollectTest::extensionRuleIsExactAndCaseSensitive()
+void CollectTest::extensionRuleLeavesLetterCaseAside()
 {
     QFETCH(QString, path);
     QFETCH(QString, extension);
@@ -161,7 +173,35 @@ void CollectTest::walkJudgesEveryEntryByNameAlone()
     m_window->soxView->addFilesToArray({f});
     QStringList got = listed();
     got.sort();
-    QCOMPARE(got, (QStringList{f + "/.hidden.wav", f + "/song.wav"}));
+    QCOMPARE(got, (QStringList{f + "/.hidden.wav", f + "/SONG.WAV", f + "/song.wav"}));
+}
+
+void CollectTest::upperCaseExtensionsAreCollectedAndConverted()
+{
+    // A camera's or an old CD ripper's names; sox reads the type from the extension whatever
+    // its letter case.
+    const QString f = m_dir->path();
+    QVERIFY(QDir().mkpath(f + "/Take") && QDir().mkpath(f + "/out"));
+    QVERIFY(SoxTools::makeTone(f + "/Take/ONE.WAV", {}, 0.2));
+    QVERIFY(SoxTools::makeTone(f + "/Take/Two.Flac", {}, 0.3));
+    m_platform->folderAnswers << f + "/out";
+    m_window->button("changeOutputButton")->click();
+    m_platform->folderAnswers << f + "/Take";
+    m_window->button("addFolderButton")->click();
+    QCOMPARE(listed(), (QStringList{f + "/Take/ONE.WAV", f + "/Take/Two.Flac"}));
+    QCOMPARE(m_window->statusText(), QStringLiteral("Added 2 files from Take"));
+    const auto data = std::make_unique<QMimeData>();
+    touch(f + "/Drop/THREE.AIFF");
+    data->setUrls({QUrl::fromLocalFile(f + "/Drop/THREE.AIFF")});
+    QVERIFY(m_window->soxView->acceptDrop(data.get()));
+    QCOMPARE(listed().size(), 3);
+    m_window->table()->selectRow(2);
+    m_window->soxView->removeFile();
+    QVERIFY(m_window->run());
+    QCOMPARE(m_window->stateOfRow(0), FileResult::State::Converted);
+    QCOMPARE(m_window->stateOfRow(1), FileResult::State::Converted);
+    QCOMPARE(SoxTools::soxi(f + "/out/ONE.wav", 'D'), QStringLiteral("0.200000"));
+    QCOMPARE(SoxTools::soxi(f + "/out/Two.wav", 'D'), QStringLiteral("0.300000"));
 }
 
 void CollectTest::folderIsWalkedWhateverItsName()
@@ -205,6 +245,35 @@ void CollectTest::outputFolderIsNeverWalked()
     // Named on its own, a file there is taken.
     m_window->soxView->addFilesToArray({f + "/music/out/a.wav"});
     QCOMPARE(listed(), (QStringList{f + "/music/a.wav", f + "/music/out/a.wav"}));
+}
+
+void CollectTest::theOutputFolderAddedAsInputIsNamedAsSuch()
+{
+    // The output folder chosen first, then the same folder added: nothing comes in, and both
+    // the add and Run say why, not that there were no audio files or that a file is needed.
+    const QString f = m_dir->path();
+    touch(f + "/music/a.wav");
+    m_platform->folderAnswers << f + "/music";
+    m_window->button("changeOutputButton")->click();
+    m_platform->folderAnswers << f + "/music/";
+    m_window->button("addFolderButton")->click();
+    QVERIFY(listed().isEmpty());
+    const QString why = "Not added: music is the output folder, and what is in the output "
+                        "folder is taken for the outputs of earlier batches";
+    QCOMPARE(m_window->statusText(), why);
+    m_window->button("runButton")->click();
+    QCOMPARE(m_platform->alerts.size(), 1);
+    QCOMPARE(m_platform->alerts.at(0).message, "The files of music were not added");
+    QCOMPARE(m_platform->alerts.at(0).informative,
+             "music is the output folder, and what is in the output folder is taken for the "
+             "outputs of earlier batches. Choose another output folder, or save next to each "
+             "input file, then add the folder again.");
+    // Next to each input, nothing is an output folder.
+    m_window->combo("placement")
+        ->setCurrentIndex(m_window->combo("placement")->findData("beside-input"));
+    m_window->soxView->addFilesToArray({f + "/music"});
+    QCOMPARE(listed(), QStringList{f + "/music/a.wav"});
+    QCOMPARE(m_window->statusText(), QStringLiteral("Added 1 file from music"));
 }
 
 void CollectTest::addingAFolderAgainAddsOnlyWhatIsNew()
@@ -331,13 +400,8 @@ void CollectTest::addingSaysWhatHappened_data()
     QTest::newRow("one") << QStringList{"a.caf"} << "Added 1 file from Music";
     QTest::newRow("nothing") << QStringList{"notes.txt"} << "No audio files found in Music";
     QTest::newRow("upper-case extensions")
-        << QStringList{"a.wav", "B.WAV", "c.Flac", "d.TXT"}
-        << "Added 1 file from Music. 2 files with extensions such as .WAV were not added: "
-           "extensions are matched in lower case";
-    QTest::newRow("one upper-case extension")
-        << QStringList{"B.MP3"}
-        << "No audio files found in Music. 1 file with the extension .MP3 was not added: "
-           "extensions are matched in lower case";
+        << QStringList{"a.wav", "B.WAV", "c.Flac", "d.TXT"} << "Added 3 files from Music";
+    QTest::newRow("one upper-case extension") << QStringList{"B.MP3"} << "Added 1 file from Music";
 }
 
 void CollectTest::addingSaysWhatHappened()

@@ -260,7 +260,7 @@ void FileTableTest::dropIsAllOrNothing_data()
     QTest::addColumn<bool>("accepted");
     QTest::newRow("audio files") << QStringList{"/m/a.wav", "/m/b.flac"} << true;
     QTest::newRow("one text file spoils it") << QStringList{"/m/a.wav", "/m/b.txt"} << false;
-    QTest::newRow("upper-case extension") << QStringList{"/m/A.WAV"} << false;
+    QTest::newRow("upper-case extension") << QStringList{"/m/A.WAV", "/m/b.Flac"} << true;
     QTest::newRow("empty drop") << QStringList{} << false;
 }
 

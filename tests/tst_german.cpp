@@ -19,6 +19,7 @@ class GermanTest : public QObject
 private slots:
     void initTestCase();
     void theWindowIsLabelledInGerman();
+    void germanFitsASmallScreenToo();
     void messagesAndFixedTextsAreGerman();
     void englishCountsSayOneFile();
 };
@@ -45,6 +46,23 @@ void GermanTest::theWindowIsLabelledInGerman()
     QCOMPARE(window.window->findChild<QMenu *>("menuHelp")->title(), QStringLiteral("&Hilfe"));
     // Type words are sox's, and stay as they are.
     QCOMPARE(window.combo("fromFormat")->itemText(1), QStringLiteral("wav"));
+}
+
+void GermanTest::germanFitsASmallScreenToo()
+{
+    // The longer German words, every part of the window shown: 800 wide at most, every pop-up
+    // and field showing its text whole.
+    ScriptedPlatform platform;
+    platform.settings.insert("inputOptionsShown", true);
+    platform.settings.insert("placement", "named-from-tags");
+    TestWindow window(platform);
+    QVERIFY(QTest::qWaitForWindowExposed(window.window.get()));
+    QVERIFY2(
+        window.window->width() <= 800 && window.window->height() <= 540,
+        qPrintable(
+            QStringLiteral("%1 x %2").arg(window.window->width()).arg(window.window->height())));
+    const QStringList cut = window.cutTexts();
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
 }
 
 void GermanTest::messagesAndFixedTextsAreGerman()

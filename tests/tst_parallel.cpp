@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -50,6 +51,8 @@ private slots:
     void failuresMixedWithSuccessesShowInRowsAndSummary();
     void resultsClearAtTheNextRunAndEditsLoseThem();
     void aResultUpdatesOnlyItsOwnRow();
+    void theListFollowsTheStartingFileUntilThePersonScrollsIt();
+    void aRunningFileCannotBeRemoved();
     void missingSoxEndsAParallelBatchOnce();
 
 private:
@@ -317,11 +320,14 @@ void ParallelTest::failuresMixedWithSuccessesShowInRowsAndSummary()
              QFileInfo(m_window->soxView->outputFiles().at(0)).fileName());
     QCOMPARE(column(1, FileTableModel::OutputColumn), QString());
     QVERIFY2(summary().startsWith("4 converted, 2 failed in "), qPrintable(summary()));
-    // Next Failure goes from one failed row to the next, round the end.
+    // Next Failure goes from one failed row to the next, round the end; the summary stays,
+    // each failure's words are in its row.
     QAction *next = m_window->child<QAction>("actionNextFailure");
+    const QString summaryBefore = summary();
     for (const int row : {1, 4, 1}) {
         next->trigger();
         QCOMPARE(m_window->table()->currentIndex().row(), row);
+        QCOMPARE(summary(), summaryBefore);
     }
 
     // Sorted by name the other way round, each row keeps its file, and Next Failure goes down
@@ -419,6 +425,70 @@ void ParallelTest::aResultUpdatesOnlyItsOwnRow()
     // What the children and their threads held is let go soon after the end; a leak never is.
     QVERIFY(QTest::qWaitFor([&] { return openFileDescriptors() <= descriptors + 2; }, 5000));
     QThreadPool::globalInstance()->setExpiryTimeout(30000);
+}
+
+void ParallelTest::theListFollowsTheStartingFileUntilThePersonScrollsIt()
+{
+    useFakeSox("alive");
+    m_fake->set("SECONDS", "0.1");
+    addFakeInputs(40);
+    setJobs(1);
+    QTableView *table = m_window->table();
+    QScrollBar *bar = table->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    const auto started = [this](int row) { return stateOfRow(row) != State::Waiting; };
+    // The person looks at the end of the list while the first files run: the list comes back
+    // to the file that starts.
+    bar->setValue(bar->maximum());
+    m_window->button("runButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return started(1); }, 20000));
+    QCOMPARE(bar->value(), 0);
+    // Scrolled during the batch, it stays where the person left it.
+    bar->setValue(bar->maximum());
+    const int fileNow = m_fake->runs();
+    QVERIFY(QTest::qWaitFor([&] { return m_fake->runs() >= fileNow + 3; }, 20000));
+    QCOMPARE(bar->value(), bar->maximum());
+    m_window->button("cancelButton")->click();
+    QVERIFY(m_window->waitForIdle());
+    // Until the next batch.
+    m_window->button("runButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return started(1); }, 20000));
+    QCOMPARE(bar->value(), 0);
+    m_window->button("cancelButton")->click();
+    QVERIFY(m_window->waitForIdle());
+}
+
+void ParallelTest::aRunningFileCannotBeRemoved()
+{
+    // Gone from the list, a file of the running batch would go on converting out of sight:
+    // Remove keeps it and says why, and takes the rest of the selection.
+    useFakeSox("args");
+    m_fake->set("SLOW_MATCH", "slow");
+    const QStringList inputs{in("slow.wav"), in("b.wav"), in("c.wav")};
+    m_window->soxView->addFilesToArray(inputs);
+    m_window->button("runButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return stateOfRow(0) == State::Converting; }, 20000));
+    QTableView *table = m_window->table();
+    table->selectRow(0);
+    m_window->child<QAction>("actionRemove")->trigger();
+    QCOMPARE(m_window->soxView->inputFiles(), inputs);
+    QCOMPARE(m_platform->beeps, 1);
+    QCOMPARE(m_window->statusText(),
+             QStringLiteral("A file of the running batch stays in the list until it has ended; "
+                            "Cancel stops the batch"));
+    // One added during the batch is not in it.
+    m_window->soxView->addFilesToArray({in("later.wav")});
+    table->selectAll();
+    m_window->soxView->removeFile();
+    QCOMPARE(m_window->soxView->inputFiles(), inputs);
+    QCOMPARE(stateOfRow(0), State::Converting);
+    m_window->button("cancelButton")->click();
+    QVERIFY(m_window->waitForIdle());
+    QCOMPARE(stateOfRow(0), State::Cancelled);
+    // Once the batch has ended, they may go.
+    table->selectAll();
+    m_window->soxView->removeFile();
+    QVERIFY(m_window->soxView->inputFiles().isEmpty());
 }
 
 void ParallelTest::missingSoxEndsAParallelBatchOnce()

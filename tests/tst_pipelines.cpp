@@ -17,6 +17,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+Q_DECLARE_METATYPE(Pipeline::Encoder)
+Q_DECLARE_METATYPE(Pipeline::Samples)
+
 namespace
 {
 
@@ -134,6 +137,10 @@ class PipelinesTest : public QObject
 private slots:
     void chainsConvert_data();
     void chainsConvert();
+    void theDecoderIsToldTheDemuxerAndReadsOnlyFiles_data();
+    void theDecoderIsToldTheDemuxerAndReadsOnlyFiles();
+    void thePipeToTheEncoderCarriesWhatItTakes_data();
+    void thePipeToTheEncoderCarriesWhatItTakes();
     void aFailingEncoderFailsTheFile();
     void aDecoderKilledMidFileFailsOnlyThatFile();
     void aDamagedEncoderOutputFailsWhenVerified();
@@ -163,6 +170,9 @@ void PipelinesTest::chainsConvert_data()
     QTest::newRow("M4A (Apple Lossless) to FLAC")
         << "song.m4a" << QStringList{"-c:a", "alac"} << ".flac"
         << "flac" << true << true;
+    // Named as some devices name them: the extension tells the decoder whatever its case.
+    QTest::newRow("M4A in capitals to FLAC") << "song.M4A" << QStringList{"-c:a", "alac"} << ".flac"
+                                             << "flac" << true << true;
     QTest::newRow("Opus to MP3") << "song.opus" << QStringList{"-c:a", "libopus"} << ".mp3"
                                  << "mp3" << false << false;
     QTest::newRow("Opus to FLAC") << "song.opus" << QStringList{"-c:a", "libopus"} << ".flac"
@@ -213,6 +223,92 @@ void PipelinesTest::chainsConvert()
         QCOMPARE(tags.value("tracknumber").toString(), QStringLiteral("3"));
         QCOMPARE(tags.value("pictures").toArray().size(), 1);
     }
+}
+
+void PipelinesTest::theDecoderIsToldTheDemuxerAndReadsOnlyFiles_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QByteArray>("flag");
+    QTest::addColumn<QByteArray>("demuxers");
+    QTest::newRow("MP4 audio") << "m4a" << QByteArray("-f") << QByteArray("mov");
+    QTest::newRow("any letter case, a dot") << ".OGA" << QByteArray("-f") << QByteArray("ogg");
+    QTest::newRow("Opus") << "opus" << QByteArray("-f") << QByteArray("ogg");
+    QTest::newRow("MPEG layer I") << "mp1" << QByteArray("-f") << QByteArray("mp3");
+    QTest::newRow("AIFF-C") << "aifc" << QByteArray("-f") << QByteArray("aiff");
+    QTest::newRow("Musepack, of two versions")
+        << "mpc" << QByteArray("-format_whitelist") << QByteArray("mpc,mpc8");
+    // No container by name: the single-file demuxers only, never a playlist's reader.
+    QTest::newRow("a playlist's name") << "m3u8" << QByteArray("-format_whitelist") << QByteArray();
+    QTest::newRow("no type") << "" << QByteArray("-format_whitelist") << QByteArray();
+}
+
+void PipelinesTest::theDecoderIsToldTheDemuxerAndReadsOnlyFiles()
+{
+    QFETCH(QString, type);
+    QFETCH(QByteArray, flag);
+    QFETCH(QByteArray, demuxers);
+    const QByteArray input = "/proc/7/fd/3";
+    for (const QList<QByteArray> &words :
+         {Pipeline::decoderArguments(input, type, {24, false}),
+          Pipeline::verifyArguments(input, type), Pipeline::probeArguments(input, type)}) {
+        // Everything said of the input comes before it.
+        const qsizetype opened = words.indexOf("-i");
+        QVERIFY(opened > 0);
+        QCOMPARE(words.value(opened + 1), "file:" + input);
+        const qsizetype protocols = words.indexOf("-protocol_whitelist");
+        QVERIFY(protocols >= 0 && protocols < opened);
+        QCOMPARE(words.value(protocols + 1), QByteArray("file,pipe"));
+        const qsizetype demuxer = words.indexOf(flag);
+        QVERIFY(demuxer >= 0 && demuxer < opened);
+        const QList<QByteArray> allowed = words.value(demuxer + 1).split(',');
+        if (!demuxers.isEmpty())
+            QCOMPARE(allowed, demuxers.split(','));
+        for (const char *reader : {"hls", "concat", "image2", "tee", "lavfi"})
+            QVERIFY2(!allowed.contains(reader), reader);
+    }
+}
+
+void PipelinesTest::thePipeToTheEncoderCarriesWhatItTakes_data()
+{
+    using Pipeline::Encoder;
+    using Pipeline::Samples;
+    QTest::addColumn<Encoder>("encoder");
+    QTest::addColumn<Samples>("input");
+    QTest::addColumn<QStringList>("chosen");
+    QTest::addColumn<QStringList>("options");
+    const QStringList integers16{"-t", "wav", "-e", "signed-integer", "-b", "16"};
+    const QStringList integers24{"-t", "wav", "-e", "signed-integer", "-b", "24"};
+    const QStringList floats{"-t", "wav", "-e", "floating-point", "-b", "32"};
+    QTest::newRow("A-law to Opus")
+        << Encoder::Opus << Samples{13, false} << QStringList() << integers16;
+    QTest::newRow("ADPCM to AAC") << Encoder::Aac << Samples{16, false} << QStringList()
+                                  << integers16;
+    QTest::newRow("24-bit to Opus")
+        << Encoder::Opus << Samples{24, false} << QStringList() << integers24;
+    QTest::newRow("32-bit to Opus")
+        << Encoder::Opus << Samples{32, false} << QStringList() << floats;
+    QTest::newRow("64-bit floating point to AAC")
+        << Encoder::Aac << Samples{64, true} << QStringList() << floats;
+    QTest::newRow("32-bit to Apple Lossless")
+        << Encoder::Alac << Samples{32, false} << QStringList() << integers24;
+    QTest::newRow("floating point to Apple Lossless")
+        << Encoder::Alac << Samples{32, true} << QStringList() << integers24;
+    QTest::newRow("8-bit to Apple Lossless")
+        << Encoder::Alac << Samples{8, false} << QStringList() << integers16;
+    // What the person chose is what the encoder gets, the quality word aside.
+    QTest::newRow("a size chosen")
+        << Encoder::Alac << Samples{24, false} << QStringList{"-b", "16", "-C", "5"}
+        << QStringList{"-t", "wav", "-b", "16"};
+}
+
+void PipelinesTest::thePipeToTheEncoderCarriesWhatItTakes()
+{
+    QFETCH(Pipeline::Encoder, encoder);
+    QFETCH(Pipeline::Samples, input);
+    QFETCH(QStringList, chosen);
+    QFETCH(QStringList, options);
+    QCOMPARE(Pipeline::pipedOutputOptions(chosen, Pipeline::encodedSamples(encoder, input)),
+             options);
 }
 
 void PipelinesTest::aFailingEncoderFailsTheFile()

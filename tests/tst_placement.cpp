@@ -54,6 +54,7 @@ private slots:
     void choicesComeBackAtTheNextStart();
     void theListsShareComesBackAtTheNextStart();
     void storedValuesThatDoNotFitFallBack();
+    void rememberedValuesThatFailTheirCheckAreDroppedWithANote();
     void missingOutputFolderIsOfferedOnce();
     void badRateOrVolumeIsOneAlertNamingTheField_data();
     void badRateOrVolumeIsOneAlertNamingTheField();
@@ -385,6 +386,43 @@ void PlacementTest::storedValuesThatDoNotFitFallBack()
     QCOMPARE(next.combo("quality")->currentIndex(), 0);
     QCOMPARE(next.combo("placement")->currentIndex(), 0);
     QCOMPARE(next.combo("whenTaken")->currentIndex(), 0);
+}
+
+void PlacementTest::rememberedValuesThatFailTheirCheckAreDroppedWithANote()
+{
+    // Put back, they would stop every Run from inside the closed input options.
+    m_window.reset();
+    m_platform->settings.insert("volume", "loud");
+    m_platform->settings.insert("inputRate", "fast");
+    m_platform->settings.insert("inputRateOn", true);
+    m_platform->settings.insert("outputRate", "-3");
+    m_platform->settings.insert("outputRateOn", true);
+    m_platform->settings.insert("namePattern", "{nonsense}");
+    m_platform->settings.insert("channels", "2");
+    TestWindow next(*m_platform);
+    QCOMPARE(next.field("volume")->text(), QString());
+    QCOMPARE(next.field("fromSampleRate")->text(), QString());
+    QVERIFY(!next.checkBox("fromSampleRateSwitch")->isChecked());
+    QVERIFY(!next.checkBox("toSampleRateSwitch")->isChecked());
+    QCOMPARE(next.field("namePattern")->text(),
+             QStringLiteral("{albumartist}/{album}/{track} {title}"));
+    QCOMPARE(next.statusText(),
+             QStringLiteral("Remembered values that could not be used were dropped: Volume "
+                            "\u201cloud\u201d, Input sample rate \u201cfast\u201d, Output sample "
+                            "rate \u201c-3\u201d, Name pattern \u201c{nonsense}\u201d"));
+    // Dropped from the store too, and what passed its check is back.
+    QCOMPARE(m_platform->settings.value("volume").toString(), QString());
+    QCOMPARE(m_platform->settings.value("inputRateOn").toBool(), false);
+    QCOMPARE(next.combo("channels")->currentData().toString(), QStringLiteral("2"));
+    // Run goes ahead.
+    QVERIFY(SoxTools::makeTone(path("t.flac")));
+    next.soxView->addFilesToArray({path("t.flac")});
+    QVERIFY(next.run());
+    QCOMPARE(m_platform->alerts.size(), 0);
+    QCOMPARE(next.stateOfRow(0), State::Converted);
+    // Said once: the next start has nothing to drop.
+    TestWindow third(*m_platform);
+    QCOMPARE(third.statusText(), QString());
 }
 
 void PlacementTest::missingOutputFolderIsOfferedOnce()

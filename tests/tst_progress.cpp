@@ -175,6 +175,8 @@ void ProgressTest::howFarSoxHasReadAgreesWithItsOwnReport()
     static const QRegularExpression report(QStringLiteral("In:(\\d+(\\.\\d+)?)%"));
     QByteArray printed;
     int compared = 0;
+    int agreed = 0;
+    QStringList stale;
     while (sox.state() == QProcess::Running) {
         QTest::qWait(100);
         // Read on both sides of taking what sox printed: on a busy machine this test may wait
@@ -195,18 +197,28 @@ void ProgressTest::howFarSoxHasReadAgreesWithItsOwnReport()
         if (reported < 10 || reported > 90)
             continue;
         // sox reports every tenth of a second or so, and the test looks every tenth: the two
-        // agree within what a third of a second of converting covers.
+        // agree within what a third of a second of converting covers. A report is never ahead
+        // of what the kernel says was read; it may be older than both readings on a busy
+        // machine, which may hold the test or sox off a core for longer than that, so only most
+        // reports must be as recent.
         const double percentPerSecond = reported / (clock.elapsed() / 1000.0);
         const double tolerance = std::max(2.0, percentPerSecond / 3);
-        QVERIFY2(reported > *before * 100 - tolerance && reported < *after * 100 + tolerance,
-                 qPrintable(QString("read %1% then %2%, sox says %3% after %4 ms")
-                                .arg(*before * 100)
+        QVERIFY2(reported < *after * 100 + tolerance,
+                 qPrintable(QString("read %1%, sox says %2% after %3 ms")
                                 .arg(*after * 100)
                                 .arg(reported)
                                 .arg(clock.elapsed())));
+        if (reported > *before * 100 - tolerance)
+            ++agreed;
+        else
+            stale << QString("read %1%, sox said %2% after %3 ms")
+                         .arg(*before * 100)
+                         .arg(reported)
+                         .arg(clock.elapsed());
         ++compared;
     }
     QVERIFY2(compared > 0, "the conversion ended before it could be compared");
+    QVERIFY2(agreed * 2 > compared, qPrintable(stale.join("; ")));
 }
 
 void ProgressTest::aSlowFileShowsHowFarItIsAndTheBatchItsTimeLeft()

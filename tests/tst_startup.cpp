@@ -37,6 +37,7 @@ private slots:
     void realSettingsStoreReadsBackWhatWasWritten();
     void soxBesideTheProgramWinsOverTheOneOnPath();
     void pathsOnTheCommandLineAreAddedAtStart();
+    void pathsGivenAtStartThatAreNotThereAreRefused();
     void noLoadablePlatformIsOneClearLine();
     void aboutTellsTheVersionsAndHowABatchWorks_data();
     void aboutTellsTheVersionsAndHowABatchWorks();
@@ -198,9 +199,10 @@ void StartupTest::pathsOnTheCommandLineAreAddedAtStart()
     program.setProcessEnvironment(environment);
     program.setWorkingDirectory(dir.path());
     // As a file manager passes them: absolute, and from a shell a relative one and one whose
-    // name is not UTF-8.
+    // name is not UTF-8; one that is not there is refused.
     program.start("/bin/sh",
-                  {"-c", "exec \"$0\" \"$1\" two.flac \"$2\" \"$(printf 'four\\377.wav')\"",
+                  {"-c",
+                   "exec \"$0\" \"$1\" two.flac \"$2\" \"$(printf 'four\\377.wav')\" gone.wav",
                    BATCH_CONVERTER, dir.filePath("one.wav"), dir.filePath("album")});
     QString listed;
     QVERIFY(QTest::qWaitFor(
@@ -216,6 +218,27 @@ void StartupTest::pathsOnTheCommandLineAreAddedAtStart()
     QCOMPARE(line, QStringLiteral("Input files (\"%1\", \"%2\", \"%3\", \"%4\")")
                        .arg(dir.filePath("one.wav"), dir.filePath("two.flac"),
                             dir.filePath("album/three.ogg"), dir.filePath("four?.wav")));
+}
+
+void StartupTest::pathsGivenAtStartThatAreNotThereAreRefused()
+{
+    // A file manager's "Open With" on a file that has gone since, or a shell's typing error:
+    // refused as the file dialogs refuse it, and said so, whatever else is added.
+    QTemporaryDir dir;
+    QFile file(dir.filePath("one.wav"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(QFile::link(dir.filePath("nowhere"), dir.filePath("dangling.flac")));
+    ScriptedPlatform platform;
+    TestWindow window(platform);
+    window.soxView->addGivenPaths({dir.filePath("one.wav"), dir.filePath("gone.wav")});
+    QCOMPARE(window.soxView->inputFiles(), QStringList{dir.filePath("one.wav")});
+    QCOMPARE(window.statusText(),
+             "Added 1 file. Not added: " + dir.filePath("gone.wav") + " does not exist");
+    window.soxView->addGivenPaths({dir.filePath("gone"), dir.filePath("dangling.flac")});
+    QCOMPARE(window.soxView->inputFiles(), QStringList{dir.filePath("one.wav")});
+    QCOMPARE(window.statusText(), "Not added: 2 files or folders that do not exist, for example " +
+                                      dir.filePath("gone"));
 }
 
 void StartupTest::noLoadablePlatformIsOneClearLine()

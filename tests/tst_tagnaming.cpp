@@ -104,7 +104,7 @@ void TagNamingTest::namesForDevices_data()
     QTest::addColumn<QString>("safe");
     QTest::newRow("what FAT refuses") << "a?b*c:d<e>f\"g|h\\i.mp3"
                                       << "a_b_c_d_e_f_g_h_i.mp3";
-    QTest::newRow("control characters") << "a\tb\x01" "c.mp3"
+    QTest::newRow("control characters") << QString("a\tb") + QChar(1) + "c.mp3"
                                         << "a_b_c.mp3";
     QTest::newRow("parts ending in dots and spaces") << "Best Of.../Vol. 1 /Take 2. .mp3"
                                                      << "Best Of/Vol. 1/Take 2.mp3";

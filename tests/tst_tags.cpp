@@ -81,6 +81,9 @@ void TagsTest::tagsAndPicturesReachTheOutput_data()
                                   << ".aiff" << true;
     QTest::newRow("MP3 to FLAC") << "song.mp3"
                                  << ".flac" << true;
+    // MPEG audio of layer II carries its tags as an MP3 does.
+    QTest::newRow("MP2 to FLAC") << "song.mp2"
+                                 << ".flac" << true;
     // sox copies an Ogg picture as a comment too: the output still has it once.
     QTest::newRow("Ogg to FLAC") << "song.ogg"
                                  << ".flac" << true;

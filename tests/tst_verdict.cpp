@@ -52,6 +52,7 @@ private slots:
     void decide_data();
     void decide();
     void warningsOfAConvertedFileAreKept();
+    void whatTheInputWasFoundToBeIsToldFirst();
 };
 
 void VerdictTest::decide_data()
@@ -163,6 +164,19 @@ void VerdictTest::decide_data()
         r.started = false;
         r.missingProgram = "opusenc";
     }) << Result::Failed << "needs opusenc, which is not installed (package opus-tools)";
+    QTest::newRow("neither sox nor the decoder reads it")
+        << with([](JobRecord &r) {
+               r.soxRefusal = "no handler for file extension `oga'";
+               r.outputExists = false;
+               r.stages = {stage(decoder, "ffmpeg", 1, "Invalid data found when processing input")};
+           })
+        << Result::Failed
+        << "SoX cannot read it (no handler for file extension `oga'), and the decoder ffmpeg "
+           "exited with status 1: Invalid data found when processing input";
+    QTest::newRow("held to what the input holds, not to its header") << with([](JobRecord &r) {
+        r.statedSeconds = 1.0;
+        r.inputSeconds = 3.0;
+    }) << Result::Converted << "";
     QTest::newRow("its worker died after a cancel") << with([](JobRecord &r) {
         r.workerLost = "its worker process stopped with signal 9";
         r.stopRequested = true;
@@ -190,6 +204,35 @@ void VerdictTest::warningsOfAConvertedFileAreKept()
     QCOMPARE(decided.warnings, (QStringList{"sox WARN rate: clipped 3 samples",
                                             "a picture of 17 MB left out: FLAC holds at most 16 MB",
                                             "tags not copied: its tags could not be read"}));
+}
+
+void VerdictTest::whatTheInputWasFoundToBeIsToldFirst()
+{
+    // The decoder read what sox refused, the header stated less than the file holds, and the
+    // output type keeps fewer bits: each is said, before sox's own warnings.
+    JobRecord record = converted();
+    record.warnings = {"wav: Premature EOF on .wav input file"};
+    record.soxRefusal = "Unsupported AIFC compression type `alaw'";
+    record.statedSeconds = 2.0;
+    record.inputSeconds = 5.04;
+    record.outputSeconds = 5.04;
+    record.inputBits = 32;
+    record.outputBits = 24;
+    const Verdict::Decided decided = Verdict::decide(record);
+    QCOMPARE(decided.result, Result::Converted);
+    QCOMPARE(
+        decided.warnings,
+        (QStringList{"SoX cannot read it (Unsupported AIFC compression type `alaw'), so ffmpeg "
+                     "decoded it",
+                     "its header says 2.00 s; it holds 5.04 s",
+                     "the output type keeps 24 of the input's 32 bits per sample",
+                     "wav: Premature EOF on .wav input file"}));
+    // As many bits as the input has, or more: nothing to say.
+    record.soxRefusal.clear();
+    record.statedSeconds.reset();
+    record.outputBits = 32;
+    QCOMPARE(Verdict::decide(record).warnings,
+             QStringList{"wav: Premature EOF on .wav input file"});
 }
 
 QTEST_APPLESS_MAIN(VerdictTest)

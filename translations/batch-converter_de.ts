@@ -59,14 +59,6 @@
         <translation>%1 Dateien hinzugefügt</translation>
     </message>
     <message>
-        <source>1 file with the extension %1 was not added: extensions are matched in lower case</source>
-        <translation>1 Datei mit der Endung %1 wurde nicht hinzugefügt: Endungen werden in Kleinbuchstaben verglichen</translation>
-    </message>
-    <message>
-        <source>%1 files with extensions such as %2 were not added: extensions are matched in lower case</source>
-        <translation>%1 Dateien mit Endungen wie %2 wurden nicht hinzugefügt: Endungen werden in Kleinbuchstaben verglichen</translation>
-    </message>
-    <message>
         <source>1 folder could not be read</source>
         <translation>1 Ordner konnte nicht gelesen werden</translation>
     </message>
@@ -94,6 +86,22 @@
         <source>Every audio file in %1 is in the list already</source>
         <translation>Jede Audiodatei in %1 ist schon in der Liste</translation>
     </message>
+    <message>
+        <source>%1 is the output folder, and what is in the output folder is taken for the outputs of earlier batches</source>
+        <translation>%1 ist der Ausgabeordner, und was im Ausgabeordner liegt, gilt als Ausgabe früherer Stapel</translation>
+    </message>
+    <message>
+        <source>Not added: %1</source>
+        <translation>Nicht hinzugefügt: %1</translation>
+    </message>
+    <message>
+        <source>Not added: %1 does not exist</source>
+        <translation>Nicht hinzugefügt: %1 existiert nicht</translation>
+    </message>
+    <message>
+        <source>Not added: %1 files or folders that do not exist, for example %2</source>
+        <translation>Nicht hinzugefügt: %1 Dateien oder Ordner, die nicht existieren, zum Beispiel %2</translation>
+    </message>
 </context>
 <context>
     <name>AudioLength</name>
@@ -112,6 +120,10 @@
     <message>
         <source>it decodes to %1 s, its header states %2 s</source>
         <translation>sie ergibt dekodiert %1 s, ihr Kopf nennt %2 s</translation>
+    </message>
+    <message>
+        <source>SoX has no reader for .%1 files</source>
+        <translation>SoX kann keine .%1-Dateien lesen</translation>
     </message>
 </context>
 <context>
@@ -380,6 +392,10 @@ Warnungen:
     <message>
         <source>%1, track %2</source>
         <translation>%1, Titel %2</translation>
+    </message>
+    <message>
+        <source>the output folder; what is in it is taken for outputs</source>
+        <translation>der Ausgabeordner; was darin liegt, gilt als Ausgabe</translation>
     </message>
 </context>
 <context>
@@ -763,6 +779,13 @@ Ausgabetypen: %1</translation>
     <message>
         <source>the MD5 of its audio differs from the one it states</source>
         <translation>die MD5-Summe ihres Tons weicht von der angegebenen ab</translation>
+    </message>
+</context>
+<context>
+    <name>InputFacts</name>
+    <message>
+        <source>its header is not one SoX reads</source>
+        <translation>SoX kann ihren Kopf nicht lesen</translation>
     </message>
 </context>
 <context>
@@ -1192,16 +1215,20 @@ Ausgabetypen: %1</translation>
         <source>Remembered values that could not be used were dropped: %1</source>
         <translation>Gespeicherte Werte, die sich nicht verwenden ließen, wurden verworfen: %1</translation>
     </message>
+    <message>
+        <source>The files of %1 were not added</source>
+        <translation>Die Dateien von %1 wurden nicht hinzugefügt</translation>
+    </message>
+    <message>
+        <source>%1. Choose another output folder, or save next to each input file, then add the folder again.</source>
+        <translation>%1. Wählen Sie einen anderen Ausgabeordner, oder speichern Sie neben jeder Eingabedatei, und fügen Sie den Ordner dann erneut hinzu.</translation>
+    </message>
 </context>
 <context>
     <name>SoxWindow</name>
     <message>
         <source>Batch Converter</source>
         <translation>Batch Converter</translation>
-    </message>
-    <message>
-        <source>Files</source>
-        <translation>Dateien</translation>
     </message>
     <message>
         <source>Files to convert</source>
@@ -1480,10 +1507,6 @@ Ausgabetypen: %1</translation>
         <translation>Jede Ausgabe vollständig dekodieren, bevor sie ihren Namen bekommt, nicht nur wo der Platz knapp wurde oder ein Schreiben fehlschlug</translation>
     </message>
     <message>
-        <source>Status</source>
-        <translation>Status</translation>
-    </message>
-    <message>
         <source>Stop the batch and quit?</source>
         <translation>Stapel anhalten und beenden?</translation>
     </message>
@@ -1556,10 +1579,6 @@ Ausgabetypen: %1</translation>
         <translation>Felder: %1. „/“ legt Ordner an.</translation>
     </message>
     <message>
-        <source>Example name</source>
-        <translation>Beispielname</translation>
-    </message>
-    <message>
         <source>Show Only &amp;Problems</source>
         <translation>Nur &amp;Probleme zeigen</translation>
     </message>
@@ -1582,6 +1601,10 @@ Ausgabetypen: %1</translation>
     <message>
         <source>An album in one file with a CUE sheet (beside it, of the same name, or inside a FLAC) becomes a file per track; off, it is converted whole</source>
         <translation>Ein Album in einer Datei mit CUE-Sheet (gleichnamig daneben oder in einer FLAC-Datei) wird zu einer Datei je Titel; aus, wird es als Ganzes umgewandelt</translation>
+    </message>
+    <message>
+        <source>Names from ta&amp;gs:</source>
+        <translation>Namens&amp;vorlage:</translation>
     </message>
 </context>
 <context>
@@ -1773,6 +1796,22 @@ Ausgabetypen: %1</translation>
         <source>down-mixed from %1 channels to stereo, the most the output type holds (ITU-R BS.775: centre and surrounds at -3 dB, the LFE left out)</source>
         <translation>von %1 Kanälen auf Stereo heruntergemischt, mehr fasst der Ausgabetyp nicht (ITU-R BS.775: Mitte und Surround mit -3 dB, ohne LFE)</translation>
     </message>
+    <message>
+        <source>SoX cannot read it (%1), and %2</source>
+        <translation>SoX kann sie nicht lesen (%1), und %2</translation>
+    </message>
+    <message>
+        <source>SoX cannot read it (%1), so %2 decoded it</source>
+        <translation>SoX kann sie nicht lesen (%1), darum hat %2 sie dekodiert</translation>
+    </message>
+    <message>
+        <source>its header says %1 s; it holds %2 s</source>
+        <translation>ihr Kopf nennt %1 s; sie enthält %2 s</translation>
+    </message>
+    <message>
+        <source>the output type keeps %1 of the input&apos;s %2 bits per sample</source>
+        <translation>der Ausgabetyp behält %1 der %2 Bits pro Sample der Eingabe</translation>
+    </message>
 </context>
 <context>
     <name>WindowHelp</name>
@@ -1806,6 +1845,10 @@ Ausgabetypen: %1</translation>
     <message>
         <source>%1 (encoder): </source>
         <translation>%1 (Encoder): </translation>
+    </message>
+    <message>
+        <source>decoding it took more than %1 s</source>
+        <translation>das Dekodieren dauerte länger als %1 s</translation>
     </message>
 </context>
 <context>

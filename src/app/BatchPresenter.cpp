@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QTableView>
 
 namespace
@@ -52,6 +53,12 @@ BatchPresenter::BatchPresenter(const Batch &batch, InputFileList &list, Dialogs 
         // The count below moves with the bar, not up to a status tick after it.
         showStatus();
     });
+    // Once the person has scrolled the list, it stays where they left it for this batch.
+    if (m_outlets.table)
+        connect(m_outlets.table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+            if (!m_scrollingToStart)
+                m_personScrolled = true;
+        });
     m_statusRefresh.setInterval(statusIntervalMs);
     connect(&m_statusRefresh, &QTimer::timeout, this, &BatchPresenter::showStatus);
     connect(&batch, &Batch::fileChanged, this, &BatchPresenter::fileChanged);
@@ -78,9 +85,13 @@ void BatchPresenter::fileChanged(int index)
     // in view already: scrolling at every start repaints the whole list, which in a batch of
     // short files cost more of the window's time than all the rest.
     if (file.state == FileState::Converting && file.fraction < 0 && m_outlets.table &&
-        !runningRowInView())
-        if (const QModelIndex shown = TableRows::tableIndex(m_outlets.table, row); shown.isValid())
+        !m_personScrolled && !runningRowInView())
+        if (const QModelIndex shown = TableRows::tableIndex(m_outlets.table, row);
+            shown.isValid()) {
+            m_scrollingToStart = true;
             m_outlets.table->scrollTo(shown);
+            m_scrollingToStart = false;
+        }
     const int percent =
         file.state == FileState::Converting && file.fraction >= 0 ? int(file.fraction * 100) : -1;
     m_list.setResult(row, {file.state, detailOf(file), percent});

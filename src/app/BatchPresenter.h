@@ -60,4 +60,7 @@ private:
     // The bar follows the progress at most every refresh interval, and at once at start and end.
     QTimer m_progressRefresh;
     QTimer m_statusRefresh;
+    // A file that starts is brought into view until the person scrolls the list themselves.
+    bool m_personScrolled = false;
+    bool m_scrollingToStart = false;
 };

@@ -118,6 +118,8 @@ QStringList ChoiceControls::restore()
         // The pattern and its example show while names come from tags.
         const auto shown = [this] {
             const bool named = resolvePlacement() == OutputNaming::Placement::NamedFromTags;
+            if (m_outlets.namePatternRow)
+                m_outlets.namePatternRow->setVisible(named);
             m_outlets.namePattern->setVisible(named);
             m_outlets.nameExample->setVisible(named);
             emit namingChanged();

@@ -40,12 +40,23 @@ void InputListEditor::addFolder()
 
 void InputListEditor::addPaths(const QStringList &paths)
 {
+    add(paths, AudioFiles::Absent::Take);
+}
+
+void InputListEditor::addGivenPaths(const QStringList &paths)
+{
+    add(paths, AudioFiles::Absent::Refuse);
+}
+
+void InputListEditor::add(const QStringList &paths, AudioFiles::Absent absent)
+{
     // Gathered first and added in one step, so that the table takes a walk of thousands of files
     // as one insertion. The outputs of earlier runs are not inputs.
     AudioFiles::Collected collected = AudioFiles::collect(
         paths, [this](const QString &path) { return m_list.contains(path); },
-        m_hooks.excludedFolder());
+        m_hooks.excludedFolder(), absent);
     AudioFiles::sortNaturally(collected);
+    m_refusedOutputFolder = collected.outputFolders.value(0);
     const qsizetype before = m_list.size();
     m_list.appendUnique(collected.files);
     m_hooks.status(AddReport::text(int(m_list.size() - before), collected));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/AudioFiles.h"
+
 #include <QObject>
 #include <QStringList>
 #include <functional>
@@ -36,6 +38,11 @@ public:
     void addFolder();
     // Files on their own and folders walked, added in one step, each file once.
     void addPaths(const QStringList &paths);
+    // Files and folders named from outside the window (a file manager's "Open With", a shell),
+    // added as addPaths adds them; a path that leads nowhere is refused, as the dialogs refuse it.
+    void addGivenPaths(const QStringList &paths);
+    // The output folder, when the last add was refused it as an input; empty otherwise.
+    const QString &refusedOutputFolder() const { return m_refusedOutputFolder; }
     bool validateDrop(const QMimeData *data) const;
     bool acceptDrop(const QMimeData *data);
     // A row's path, edited.
@@ -52,9 +59,12 @@ signals:
     void listChanged();
 
 private:
+    void add(const QStringList &paths, AudioFiles::Absent absent);
+
     InputFileList &m_list;
     Dialogs &m_dialogs;
     const Hooks m_hooks;
     QWidget *m_window = nullptr;
     QTableView *m_table = nullptr;
+    QString m_refusedOutputFolder;
 };

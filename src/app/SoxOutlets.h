@@ -4,6 +4,7 @@
 #include <QList>
 
 class ConsoleSink;
+class DisclosureButton;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -15,7 +16,6 @@ class QSpinBox;
 class QSplitter;
 class QStatusBar;
 class QTableView;
-class QToolButton;
 class QWidget;
 
 // The controls the controller works with; set once the window exists.
@@ -36,6 +36,8 @@ struct SoxOutlets {
     // The pattern of names from tags, and an example name under it.
     QLineEdit *namePattern = nullptr;
     QLabel *nameExample = nullptr;
+    // What holds them and their label, shown while names come from tags.
+    QWidget *namePatternRow = nullptr;
     QLineEdit *fromSampleRate = nullptr;
     QLineEdit *toSampleRate = nullptr;
     QCheckBox *fromSampleRateSwitch = nullptr;
@@ -62,7 +64,7 @@ struct SoxOutlets {
     // …): disabled while it runs.
     QList<QWidget *> batchChoices;
     // Opens and closes the input options (inputOptions), which most files do not need.
-    QToolButton *inputOptionsToggle = nullptr;
+    DisclosureButton *inputOptionsToggle = nullptr;
     QWidget *inputOptions = nullptr;
     // Between the file list and what is below it; where it stands is remembered.
     QSplitter *listSplitter = nullptr;

@@ -3,6 +3,7 @@
 
 #include "BatchPresenter.h"
 #include "Dialogs.h"
+#include "DisclosureButton.h"
 #include "OptionPopup.h"
 #include "PlainReason.h"
 #include "core/AddReport.h"
@@ -37,7 +38,6 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
-#include <QToolButton>
 #include <QUrl>
 #include <algorithm>
 #include <unistd.h>
@@ -141,15 +141,11 @@ bool SoxView::openResultFolder(int row)
 
 void SoxView::rememberLayout()
 {
-    if (QToolButton *toggle = m_outlets.inputOptionsToggle) {
-        const auto show = [this, toggle](bool shown) {
+    if (DisclosureButton *toggle = m_outlets.inputOptionsToggle) {
+        toggle->setOpen(m_settings.isOn(Settings::inputOptionsShown));
+        m_outlets.inputOptions->setVisible(toggle->isOpen());
+        connect(toggle, &DisclosureButton::openChanged, this, [this](bool shown) {
             m_outlets.inputOptions->setVisible(shown);
-            toggle->setArrowType(shown ? Qt::DownArrow : Qt::RightArrow);
-        };
-        toggle->setChecked(m_settings.isOn(Settings::inputOptionsShown));
-        show(toggle->isChecked());
-        connect(toggle, &QToolButton::toggled, this, [this, show](bool shown) {
-            show(shown);
             settingSaved(m_settings.setOn(Settings::inputOptionsShown, shown));
         });
     }
@@ -212,6 +208,12 @@ void SoxView::addFolder()
 void SoxView::addFilesToArray(const QStringList &paths)
 {
     m_editor.addPaths(paths);
+    m_platform.diagnostic(QStringLiteral("Input files ") + describeList(m_inputFiles.paths()));
+}
+
+void SoxView::addGivenPaths(const QStringList &paths)
+{
+    m_editor.addGivenPaths(paths);
     m_platform.diagnostic(QStringLiteral("Input files ") + describeList(m_inputFiles.paths()));
 }
 
@@ -334,8 +336,17 @@ void SoxView::runSox()
         m_presenter.reset();
         m_batch.reset();
         m_outlets.textBox->clear();
-        m_dialogs.alert(m_outlets.window, tr("Input File Needed"),
-                        tr("You must specify a file to run SoX on."));
+        if (const QString &folder = m_editor.refusedOutputFolder(); !folder.isEmpty())
+            m_dialogs.alert(m_outlets.window,
+                            tr("The files of %1 were not added")
+                                .arg(NativePath::display(folder.section(
+                                    QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty))),
+                            tr("%1. Choose another output folder, or save next to each input "
+                               "file, then add the folder again.")
+                                .arg(AddReport::outputFolderRefusal(folder)));
+        else
+            m_dialogs.alert(m_outlets.window, tr("Input File Needed"),
+                            tr("You must specify a file to run SoX on."));
         return;
     }
     // Until the batch really starts, the last one's rows, console and summary stay as they are.

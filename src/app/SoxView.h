@@ -37,7 +37,6 @@ class QSpinBox;
 class QSplitter;
 class QStatusBar;
 class QTableView;
-class QToolButton;
 class QWidget;
 
 // The controller: owns the input list, the option lists, the output names and the output
@@ -71,6 +70,8 @@ public:
     void addFile();
     void addFolder();
     void addFilesToArray(const QStringList &paths);
+    // Files and folders handed over at start; those that are not there are refused.
+    void addGivenPaths(const QStringList &paths);
     void scanDirectory(const QString &folder);
     bool validateDrop(const QMimeData *data) const;
     bool acceptDrop(const QMimeData *data);

@@ -4,6 +4,7 @@
 #include "AboutBox.h"
 #include "Console.h"
 #include "Dialogs.h"
+#include "ElidedLabel.h"
 #include "FileTableFilter.h"
 #include "FileTableModel.h"
 #include "OptionPopup.h"
@@ -25,7 +26,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QStyle>
-#include <QVBoxLayout>
 #include <utility>
 
 namespace
@@ -47,6 +47,7 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     m_ui->textBox->setMinimumHeight(m_ui->textBox->fontMetrics().lineSpacing() * 4);
     fillPopups();
     addNamePattern();
+    showOutputFolderAsADisplay();
     m_ui->inputTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_ui->inputTable->installEventFilter(this);
     m_ui->inputTable->viewport()->installEventFilter(this);
@@ -93,8 +94,9 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     outlets.quality = m_ui->quality;
     outlets.placement = m_ui->placement;
     outlets.whenTaken = m_ui->whenTaken;
-    outlets.namePattern = m_namePattern;
-    outlets.nameExample = m_nameExample;
+    outlets.namePattern = m_ui->namePattern;
+    outlets.nameExample = m_ui->nameExample;
+    outlets.namePatternRow = m_ui->namePatternRow;
     outlets.fromSampleRate = m_ui->fromSampleRate;
     outlets.toSampleRate = m_ui->toSampleRate;
     outlets.fromSampleRateSwitch = m_ui->fromSampleRateSwitch;
@@ -113,16 +115,19 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     outlets.parallelJobs = m_ui->parallelJobs;
     outlets.batchChoices = {m_ui->inputBox,       m_ui->outputBox,      m_ui->placement,
                             m_ui->whenTaken,      m_ui->keepTagsSwitch, m_ui->forDevicesSwitch,
-                            m_ui->splitCueSwitch, m_ui->parallelJobs,   m_namePattern};
+                            m_ui->splitCueSwitch, m_ui->parallelJobs,   m_ui->namePattern,
+                            m_ui->outputPathLine};
     outlets.inputOptionsToggle = m_ui->inputOptionsToggle;
     outlets.inputOptions = m_ui->inputBox;
     outlets.listSplitter = m_ui->listSplitter;
     outlets.problemsOnly = m_ui->actionProblemsOnly;
     outlets.statusBar = m_ui->statusbar;
-    auto *statusLine = new QLabel(m_ui->statusbar);
+    auto *statusLine = new ElidedLabel(m_ui->statusbar);
+    statusLine->setElideMode(Qt::ElideRight);
     statusLine->setObjectName(QStringLiteral("statusLine"));
     statusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    statusLine->setAccessibleName(tr("Status"));
+    // Unnamed, as the example name is: a screen reader reads a label by what it shows, and is
+    // told whenever that changes.
     m_ui->statusbar->addPermanentWidget(statusLine, 1);
     outlets.statusLine = statusLine;
     m_soxView->setOutlets(outlets);
@@ -173,21 +178,20 @@ void SoxWindow::fillPopups()
 
 void SoxWindow::addNamePattern()
 {
-    // Under the pattern, the name the first file would get.
-    m_namePattern = new QLineEdit(QStringLiteral("{albumartist}/{album}/{track} {title}"), this);
-    m_namePattern->setObjectName(QStringLiteral("namePattern"));
-    m_namePattern->setAccessibleName(tr("Name pattern"));
-    m_namePattern->setToolTip(
+    // In a row of its own, shown while names come from tags: the pattern, and beside it the
+    // name the first file would get.
+    m_ui->namePattern->setToolTip(
         tr("Fields: %1. \"/\" makes folders.").arg(TagNaming::fieldNames().join(QLatin1Char(' '))));
-    m_nameExample = new QLabel(this);
-    m_nameExample->setObjectName(QStringLiteral("nameExample"));
-    m_nameExample->setAccessibleName(tr("Example name"));
-    m_nameExample->setTextFormat(Qt::PlainText);
-    auto *column = new QVBoxLayout;
-    column->addWidget(m_namePattern);
-    column->addWidget(m_nameExample);
-    // After "Save to:" and its pop-up.
-    m_ui->placementRow->insertLayout(2, column, 1);
+}
+
+void SoxWindow::showOutputFolderAsADisplay()
+{
+    // The chosen folder, which Choose… changes: drawn on the window's own colour, not as a
+    // field to type in; its text can still be selected and copied.
+    QLineEdit *folder = m_ui->outputPathLine;
+    QPalette palette = folder->palette();
+    palette.setBrush(QPalette::Base, palette.brush(QPalette::Window));
+    folder->setPalette(palette);
 }
 
 void SoxWindow::connectActions()

@@ -14,8 +14,6 @@ class FileTableFilter;
 class FileTableModel;
 class Platform;
 class QKeyEvent;
-class QLabel;
-class QLineEdit;
 class SoxView;
 
 // The main window: loads the window description, creates the controller, the console and the
@@ -51,6 +49,7 @@ protected:
 private:
     void fillPopups();
     void addNamePattern();
+    void showOutputFolderAsADisplay();
     void connectActions();
     void syncActions();
 
@@ -65,6 +64,4 @@ private:
     Platform &m_platform;
     // What installing a missing decoder or encoder would add, for the status bar.
     QString m_missingPrograms;
-    QLineEdit *m_namePattern = nullptr;
-    QLabel *m_nameExample = nullptr;
 };

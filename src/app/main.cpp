@@ -94,6 +94,6 @@ int main(int argc, char *argv[])
     for (const QString &argument : NativePath::arguments(argc, argv).mid(1))
         paths << OutputNaming::absoluteEntry(argument, QDir::currentPath());
     if (!paths.isEmpty())
-        soxView->addFilesToArray(paths);
+        soxView->addGivenPaths(paths);
     return app.exec();
 }

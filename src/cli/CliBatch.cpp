@@ -227,6 +227,11 @@ std::optional<QList<BatchFile>> CliBatch::gather()
         print(stderr, report);
     for (const QString &path : collected.missed.leftOut)
         files.append(ended(path, FileState::LeftOut, tr("could not be read")));
+    // Given as an input, and never walked: a run that converts nothing of what it was given
+    // says so in its status.
+    for (const QString &folder : collected.outputFolders)
+        files.append(ended(folder, FileState::Refused,
+                           tr("the output folder; what is in it is taken for outputs")));
     const auto inShard = [this](const QString &key) {
         return m_options.shards <= 1 ||
                InputSource::shardOf(key, m_options.shards) == m_options.shard;

@@ -21,6 +21,15 @@ QString playlistRefusal(const QString &example, int count)
                             .arg(shown);
 }
 
+QString outputFolderRefusal(const QString &folder)
+{
+    return QCoreApplication::translate("AddReport",
+                                       "%1 is the output folder, and what is in the output "
+                                       "folder is taken for the outputs of earlier batches")
+        .arg(NativePath::display(
+            folder.section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty)));
+}
+
 QString text(int added, const AudioFiles::Collected &collected)
 {
     const QStringList &folders = collected.folders;
@@ -47,19 +56,18 @@ QString text(int added, const AudioFiles::Collected &collected)
         notes << (added == 1
                       ? QCoreApplication::translate("AddReport", "Added 1 file")
                       : QCoreApplication::translate("AddReport", "Added %1 files").arg(added));
-    if (missed.caseOnly > 0)
-        notes << (missed.caseOnly == 1
-                      ? QCoreApplication::translate(
-                            "AddReport",
-                            "1 file with the extension %1 was not added: extensions are matched "
-                            "in lower case")
-                            .arg(missed.caseExample)
-                      : QCoreApplication::translate(
-                            "AddReport",
-                            "%1 files with extensions such as %2 were not added: extensions are "
-                            "matched in lower case")
-                            .arg(missed.caseOnly)
-                            .arg(missed.caseExample));
+    for (const QString &folder : collected.outputFolders)
+        notes << QCoreApplication::translate("AddReport", "Not added: %1")
+                     .arg(outputFolderRefusal(folder));
+    if (const QStringList &absent = collected.absent; absent.size() == 1)
+        notes << QCoreApplication::translate("AddReport", "Not added: %1 does not exist")
+                     .arg(NativePath::display(absent.constFirst()));
+    else if (!absent.isEmpty())
+        notes << QCoreApplication::translate(
+                     "AddReport",
+                     "Not added: %1 files or folders that do not exist, for example %2")
+                     .arg(absent.size())
+                     .arg(NativePath::display(absent.constFirst()));
     if (!playlists.isEmpty())
         notes << playlistRefusal(playlists.constFirst(), int(playlists.size()));
     if (missed.excludedMet)

@@ -13,5 +13,8 @@ namespace AddReport
 QString text(int added, const AudioFiles::Collected &collected);
 // Why playlists were not added, with one of them as the example.
 QString playlistRefusal(const QString &example, int count);
+// Why the files of a folder that is the output folder were not added: "Music is the output
+// folder, …".
+QString outputFolderRefusal(const QString &folder);
 
 } // namespace AddReport

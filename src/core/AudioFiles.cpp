@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -30,8 +31,8 @@ namespace
 
 // The original 48, then every type the installed sox reads (sox -h, with libsox-fmt-all) that
 // they lacked, "oga", Ogg audio, which sox reads by its content, and the types a decoder reads
-// for sox (m4a and mp4 are among the first).
-constexpr std::array<std::string_view, 109> extensionTable{
+// for sox (m4a and mp4 are among the first; "mp1", MPEG audio sox knows by no name).
+constexpr std::array<std::string_view, 110> extensionTable{
     "8svx",   "al",   "aiff",    "aif",  "aiffc", "aifc",   "au",    "avr", "cdr",  "cvs",
     "cvsd",   "dat",  "dvms",    "flac", "gsm",   "hcom",   "la",    "lpc", "lu",   "mat",
     "mat4",   "mat5", "maud",    "mp3",  "mp4",   "m4a",    "nul",   "ogg", "prc",  "raw",
@@ -42,7 +43,7 @@ constexpr std::array<std::string_view, 109> extensionTable{
     "pvf",    "s1",   "s16",     "s2",   "s24",   "s3",     "s32",   "s4",  "s8",   "sd2",
     "sds",    "sln",  "sndfile", "sndr", "sou",   "u1",     "u16",   "u2",  "u24",  "u3",
     "u32",    "u4",   "u8",      "vox",  "w64",   "wavpcm", "wv",    "xa",  "xi",   "oga",
-    "m4b",    "aac",  "opus",    "wma",  "ape",   "mka",    "webm",  "mpc", "tta"};
+    "m4b",    "aac",  "opus",    "wma",  "ape",   "mka",    "webm",  "mpc", "tta",  "mp1"};
 
 bool isAudioExtension(std::string_view extension)
 {
@@ -51,26 +52,33 @@ bool isAudioExtension(std::string_view extension)
     return set.count(extension) != 0;
 }
 
-// The extensions are ASCII, so a decoded extension is compared by its bytes; anything longer
-// than the longest entry or not ASCII cannot match.
-bool isAudioExtension(QStringView extension)
+// The extensions are ASCII and in lower case, so an extension is compared by its bytes made
+// lower case (".WAV" is a WAV file, as sox and the file managers take it); anything longer than
+// the longest entry or not ASCII cannot match. Nothing is allocated.
+template <typename Unit> bool isAudioExtension(const Unit *extension, size_t size)
 {
     char bytes[8];
-    if (extension.size() > qsizetype(sizeof bytes))
+    if (size > sizeof bytes)
         return false;
-    for (qsizetype i = 0; i < extension.size(); ++i) {
-        if (extension.at(i).unicode() >= 0x80)
+    for (size_t i = 0; i < size; ++i) {
+        const auto unit = static_cast<std::make_unsigned_t<Unit>>(extension[i]);
+        if (unit >= 0x80)
             return false;
-        bytes[i] = char(extension.at(i).unicode());
+        bytes[i] = char(std::tolower(int(unit)));
     }
-    return isAudioExtension(std::string_view(bytes, size_t(extension.size())));
+    return isAudioExtension(std::string_view(bytes, size));
 }
 
-// The same test on a file name as the file system gives it, with nothing allocated.
+bool isAudioExtension(QStringView extension)
+{
+    return isAudioExtension(extension.utf16(), size_t(extension.size()));
+}
+
+// The same test on a file name as the file system gives it.
 bool nativeNameIsAudio(const char *name)
 {
     const char *dot = std::strrchr(name, '.');
-    return dot && isAudioExtension(std::string_view(dot + 1));
+    return dot && isAudioExtension(dot + 1, std::strlen(dot + 1));
 }
 
 using FolderId = std::pair<dev_t, ino_t>;
@@ -144,10 +152,8 @@ private:
                 found.id = FolderId{info.st_dev, info.st_ino};
                 found.size = qint64(info.st_size);
             }
-            if (!found.isFolder && !audio) {
-                noteCase(name);
+            if (!found.isFolder && !audio)
                 continue;
-            }
             // Nothing can open a path this long, sox included.
             if (qsizetype(nativeFolder.size() + 1 + found.name.size()) >= PATH_MAX) {
                 note(m_report.tooLong,
@@ -158,20 +164,6 @@ private:
         }
         closedir(dir);
         return true;
-    }
-
-    void noteCase(const char *name)
-    {
-        const char *dot = std::strrchr(name, '.');
-        if (!dot || std::strlen(dot) > 9)
-            return;
-        char lower[10] = {};
-        for (size_t i = 0; dot[i] != '\0'; ++i)
-            lower[i] = char(std::tolower(static_cast<unsigned char>(dot[i])));
-        if (std::strcmp(lower, dot) == 0 || !isAudioExtension(std::string_view(lower + 1)))
-            return;
-        if (m_report.caseOnly++ == 0)
-            m_report.caseExample = QString::fromLatin1(dot);
     }
 
     void note(int &count, const QString &path)
@@ -251,7 +243,7 @@ WalkReport walkFolder(const QString &folder, const Visit &visit,
 }
 
 Collected collect(const QStringList &paths, const std::function<bool(const QString &)> &skip,
-                  const QString &outputFolder)
+                  const QString &outputFolder, Absent absent)
 {
     Collected collected;
     WalkReport &missed = collected.missed;
@@ -273,6 +265,10 @@ Collected collect(const QStringList &paths, const std::function<bool(const QStri
             continue;
         if (NativePath::isDirectory(path)) {
             const QString folder = walkedFolder(path);
+            if (excluded && NativePath::fileId(folder) == excluded) {
+                collected.outputFolders << folder;
+                continue;
+            }
             collected.folders << folder;
             const QString root = folder.left(std::max<qsizetype>(folder.lastIndexOf('/'), 0));
             const WalkReport report = walkFolder(
@@ -283,19 +279,19 @@ Collected collect(const QStringList &paths, const std::function<bool(const QStri
                 excluded);
             missed.unreadable += report.unreadable;
             missed.tooLong += report.tooLong;
-            missed.caseOnly += report.caseOnly;
             missed.leftOut << report.leftOut;
             missed.excludedMet = missed.excludedMet || report.excludedMet;
             if (missed.example.isEmpty())
                 missed.example = report.example;
-            if (missed.caseExample.isEmpty())
-                missed.caseExample = report.caseExample;
         } else if (isPlaylistName(path)) {
             collected.playlists << path;
         } else {
             qint64 size = -1;
             const std::optional<NativePath::FileId> id = NativePath::fileId(path, &size);
-            take(path, QString(), id, size);
+            if (!id && absent == Absent::Refuse)
+                collected.absent << path;
+            else
+                take(path, QString(), id, size);
         }
     }
     return collected;

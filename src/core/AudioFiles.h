@@ -8,8 +8,8 @@
 #include <functional>
 #include <optional>
 
-// Which paths count as audio files: by the extension of the last path component alone,
-// compared exactly (case-sensitive).
+// Which paths count as audio files: by the extension of the last path component alone, letter
+// case aside (".wav", ".WAV", ".Wav").
 namespace AudioFiles
 {
 
@@ -31,10 +31,6 @@ struct WalkReport {
     QStringList leftOut;
     // The excluded folder was met and not walked.
     bool excludedMet = false;
-    // Files passed over only for the letter case of their extension (".WAV"), and one such
-    // extension.
-    int caseOnly = 0;
-    QString caseExample;
 };
 
 // Walks a folder depth first in the order the file system lists it. For each entry that is not
@@ -66,14 +62,21 @@ struct Collected {
     QStringList folders;
     QStringList playlists;
     WalkReport missed;
-    // Files given by name that are not there.
+    // Files given by name that are not there, and taken.
     int missing = 0;
+    // Paths given by name that lead nowhere, and refused.
+    QStringList absent;
+    // Given folders that are the output folder, and not walked.
+    QStringList outputFolders;
 };
+// What becomes of a path given by name that leads nowhere: taken as a file (a list may name
+// what is made later; converting it says what is wrong), or refused, as a file dialog refuses it.
+enum class Absent { Take, Refuse };
 // skip: paths to leave alone (those listed already). outputFolder: never walked, nor anything
 // below it, so that a batch's outputs are not taken for its inputs (a file in it given by name
 // still is).
 Collected collect(const QStringList &paths, const std::function<bool(const QString &)> &skip,
-                  const QString &outputFolder = {});
+                  const QString &outputFolder = {}, Absent absent = Absent::Take);
 
 // Puts the files found in added folders in natural order of their paths ("2" before "10",
 // letter case aside), each keeping its root: the order people read an album in, where the file

@@ -81,12 +81,10 @@ BatchRun::BatchRun(Platform &platform, ConsoleSink &console, const TaskClient &c
     const TaskWrap::Launch launch{platform.soxProgram(), m_command.niceIncrement};
     if (const QString encoder = Pipeline::encoderProgram(m_outputType); !encoder.isEmpty())
         m_encoderProgram = platform.helperProgram(encoder).toLocal8Bit();
-    // The decoder also checks an encoder's output where outputs are decoded in full.
-    if (!m_encoderProgram.isEmpty() ||
-        std::any_of(m_jobs.cbegin(), m_jobs.cend(), [this](const BatchJob &job) {
-            return Pipeline::needsDecoder(job.input, m_inputType);
-        }))
-        m_decoderProgram = platform.helperProgram(Pipeline::decoderProgram()).toLocal8Bit();
+    // The decoder also checks an encoder's output where outputs are decoded in full, and reads
+    // any input sox refuses.
+    m_decoderProgram = platform.helperProgram(Pipeline::decoderProgram()).toLocal8Bit();
+    m_probeProgram = platform.helperProgram(Pipeline::probeProgram()).toLocal8Bit();
     const int count = std::max(1, slotCount);
     for (int i = 0; i < count; ++i) {
         m_slots.push_back(std::make_unique<Slot>(*this, count > 1));
@@ -232,6 +230,7 @@ void BatchRun::startJob(Slot &slot, bool queued)
     order.track = wanted.track;
     order.decoderProgram = m_decoderProgram;
     order.encoderProgram = m_encoderProgram;
+    order.probeProgram = m_probeProgram;
     if (queued) {
         slot.queued = job;
         slot.wrap->queueTask(std::move(order));

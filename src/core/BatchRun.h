@@ -175,6 +175,7 @@ private:
     const QString m_outputType;
     // The decoder and the encoder, looked up once; empty where not installed or not needed.
     QByteArray m_decoderProgram;
+    QByteArray m_probeProgram;
     QByteArray m_encoderProgram;
     std::vector<std::unique_ptr<Slot>> m_slots;
     QTimer m_grace;

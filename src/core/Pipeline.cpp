@@ -65,6 +65,55 @@ QByteArray ffmpegFile(const QByteArray &path)
     return "file:" + path;
 }
 
+// The demuxers that may read a file of each type (lower case, no dot): one is named with -f,
+// more than one are the choice ffmpeg's probe is held to.
+const QMap<QString, QByteArray> &containers()
+{
+    static const QMap<QString, QByteArray> table{
+        {QStringLiteral("m4a"), "mov"},        {QStringLiteral("mp4"), "mov"},
+        {QStringLiteral("m4b"), "mov"},        {QStringLiteral("mov"), "mov"},
+        {QStringLiteral("aac"), "aac"},        {QStringLiteral("opus"), "ogg"},
+        {QStringLiteral("ogg"), "ogg"},        {QStringLiteral("oga"), "ogg"},
+        {QStringLiteral("vorbis"), "ogg"},     {QStringLiteral("wma"), "asf"},
+        {QStringLiteral("asf"), "asf"},        {QStringLiteral("ape"), "ape"},
+        {QStringLiteral("mka"), "matroska"},   {QStringLiteral("mkv"), "matroska"},
+        {QStringLiteral("webm"), "matroska"},  {QStringLiteral("mpc"), "mpc,mpc8"},
+        {QStringLiteral("tta"), "tta"},        {QStringLiteral("flac"), "flac"},
+        {QStringLiteral("wav"), "wav"},        {QStringLiteral("wavpcm"), "wav"},
+        {QStringLiteral("aif"), "aiff"},       {QStringLiteral("aiff"), "aiff"},
+        {QStringLiteral("aifc"), "aiff"},      {QStringLiteral("aiffc"), "aiff"},
+        {QStringLiteral("wv"), "wv"},          {QStringLiteral("mp3"), "mp3"},
+        {QStringLiteral("mp2"), "mp3"},        {QStringLiteral("mp1"), "mp3"},
+        {QStringLiteral("au"), "au"},          {QStringLiteral("snd"), "au"},
+        {QStringLiteral("caf"), "caf"},        {QStringLiteral("voc"), "voc"},
+        {QStringLiteral("amr-nb"), "amr"},     {QStringLiteral("amr-wb"), "amr"},
+        {QStringLiteral("anb"), "amr"},        {QStringLiteral("awb"), "amr"},
+        {QStringLiteral("gsm"), "gsm"},        {QStringLiteral("8svx"), "iff"},
+        {QStringLiteral("sph"), "nistsphere"}, {QStringLiteral("nist"), "nistsphere"},
+        {QStringLiteral("w64"), "w64"},        {QStringLiteral("avr"), "avr"},
+        {QStringLiteral("ircam"), "ircam"},    {QStringLiteral("xa"), "xa"}};
+    return table;
+}
+
+QByteArray containerOf(const QString &type)
+{
+    return containers().value((type.startsWith(QLatin1Char('.')) ? type.mid(1) : type).toLower());
+}
+
+// Every demuxer of the table, for a type it does not name.
+QByteArray singleFileDemuxers()
+{
+    static const QByteArray all = [] {
+        QList<QByteArray> names;
+        for (const QByteArray &demuxers : containers())
+            for (const QByteArray &name : demuxers.split(','))
+                if (!names.contains(name))
+                    names << name;
+        return names.join(',');
+    }();
+    return all;
+}
+
 } // namespace
 
 Encoder encoderFor(const QString &typeTitle)
@@ -118,9 +167,16 @@ QString decoderProgram()
     return QStringLiteral("ffmpeg");
 }
 
+QString probeProgram()
+{
+    return QStringLiteral("ffprobe");
+}
+
 QString packageOf(const QString &program)
 {
-    return program == QLatin1String("opusenc") ? QStringLiteral("opus-tools") : program;
+    if (program == QLatin1String("opusenc"))
+        return QStringLiteral("opus-tools");
+    return program == probeProgram() ? decoderProgram() : program;
 }
 
 QStringList missingPrograms(const std::function<bool(const QString &)> &installed)
@@ -158,7 +214,26 @@ bool needsDecoder(const QString &inputPath, const QString &toldInputType)
     if (!toldInputType.isEmpty())
         return false;
     const qsizetype dot = NativePath::extensionDot(inputPath);
-    return dot >= 0 && decodedExtensions().contains(inputPath.mid(dot + 1));
+    return dot >= 0 && decodedExtensions().contains(inputPath.mid(dot + 1), Qt::CaseInsensitive);
+}
+
+Samples decodedSamples(Samples input)
+{
+    if (input.floating)
+        return {input.bits > 32 ? 64 : 32, true};
+    return {input.bits > 24 ? 32 : input.bits > 16 ? 24 : 16, false};
+}
+
+Samples encodedSamples(Encoder encoder, Samples input)
+{
+    if (encoder == Encoder::Alac)
+        return {input.bits > 16 || input.floating ? 24 : 16, false};
+    // lame reads 32-bit integers too, which floating point would call clipped at full scale.
+    if (encoder == Encoder::Mp3 && !input.floating)
+        return {input.bits > 24 ? 32 : input.bits > 16 ? 24 : 16, false};
+    if (input.floating || input.bits > 24)
+        return {32, true};
+    return {input.bits > 16 ? 24 : 16, false};
 }
 
 QStringList pipedInputOptions(const QStringList &inputOptions)
@@ -170,12 +245,30 @@ QStringList pipedInputOptions(const QStringList &inputOptions)
                    {QStringLiteral("-t"), QStringLiteral("-e"), QStringLiteral("-b")});
 }
 
-QStringList pipedOutputOptions(const QStringList &outputOptions, Encoder encoder)
+QStringList pipedOutputOptions(const QStringList &outputOptions, Samples samples)
 {
-    QStringList piped{QStringLiteral("-t"), QStringLiteral("wav")};
-    if (encoder == Encoder::Mp3 && !outputOptions.contains(QStringLiteral("-e")))
-        piped << QStringLiteral("-e") << QStringLiteral("signed-integer");
-    return piped + without(outputOptions, {QStringLiteral("-t"), QStringLiteral("-C")});
+    QStringList options{QStringLiteral("-t"), QStringLiteral("wav")};
+    // sox would otherwise write the input's own encoding (A-law, ADPCM, 32-bit), which the
+    // encoders refuse.
+    if (!outputOptions.contains(QStringLiteral("-e")) &&
+        !outputOptions.contains(QStringLiteral("-b")))
+        options << QStringLiteral("-e")
+                << (samples.floating ? QStringLiteral("floating-point")
+                                     : QStringLiteral("signed-integer"))
+                << QStringLiteral("-b") << QString::number(samples.bits);
+    return options + without(outputOptions, {QStringLiteral("-t"), QStringLiteral("-C")});
+}
+
+QStringList soxOutputOptions(const QString &outputType, const QStringList &outputOptions,
+                             const QString &inputEncoding)
+{
+    const QString type = extensionFor(outputType).toLower();
+    if (type != QLatin1String("w64") || inputEncoding != QLatin1String("gsm-full-rate") ||
+        outputOptions.contains(QStringLiteral("-e")) ||
+        outputOptions.contains(QStringLiteral("-b")))
+        return outputOptions;
+    return outputOptions + QStringList{QStringLiteral("-e"), QStringLiteral("signed-integer"),
+                                       QStringLiteral("-b"), QStringLiteral("16")};
 }
 
 QString qualityWord(const QStringList &outputOptions)
@@ -184,14 +277,29 @@ QString qualityWord(const QStringList &outputOptions)
     return flag >= 0 ? outputOptions.value(flag + 1) : QString();
 }
 
-QList<QByteArray> decoderArguments(const QByteArray &input, int bits,
+QList<QByteArray> heldInput(const QString &type, const QByteArray &path)
+{
+    const QByteArray demuxers = containerOf(type);
+    QList<QByteArray> words{"-protocol_whitelist", "file,pipe"};
+    if (!demuxers.isEmpty() && !demuxers.contains(','))
+        words << "-f" << demuxers;
+    else
+        words << "-format_whitelist" << (demuxers.isEmpty() ? singleFileDemuxers() : demuxers);
+    return words << "-i" << ffmpegFile(path);
+}
+
+QList<QByteArray> decoderArguments(const QByteArray &input, const QString &type, Samples samples,
                                    std::optional<std::pair<qint64, qint64>> part)
 {
-    const QByteArray codec = bits > 24 ? "pcm_s32le" : bits > 16 ? "pcm_s24le" : "pcm_s16le";
-    QList<QByteArray> words{
-        "-nostdin", "-hide_banner", "-loglevel", "error", "-i",  ffmpegFile(input),
-        "-map",     "0:a:0",        "-vn",       "-sn",   "-dn", "-map_metadata",
-        "-1"};
+    const Samples decoded = decodedSamples(samples);
+    const QByteArray codec = decoded.floating    ? (decoded.bits > 32 ? "pcm_f64le" : "pcm_f32le")
+                             : decoded.bits > 24 ? "pcm_s32le"
+                             : decoded.bits > 16 ? "pcm_s24le"
+                                                 : "pcm_s16le";
+    QList<QByteArray> words =
+        QList<QByteArray>{"-nostdin", "-hide_banner", "-loglevel", "error"} +
+        heldInput(type, input) +
+        QList<QByteArray>{"-map", "0:a:0", "-vn", "-sn", "-dn", "-map_metadata", "-1"};
     // Cut to the sample; it ends by itself where the part does, not by a broken pipe.
     if (part) {
         QByteArray trim = "atrim=start_sample=" + QByteArray::number(part->first);
@@ -199,15 +307,25 @@ QList<QByteArray> decoderArguments(const QByteArray &input, int bits,
             trim += ":end_sample=" + QByteArray::number(part->second);
         words << "-af" << trim;
     }
-    return words << "-c:a" << codec << "-f"
-                 << "wav"
-                 << "pipe:1";
+    return words + QList<QByteArray>{"-c:a", codec, "-f", "wav", "pipe:1"};
 }
 
-QList<QByteArray> verifyArguments(const QByteArray &path)
+QList<QByteArray> verifyArguments(const QByteArray &path, const QString &type)
 {
-    return {"-nostdin",       "-hide_banner", "-loglevel", "error", "-xerror", "-i",
-            ffmpegFile(path), "-map",         "0:a:0",     "-f",    "null",    "-"};
+    return QList<QByteArray>{"-nostdin", "-hide_banner", "-loglevel", "error", "-xerror"} +
+           heldInput(type, path) + QList<QByteArray>{"-map", "0:a:0", "-f", "null", "-"};
+}
+
+QList<QByteArray> probeArguments(const QByteArray &path, const QString &type)
+{
+    return QList<QByteArray>{"-v", "quiet"} + heldInput(type, path) +
+           QList<QByteArray>{"-select_streams",
+                             "a:0",
+                             "-show_entries",
+                             "stream=codec_name,sample_fmt,bits_per_sample,bits_per_raw_sample,"
+                             "duration:format=duration",
+                             "-of",
+                             "json"};
 }
 
 const QList<int> &bitRates(Encoder encoder)

@@ -4,6 +4,7 @@
 #include "Pipeline.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 namespace Verdict
 {
@@ -80,10 +81,22 @@ QString chainFailure(const WorkerProtocol::JobRecord &record)
         failures.append(
             {soxFailure(record), brokenPipe(record.exitStatus, record.failLine + record.lastLine)});
     addStages(StageRecord::Role::Encoder);
+    QString text;
     for (const Failure &failure : std::as_const(failures))
-        if (!failure.consequence)
-            return failure.text;
-    return failures.isEmpty() ? QString() : failures.first().text;
+        if (!failure.consequence) {
+            text = failure.text;
+            break;
+        }
+    if (text.isEmpty() && !failures.isEmpty())
+        text = failures.first().text;
+    // The decoder read what sox refused: both said no.
+    const bool decoderFailed =
+        std::any_of(record.stages.cbegin(), record.stages.cend(), [](const StageRecord &stage) {
+            return stage.role == StageRecord::Role::Decoder && stage.exitStatus != 0;
+        });
+    if (!text.isEmpty() && decoderFailed && !record.soxRefusal.isEmpty())
+        return tr("SoX cannot read it (%1), and %2").arg(record.soxRefusal, text);
+    return text;
 }
 
 } // namespace
@@ -126,13 +139,24 @@ Decided decide(const WorkerProtocol::JobRecord &record)
         return failed(tr("the output could not be written to disk: %1").arg(record.syncError));
     if (record.moveAttempted && record.placedAt.isEmpty())
         return failed(tr("could not be moved into place: %1").arg(record.moveError));
-    Decided converted{Result::Converted, {}, record.warnings};
+    Decided converted{Result::Converted, {}, {}};
     if (record.downMixedFrom > 0)
-        converted.warnings.prepend(
-            tr("down-mixed from %1 channels to stereo, the most the output type holds (ITU-R "
-               "BS.775: centre and surrounds at -3 dB, the LFE left out)")
-                .arg(record.downMixedFrom));
-    converted.warnings << record.tagWarnings;
+        converted.warnings << tr("down-mixed from %1 channels to stereo, the most the output type "
+                                 "holds (ITU-R BS.775: centre and surrounds at -3 dB, the LFE left "
+                                 "out)")
+                                  .arg(record.downMixedFrom);
+    if (!record.soxRefusal.isEmpty())
+        converted.warnings << tr("SoX cannot read it (%1), so %2 decoded it")
+                                  .arg(record.soxRefusal, Pipeline::decoderProgram());
+    if (record.statedSeconds && record.inputSeconds)
+        converted.warnings << tr("its header says %1 s; it holds %2 s")
+                                  .arg(*record.statedSeconds, 0, 'f', 2)
+                                  .arg(*record.inputSeconds, 0, 'f', 2);
+    if (record.outputBits > 0 && record.inputBits > record.outputBits)
+        converted.warnings << tr("the output type keeps %1 of the input's %2 bits per sample")
+                                  .arg(record.outputBits)
+                                  .arg(record.inputBits);
+    converted.warnings << record.warnings << record.tagWarnings;
     if (!record.tagProblem.isEmpty())
         converted.warnings << tr("tags not copied: %1").arg(record.tagProblem);
     return converted;

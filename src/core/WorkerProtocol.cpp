@@ -64,8 +64,8 @@ template <typename Order, typename Visit> void fields(Order &o, Visit &&visit)
 {
     visit(o.id, o.soxProgram, o.inputOptions, o.outputOptions, o.verbose, o.input, o.output,
           o.numberedFrom, o.number, o.replace, o.inputType, o.outputType, o.keepTags, o.verifyAll,
-          o.niceIncrement, o.checkMilliseconds, o.decoderProgram, o.encoderProgram, o.forDevices,
-          o.track);
+          o.niceIncrement, o.checkMilliseconds, o.decoderProgram, o.encoderProgram, o.probeProgram,
+          o.forDevices, o.track);
 }
 
 template <typename Stage, typename Visit> void stageFields(Stage &s, Visit &&visit)
@@ -76,10 +76,11 @@ template <typename Stage, typename Visit> void stageFields(Stage &s, Visit &&vis
 template <typename Record, typename Visit> void recordFields(Record &r, Visit &&visit)
 {
     visit(r.id, r.refusal, r.stagingError, r.stagingFolder, r.startErrno, r.missingProgram,
-          r.stages, r.started, r.stopRequested, r.exitStatus, r.failLine, r.warnings, r.lastLine,
-          r.outputExists, r.outputSize, r.inputChanged, r.inputSeconds, r.outputSeconds, r.damage,
-          r.tagProblem, r.tagWriteError, r.tagsDamaged, r.tagWarnings, r.syncError, r.moveAttempted,
-          r.placedAt, r.moveError, r.staged, r.tail, r.leftOut, r.workerLost, r.downMixedFrom);
+          r.stages, r.soxRefusal, r.started, r.stopRequested, r.exitStatus, r.failLine, r.warnings,
+          r.lastLine, r.outputExists, r.outputSize, r.inputChanged, r.inputSeconds, r.outputSeconds,
+          r.statedSeconds, r.inputBits, r.outputBits, r.damage, r.tagProblem, r.tagWriteError,
+          r.tagsDamaged, r.tagWarnings, r.syncError, r.moveAttempted, r.placedAt, r.moveError,
+          r.staged, r.tail, r.leftOut, r.workerLost, r.downMixedFrom);
 }
 
 auto writer(QDataStream &stream)

@@ -20,7 +20,7 @@ namespace WorkerProtocol
 {
 
 // Raised with every change of a frame's payload or of a struct's field list below.
-constexpr qint32 protocolVersion = 4;
+constexpr qint32 protocolVersion = 5;
 
 enum class Kind : quint8 {
     // Both ways, first.
@@ -130,6 +130,8 @@ struct JobOrder {
     // empty where the program is not installed (or not needed).
     QByteArray decoderProgram;
     QByteArray encoderProgram;
+    // The decoder's companion that describes a stream (ffprobe); empty where it is not there.
+    QByteArray probeProgram;
     // Tags as portable players and car stereos read them: ID3v2.3, covers of at most 600 px in
     // JPEG, one value per text field.
     bool forDevices = false;
@@ -167,6 +169,8 @@ struct JobRecord {
     QString missingProgram;
     // The decoder and encoder of a chain, in their order.
     QList<StageRecord> stages;
+    // sox cannot open the input (its words): the decoder read it in sox's place.
+    QString soxRefusal;
     bool started = false;
     bool stopRequested = false;
     // The exit status, 128 + the signal for one ended by a signal.
@@ -180,6 +184,13 @@ struct JobRecord {
     bool inputChanged = false;
     std::optional<double> inputSeconds;
     std::optional<double> outputSeconds;
+    // The length the input's header states, where that is not what it holds (inputSeconds is
+    // then what a decode of it found).
+    std::optional<double> statedSeconds;
+    // Bits per sample the input keeps and the output keeps of them, where both keep every bit
+    // they hold and the person chose no size; 0 where not.
+    qint32 inputBits = 0;
+    qint32 outputBits = 0;
     // Why the output's data does not hold what its header says; empty when it does, or was not
     // looked at.
     QString damage;

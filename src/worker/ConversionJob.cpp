@@ -53,6 +53,12 @@ void ConversionJob::signal(int number) const
         }
 }
 
+bool ConversionJob::allExited() const
+{
+    return std::all_of(stages.cbegin(), stages.cend(),
+                       [](const auto &stage) { return stage->exited; });
+}
+
 pid_t ConversionJob::soxPid() const
 {
     if (sox)
@@ -72,12 +78,6 @@ std::optional<double> ConversionJob::fraction() const
     return to > from ? std::clamp((*read - from) / (to - from), 0.0, 1.0) : read;
 }
 
-bool ConversionJob::allExited() const
-{
-    return std::all_of(stages.cbegin(), stages.cend(),
-                       [](const auto &stage) { return stage->exited; });
-}
-
 void ConversionJob::release()
 {
     for (const QByteArray &link : std::as_const(links))
@@ -87,21 +87,35 @@ void ConversionJob::release()
         Staging::remove(record.staged);
 }
 
+void ConversionJob::prepare()
+{
+    input = std::make_unique<SoxInput>(order.input);
+    if (!input->refusal().isEmpty() || input->heldPath().isEmpty())
+        return;
+    WorkerClock::armTimeLimit(order.checkMilliseconds);
+    facts = InputFacts::examine(order, input->heldPath());
+    WorkerClock::armTimeLimit(0);
+}
+
 bool ConversionJob::launch(SafeLinks &safeLinks)
 {
     state = State::Done;
-    input = std::make_unique<SoxInput>(order.input);
+    if (!input)
+        prepare();
     if (!input->refusal().isEmpty()) {
         record.refusal = input->refusal();
         return false;
     }
     encoder = Pipeline::encoderFor(order.outputType);
-    decoded = Pipeline::needsDecoder(NativePath::decode(order.input), order.inputType);
+    if (input->heldPath().isEmpty())
+        // Not there, or not to be read: sox says which.
+        facts.decoded = Pipeline::needsDecoder(NativePath::decode(order.input), order.inputType);
+    record.soxRefusal = facts.soxRefusal;
     // A file that needs a program that is not there fails with that reason, before anything is
     // made for it.
     if (encoder != Pipeline::Encoder::None && order.encoderProgram.isEmpty())
         record.missingProgram = Pipeline::encoderProgram(order.outputType);
-    else if (decoded && order.decoderProgram.isEmpty())
+    else if (facts.decoded && order.decoderProgram.isEmpty())
         record.missingProgram = Pipeline::decoderProgram();
     if (!record.missingProgram.isEmpty())
         return false;
@@ -130,27 +144,26 @@ void ConversionJob::planChain()
     const QByteArray held = input->heldPath();
     const QString type = AudioLength::typeOf(order.inputType, order.input);
     const int limit = Pipeline::channelLimit(order.outputType);
-    // A CUE track is sox's to cut.
+    // A CUE track is sox's to cut, and a length sox is told to read past is not the encoder's.
     const bool mayGoDirect =
-        !decoded && !order.track && Pipeline::directInputTypes(encoder).contains(type) &&
+        !facts.decoded && !order.track && !facts.ignoreLength && !facts.lengthDoubted &&
+        Pipeline::directInputTypes(encoder).contains(type) &&
         Pipeline::mayLeaveSoxOut(encoder, order.inputOptions, order.outputOptions, order.verbose);
-    if (held.isEmpty() || (!decoded && !mayGoDirect && limit == 0))
+    if (held.isEmpty() || (!mayGoDirect && limit == 0))
         return;
     WorkerClock::armTimeLimit(order.checkMilliseconds);
-    if (decoded)
-        decoderBits = TagFile::bitsPerSample(held, type).value_or(16);
     const DirectInput::Shape shape =
         mayGoDirect ? DirectInput::inspect(held, type) : DirectInput::Shape();
     int channels = shape.channels;
     if (limit > 0 && channels == 0)
-        channels =
-            decoded ? TagFile::channels(held, type) : AudioLength::read(held, type, 0).channels;
+        channels = facts.decoded ? TagFile::channels(held, type)
+                                 : AudioLength::read(held, type, 0).channels;
     WorkerClock::armTimeLimit(0);
     if (limit > 0 && channels > limit) {
         // sox reads Ogg Vorbis in Vorbis's channel order; the decoder writes WAV's.
         const bool vorbisOrder =
-            !decoded && (type == QLatin1String("ogg") || type == QLatin1String("oga") ||
-                         type == QLatin1String("vorbis"));
+            !facts.decoded && (type == QLatin1String("ogg") || type == QLatin1String("oga") ||
+                               type == QLatin1String("vorbis"));
         downMix = Pipeline::downMixEffect(channels, vorbisOrder);
         if (!downMix.isEmpty())
             record.downMixedFrom = channels;
@@ -183,15 +196,30 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
     const QByteArray outputPath = safeLinks.forSox(record.staged, links);
     const QByteArray pipe("-");
     ChainStage *decoder =
-        decoded ? addStage(StageRecord::Role::Decoder, order.decoderProgram) : nullptr;
+        facts.decoded ? addStage(StageRecord::Role::Decoder, order.decoderProgram) : nullptr;
     sox = direct ? nullptr : addStage(std::nullopt, order.soxProgram);
     ChainStage *encoderStage = encoder != Pipeline::Encoder::None
                                    ? addStage(StageRecord::Role::Encoder, order.encoderProgram)
                                    : nullptr;
-    // The sox vector, with "-t wav -" on each side that is a pipe; a CUE track cut out of its
-    // album to the sample (by the decoder, where there is one), then the down-mix.
+    // The sox vector, with "-t wav -" on each side that is a pipe, and the encoder's pipe of
+    // samples it takes; a CUE track cut out of its album to the sample (by the decoder, where
+    // there is one), then the down-mix.
     QList<QByteArray> soxWords;
     if (sox) {
+        QStringList inputOptions =
+            decoder ? Pipeline::pipedInputOptions(order.inputOptions) : order.inputOptions;
+        if (facts.ignoreLength && !inputOptions.contains(QStringLiteral("--ignore-length")))
+            inputOptions.prepend(QStringLiteral("--ignore-length"));
+        const Pipeline::Samples carried =
+            decoder ? Pipeline::decodedSamples(facts.samples) : facts.samples;
+        QStringList outputOptions =
+            encoderStage
+                ? Pipeline::pipedOutputOptions(order.outputOptions,
+                                               Pipeline::encodedSamples(encoder, carried))
+                : Pipeline::soxOutputOptions(AudioLength::typeOf(order.outputType, order.output),
+                                             order.outputOptions, facts.encoding);
+        if (!downMix.isEmpty())
+            outputOptions = Pipeline::downMixOptions(outputOptions);
         QStringList effects;
         if (const std::optional<CueTrack> &track = order.track; track && !decoder) {
             effects << QStringLiteral("trim") << QString::number(track->start) + QLatin1Char('s');
@@ -199,16 +227,9 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
                 effects << QString::number(track->end - track->start) + QLatin1Char('s');
         }
         effects << downMix;
-        QStringList outputOptions = encoderStage
-                                        ? Pipeline::pipedOutputOptions(order.outputOptions, encoder)
-                                        : order.outputOptions;
-        if (!downMix.isEmpty())
-            outputOptions = Pipeline::downMixOptions(outputOptions);
         const QStringList arguments = SoxCommand::argumentVector(
-            order.verbose,
-            decoder ? Pipeline::pipedInputOptions(order.inputOptions) : order.inputOptions,
-            NativePath::decode(decoder ? pipe : inputPath), outputOptions,
-            NativePath::decode(encoderStage ? pipe : outputPath), effects);
+            order.verbose, inputOptions, NativePath::decode(decoder ? pipe : inputPath),
+            outputOptions, NativePath::decode(encoderStage ? pipe : outputPath), effects);
         soxWords.reserve(arguments.size());
         for (const QString &argument : arguments)
             soxWords << NativePath::encode(argument);
@@ -250,8 +271,11 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
         const std::optional<std::pair<qint64, qint64>> part =
             order.track ? std::optional(std::pair(order.track->start, order.track->end))
                         : std::nullopt;
-        const bool ok = started(*decoder, Pipeline::decoderArguments(inputPath, decoderBits, part),
-                                {-1, intoSox[1], 0});
+        const bool ok =
+            started(*decoder,
+                    Pipeline::decoderArguments(inputPath, AudioLength::typeOf({}, order.input),
+                                               facts.samples, part),
+                    {-1, intoSox[1], 0});
         ::close(std::exchange(intoSox[1], -1));
         if (!ok) {
             closeAll();

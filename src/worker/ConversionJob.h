@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "InputFacts.h"
 #include "ReadProgress.h"
 #include "SoxChild.h"
 #include "SoxInput.h"
@@ -47,8 +48,11 @@ struct ConversionJob {
     ConversionJob(const ConversionJob &) = delete;
     ConversionJob &operator=(const ConversionJob &) = delete;
 
-    // Holds the input, makes the staging file and starts the chain; false when the job ended
-    // without one (its record says why).
+    // Holds the input and looks at it, as soon as the job is given: while the chain before it
+    // runs.
+    void prepare();
+    // Makes the staging file and starts the chain; false when the job ended without one (its
+    // record says why).
     bool launch(SafeLinks &links);
 
     // Every stage of the chain is in one process group.
@@ -75,9 +79,7 @@ struct ConversionJob {
     std::unique_ptr<ReadProgress> progress;
     // A type sox cannot write, made by the encoder behind it.
     Pipeline::Encoder encoder = Pipeline::Encoder::None;
-    bool decoded = false;
-    // Bits per sample of the WAV the decoder writes: as many as the input holds.
-    int decoderBits = 16;
+    InputFacts facts;
     // The encoder reads the input, as nothing in the chain needs sox.
     bool direct = false;
     // sox's effect that down-mixes an input of more channels than the output type holds.
@@ -87,8 +89,8 @@ struct ConversionJob {
     QList<QByteArray> links;
 
 private:
-    // Looks at the input where the chain depends on it: the decoder's bits, the channels the
-    // output type holds, whether the encoder can read it without sox.
+    // Looks at the input where the chain depends on it: the channels the output type holds,
+    // whether the encoder can read it without sox.
     void planChain();
     // Starts sox, with the decoder in front and the encoder behind it where the job needs
     // them, all in one process group; false when any of them could not be started.

@@ -2,6 +2,7 @@
 #include "OutputCheck.h"
 
 #include "AudioLength.h"
+#include "BoundedRun.h"
 #include "ConversionJob.h"
 #include "TagCopy.h"
 #include "TagFile.h"
@@ -12,7 +13,6 @@
 #include <QCoreApplication>
 #include <cerrno>
 #include <cmath>
-#include <poll.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -31,38 +31,58 @@ QByteArray held(int fd)
     return "/proc/self/fd/" + QByteArray::number(fd);
 }
 
-// Decodes a whole file with the decoder program: empty when it decodes without an error, else
-// what the decoder said. For the types libsox cannot read.
-QString decoderProblem(const QByteArray &program, const QByteArray &path)
+// Decodes a whole file with the decoder program, as the type's container, within milliseconds:
+// empty when it decodes without an error, else what the decoder said. For the types libsox
+// cannot read.
+QString decoderProblem(const QByteArray &program, const QByteArray &path, const QString &type,
+                       int milliseconds)
 {
-    SoxChild decoder;
-    if (decoder.start(program, Pipeline::verifyArguments(path), 0) != 0)
+    const BoundedRun::Ran ran = BoundedRun::run(program, Pipeline::verifyArguments(path, type),
+                                                milliseconds, WorkerProtocol::outputBudget);
+    if (!ran.started)
         return QCoreApplication::translate("Worker", "the decoder could not be started");
-    SoxOutput said(program, WorkerProtocol::outputBudget);
-    QByteArray head;
-    char buffer[16 * 1024];
-    for (;;) {
-        pollfd readable{decoder.output(), POLLIN, 0};
-        if (poll(&readable, 1, -1) < 0 && errno != EINTR)
-            break;
-        const ssize_t got = ::read(decoder.output(), buffer, sizeof buffer);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN))
-            continue;
-        if (got <= 0)
-            break;
-        head += said.take(QByteArrayView(buffer, got));
-    }
-    int status = 0;
-    while (!decoder.reap(status))
-        poll(nullptr, 0, 5);
+    if (ran.timedOut)
+        return QCoreApplication::translate("Worker", "decoding it took more than %1 s")
+            .arg(milliseconds / 1000);
     // Any error it reports counts, whatever its status: the first says what is wrong.
-    const QString first = QString::fromUtf8(head.left(head.indexOf('\n'))).trimmed();
-    if (status == 0 && first.isEmpty())
+    const QString first = QString::fromUtf8(ran.output.left(ran.output.indexOf('\n'))).trimmed();
+    if (ran.status == 0 && first.isEmpty())
         return {};
     return first.isEmpty()
                ? QCoreApplication::translate("Worker", "decoding it failed with status %1")
-                     .arg(status)
+                     .arg(ran.status)
                : QCoreApplication::translate("Worker", "decoding it failed: %1").arg(first);
+}
+
+// The length the output is held to: what the header states, or what a decode of the input
+// finds where the header was doubted (its stated length then kept for the warning).
+void measureInput(const ConversionJob &job, const QByteArray &input, JobRecord &record)
+{
+    const InputFacts &facts = job.facts;
+    // A CUE track is as long as its part of the album.
+    if (job.order.track) {
+        record.inputSeconds = job.order.track->seconds;
+        return;
+    }
+    if (facts.decoded) {
+        // TagLib tells the length of what libsox cannot read from its header; ffprobe's stands
+        // in where TagLib knows no such file.
+        const std::optional<double> told =
+            TagFile::seconds(input, AudioLength::typeOf(job.order.inputType, job.order.input));
+        record.inputSeconds = told ? told : facts.estimate;
+        return;
+    }
+    if (!facts.lengthDoubted) {
+        record.inputSeconds = facts.seconds;
+        return;
+    }
+    // Half the check's time, so that an estimate can still stand in.
+    const std::optional<double> measured =
+        AudioLength::measure(input, facts.soxType, job.order.checkMilliseconds / 2);
+    record.inputSeconds = measured ? measured : facts.estimate;
+    if (record.inputSeconds && facts.statedSeconds &&
+        std::abs(*record.inputSeconds - *facts.statedSeconds) > Verdict::toleranceSeconds)
+        record.statedSeconds = facts.statedSeconds;
 }
 
 } // namespace
@@ -80,10 +100,21 @@ void check(ConversionJob &job, std::atomic_bool &troubled)
     struct stat info;
     struct stat named;
     // Written, and still under its staging name (its folder may have gone meanwhile).
-    record.outputExists = fstat(job.stagedFd, &info) == 0 && info.st_size > 0 &&
-                          lstat(record.staged.constData(), &named) == 0 &&
-                          named.st_ino == info.st_ino && named.st_dev == info.st_dev;
+    const bool kept = fstat(job.stagedFd, &info) == 0 &&
+                      lstat(record.staged.constData(), &named) == 0 &&
+                      named.st_ino == info.st_ino && named.st_dev == info.st_dev;
+    record.outputExists = kept && info.st_size > 0;
     record.outputSize = record.outputExists ? qint64(info.st_size) : 0;
+    const QByteArray input = job.input->heldPath();
+    if (kept && info.st_size == 0 && !job.facts.decoded && job.facts.soxType.size() > 0 &&
+        AudioLength::measure(input, job.facts.soxType, job.order.checkMilliseconds / 2) == 0.0) {
+        // Nothing written for an input of no audio is its output (WavPack has no empty form).
+        record.outputExists = true;
+        record.inputSeconds = 0.0;
+        record.outputSeconds = 0.0;
+        WorkerClock::armTimeLimit(0);
+        return;
+    }
     const QByteArray staged = held(job.stagedFd);
     // An encoder's output is read as the container it made ("m4a"), and so is a decoded input.
     const bool encoded = job.encoder != Pipeline::Encoder::None;
@@ -101,7 +132,6 @@ void check(ConversionJob &job, std::atomic_bool &troubled)
         told.compressed = true;
         return told;
     };
-    const QByteArray input = job.input->heldPath();
     const auto mayGoOn = [&record] {
         return Verdict::decide(record).result == Verdict::Result::Converted;
     };
@@ -112,10 +142,14 @@ void check(ConversionJob &job, std::atomic_bool &troubled)
         record.outputSeconds = header.seconds;
         record.damage = header.damage;
         if (header.seconds && !input.isEmpty())
-            // A CUE track is as long as its part of the album.
-            record.inputSeconds = job.order.track
-                                      ? std::optional<double>(job.order.track->seconds)
-                                      : readHeader(input, inputType, 0, job.decoded).seconds;
+            measureInput(job, input, record);
+        // A size the person chose is no loss to tell of.
+        if (!job.order.outputOptions.contains(QStringLiteral("-b"))) {
+            record.inputBits = job.facts.losslessBits;
+            record.outputBits = job.encoder == Pipeline::Encoder::Alac
+                                    ? TagFile::bitsPerSample(staged, outputType).value_or(0)
+                                    : header.losslessBits;
+        }
     }
     if (mayGoOn() && job.order.keepTags && !input.isEmpty()) {
         const TagCopy::Copied copied = TagCopy::copy(
@@ -130,8 +164,10 @@ void check(ConversionJob &job, std::atomic_bool &troubled)
             record.outputSize = fstat(job.stagedFd, &info) == 0 ? qint64(info.st_size) : 0;
             const AudioLength::Header after =
                 readHeader(staged, outputType, record.outputSize, encoded);
+            // An output of no audio has none a tag could damage, and libsox's reading of an MP3
+            // without a frame of audio depends on the bytes before it.
             record.tagsDamaged =
-                header.seconds &&
+                header.seconds && *header.seconds > Verdict::toleranceSeconds &&
                 (!after.seconds || std::abs(*after.seconds - *header.seconds) > 0.001);
             record.damage = after.damage;
         }
@@ -147,7 +183,8 @@ void check(ConversionJob &job, std::atomic_bool &troubled)
             // The held file itself, as the decoder (another process) can open it.
             record.damage = decoderProblem(job.order.decoderProgram,
                                            "/proc/" + QByteArray::number(getpid()) + "/fd/" +
-                                               QByteArray::number(job.stagedFd));
+                                               QByteArray::number(job.stagedFd),
+                                           outputType, job.order.checkMilliseconds / 2);
     }
     WorkerClock::armTimeLimit(0);
 }

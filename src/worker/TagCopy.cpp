@@ -238,10 +238,11 @@ namespace TagCopy
 bool holdsTags(const QString &outputType)
 {
     static const QStringList types{
-        QStringLiteral("mp3"),    QStringLiteral("flac"), QStringLiteral("ogg"),
-        QStringLiteral("vorbis"), QStringLiteral("wav"),  QStringLiteral("aiff"),
-        QStringLiteral("aif"),    QStringLiteral("aifc"), QStringLiteral("aiffc"),
-        QStringLiteral("wv"),     QStringLiteral("m4a"),  QStringLiteral("opus")};
+        QStringLiteral("mp3"),  QStringLiteral("mp2"),   QStringLiteral("mp1"),
+        QStringLiteral("flac"), QStringLiteral("ogg"),   QStringLiteral("vorbis"),
+        QStringLiteral("wav"),  QStringLiteral("aiff"),  QStringLiteral("aif"),
+        QStringLiteral("aifc"), QStringLiteral("aiffc"), QStringLiteral("wv"),
+        QStringLiteral("m4a"),  QStringLiteral("opus")};
     return types.contains(AudioLength::bareType(outputType));
 }
 

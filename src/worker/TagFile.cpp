@@ -14,6 +14,7 @@
 #include <mp4file.h>
 #include <mpcfile.h>
 #include <mpegfile.h>
+#include <oggflacfile.h>
 #include <opusfile.h>
 #include <tpropertymap.h>
 #include <trueaudiofile.h>
@@ -29,13 +30,24 @@ std::unique_ptr<TagLib::File> open(CachedFileStream &stream, const QString &type
 {
     auto *const frames = TagLib::ID3v2::FrameFactory::instance();
     const auto style = TagLib::AudioProperties::Fast;
-    if (type == QLatin1String("mp3"))
+    // MPEG audio of every layer is one kind of file, with the same tags.
+    if (type == QLatin1String("mp3") || type == QLatin1String("mp2") ||
+        type == QLatin1String("mp1"))
         return std::make_unique<TagLib::MPEG::File>(&stream, frames, readProperties, style);
     if (type == QLatin1String("flac"))
         return std::make_unique<TagLib::FLAC::File>(&stream, frames, readProperties, style);
-    if (type == QLatin1String("ogg") || type == QLatin1String("vorbis") ||
-        type == QLatin1String("oga"))
+    if (type == QLatin1String("ogg") || type == QLatin1String("vorbis"))
         return std::make_unique<TagLib::Ogg::Vorbis::File>(&stream, readProperties, style);
+    if (type == QLatin1String("oga")) {
+        // Ogg audio: Vorbis, or FLAC or Opus in Ogg; each reader knows its own stream.
+        std::unique_ptr<TagLib::File> file =
+            std::make_unique<TagLib::Ogg::Vorbis::File>(&stream, readProperties, style);
+        if (!file->isValid())
+            file = std::make_unique<TagLib::Ogg::FLAC::File>(&stream, readProperties, style);
+        if (!file->isValid())
+            file = std::make_unique<TagLib::Ogg::Opus::File>(&stream, readProperties, style);
+        return file;
+    }
     if (type == QLatin1String("wav"))
         return std::make_unique<TagLib::RIFF::WAV::File>(&stream, readProperties, style);
     if (type == QLatin1String("aiff") || type == QLatin1String("aif") ||

@@ -146,6 +146,8 @@ void Worker::handle(Kind kind, const QByteArray &payload)
         if (!read(payload, order))
             return;
         m_jobs.push_back(std::make_unique<ConversionJob>(std::move(order)));
+        // Looked at now, while the chain before it runs, so that it starts at once after.
+        m_jobs.back()->prepare();
         startFront();
         break;
     }
@@ -255,10 +257,16 @@ void Worker::childExited()
         record.exitStatus = sox->status;
         record.failLine = sox->output->failLine();
         record.warnings = sox->output->warnings();
-        // The encoder reads the WAV on its pipe to its end, whatever length its header states.
+        // The encoder reads the WAV on its pipe to its end, whatever length its header states;
+        // the decoder's floating-point WAV has the short form of its header. Neither is the
+        // input's.
         if (ended->encoder != Pipeline::Encoder::None)
             record.warnings.removeIf([](const QString &warning) {
                 return warning.contains(QLatin1String("header will be wrong since can't seek"));
+            });
+        if (ended->facts.decoded)
+            record.warnings.removeIf([](const QString &warning) {
+                return warning.contains(QLatin1String("wave header missing extended part of fmt"));
             });
         record.lastLine = sox->output->lastLine();
         record.tail = sox->output->tail();

@@ -10,7 +10,8 @@ namespace WorkerClock
 // Milliseconds since the first call, never going back.
 qint64 now();
 
-// SIGALRM after milliseconds (0: none), which ends the process: the broker fails the file.
+// SIGALRM after milliseconds (0: none), which ends the process: the broker fails the file. Each
+// thread has a limit of its own.
 void armTimeLimit(int milliseconds);
 
 } // namespace WorkerClock

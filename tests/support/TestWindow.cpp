@@ -11,6 +11,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QTimer>
 
@@ -63,6 +66,39 @@ QStringList TestWindow::mnemonicClashes() const
     for (const QGroupBox *box : window->findChildren<QGroupBox *>())
         windowTexts << box->title();
     return found << clashes(windowTexts);
+}
+
+QStringList TestWindow::cutTexts() const
+{
+    QStringList cut;
+    for (QComboBox *combo : window->findChildren<QComboBox *>()) {
+        if (!combo->isVisibleTo(window.get()))
+            continue;
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.currentText = combo->currentText();
+        option.frame = combo->hasFrame();
+        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                           QStyle::SC_ComboBoxEditField, combo);
+        if (combo->fontMetrics().horizontalAdvance(combo->currentText()) > field.width())
+            cut << combo->objectName() + QStringLiteral(": ") + combo->currentText();
+    }
+    for (QLineEdit *line : window->findChildren<QLineEdit *>()) {
+        const QString text = line->text().isEmpty() ? line->placeholderText() : line->text();
+        // The output folder's path may be longer than any window.
+        if (!line->isVisibleTo(window.get()) || text.isEmpty() ||
+            line->objectName() == QLatin1String("outputPathLine"))
+            continue;
+        QStyleOptionFrame option;
+        option.initFrom(line);
+        option.lineWidth = line->hasFrame() ? 1 : 0;
+        const QRect field =
+            line->style()->subElementRect(QStyle::SE_LineEditContents, &option, line);
+        // With the margins a line edit keeps on each side of its text.
+        if (line->fontMetrics().horizontalAdvance(text) + 4 > field.width())
+            cut << line->objectName() + QStringLiteral(": ") + text;
+    }
+    return cut;
 }
 
 QString TestWindow::statusText() const

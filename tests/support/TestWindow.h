@@ -32,6 +32,8 @@ public:
     // Mnemonics that the window's menus and controls share, or two items of one menu: one line
     // per clash ("Alt+E: &Edit, &Encoding:"), none when each is unique.
     QStringList mnemonicClashes() const;
+    // The pop-ups and fields in view whose text (or placeholder) does not show whole, by name.
+    QStringList cutTexts() const;
     // What the status bar says of the last add or batch.
     QString statusText() const;
     QString consoleText() const { return child<QPlainTextEdit>("textBox")->toPlainText(); }

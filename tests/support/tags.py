@@ -42,7 +42,7 @@ def write(path, picture_path, title=None):
         audio.tags["covr"] = [MP4Cover(data, imageformat=MP4Cover.FORMAT_PNG)]
         audio.save()
         return
-    if isinstance(audio.tags, ID3) or audio.tags is None and path.endswith(".mp3"):
+    if isinstance(audio.tags, ID3) or audio.tags is None and path.endswith((".mp3", ".mp2")):
         tags = ID3()
         for key, frame in ((TIT2, "title"), (TPE1, "artist"), (TALB, "album"),
                            (TRCK, "tracknumber"), (TDRC, "date"), (TCON, "genre")):
