@@ -26,6 +26,7 @@ outputType=.mp3
 quality.mp3=192
 inputOptionsShown=0
 placement=keep-structure
+replayGain=true
 CONF
 mkdir -p "$top/docs"
 HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" xvfb-run -a -s "-screen 0 1000x860x24" \

@@ -83,15 +83,16 @@ void AccessibilityTest::everyControlHasAName()
             if (QAccessibleInterface *child = node->child(i))
                 pending << child;
     }
-    QCOMPARE(found.value(QAccessible::ComboBox), 10);
+    QCOMPARE(found.value(QAccessible::ComboBox), 11);
     QVERIFY(found.value(QAccessible::EditableText) >= 5); // 4 fields and the console
-    // Two rate switches, verbose, tags, CUE sheets and for devices; the button that shows the
-    // input options is a button.
-    QCOMPARE(found.value(QAccessible::CheckBox), 6);
+    // Two rate switches, verbose, tags, ReplayGain, normalisation, CUE sheets and for devices;
+    // the button that shows the input options is a button.
+    QCOMPARE(found.value(QAccessible::CheckBox), 8);
     QVERIFY(found.value(QAccessible::Button) >= 6);
     QCOMPARE(found.value(QAccessible::Table), 1);
     QCOMPARE(found.value(QAccessible::ProgressBar), 1);
-    QCOMPARE(found.value(QAccessible::SpinBox), 1);
+    // Parallel conversions and the normalisation's target.
+    QCOMPARE(found.value(QAccessible::SpinBox), 2);
 }
 
 void AccessibilityTest::namesAreWhatIsReadOutNotValues()
@@ -113,7 +114,7 @@ void AccessibilityTest::namesAreWhatIsReadOutNotValues()
     // Each pop-up keeps Qt's own interface: it shows its item, offers every item, and is
     // labelled by its label.
     const QList<QComboBox *> popups = m_window->window->findChildren<QComboBox *>();
-    QCOMPARE(popups.size(), 10);
+    QCOMPARE(popups.size(), 11);
     for (QComboBox *popup : popups) {
         QAccessibleInterface *node = QAccessible::queryAccessibleInterface(popup);
         QCOMPARE(node->role(), QAccessible::ComboBox);

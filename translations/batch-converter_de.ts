@@ -104,6 +104,44 @@
     </message>
 </context>
 <context>
+    <name>AlbumGain</name>
+    <message>
+        <source>no album gain: the batch stopped before its other files</source>
+        <translation>kein Albumpegel: der Stapel hielt vor seinen übrigen Dateien an</translation>
+    </message>
+    <message>
+        <source>no album gain: %1 of its album was not converted in this batch</source>
+        <translation>kein Albumpegel: %1 seines Albums wurde in diesem Stapel nicht umgewandelt</translation>
+    </message>
+    <message>
+        <source>no album gain: %1 of its album could not be measured</source>
+        <translation>kein Albumpegel: %1 seines Albums konnte nicht gemessen werden</translation>
+    </message>
+    <message>
+        <source>no album gain: %1 of its album was not converted</source>
+        <translation>kein Albumpegel: %1 seines Albums wurde nicht umgewandelt</translation>
+    </message>
+    <message>
+        <source>no album gain: its album is silent (below %1 LUFS)</source>
+        <translation>kein Albumpegel: sein Album ist still (unter %1 LUFS)</translation>
+    </message>
+</context>
+<context>
+    <name>AlbumTags</name>
+    <message>
+        <source>its copy could not be written to disk: %1</source>
+        <translation>seine Kopie konnte nicht auf die Platte geschrieben werden: %1</translation>
+    </message>
+    <message>
+        <source>it was replaced after it was converted</source>
+        <translation>sie wurde nach der Umwandlung ersetzt</translation>
+    </message>
+    <message>
+        <source>its copy could not take its name: %1</source>
+        <translation>ihre Kopie konnte ihren Namen nicht annehmen: %1</translation>
+    </message>
+</context>
+<context>
     <name>AudioLength</name>
     <message>
         <source>it holds %1 bytes, its header states %2</source>
@@ -124,6 +162,10 @@
     <message>
         <source>SoX has no reader for .%1 files</source>
         <translation>SoX kann keine .%1-Dateien lesen</translation>
+    </message>
+    <message>
+        <source>it cannot be opened to be measured</source>
+        <translation>sie kann zum Messen nicht geöffnet werden</translation>
     </message>
 </context>
 <context>
@@ -291,6 +333,10 @@ Warnungen:
         <source>Cancelled</source>
         <translation>Abgebrochen</translation>
     </message>
+    <message>
+        <source>album gain not written: %1</source>
+        <translation>Albumpegel nicht geschrieben: %1</translation>
+    </message>
 </context>
 <context>
     <name>ChoiceControls</name>
@@ -390,12 +436,12 @@ Warnungen:
         <translation>nicht gestartet: %1: %2</translation>
     </message>
     <message>
-        <source>%1, track %2</source>
-        <translation>%1, Titel %2</translation>
-    </message>
-    <message>
         <source>the output folder; what is in it is taken for outputs</source>
         <translation>der Ausgabeordner; was darin liegt, gilt als Ausgabe</translation>
+    </message>
+    <message>
+        <source>%1, track %2</source>
+        <translation>%1, Titel %2</translation>
     </message>
 </context>
 <context>
@@ -579,20 +625,44 @@ Ausgabetypen: %1</translation>
         <translation>--%1 nimmt eine positive Zahl bis 768000, wahlweise gefolgt von k</translation>
     </message>
     <message>
-        <source>For portable players and car stereos: names a FAT or exFAT card takes, MP3 tags as ID3v2.3, covers of at most 600 px in JPEG, one value per tag field.</source>
-        <translation>Für tragbare Player und Autoradios: Namen, die eine FAT- oder exFAT-Karte annimmt, MP3-Tags als ID3v2.3, Cover von höchstens 600 px als JPEG, ein Wert je Tag-Feld.</translation>
-    </message>
-    <message>
-        <source>Convert an album with a CUE sheet (beside it or inside a FLAC) whole, not cut into its tracks.</source>
-        <translation>Ein Album mit CUE-Sheet (daneben oder in einer FLAC-Datei) als Ganzes umwandeln, nicht in seine Titel geschnitten.</translation>
-    </message>
-    <message>
         <source>Print the completion script of SHELL (%1) and exit.</source>
         <translation>Das Vervollständigungsskript für SHELL (%1) ausgeben und beenden.</translation>
     </message>
     <message>
         <source>--completion takes one of: %1</source>
         <translation>--completion nimmt einen dieser Werte: %1</translation>
+    </message>
+    <message>
+        <source>Write ReplayGain tags: each output&apos;s track gain and peak, measured from the samples it was converted to, and its album&apos;s (R128_TRACK_GAIN and R128_ALBUM_GAIN in Opus).</source>
+        <translation>ReplayGain-Tags schreiben: Titelpegel und -spitze jeder Ausgabe, gemessen an den Samples, in die sie umgewandelt wurde, und die ihres Albums (R128_TRACK_GAIN und R128_ALBUM_GAIN in Opus).</translation>
+    </message>
+    <message>
+        <source>What makes an album for --replaygain: folder (the inputs of one folder, the default) or tag (the same album and album artist tags).</source>
+        <translation>Was für --replaygain ein Album ist: folder (die Eingaben eines Ordners, die Voreinstellung) oder tag (dieselben Album- und Albuminterpret-Tags).</translation>
+    </message>
+    <message>
+        <source>Bring each output to LUFS integrated loudness (%1 to %2), its true peak at most %3 dBTP, measured in a pass before the conversion.</source>
+        <translation>Jede Ausgabe auf LUFS integrierte Lautheit bringen (%1 bis %2), ihre echte Spitze höchstens %3 dBTP, gemessen in einem Durchgang vor der Umwandlung.</translation>
+    </message>
+    <message>
+        <source>--album-by takes folder or tag</source>
+        <translation>--album-by nimmt folder oder tag</translation>
+    </message>
+    <message>
+        <source>--album-by needs --replaygain</source>
+        <translation>--album-by braucht --replaygain</translation>
+    </message>
+    <message>
+        <source>--normalize takes a loudness from %1 to %2 (LUFS)</source>
+        <translation>--normalize nimmt eine Lautheit von %1 bis %2 (LUFS)</translation>
+    </message>
+    <message>
+        <source>For portable players and car stereos: names a FAT or exFAT card takes, MP3 tags as ID3v2.3, covers of at most 600 px in JPEG, one value per tag field.</source>
+        <translation>Für tragbare Player und Autoradios: Namen, die eine FAT- oder exFAT-Karte annimmt, MP3-Tags als ID3v2.3, Cover von höchstens 600 px als JPEG, ein Wert je Tag-Feld.</translation>
+    </message>
+    <message>
+        <source>Convert an album with a CUE sheet (beside it or inside a FLAC) whole, not cut into its tracks.</source>
+        <translation>Ein Album mit CUE-Sheet (daneben oder in einer FLAC-Datei) als Ganzes umwandeln, nicht in seine Titel geschnitten.</translation>
     </message>
 </context>
 <context>
@@ -611,6 +681,10 @@ Ausgabetypen: %1</translation>
     <message>
         <source>the CUE sheet cannot be read</source>
         <translation>das CUE-Sheet lässt sich nicht lesen</translation>
+    </message>
+    <message>
+        <source>the CUE sheet cannot be read: %1</source>
+        <translation>das CUE-Sheet lässt sich nicht lesen: %1</translation>
     </message>
     <message>
         <source>the CUE sheet holds no track</source>
@@ -636,16 +710,23 @@ Ausgabetypen: %1</translation>
         <source>its length cannot be read, so its CUE sheet cannot cut it</source>
         <translation>ihre Länge lässt sich nicht lesen, daher kann ihr CUE-Sheet sie nicht schneiden</translation>
     </message>
-    <message>
-        <source>the CUE sheet cannot be read: %1</source>
-        <translation>das CUE-Sheet lässt sich nicht lesen: %1</translation>
-    </message>
 </context>
 <context>
     <name>CueTrack</name>
     <message>
         <source>Track %1</source>
         <translation>Titel %1</translation>
+    </message>
+</context>
+<context>
+    <name>FileLoudness</name>
+    <message>
+        <source>it cannot be opened to be measured</source>
+        <translation>sie kann zum Messen nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>decoding it failed</source>
+        <translation>das Dekodieren schlug fehl</translation>
     </message>
 </context>
 <context>
@@ -782,6 +863,36 @@ Ausgabetypen: %1</translation>
     </message>
 </context>
 <context>
+    <name>GainRules</name>
+    <message>
+        <source>no ReplayGain written: it is silent (below %1 LUFS)</source>
+        <translation>kein ReplayGain geschrieben: sie ist still (unter %1 LUFS)</translation>
+    </message>
+    <message>
+        <source>no ReplayGain written: %1</source>
+        <translation>kein ReplayGain geschrieben: %1</translation>
+    </message>
+    <message>
+        <source>album gain dropped: the conversion changed the loudness</source>
+        <translation>Albumpegel entfernt: die Umwandlung hat die Lautheit verändert</translation>
+    </message>
+    <message>
+        <source>gain tags dropped: the conversion changed the loudness</source>
+        <translation>Pegel-Tags entfernt: die Umwandlung hat die Lautheit verändert</translation>
+    </message>
+</context>
+<context>
+    <name>GainTags</name>
+    <message>
+        <source>the file could not be opened for its gain tags</source>
+        <translation>die Datei konnte für ihre Pegel-Tags nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>the gain tags could not be written</source>
+        <translation>die Pegel-Tags konnten nicht geschrieben werden</translation>
+    </message>
+</context>
+<context>
     <name>InputFacts</name>
     <message>
         <source>its header is not one SoX reads</source>
@@ -808,6 +919,99 @@ Ausgabetypen: %1</translation>
     <message>
         <source>its CUE sheet could not be read: the reader ended on it</source>
         <translation>ihr CUE-Sheet ließ sich nicht lesen: das Lesen brach dabei ab</translation>
+    </message>
+</context>
+<context>
+    <name>Loudness</name>
+    <message>
+        <source>normalised with a little less gain than %1 LUFS asks, so that its peaks stay below %2 dBTP</source>
+        <translation>mit etwas weniger Verstärkung normalisiert, als %1 LUFS verlangen, damit ihre Spitzen unter %2 dBTP bleiben</translation>
+    </message>
+    <message>
+        <source>normalised to %1 LUFS with a limiter, which holds its peaks below %2 dBTP</source>
+        <translation>mit einem Begrenzer auf %1 LUFS normalisiert, der ihre Spitzen unter %2 dBTP hält</translation>
+    </message>
+    <message>
+        <source>not normalised: it is silent (below %1 LUFS)</source>
+        <translation>nicht normalisiert: sie ist still (unter %1 LUFS)</translation>
+    </message>
+    <message>
+        <source>its loudness came out at %1 LUFS, not %2: its peaks allow no louder</source>
+        <translation>ihre Lautheit ist %1 LUFS, nicht %2: ihre Spitzen erlauben es nicht lauter</translation>
+    </message>
+    <message>
+        <source>its loudness came out at %1 LUFS, not %2</source>
+        <translation>ihre Lautheit ist %1 LUFS, nicht %2</translation>
+    </message>
+    <message>
+        <source>its true peak reaches %1 dBTP</source>
+        <translation>ihre echte Spitze erreicht %1 dBTP</translation>
+    </message>
+</context>
+<context>
+    <name>LoudnessControls</name>
+    <message>
+        <source>&amp;Write ReplayGain tags</source>
+        <translation>ReplayGain-Tags set&amp;zen</translation>
+    </message>
+    <message>
+        <source>Albums:</source>
+        <translation>Alben:</translation>
+    </message>
+    <message>
+        <source>Normalise to</source>
+        <translation>Normalisieren auf</translation>
+    </message>
+    <message>
+        <source>Write ReplayGain tags</source>
+        <translation>ReplayGain-Tags setzen</translation>
+    </message>
+    <message>
+        <source>Measure each output&apos;s loudness and write its track and album gain and peak as ReplayGain tags (R128 gains in Opus), so that players can play every file and album equally loud</source>
+        <translation>Die Lautheit jeder Ausgabe messen und ihren Titel- und Albumpegel samt Spitze als ReplayGain-Tags schreiben (R128-Pegel in Opus), damit Player jede Datei und jedes Album gleich laut spielen</translation>
+    </message>
+    <message>
+        <source>Albums</source>
+        <translation>Alben</translation>
+    </message>
+    <message>
+        <source>Which files make one album for the album gain</source>
+        <translation>Welche Dateien für den Albumpegel ein Album sind</translation>
+    </message>
+    <message>
+        <source>By folder</source>
+        <translation>Nach Ordner</translation>
+    </message>
+    <message>
+        <source>By album tags</source>
+        <translation>Nach Album-Tags</translation>
+    </message>
+    <message>
+        <source>Normalise</source>
+        <translation>Normalisieren</translation>
+    </message>
+    <message>
+        <source>Bring each output to the same integrated loudness, measured first, with its true peak at most %1 dBTP (a limiter where the gain would clip it)</source>
+        <translation>Jede Ausgabe auf dieselbe integrierte Lautheit bringen, zuerst gemessen, mit einer echten Spitze von höchstens %1 dBTP (ein Begrenzer, wo die Verstärkung sie übersteuern würde)</translation>
+    </message>
+    <message>
+        <source>Normalisation target</source>
+        <translation>Ziel der Normalisierung</translation>
+    </message>
+    <message>
+        <source> LUFS</source>
+        <translation> LUFS</translation>
+    </message>
+</context>
+<context>
+    <name>MeterTee</name>
+    <message>
+        <source>the encoder stopped reading</source>
+        <translation>der Encoder hat aufgehört zu lesen</translation>
+    </message>
+    <message>
+        <source>no samples reached the meter</source>
+        <translation>keine Samples erreichten die Messung</translation>
     </message>
 </context>
 <context>
@@ -1587,6 +1791,10 @@ Ausgabetypen: %1</translation>
         <translation>Nur die Dateien zeigen, die fehlgeschlagen sind, nicht umgewandelt oder mit Warnungen umgewandelt wurden</translation>
     </message>
     <message>
+        <source>Names from ta&amp;gs:</source>
+        <translation>Namens&amp;vorlage:</translation>
+    </message>
+    <message>
         <source>For portable players and car stereos</source>
         <translation>Für tragbare Player und Autoradios</translation>
     </message>
@@ -1601,10 +1809,6 @@ Ausgabetypen: %1</translation>
     <message>
         <source>An album in one file with a CUE sheet (beside it, of the same name, or inside a FLAC) becomes a file per track; off, it is converted whole</source>
         <translation>Ein Album in einer Datei mit CUE-Sheet (gleichnamig daneben oder in einer FLAC-Datei) wird zu einer Datei je Titel; aus, wird es als Ganzes umgewandelt</translation>
-    </message>
-    <message>
-        <source>Names from ta&amp;gs:</source>
-        <translation>Namens&amp;vorlage:</translation>
     </message>
 </context>
 <context>
@@ -1793,10 +1997,6 @@ Ausgabetypen: %1</translation>
         <translation>braucht %1, das nicht installiert ist (Paket %2)</translation>
     </message>
     <message>
-        <source>down-mixed from %1 channels to stereo, the most the output type holds (ITU-R BS.775: centre and surrounds at -3 dB, the LFE left out)</source>
-        <translation>von %1 Kanälen auf Stereo heruntergemischt, mehr fasst der Ausgabetyp nicht (ITU-R BS.775: Mitte und Surround mit -3 dB, ohne LFE)</translation>
-    </message>
-    <message>
         <source>SoX cannot read it (%1), and %2</source>
         <translation>SoX kann sie nicht lesen (%1), und %2</translation>
     </message>
@@ -1811,6 +2011,33 @@ Ausgabetypen: %1</translation>
     <message>
         <source>the output type keeps %1 of the input&apos;s %2 bits per sample</source>
         <translation>der Ausgabetyp behält %1 der %2 Bits pro Sample der Eingabe</translation>
+    </message>
+    <message>
+        <source>its loudness could not be measured: %1</source>
+        <translation>ihre Lautheit konnte nicht gemessen werden: %1</translation>
+    </message>
+    <message>
+        <source>down-mixed from %1 channels to stereo, the most the output type holds (ITU-R BS.775: centre and surrounds at -3 dB, the LFE left out)</source>
+        <translation>von %1 Kanälen auf Stereo heruntergemischt, mehr fasst der Ausgabetyp nicht (ITU-R BS.775: Mitte und Surround mit -3 dB, ohne LFE)</translation>
+    </message>
+</context>
+<context>
+    <name>WavStream</name>
+    <message>
+        <source>the samples on the pipe are not WAV</source>
+        <translation>die Samples in der Pipe sind kein WAV</translation>
+    </message>
+    <message>
+        <source>the WAV on the pipe has no format</source>
+        <translation>das WAV in der Pipe hat kein Format</translation>
+    </message>
+    <message>
+        <source>the WAV header on the pipe is too long</source>
+        <translation>der WAV-Kopf in der Pipe ist zu lang</translation>
+    </message>
+    <message>
+        <source>the samples on the pipe are of an encoding that is not measured</source>
+        <translation>die Samples in der Pipe sind in einer Kodierung, die nicht gemessen wird</translation>
     </message>
 </context>
 <context>
@@ -1849,6 +2076,14 @@ Ausgabetypen: %1</translation>
     <message>
         <source>decoding it took more than %1 s</source>
         <translation>das Dekodieren dauerte länger als %1 s</translation>
+    </message>
+    <message>
+        <source>the conversion could not be started after the measurement</source>
+        <translation>die Umwandlung konnte nach der Messung nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>no ReplayGain written: files of this type hold no tags</source>
+        <translation>kein ReplayGain geschrieben: Dateien dieses Typs haben keine Tags</translation>
     </message>
 </context>
 <context>

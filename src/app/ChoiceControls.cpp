@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ChoiceControls.h"
 
+#include "LoudnessControls.h"
 #include "OptionPopup.h"
 #include "core/OptionWords.h"
 #include "core/Platform.h"
@@ -161,6 +162,8 @@ QStringList ChoiceControls::restore()
         connect(verify, &QAction::toggled, this,
                 [this](bool on) { m_saved(m_settings.setVerifyOutputs(on)); });
     }
+    if (m_outlets.loudness)
+        m_outlets.loudness->restore(m_settings, m_saved);
     return dropped;
 }
 
@@ -314,5 +317,7 @@ Batch::Choices ChoiceControls::batchChoices()
     choices.verifyAll = m_outlets.verifyOutputs && m_outlets.verifyOutputs->isChecked();
     choices.forDevices = m_outlets.forDevicesSwitch && m_outlets.forDevicesSwitch->isChecked();
     choices.splitCue = !m_outlets.splitCueSwitch || m_outlets.splitCueSwitch->isChecked();
+    if (m_outlets.loudness)
+        m_outlets.loudness->addTo(choices);
     return choices;
 }

@@ -5,6 +5,7 @@
 
 class ConsoleSink;
 class DisclosureButton;
+class LoudnessControls;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -50,6 +51,8 @@ struct SoxOutlets {
     QCheckBox *forDevicesSwitch = nullptr;
     // Albums with a CUE sheet cut into their tracks; remembered.
     QCheckBox *splitCueSwitch = nullptr;
+    // ReplayGain, albums and normalisation.
+    LoudnessControls *loudness = nullptr;
     QAction *verifyOutputs = nullptr;
     QProgressBar *progressBar = nullptr;
     QLineEdit *outputPathLine = nullptr;

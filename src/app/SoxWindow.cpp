@@ -7,6 +7,7 @@
 #include "ElidedLabel.h"
 #include "FileTableFilter.h"
 #include "FileTableModel.h"
+#include "LoudnessControls.h"
 #include "OptionPopup.h"
 #include "SoxView.h"
 #include "core/OptionWords.h"
@@ -48,6 +49,7 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     fillPopups();
     addNamePattern();
     showOutputFolderAsADisplay();
+    addLoudnessControls();
     m_ui->inputTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_ui->inputTable->installEventFilter(this);
     m_ui->inputTable->viewport()->installEventFilter(this);
@@ -107,16 +109,24 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     outlets.keepTagsSwitch = m_ui->keepTagsSwitch;
     outlets.forDevicesSwitch = m_ui->forDevicesSwitch;
     outlets.splitCueSwitch = m_ui->splitCueSwitch;
+    outlets.loudness = m_loudness;
     outlets.verifyOutputs = m_ui->actionVerifyOutputs;
     outlets.progressBar = m_ui->progressBar;
     outlets.outputPathLine = m_ui->outputPathLine;
     outlets.changeOutputButton = m_ui->changeOutputButton;
     outlets.textBox = m_console.get();
     outlets.parallelJobs = m_ui->parallelJobs;
-    outlets.batchChoices = {m_ui->inputBox,       m_ui->outputBox,      m_ui->placement,
-                            m_ui->whenTaken,      m_ui->keepTagsSwitch, m_ui->forDevicesSwitch,
-                            m_ui->splitCueSwitch, m_ui->parallelJobs,   m_ui->namePattern,
-                            m_ui->outputPathLine};
+    outlets.batchChoices = {m_ui->inputBox,
+                            m_ui->outputBox,
+                            m_ui->placement,
+                            m_ui->whenTaken,
+                            m_ui->keepTagsSwitch,
+                            m_ui->forDevicesSwitch,
+                            m_ui->splitCueSwitch,
+                            m_ui->parallelJobs,
+                            m_ui->namePattern,
+                            m_ui->outputPathLine,
+                            m_loudness};
     outlets.inputOptionsToggle = m_ui->inputOptionsToggle;
     outlets.inputOptions = m_ui->inputBox;
     outlets.listSplitter = m_ui->listSplitter;
@@ -192,6 +202,20 @@ void SoxWindow::showOutputFolderAsADisplay()
     QPalette palette = folder->palette();
     palette.setBrush(QPalette::Base, palette.brush(QPalette::Window));
     folder->setPalette(palette);
+}
+
+void SoxWindow::addLoudnessControls()
+{
+    // Under the output format's pop-ups, in the tab order after them.
+    m_loudness = new LoudnessControls(m_ui->outputBox);
+    m_ui->outputLayout->addWidget(m_loudness, 3, 0, 1, 4);
+    QWidget *previous = m_ui->quality;
+    for (const char *name :
+         {"replayGainSwitch", "albumGrouping", "normalizeSwitch", "normalizeTarget"}) {
+        QWidget *next = m_loudness->findChild<QWidget *>(QLatin1String(name));
+        setTabOrder(previous, next);
+        previous = next;
+    }
 }
 
 void SoxWindow::connectActions()

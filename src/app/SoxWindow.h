@@ -12,6 +12,7 @@ class Console;
 class Dialogs;
 class FileTableFilter;
 class FileTableModel;
+class LoudnessControls;
 class Platform;
 class QKeyEvent;
 class SoxView;
@@ -50,6 +51,7 @@ private:
     void fillPopups();
     void addNamePattern();
     void showOutputFolderAsADisplay();
+    void addLoudnessControls();
     void connectActions();
     void syncActions();
 
@@ -64,4 +66,5 @@ private:
     Platform &m_platform;
     // What installing a missing decoder or encoder would add, for the status bar.
     QString m_missingPrograms;
+    LoudnessControls *m_loudness = nullptr;
 };

@@ -169,6 +169,9 @@ void CliBatch::start()
     choices.slotCount = m_options.jobs;
     // Only a terminal shows the time left; the lengths also put the longest first.
     choices.timeLeft = m_terminal;
+    choices.replayGain = m_options.replayGain;
+    choices.albumsByTags = m_options.albumsByTags;
+    choices.normalizeTo = m_options.normalizeTo;
     m_batch = std::make_unique<Batch>(m_platform, *m_console, *this, std::move(*files),
                                       std::move(choices));
     connect(m_batch.get(), &Batch::planned, this, &CliBatch::planned);

@@ -3,6 +3,7 @@
 
 #include "Completion.h"
 #include "core/AudioFiles.h"
+#include "core/Loudness.h"
 #include "core/OptionWords.h"
 #include "core/Pipeline.h"
 #include "core/Settings.h"
@@ -226,17 +227,38 @@ ParsedOptions parseOptions(const QStringList &arguments)
         CliText::tr("Convert only shard K of N: N runs over the same inputs, on one machine or "
                     "many, share them out without overlap."),
         QStringLiteral("K/N")));
+    const CliOption replayGain(QCommandLineOption(
+        QStringLiteral("replaygain"),
+        CliText::tr("Write ReplayGain tags: each output's track gain and peak, measured from the "
+                    "samples it was converted to, and its album's (R128_TRACK_GAIN and "
+                    "R128_ALBUM_GAIN in Opus).")));
+    const CliOption albumBy(
+        QCommandLineOption(QStringLiteral("album-by"),
+                           CliText::tr("What makes an album for --replaygain: folder (the inputs "
+                                       "of one folder, the default) or tag (the same album and "
+                                       "album artist tags)."),
+                           QStringLiteral("WHAT"), QStringLiteral("folder")),
+        Value::Words, {QStringLiteral("folder"), QStringLiteral("tag")});
+    const CliOption normalize(QCommandLineOption(
+        QStringLiteral("normalize"),
+        CliText::tr("Bring each output to LUFS integrated loudness (%1 to %2), its true peak at "
+                    "most %3 dBTP, measured in a pass before the conversion.")
+            .arg(Loudness::lowestTarget)
+            .arg(Loudness::highestTarget)
+            .arg(Loudness::truePeakCeiling),
+        QStringLiteral("LUFS")));
     const CliOption completion(
         QCommandLineOption(QStringLiteral("completion"),
                            CliText::tr("Print the completion script of SHELL (%1) and exit.")
                                .arg(Completion::shells().join(QStringLiteral(", "))),
                            QStringLiteral("SHELL")),
         Value::Words, Completion::shells());
-    const QList<CliOption> all{
-        help,      version,       names,     output,     type,    encoding,  bits,    rate,
-        inputType, inputEncoding, inputBits, inputRate,  volume,  channels,  quality, keep,
-        beside,    existing,      noTags,    jobs,       verbose, dryRun,    json,    verify,
-        filesFrom, null,          shard,     forDevices, noCue,   completion};
+    const QList<CliOption> all{help,       version,  names,     output,        type,      encoding,
+                               bits,       rate,     inputType, inputEncoding, inputBits, inputRate,
+                               volume,     channels, quality,   keep,          beside,    existing,
+                               noTags,     jobs,     verbose,   dryRun,        json,      verify,
+                               filesFrom,  null,     shard,     replayGain,    albumBy,   normalize,
+                               forDevices, noCue,    completion};
     // The help options are in the parser already.
     for (const CliOption &option : all.mid(2))
         parser.addOption(option);
@@ -379,6 +401,30 @@ ParsedOptions parseOptions(const QStringList &arguments)
     if (!number || options.jobs < 1) {
         error = CliText::tr("--jobs takes a positive number");
         return parsed;
+    }
+    options.replayGain = parser.isSet(replayGain);
+    if (parser.isSet(albumBy)) {
+        const QString grouping = parser.value(albumBy);
+        if (grouping != QLatin1String("folder") && grouping != QLatin1String("tag")) {
+            error = CliText::tr("--album-by takes folder or tag");
+            return parsed;
+        }
+        if (!options.replayGain) {
+            error = CliText::tr("--album-by needs --replaygain");
+            return parsed;
+        }
+        options.albumsByTags = grouping == QLatin1String("tag");
+    }
+    if (parser.isSet(normalize)) {
+        bool read = false;
+        const double target = parser.value(normalize).toDouble(&read);
+        if (!read || target < Loudness::lowestTarget || target > Loudness::highestTarget) {
+            error = CliText::tr("--normalize takes a loudness from %1 to %2 (LUFS)")
+                        .arg(Loudness::lowestTarget)
+                        .arg(Loudness::highestTarget);
+            return parsed;
+        }
+        options.normalizeTo = target;
     }
     options.verbose = parser.isSet(verbose);
     options.dryRun = parser.isSet(dryRun);

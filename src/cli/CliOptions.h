@@ -38,6 +38,11 @@ struct CliOptions {
     // Only the inputs that fall to shard number shard (1 to shards).
     int shard = 1;
     int shards = 1;
+    // ReplayGain tags, with albums made of the inputs of one folder or by their tags.
+    bool replayGain = false;
+    bool albumsByTags = false;
+    // The integrated loudness every output is brought to, in LUFS.
+    std::optional<double> normalizeTo;
 };
 
 // One option of the command line with what a shell may offer for its value. The parser and the

@@ -201,7 +201,9 @@ void Batch::readTags()
     for (const int index : std::as_const(m_jobFiles))
         if (!m_files.at(index).track)
             tagged << index;
-    if (m_choices.placement != OutputNaming::Placement::NamedFromTags || tagged.isEmpty()) {
+    if ((m_choices.placement != OutputNaming::Placement::NamedFromTags &&
+         !(m_choices.replayGain && m_choices.albumsByTags)) ||
+        tagged.isEmpty()) {
         name({});
         return;
     }
@@ -219,23 +221,27 @@ void Batch::name(const QList<TagNaming::Fields> &tags)
     QSet<QString> every;
     for (const BatchFile &file : std::as_const(m_files))
         every.insert(file.input);
-    // tags: those of the files that are no tracks, in order.
+    // The fields of each job: a track's from its sheet, the others' as read, in order.
+    QList<TagNaming::Fields> fields;
+    fields.reserve(m_jobFiles.size());
     qsizetype nextTags = 0;
-    QStringList wanted;
-    wanted.reserve(m_jobFiles.size());
     for (const int index : std::as_const(m_jobFiles)) {
         const BatchFile &file = m_files.at(index);
+        fields << (file.track ? file.track->fields() : tags.value(nextTags++));
+    }
+    QStringList wanted;
+    wanted.reserve(m_jobFiles.size());
+    for (qsizetype i = 0; i < m_jobFiles.size(); ++i) {
+        const BatchFile &file = m_files.at(m_jobFiles.at(i));
         if (m_choices.placement == OutputNaming::Placement::NamedFromTags)
-            wanted << OutputNaming::namedOutputs(
-                          {file.input},
-                          {file.track ? file.track->fields() : tags.value(nextTags++)},
-                          m_choices.outputFolder, m_choices.namePattern, m_choices.outputTypeTitle,
-                          m_choices.forDevices)
+            wanted << OutputNaming::namedOutputs({file.input}, {fields.at(i)},
+                                                 m_choices.outputFolder, m_choices.namePattern,
+                                                 m_choices.outputTypeTitle, m_choices.forDevices)
                           .constFirst();
         else if (file.track)
             wanted << OutputNaming::trackOutput(file.input, file.root, m_choices.outputFolder,
                                                 m_choices.placement, m_choices.outputTypeTitle,
-                                                file.track->fields(), m_choices.forDevices);
+                                                fields.at(i), m_choices.forDevices);
         else
             wanted << OutputNaming::wantedOutputs({file.input}, {file.root}, m_choices.outputFolder,
                                                   m_choices.placement, m_choices.outputTypeTitle,
@@ -245,9 +251,14 @@ void Batch::name(const QList<TagNaming::Fields> &tags)
     const QList<OutputNaming::Resolved> resolved =
         OutputNaming::resolve(wanted, every, m_choices.whenTaken, NativePath::exists);
     QList<int> converted;
+    const AlbumGain::Grouping grouping =
+        m_choices.albumsByTags ? AlbumGain::Grouping::Tags : AlbumGain::Grouping::Folder;
     for (qsizetype i = 0; i < m_jobFiles.size(); ++i) {
         BatchFile &file = m_files[m_jobFiles.at(i)];
         const OutputNaming::Resolved &named = resolved.at(i);
+        const QString album = m_choices.replayGain
+                                  ? AlbumGain::albumOf(file.input, fields.at(i), grouping)
+                                  : QString();
         file.output = named.output;
         file.replaces = named.replaces;
         file.wasAnInput = named.wasAnInput;
@@ -256,8 +267,11 @@ void Batch::name(const QList<TagNaming::Fields> &tags)
         if (named.skip) {
             file.state = FileState::Skipped;
             file.reason = tr("%1 exists").arg(named.output);
+            if (!album.isEmpty())
+                m_absentTracks.append({album, file.input.section(QLatin1Char('/'), -1)});
         } else {
             converted << m_jobFiles.at(i);
+            m_albumOfJob << album;
         }
     }
     m_jobFiles = converted;
@@ -302,7 +316,9 @@ void Batch::run()
     m_run = std::make_unique<BatchRun>(
         m_platform, m_console, m_client, std::move(jobs),
         BatchRun::Command{m_choices.inputOptions, m_choices.outputOptions, m_choices.niceIncrement,
-                          m_choices.keepTags, m_choices.verifyAll, m_choices.forDevices},
+                          m_choices.keepTags, m_choices.verifyAll, m_choices.replayGain,
+                          m_choices.normalizeTo, m_albumOfJob, m_absentTracks,
+                          m_choices.forDevices},
         m_choices.slotCount);
     connect(m_run.get(), &BatchRun::jobStarted, this, &Batch::jobStarted);
     connect(m_run.get(), &BatchRun::jobProgress, this, &Batch::jobProgress);

@@ -88,6 +88,11 @@ public:
         // The lengths of the inputs are read while the first files convert, for the time left
         // (they also put the longest first where several convert at once).
         bool timeLeft = true;
+        // ReplayGain tags, for each output and its album (the inputs of one folder, or by their
+        // album tags, read first); the loudness each output is normalised to.
+        bool replayGain = false;
+        bool albumsByTags = false;
+        std::optional<double> normalizeTo;
     };
 
     enum class Phase {
@@ -136,7 +141,7 @@ public:
 
     // Cuts each album with a CUE sheet into its tracks (they take its place, with its key; one
     // whose sheet is broken fails), names every output, after reading the tags where they name
-    // them; planned() follows, at once or once the sheets and tags are read.
+    // them (or make the albums); planned() follows, at once or once the sheets and tags are read.
     void plan();
     // The face's key of a file, where it gave a track of an album a row of its own.
     void setKey(qsizetype index, quint64 key);
@@ -202,9 +207,12 @@ private:
     QHash<quint64, int> m_byKey;
     const Choices m_choices;
     Phase m_phase = Phase::Idle;
-    // The files that go to a conversion, by job.
+    // The files that go to a conversion, by job; with ReplayGain, the album of each, and the
+    // files of those albums that do not go.
     QList<int> m_jobFiles;
     std::unique_ptr<InputSheets> m_sheets;
+    QStringList m_albumOfJob;
+    QList<AlbumGain::Absent> m_absentTracks;
     std::unique_ptr<InputTags> m_tags;
     std::unique_ptr<BatchRun> m_run;
     std::unique_ptr<InputDurations> m_durations;

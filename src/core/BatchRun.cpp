@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BatchRun.h"
 
+#include "AlbumTagWriter.h"
 #include "BlockConsole.h"
 #include "NativePath.h"
 #include "Pipeline.h"
@@ -97,6 +98,15 @@ BatchRun::BatchRun(Platform &platform, ConsoleSink &console, const TaskClient &c
     if (count > 1)
         largestFirst(m_order.begin(), m_order.end(), 0.5,
                      [this](int job) { return double(m_jobs.at(job).size); });
+    if (m_command.replayGain && !m_command.albums.isEmpty()) {
+        m_albums = std::make_unique<AlbumGain>(m_command.albums, m_command.absentTracks);
+        m_albumWriter = std::make_unique<AlbumTagWriter>(platform);
+        connect(m_albumWriter.get(), &AlbumTagWriter::written, this,
+                [this](int album, const QStringList &errors) {
+                    tellAlbum(m_writingAlbums.take(album), errors);
+                    fill();
+                });
+    }
     m_grace.setSingleShot(true);
     m_grace.setInterval(TaskWrap::terminateGraceMs);
     connect(&m_grace, &QTimer::timeout, this, &BatchRun::killRemaining);
@@ -231,6 +241,8 @@ void BatchRun::startJob(Slot &slot, bool queued)
     order.decoderProgram = m_decoderProgram;
     order.encoderProgram = m_encoderProgram;
     order.probeProgram = m_probeProgram;
+    order.replayGain = m_command.replayGain;
+    order.normalizeTo = m_command.normalizeTo;
     if (queued) {
         slot.queued = job;
         slot.wrap->queueTask(std::move(order));
@@ -321,7 +333,7 @@ void BatchRun::placed(Slot &slot, const WorkerProtocol::JobRecord &record)
             warning.replace(staged, known);
     }
     --m_active;
-    endJob(job, end);
+    endJob(job, end, &record);
 }
 
 void BatchRun::conversionEnded(int job)
@@ -332,11 +344,51 @@ void BatchRun::conversionEnded(int job)
         emit progressChanged(percent(m_conversionsEnded, m_jobs.size()));
 }
 
-void BatchRun::endJob(int job, const JobEnd &end)
+void BatchRun::endJob(int job, const JobEnd &end, const WorkerProtocol::JobRecord *record)
 {
+    if (m_albums && m_albums->inAlbum(job)) {
+        AlbumGain::Track track;
+        track.job = job;
+        track.converted = end.result == Result::Converted;
+        track.name = NativePath::display(m_jobs.at(job).input.section(QLatin1Char('/'), -1));
+        if (record && track.converted) {
+            track.loudness = record->loudness;
+            track.output.path = record->placedAt;
+            track.output.outputType = m_outputType;
+            track.output.device = record->placedDevice;
+            track.output.inode = record->placedInode;
+        }
+        m_heldEnds.insert(job, end);
+        if (const std::optional<AlbumGain::Album> album = m_albums->ended(track)) {
+            if (album->writes.isEmpty() || isStopping()) {
+                tellAlbum(*album, {});
+            } else {
+                m_writingAlbums.insert(album->id, *album);
+                m_albumWriter->write(album->id, album->writes);
+            }
+        }
+        fill();
+        return;
+    }
     ++m_ended;
     emit jobEnded(job, end);
     fill();
+}
+
+void BatchRun::tellAlbum(const AlbumGain::Album &album, const QStringList &errors)
+{
+    for (const int job : album.jobs) {
+        JobEnd end = m_heldEnds.take(job);
+        const qsizetype written = album.writtenJobs.indexOf(job);
+        if (end.result == Result::Converted) {
+            if (!album.warning.isEmpty())
+                end.warnings << album.warning;
+            else if (written >= 0 && !errors.value(written).isEmpty())
+                end.warnings << tr("album gain not written: %1").arg(errors.at(written));
+        }
+        ++m_ended;
+        emit jobEnded(job, end);
+    }
 }
 
 void BatchRun::cancel()
@@ -369,8 +421,18 @@ void BatchRun::killRemaining()
 
 void BatchRun::finish()
 {
-    if (!isRunning())
+    if (!isRunning() || m_tellingAlbums)
         return;
+    // Albums whose other tracks a stop left unconverted end as they are; those being written
+    // are waited for.
+    if (m_albums) {
+        m_tellingAlbums = true;
+        for (const AlbumGain::Album &album : m_albums->unfinished())
+            tellAlbum(album, {});
+        m_tellingAlbums = false;
+        if (m_albumWriter->busy())
+            return;
+    }
     m_phase = Phase::Finished;
     m_grace.stop();
     emit finished();

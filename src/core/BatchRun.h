@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "AlbumGain.h"
 #include "CueTrack.h"
 #include "TaskWrap.h"
 #include "Verdict.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -14,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+class AlbumTagWriter;
 class ConsoleSink;
 class Platform;
 class TaskClient;
@@ -50,6 +53,9 @@ struct BatchJob {
 // it was on; a job whose conversion it had only just started runs again in the new worker that
 // takes its place.
 //
+// With ReplayGain and albums, a track's end is told once its album is complete and its album's
+// gain is written into its output (or known not to be, with a warning why).
+//
 // With one slot the jobs start in list order. With more they start longest first, so that a long
 // file at the end of the list does not run alone while the other slots idle: by size at first,
 // then, once setLengths() tells, by the length of their audio.
@@ -67,6 +73,14 @@ public:
         bool keepTags = false;
         // Every output is decoded in full before it takes its name.
         bool verifyAll = false;
+        // Loudness: ReplayGain tags for every output (and its album), and a target each output
+        // is normalised to.
+        bool replayGain = false;
+        std::optional<double> normalizeTo{};
+        // With ReplayGain, the album of each job (AlbumGain::albumOf), empty for no albums, and
+        // the files of those albums left out of the batch.
+        QStringList albums{};
+        QList<AlbumGain::Absent> absentTracks{};
         // Tags as portable players and car stereos read them.
         bool forDevices = false;
     };
@@ -161,7 +175,11 @@ private:
     void placed(Slot &slot, const WorkerProtocol::JobRecord &record);
     // A conversion's child ended, or a job ended without one: the progress moves.
     void conversionEnded(int job);
-    void endJob(int job, const JobEnd &end);
+    // A job ended; a track of an album waits for its album. record: what its worker found.
+    void endJob(int job, const JobEnd &end, const WorkerProtocol::JobRecord *record = nullptr);
+    // Tells the ends of an album's tracks, with why its gain was not written where it was not:
+    // the album's reason, or each output's error.
+    void tellAlbum(const AlbumGain::Album &album, const QStringList &errors);
     void stop(StopReason reason);
     void killRemaining();
     void finish();
@@ -195,4 +213,11 @@ private:
     // A job failed writing: every output from now on is decoded in full.
     bool m_troubled = false;
     bool m_sweepHeard = false;
+    // The albums, their tracks' ends held until each album is complete, and the albums whose
+    // gains are being written.
+    std::unique_ptr<AlbumGain> m_albums;
+    std::unique_ptr<AlbumTagWriter> m_albumWriter;
+    QHash<int, JobEnd> m_heldEnds;
+    QHash<int, AlbumGain::Album> m_writingAlbums;
+    bool m_tellingAlbums = false;
 };

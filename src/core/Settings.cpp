@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Settings.h"
 
+#include "Loudness.h"
 #include "OptionWords.h"
 #include "Platform.h"
 #include "TagNaming.h"
@@ -73,6 +74,18 @@ bool isPattern(const QString &text)
     return TagNaming::patternProblem(text).isEmpty();
 }
 
+bool isAlbumGrouping(const QString &text)
+{
+    return text == QLatin1String("folder") || text == QLatin1String("tag");
+}
+
+bool isTarget(const QString &text)
+{
+    bool number = false;
+    const double target = text.toDouble(&number);
+    return number && target >= Loudness::lowestTarget && target <= Loudness::highestTarget;
+}
+
 } // namespace
 
 const TextSetting Settings::inputType{QStringLiteral("inputType"), {}};
@@ -95,6 +108,12 @@ const SwitchSetting Settings::inputRateOn{QStringLiteral("inputRateOn"), false};
 const SwitchSetting Settings::outputRateOn{QStringLiteral("outputRateOn"), false};
 const SwitchSetting Settings::inputOptionsShown{QStringLiteral("inputOptionsShown"), false};
 const SwitchSetting Settings::verbose{QStringLiteral("verbose"), false};
+const SwitchSetting Settings::replayGain{QStringLiteral("replayGain"), false};
+const SwitchSetting Settings::normalize{QStringLiteral("normalize"), false};
+const TextSetting Settings::albumBy{QStringLiteral("albumBy"), QStringLiteral("folder"),
+                                    isAlbumGrouping};
+const TextSetting Settings::normalizeTarget{QStringLiteral("normalizeTarget"),
+                                            QStringLiteral("-16"), isTarget};
 const SwitchSetting Settings::forDevices{QStringLiteral("forDevices"), false};
 const SwitchSetting Settings::splitCue{QStringLiteral("splitCue"), true};
 

@@ -76,6 +76,10 @@ public:
         outputEncoding, outputSize, outputRate, channels, placement, whenTaken, volume, namePattern,
         listSplitter, listColumns;
     static const SwitchSetting inputRateOn, outputRateOn, inputOptionsShown, verbose;
+    // ReplayGain tags ("replayGain", off), albums by "folder" or "tag" ("albumBy"), and
+    // normalisation ("normalize", off) to a target in LUFS ("normalizeTarget", -16).
+    static const SwitchSetting replayGain, normalize;
+    static const TextSetting albumBy, normalizeTarget;
     // Outputs for portable players and car stereos: names a FAT card takes, ID3v2.3, small JPEG
     // covers, one value per tag field.
     static const SwitchSetting forDevices;

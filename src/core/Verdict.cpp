@@ -120,6 +120,8 @@ Decided decide(const WorkerProtocol::JobRecord &record)
         return {Result::NotStarted, record.lastLine, {}};
     if (const QString failure = chainFailure(record); !failure.isEmpty())
         return failed(failure);
+    if (!record.loudnessFailure.isEmpty())
+        return failed(tr("its loudness could not be measured: %1").arg(record.loudnessFailure));
     if (!record.outputExists)
         return failed(tr("the output file was not written"));
     if (record.inputChanged)
@@ -156,7 +158,7 @@ Decided decide(const WorkerProtocol::JobRecord &record)
         converted.warnings << tr("the output type keeps %1 of the input's %2 bits per sample")
                                   .arg(record.outputBits)
                                   .arg(record.inputBits);
-    converted.warnings << record.warnings << record.tagWarnings;
+    converted.warnings << record.warnings << record.tagWarnings << record.loudnessWarnings;
     if (!record.tagProblem.isEmpty())
         converted.warnings << tr("tags not copied: %1").arg(record.tagProblem);
     return converted;
@@ -170,7 +172,14 @@ bool showsWriteTrouble(const WorkerProtocol::JobRecord &record)
            line.contains(QLatin1String("File too large")) ||
            line.contains(QLatin1String("write"), Qt::CaseInsensitive) ||
            !record.tagWriteError.isEmpty() || !record.syncError.isEmpty() ||
-           !record.damage.isEmpty();
+           !record.damage.isEmpty() ||
+           std::any_of(record.stages.cbegin(), record.stages.cend(), [](const StageRecord &stage) {
+               // What writes the output, where sox does not.
+               return stage.role == StageRecord::Role::Encoder &&
+                      (stage.lastLine.contains(QLatin1String("No space left")) ||
+                       stage.lastLine.contains(QLatin1String("Input/output error")) ||
+                       stage.lastLine.contains(QLatin1String("File too large")));
+           });
 }
 
 } // namespace Verdict

@@ -65,7 +65,17 @@ template <typename Order, typename Visit> void fields(Order &o, Visit &&visit)
     visit(o.id, o.soxProgram, o.inputOptions, o.outputOptions, o.verbose, o.input, o.output,
           o.numberedFrom, o.number, o.replace, o.inputType, o.outputType, o.keepTags, o.verifyAll,
           o.niceIncrement, o.checkMilliseconds, o.decoderProgram, o.encoderProgram, o.probeProgram,
-          o.forDevices, o.track);
+          o.replayGain, o.normalizeTo, o.forDevices, o.track);
+}
+
+template <typename Loudness, typename Visit> void loudnessFields(Loudness &l, Visit &&visit)
+{
+    visit(l.measured, l.integrated, l.samplePeak, l.truePeak, l.blocks, l.problem);
+}
+
+template <typename Album, typename Visit> void albumFields(Album &a, Visit &&visit)
+{
+    visit(a.path, a.outputType, a.device, a.inode, a.gain, a.peak);
 }
 
 template <typename Stage, typename Visit> void stageFields(Stage &s, Visit &&visit)
@@ -79,7 +89,8 @@ template <typename Record, typename Visit> void recordFields(Record &r, Visit &&
           r.stages, r.soxRefusal, r.started, r.stopRequested, r.exitStatus, r.failLine, r.warnings,
           r.lastLine, r.outputExists, r.outputSize, r.inputChanged, r.inputSeconds, r.outputSeconds,
           r.statedSeconds, r.inputBits, r.outputBits, r.damage, r.tagProblem, r.tagWriteError,
-          r.tagsDamaged, r.tagWarnings, r.syncError, r.moveAttempted, r.placedAt, r.moveError,
+          r.tagsDamaged, r.tagWarnings, r.loudness, r.loudnessWarnings, r.loudnessFailure,
+          r.syncError, r.moveAttempted, r.placedAt, r.moveError, r.placedDevice, r.placedInode,
           r.staged, r.tail, r.leftOut, r.workerLost, r.downMixedFrom);
 }
 
@@ -116,6 +127,30 @@ QDataStream &operator<<(QDataStream &stream, const StageRecord &stage)
 QDataStream &operator>>(QDataStream &stream, StageRecord &stage)
 {
     stageFields(stage, reader(stream));
+    return stream;
+}
+
+QDataStream &operator<<(QDataStream &stream, const LoudnessRecord &loudness)
+{
+    loudnessFields(loudness, writer(stream));
+    return stream;
+}
+
+QDataStream &operator>>(QDataStream &stream, LoudnessRecord &loudness)
+{
+    loudnessFields(loudness, reader(stream));
+    return stream;
+}
+
+QDataStream &operator<<(QDataStream &stream, const AlbumTagOrder &order)
+{
+    albumFields(order, writer(stream));
+    return stream;
+}
+
+QDataStream &operator>>(QDataStream &stream, AlbumTagOrder &order)
+{
+    albumFields(order, reader(stream));
     return stream;
 }
 

@@ -20,30 +20,32 @@ namespace WorkerProtocol
 {
 
 // Raised with every change of a frame's payload or of a struct's field list below.
-constexpr qint32 protocolVersion = 5;
+constexpr qint32 protocolVersion = 6;
 
 enum class Kind : quint8 {
     // Both ways, first.
     Hello = 0, // protocolVersion (qint32)
     // Broker to worker.
-    Job = 1,     // a JobOrder: convert one file; a worker holds at most two
-    Stop = 2,    // end every job held: SIGTERM to its sox, the queued one never starts
-    Kill = 3,    // SIGKILL to the sox of every job held
-    Sweep = 4,   // folders (QList<QByteArray>): remove staging files no process holds
-    Lengths = 5, // paths (QList<QByteArray>) with their types (QStringList): audio lengths
-    Finish = 6,  // no more jobs are coming: outputs are placed at once, not gathered for a flush
-    Tags = 7,    // paths (QList<QByteArray>) with their types (QStringList): the naming tags
-    Sheets = 9,  // paths (QList<QByteArray>) with their types (QStringList): their CUE sheets
+    Job = 1,       // a JobOrder: convert one file; a worker holds at most two
+    Stop = 2,      // end every job held: SIGTERM to its sox, the queued one never starts
+    Kill = 3,      // SIGKILL to the sox of every job held
+    Sweep = 4,     // folders (QList<QByteArray>): remove staging files no process holds
+    Lengths = 5,   // paths (QList<QByteArray>) with their types (QStringList): audio lengths
+    Finish = 6,    // no more jobs are coming: outputs are placed at once, not gathered for a flush
+    Tags = 7,      // paths (QList<QByteArray>) with their types (QStringList): the naming tags
+    AlbumTags = 8, // QList<AlbumTagOrder>: an album's gain written into its placed outputs
+    Sheets = 9,    // paths (QList<QByteArray>) with their types (QStringList): their CUE sheets
     // Worker to broker.
-    Started = 65,   // job id, sox's process id, the staged path
-    Output = 66,    // job id, bytes sox printed (only the first outputBudget of each job)
-    Progress = 67,  // job id, how far sox has read its input (double, 0 to 1)
-    Exited = 71,    // a JobRecord as far as sox goes: its status and output; the check follows
-    Ended = 68,     // the complete JobRecord, once the output is in place or gone
-    Swept = 69,     // how many staging files were removed (qint32)
-    Length = 70,    // index of the first path, seconds of each (QList<double>, negative unknown)
-    TagsRead = 72,  // index of the path, its naming tags (QStringList in namingTagKeys' order)
-    SheetRead = 74, // index of the path, what its CUE sheet makes of it (an AlbumSheet)
+    Started = 65,  // job id, sox's process id, the staged path
+    Output = 66,   // job id, bytes sox printed (only the first outputBudget of each job)
+    Progress = 67, // job id, how far sox has read its input (double, 0 to 1)
+    Exited = 71,   // a JobRecord as far as sox goes: its status and output; the check follows
+    Ended = 68,    // the complete JobRecord, once the output is in place or gone
+    Swept = 69,    // how many staging files were removed (qint32)
+    Length = 70,   // index of the first path, seconds of each (QList<double>, negative unknown)
+    TagsRead = 72, // index of the path, its naming tags (QStringList in namingTagKeys' order)
+    AlbumTagsWritten = 73, // index of the order, why it was not written (empty when it was)
+    SheetRead = 74,        // index of the path, what its CUE sheet makes of it (an AlbumSheet)
 };
 
 // The tags an output can be named from, by their TagLib property names, in the order a TagsRead
@@ -132,6 +134,11 @@ struct JobOrder {
     QByteArray encoderProgram;
     // The decoder's companion that describes a stream (ffprobe); empty where it is not there.
     QByteArray probeProgram;
+    // The samples the conversion produces are measured for the output's ReplayGain tags.
+    bool replayGain = false;
+    // Each output's integrated loudness is brought to this many LUFS, by a pass that measures
+    // first.
+    std::optional<double> normalizeTo;
     // Tags as portable players and car stereos read them: ID3v2.3, covers of at most 600 px in
     // JPEG, one value per text field.
     bool forDevices = false;
@@ -154,6 +161,25 @@ struct StageRecord {
 
 QDataStream &operator<<(QDataStream &stream, const StageRecord &stage);
 QDataStream &operator>>(QDataStream &stream, StageRecord &stage);
+
+// The loudness of the samples a conversion produced, as EBU R 128 measures it.
+struct LoudnessRecord {
+    // The samples were measured to their end.
+    bool measured = false;
+    // Integrated loudness in LUFS; nothing where every block is below the absolute gate.
+    std::optional<double> integrated;
+    // Linear, 1.0 full scale.
+    double samplePeak = 0;
+    std::optional<double> truePeak;
+    // The mean squares of the gating blocks above the absolute gate: an album's loudness is
+    // gated over the blocks of all its tracks.
+    QList<float> blocks;
+    // Why nothing was measured.
+    QString problem;
+};
+
+QDataStream &operator<<(QDataStream &stream, const LoudnessRecord &loudness);
+QDataStream &operator>>(QDataStream &stream, LoudnessRecord &loudness);
 
 // Everything the worker found of one job, complete: what the verdict is decided from.
 struct JobRecord {
@@ -201,10 +227,19 @@ struct JobRecord {
     // The output reads differently after its tags were written.
     bool tagsDamaged = false;
     QStringList tagWarnings;
+    // What was measured of the output's samples, and what the gain tags and the normalisation
+    // have to say (a silent file, a limiter applied, carried gain tags dropped).
+    LoudnessRecord loudness;
+    QStringList loudnessWarnings;
+    // A file to normalise could not be measured: why (the file fails).
+    QString loudnessFailure;
     QString syncError;
     bool moveAttempted = false;
     QByteArray placedAt;
     QString moveError;
+    // The placed file, that a later write of its album's tags finds the very file placed.
+    quint64 placedDevice = 0;
+    quint64 placedInode = 0;
     QByteArray staged;
     // The end of sox's output beyond what was sent as it came, and how many bytes between were
     // left out.
@@ -219,5 +254,20 @@ struct JobRecord {
 
 QDataStream &operator<<(QDataStream &stream, const JobRecord &record);
 QDataStream &operator>>(QDataStream &stream, JobRecord &record);
+
+// One placed output that gets its album's gain and peak.
+struct AlbumTagOrder {
+    QByteArray path;
+    // As the job's order had it, with the output's name: the type its tags are written as.
+    QString outputType;
+    quint64 device = 0;
+    quint64 inode = 0;
+    // ReplayGain's terms: dB to -18 LUFS, the peak linear; no gain for an album that is silent.
+    std::optional<double> gain;
+    double peak = 0;
+};
+
+QDataStream &operator<<(QDataStream &stream, const AlbumTagOrder &order);
+QDataStream &operator>>(QDataStream &stream, AlbumTagOrder &order);
 
 } // namespace WorkerProtocol

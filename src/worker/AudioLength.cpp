@@ -2,6 +2,7 @@
 #include "AudioLength.h"
 
 #include "FlacCheck.h"
+#include "LoudnessMeter.h"
 #include "WorkerClock.h"
 #include "core/NativePath.h"
 #include "core/Verdict.h"
@@ -291,6 +292,46 @@ QString decodeProblem(const QByteArray &path, const QString &type,
                 .arg(*headerSeconds, 0, 'f', 2);
     }
     return {};
+}
+
+WorkerProtocol::LoudnessRecord loudness(const QByteArray &path, const QString &type, bool truePeak)
+{
+    WorkerProtocol::LoudnessRecord record;
+    sox_format_t *format = nullptr;
+    {
+        const std::lock_guard lock(libsoxLock());
+        prepare();
+        format = openRead(path, type, false);
+    }
+    if (!format) {
+        record.problem =
+            QCoreApplication::translate("AudioLength", "it cannot be opened to be measured");
+        return record;
+    }
+    const int channels = std::max(1, int(format->signal.channels));
+    LoudnessMeter meter(int(format->signal.channels), int(format->signal.rate + 0.5), 0, truePeak);
+    std::vector<sox_sample_t> buffer(std::size_t(channels) * 16 * 1024);
+    std::vector<float> samples(buffer.size());
+    for (;;) {
+        size_t got = 0;
+        {
+            const std::lock_guard lock(libsoxLock());
+            got = sox_read(format, buffer.data(), buffer.size());
+        }
+        if (got == 0)
+            break;
+        for (size_t i = 0; i < got; ++i)
+            samples[i] = float(double(buffer[i]) / 2147483648.0);
+        meter.add(samples.data(), got / std::size_t(channels));
+    }
+    const std::lock_guard lock(libsoxLock());
+    const int error = format->sox_errno;
+    sox_close(format);
+    record = meter.result();
+    record.measured = meter.valid() && (error == 0 || error == SOX_EOF);
+    if (!record.measured)
+        record.problem = QCoreApplication::translate("AudioLength", "decoding it failed");
+    return record;
 }
 
 } // namespace AudioLength

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/Pipeline.h"
+#include "core/WorkerProtocol.h"
 
 #include <QByteArray>
 #include <QString>
@@ -69,6 +70,10 @@ std::optional<double> measure(const QByteArray &path, const QString &type, int m
 // else what is wrong.
 QString decodeProblem(const QByteArray &path, const QString &type,
                       std::optional<double> headerSeconds);
+
+// The loudness of the whole file, decoded (see LoudnessMeter); measured is false, with the
+// reason, where it could not be decoded to its end.
+WorkerProtocol::LoudnessRecord loudness(const QByteArray &path, const QString &type, bool truePeak);
 
 // The word without a leading ".", in lower case.
 QString bareType(const QString &type);

@@ -3,6 +3,7 @@
 
 #include "AudioLength.h"
 #include "DirectInput.h"
+#include "FileLoudness.h"
 #include "SafeLinks.h"
 #include "Staging.h"
 #include "TagFile.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -64,18 +66,6 @@ pid_t ConversionJob::soxPid() const
     if (sox)
         return sox->child.pid();
     return stages.empty() ? 0 : stages.front()->child.pid();
-}
-
-std::optional<double> ConversionJob::fraction() const
-{
-    std::optional<double> read = progress ? progress->fraction() : std::nullopt;
-    if (!read || !order.track || order.track->albumLength <= 0)
-        return read;
-    const CueTrack &track = *order.track;
-    const double length = double(track.albumLength);
-    const double from = double(track.start) / length;
-    const double to = track.end < 0 ? 1.0 : double(track.end) / length;
-    return to > from ? std::clamp((*read - from) / (to - from), 0.0, 1.0) : read;
 }
 
 void ConversionJob::release()
@@ -131,6 +121,7 @@ bool ConversionJob::launch(SafeLinks &safeLinks)
     }
     stagedFd = staged.fd;
     record.staged = staged.path;
+    pass = order.normalizeTo ? Pass::Measure : Pass::Convert;
     if (!startChain(safeLinks))
         return false;
     record.started = true;
@@ -144,9 +135,11 @@ void ConversionJob::planChain()
     const QByteArray held = input->heldPath();
     const QString type = AudioLength::typeOf(order.inputType, order.input);
     const int limit = Pipeline::channelLimit(order.outputType);
-    // A CUE track is sox's to cut, and a length sox is told to read past is not the encoder's.
+    // A CUE track is sox's to cut, samples measured are sox's to write, and a length sox is told
+    // to read past is not the encoder's.
     const bool mayGoDirect =
-        !facts.decoded && !order.track && !facts.ignoreLength && !facts.lengthDoubted &&
+        !facts.decoded && !order.track && !order.replayGain && !order.normalizeTo &&
+        !facts.ignoreLength && !facts.lengthDoubted &&
         Pipeline::directInputTypes(encoder).contains(type) &&
         Pipeline::mayLeaveSoxOut(encoder, order.inputOptions, order.outputOptions, order.verbose);
     if (held.isEmpty() || (!mayGoDirect && limit == 0))
@@ -190,73 +183,111 @@ ChainStage *ConversionJob::addStage(std::optional<StageRecord::Role> role,
     return stages.back().get();
 }
 
+bool ConversionJob::metered() const
+{
+    if (pass != Pass::Convert)
+        return true;
+    // A lossy output (sox's Ogg, lame's MP3) is measured as it was written, not on the way.
+    return (order.replayGain || order.normalizeTo) &&
+           !Loudness::measuredFromOutput(AudioLength::typeOf(order.outputType, order.output));
+}
+
+bool ConversionJob::soxPipes() const
+{
+    return !direct && (encoder != Pipeline::Encoder::None || metered());
+}
+
 bool ConversionJob::startChain(SafeLinks &safeLinks)
 {
     const QByteArray inputPath = safeLinks.forSox(order.input, links);
     const QByteArray outputPath = safeLinks.forSox(record.staged, links);
     const QByteArray pipe("-");
+    const bool measuring = metered();
+    const bool converting = pass == Pass::Convert;
     ChainStage *decoder =
         facts.decoded ? addStage(StageRecord::Role::Decoder, order.decoderProgram) : nullptr;
     sox = direct ? nullptr : addStage(std::nullopt, order.soxProgram);
-    ChainStage *encoderStage = encoder != Pipeline::Encoder::None
-                                   ? addStage(StageRecord::Role::Encoder, order.encoderProgram)
-                                   : nullptr;
+    // After the meter: the encoder of the type, or for a type of sox's own a second sox that
+    // writes it from the WAV the first one measured; nothing in a pass that only measures.
+    ChainStage *encoderStage = nullptr;
+    writer = nullptr;
+    if (converting && encoder != Pipeline::Encoder::None)
+        encoderStage = addStage(StageRecord::Role::Encoder, order.encoderProgram);
+    else if (converting && measuring)
+        encoderStage = writer = addStage(StageRecord::Role::Encoder, order.soxProgram);
+    const bool piped = soxPipes();
     // The sox vector, with "-t wav -" on each side that is a pipe, and the encoder's pipe of
-    // samples it takes; a CUE track cut out of its album to the sample (by the decoder, where
-    // there is one), then the down-mix.
-    QList<QByteArray> soxWords;
-    if (sox) {
-        QStringList inputOptions =
-            decoder ? Pipeline::pipedInputOptions(order.inputOptions) : order.inputOptions;
-        if (facts.ignoreLength && !inputOptions.contains(QStringLiteral("--ignore-length")))
-            inputOptions.prepend(QStringLiteral("--ignore-length"));
-        const Pipeline::Samples carried =
-            decoder ? Pipeline::decodedSamples(facts.samples) : facts.samples;
-        QStringList outputOptions =
-            encoderStage
-                ? Pipeline::pipedOutputOptions(order.outputOptions,
-                                               Pipeline::encodedSamples(encoder, carried))
-                : Pipeline::soxOutputOptions(AudioLength::typeOf(order.outputType, order.output),
-                                             order.outputOptions, facts.encoding);
-        if (!downMix.isEmpty())
-            outputOptions = Pipeline::downMixOptions(outputOptions);
-        QStringList effects;
-        if (const std::optional<CueTrack> &track = order.track; track && !decoder) {
-            effects << QStringLiteral("trim") << QString::number(track->start) + QLatin1Char('s');
-            if (track->end >= 0)
-                effects << QString::number(track->end - track->start) + QLatin1Char('s');
-        }
-        effects << downMix;
-        const QStringList arguments = SoxCommand::argumentVector(
-            order.verbose, inputOptions, NativePath::decode(decoder ? pipe : inputPath),
-            outputOptions, NativePath::decode(encoderStage ? pipe : outputPath), effects);
-        soxWords.reserve(arguments.size());
-        for (const QString &argument : arguments)
-            soxWords << NativePath::encode(argument);
+    // samples it takes; a normalising pass's effects after it.
+    QStringList inputOptions =
+        decoder ? Pipeline::pipedInputOptions(order.inputOptions) : order.inputOptions;
+    if (facts.ignoreLength && !inputOptions.contains(QStringLiteral("--ignore-length")))
+        inputOptions.prepend(QStringLiteral("--ignore-length"));
+    const Pipeline::Samples carried =
+        decoder ? Pipeline::decodedSamples(facts.samples) : facts.samples;
+    const QStringList soxOwn = Pipeline::soxOutputOptions(
+        AudioLength::typeOf(order.outputType, order.output), order.outputOptions, facts.encoding);
+    // To the encoder, the samples it takes; to the meter and the second sox, the samples the
+    // type would get, as integers or floats the meter reads.
+    QStringList outputOptions =
+        !piped ? soxOwn
+        : encoder != Pipeline::Encoder::None
+            ? Pipeline::pipedOutputOptions(order.outputOptions,
+                                           Pipeline::encodedSamples(encoder, carried))
+            : Pipeline::pipedOutputOptions(soxOwn, carried);
+    if (!downMix.isEmpty())
+        outputOptions = Pipeline::downMixOptions(outputOptions);
+    // A CUE track cut out of its album to the sample (by the decoder, where there is one), the
+    // down-mix, then a normalising pass's effects.
+    QStringList effects;
+    if (const std::optional<CueTrack> &track = order.track; track && !decoder) {
+        effects << QStringLiteral("trim") << QString::number(track->start) + QLatin1Char('s');
+        if (track->end >= 0)
+            effects << QString::number(track->end - track->start) + QLatin1Char('s');
     }
+    effects << downMix;
+    if (order.normalizeTo && pass != Pass::Measure)
+        effects << Loudness::soxEffects(plan);
+    const QStringList arguments = SoxCommand::argumentVector(
+        order.verbose, inputOptions, NativePath::decode(decoder ? pipe : inputPath), outputOptions,
+        NativePath::decode(piped ? pipe : outputPath), effects);
+    const auto words = [](const QStringList &strings) {
+        QList<QByteArray> bytes;
+        bytes.reserve(strings.size());
+        for (const QString &word : strings)
+            bytes << NativePath::encode(word);
+        return bytes;
+    };
 
-    // The pipes between the stages; each end is closed here once its stage has it.
+    // The pipes between the stages, sox's output through the meter where it measures; each end
+    // is closed here once its stage (or the meter) has it.
     int intoSox[2] = {-1, -1};
     int fromSox[2] = {-1, -1};
+    int fromMeter[2] = {-1, -1};
     const auto closeAll = [&] {
-        for (int fd : {intoSox[0], intoSox[1], fromSox[0], fromSox[1]})
-            if (fd >= 0)
-                ::close(fd);
-        intoSox[0] = intoSox[1] = fromSox[0] = fromSox[1] = -1;
+        for (int *fd :
+             {&intoSox[0], &intoSox[1], &fromSox[0], &fromSox[1], &fromMeter[0], &fromMeter[1]})
+            if (*fd >= 0)
+                ::close(std::exchange(*fd, -1));
     };
-    if ((decoder && pipe2(intoSox, O_CLOEXEC) != 0) ||
-        (encoderStage && sox && pipe2(fromSox, O_CLOEXEC) != 0)) {
+    if ((decoder && pipe2(intoSox, O_CLOEXEC) != 0) || (piped && pipe2(fromSox, O_CLOEXEC) != 0) ||
+        (measuring && encoderStage && pipe2(fromMeter, O_CLOEXEC) != 0)) {
         record.startErrno = errno;
         closeAll();
         return false;
     }
+    // The meter takes what sox writes a megabyte at a time: a wake-up for each 64 KB would cost
+    // more than the measuring. Where the system allows less, the pipes stay as they are.
+    if (measuring)
+        for (const int fd : {fromSox[1], fromMeter[1]})
+            if (fd >= 0)
+                fcntl(fd, F_SETPIPE_SZ, 1024 * 1024);
     pid_t group = 0;
-    const auto started = [this, &group](ChainStage &stage, const QList<QByteArray> &words,
+    const auto started = [this, &group](ChainStage &stage, const QList<QByteArray> &vector,
                                         ChildPlumbing plumbing) {
         plumbing.group = group;
-        const int error = stage.child.start(stage.program, words, order.niceIncrement, plumbing);
+        const int error = stage.child.start(stage.program, vector, order.niceIncrement, plumbing);
         if (error != 0) {
-            if (stage.role)
+            if (stage.role && &stage != writer)
                 record.missingProgram = stage.name;
             else
                 record.startErrno = error;
@@ -283,24 +314,126 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
         }
     }
     if (sox) {
-        const bool soxStarted = started(*sox, soxWords, {intoSox[0], fromSox[1], 0});
+        const bool soxStarted = started(*sox, words(arguments), {intoSox[0], fromSox[1], 0});
         ::close(std::exchange(fromSox[1], -1));
         if (!soxStarted) {
             closeAll();
             return false;
         }
     }
+    // What reads sox's output: the meter, or the encoder itself.
+    const int encoderInput = measuring ? fromMeter[0] : fromSox[0];
     if (encoderStage) {
-        const bool ok =
-            started(*encoderStage,
-                    Pipeline::encoderArguments(encoder, Pipeline::qualityWord(order.outputOptions),
-                                               sox ? pipe : inputPath, outputPath),
-                    {fromSox[0], -1, 0});
+        const QList<QByteArray> encoderWords =
+            writer
+                ? words(SoxCommand::argumentVector(order.verbose, Pipeline::pipedInputOptions({}),
+                                                   NativePath::decode(pipe), soxOwn,
+                                                   NativePath::decode(outputPath)))
+                : Pipeline::encoderArguments(encoder, Pipeline::qualityWord(order.outputOptions),
+                                             sox ? pipe : inputPath, outputPath);
+        const bool ok = started(*encoderStage, encoderWords, {encoderInput, -1, 0});
         if (!ok) {
             closeAll();
             return false;
         }
     }
+    if (measuring) {
+        // A normalised file's true peak is what is held below the ceiling; a plain gain moves
+        // it by the gain alone, so only a limiter's pass has to look.
+        const bool truePeak = order.normalizeTo &&
+                              (pass == Pass::Measure || plan.kind == Loudness::Plan::Kind::Limited);
+        meter = std::make_unique<MeterTee>(std::exchange(fromSox[0], -1),
+                                           std::exchange(fromMeter[1], -1), truePeak);
+    }
     closeAll();
     return true;
+}
+
+bool ConversionJob::startNextPass(SafeLinks &safeLinks)
+{
+    WorkerProtocol::LoudnessRecord measured =
+        meter ? meter->finish() : WorkerProtocol::LoudnessRecord();
+    meter.reset();
+    // The meter's input ends with sox's, whatever ended it: only a chain that ended well
+    // measured the whole of it.
+    const bool whole = std::all_of(stages.cbegin(), stages.cend(),
+                                   [](const auto &stage) { return stage->status == 0; }) &&
+                       (!sox || sox->output->failLine().isEmpty()) && !record.stopRequested;
+    measured.measured = measured.measured && whole;
+    if (pass == Pass::Convert) {
+        record.loudness = measured;
+        return whole && order.normalizeTo && convertAgain(safeLinks);
+    }
+    if (!whole)
+        return false;
+    if (!measured.measured) {
+        record.loudnessFailure = measured.problem;
+        return false;
+    }
+    const double target = *order.normalizeTo;
+    if (pass == Pass::Measure) {
+        plan = Loudness::plan(measured.integrated,
+                              Loudness::decibelsOf(measured.truePeak.value_or(measured.samplePeak)),
+                              target);
+        pass = plan.kind == Loudness::Plan::Kind::Limited ? Pass::TryLimit : Pass::Convert;
+    } else if (measured.integrated && !Loudness::onTarget(*measured.integrated, target)) {
+        plan = Loudness::corrected(plan, *measured.integrated, target);
+        // A few tries, each only measured; the last aim is converted with.
+        if (++limiterTries >= maximumLimiterTries)
+            pass = Pass::Convert;
+    } else {
+        pass = Pass::Convert;
+    }
+    return restart(safeLinks);
+}
+
+bool ConversionJob::convertAgain(SafeLinks &safeLinks)
+{
+    const QString type = AudioLength::typeOf(order.outputType, order.output);
+    if (corrected || !Loudness::measuredFromOutput(type) ||
+        plan.kind == Loudness::Plan::Kind::Silent)
+        return false;
+    // A lossy encoder moves the level by tenths of a dB: what it wrote is what counts, and it is
+    // written once more where that missed the target.
+    record.loudness =
+        FileLoudness::measure("/proc/self/fd/" + QByteArray::number(stagedFd), type, false);
+    const double target = *order.normalizeTo;
+    if (!record.loudness.measured || !record.loudness.integrated ||
+        std::abs(*record.loudness.integrated - target) <= Loudness::encoderSlack)
+        return false;
+    corrected = true;
+    plan = Loudness::corrected(plan, *record.loudness.integrated, target);
+    // What is measured is the output written again.
+    record.loudness = {};
+    return restart(safeLinks);
+}
+
+bool ConversionJob::restart(SafeLinks &safeLinks)
+{
+    stages.clear();
+    sox = writer = nullptr;
+    if (!startChain(safeLinks)) {
+        record.loudnessFailure = QCoreApplication::translate(
+            "Worker", "the conversion could not be started after the measurement");
+        return false;
+    }
+    progress = std::make_unique<ReadProgress>(stages.front()->child.pid(), order.input);
+    return true;
+}
+
+std::optional<double> ConversionJob::fraction() const
+{
+    std::optional<double> read = progress ? progress->fraction() : std::nullopt;
+    if (read && order.track && order.track->albumLength > 0) {
+        const CueTrack &track = *order.track;
+        const double length = double(track.albumLength);
+        const double from = double(track.start) / length;
+        const double to = track.end < 0 ? 1.0 : double(track.end) / length;
+        if (to > from)
+            read = std::clamp((*read - from) / (to - from), 0.0, 1.0);
+    }
+    if (!read || !order.normalizeTo)
+        return read;
+    // Measuring reads the input once, converting once more.
+    return pass == Pass::Convert ? 0.5 + *read / 2 : *read / 2;
 }

@@ -2,10 +2,12 @@
 #pragma once
 
 #include "InputFacts.h"
+#include "MeterTee.h"
 #include "ReadProgress.h"
 #include "SoxChild.h"
 #include "SoxInput.h"
 #include "SoxOutput.h"
+#include "core/Loudness.h"
 #include "core/Pipeline.h"
 #include "core/WorkerProtocol.h"
 
@@ -42,6 +44,9 @@ struct ChainStage {
 // open, the staging file, and the chain of programs that makes the output.
 struct ConversionJob {
     enum class State { Queued, Running, Done };
+    // A normalised file is measured first (and, where a limiter is needed, measured again with
+    // it) before it is converted; every other file is converted at once.
+    enum class Pass { Measure, TryLimit, Convert };
 
     explicit ConversionJob(WorkerProtocol::JobOrder given);
     ~ConversionJob();
@@ -55,14 +60,21 @@ struct ConversionJob {
     // record says why).
     bool launch(SafeLinks &links);
 
+    // Every stage of the chain has exited: false when that was the conversion; otherwise the
+    // chain of the next pass has started (or failed to, which its record says, and the job ends
+    // with that).
+    bool startNextPass(SafeLinks &links);
+    // How far the job is, 0 to 1, with its passes; of a CUE track, how far in the track's part
+    // of its album.
+    std::optional<double> fraction() const;
+    // sox writes WAV to a pipe, not the output itself.
+    bool soxPipes() const;
+
     // Every stage of the chain is in one process group.
     void signal(int number) const;
     bool allExited() const;
     // sox's, or the first stage's where sox is left out.
     pid_t soxPid() const;
-    // How far the chain is, 0 to 1: how far it read its input, or of a CUE track, of the
-    // track's part of it.
-    std::optional<double> fraction() const;
     // Removes what was made for the job's sake: its links, and its staging file unless the
     // output took its name.
     void release();
@@ -72,10 +84,24 @@ struct ConversionJob {
     State state = State::Queued;
     std::unique_ptr<SoxInput> input;
     int stagedFd = -1;
+    // Between sox and what comes after it, where the samples are measured. Before the stages,
+    // so that they are gone, and its pipes with them, by the time it ends.
+    std::unique_ptr<MeterTee> meter;
     // In the chain's order; sox alone where it reads and writes the types itself.
     std::vector<std::unique_ptr<ChainStage>> stages;
     // Null where the encoder reads the input itself.
     ChainStage *sox = nullptr;
+    // The second sox that writes a type of sox's own, where the samples are measured between
+    // the two; nothing otherwise.
+    ChainStage *writer = nullptr;
+    Pass pass = Pass::Convert;
+    // What the normalisation does, once measured; whether it was corrected after a lossy
+    // encoder missed its target.
+    Loudness::Plan plan;
+    bool corrected = false;
+    // Passes that measured a limiter's plan off the target, up to a few.
+    int limiterTries = 0;
+    static constexpr int maximumLimiterTries = 3;
     std::unique_ptr<ReadProgress> progress;
     // A type sox cannot write, made by the encoder behind it.
     Pipeline::Encoder encoder = Pipeline::Encoder::None;
@@ -93,8 +119,16 @@ private:
     // whether the encoder can read it without sox.
     void planChain();
     // Starts sox, with the decoder in front and the encoder behind it where the job needs
-    // them, all in one process group; false when any of them could not be started.
+    // them, and the meter between, all in one process group; false when any of them could not
+    // be started.
     bool startChain(SafeLinks &safeLinks);
+    // The samples are measured in this pass.
+    bool metered() const;
+    // After a normalised conversion to a lossy type of sox's own: measures what it wrote and
+    // starts the conversion once more, with the gain corrected, where that missed the target.
+    bool convertAgain(SafeLinks &safeLinks);
+    // The chain of the next pass, in place of the one that ended.
+    bool restart(SafeLinks &safeLinks);
     ChainStage *addStage(std::optional<WorkerProtocol::StageRecord::Role> role,
                          const QByteArray &program);
 };

@@ -4,15 +4,19 @@
 #include "AudioLength.h"
 #include "BoundedRun.h"
 #include "ConversionJob.h"
+#include "FileLoudness.h"
+#include "GainTags.h"
 #include "TagCopy.h"
 #include "TagFile.h"
 #include "WorkerClock.h"
+#include "core/Loudness.h"
 #include "core/Pipeline.h"
 #include "core/Verdict.h"
 
 #include <QCoreApplication>
 #include <cerrno>
 #include <cmath>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -85,15 +89,71 @@ void measureInput(const ConversionJob &job, const QByteArray &input, JobRecord &
         record.statedSeconds = facts.statedSeconds;
 }
 
+// The gain tags the output gets (see GainRules), and what the normalisation has to say; true
+// when the output was written to.
+bool writeGains(ConversionJob &job, const QByteArray &staged, const QString &outputType,
+                const QString &inputType, bool carriedGains,
+                const std::function<int()> &inputChannels, int outputChannels)
+{
+    const JobOrder &order = job.order;
+    JobRecord &record = job.record;
+    // A lossy output (sox's Ogg, lame's MP3) is measured as it was written, decoded; its true
+    // peak is held where the samples were made, not looked for again in what the encoder made of
+    // them.
+    if ((order.replayGain || order.normalizeTo) && Loudness::measuredFromOutput(outputType) &&
+        !record.loudness.measured)
+        record.loudness = FileLoudness::measure(staged, outputType, false);
+    if (order.normalizeTo)
+        record.loudnessWarnings << Loudness::normalizeReport(job.plan, *order.normalizeTo,
+                                                             record.loudness);
+    const bool changed =
+        order.normalizeTo.has_value() ||
+        Loudness::changesLoudness(order.inputOptions, inputChannels(), outputChannels);
+    // Without Keep tags sox may still have copied an input's gains; they are looked at where
+    // they could lie.
+    const bool wanted = order.replayGain || carriedGains || (!order.keepTags && changed);
+    if (!wanted)
+        return false;
+    if (!GainTags::holdsGains(outputType)) {
+        if (order.replayGain)
+            record.loudnessWarnings << QCoreApplication::translate(
+                "Worker", "no ReplayGain written: files of this type hold no tags");
+        return false;
+    }
+    QStringList warnings;
+    const GainTags::Written written = GainTags::rewrite(
+        staged, outputType, inputType == QLatin1String("opus"), [&](const GainRules::Gains &held) {
+            const GainRules::Decided decided =
+                GainRules::decide(held, record.loudness, order.replayGain, changed);
+            warnings = decided.warnings;
+            return decided.gains;
+        });
+    record.loudnessWarnings << warnings;
+    if (!written.writeError.isEmpty())
+        record.tagWriteError = written.writeError;
+    else if (!written.problem.isEmpty())
+        record.loudnessWarnings << written.problem;
+    return written.wrote && written.writeError.isEmpty();
+}
+
 } // namespace
 
 namespace OutputCheck
 {
 
+QString tagType(const QString &outputType, const QByteArray &output)
+{
+    // An encoder's output is read as the container it made ("m4a").
+    return Pipeline::encoderFor(outputType) != Pipeline::Encoder::None
+               ? Pipeline::extensionFor(outputType)
+               : AudioLength::typeOf(outputType, output);
+}
+
 void check(ConversionJob &job, std::atomic_bool &troubled)
 {
     JobRecord &record = job.record;
-    if (record.exitStatus != 0 || !record.failLine.isEmpty() || record.stopRequested)
+    if (record.exitStatus != 0 || !record.failLine.isEmpty() || record.stopRequested ||
+        !record.loudnessFailure.isEmpty())
         return;
     // A parse that runs away ends this process, and the broker fails the file for it.
     WorkerClock::armTimeLimit(job.order.checkMilliseconds);
@@ -118,17 +178,17 @@ void check(ConversionJob &job, std::atomic_bool &troubled)
     const QByteArray staged = held(job.stagedFd);
     // An encoder's output is read as the container it made ("m4a"), and so is a decoded input.
     const bool encoded = job.encoder != Pipeline::Encoder::None;
-    const QString outputType = encoded
-                                   ? Pipeline::extensionFor(job.order.outputType)
-                                   : AudioLength::typeOf(job.order.outputType, job.order.output);
+    const QString outputType = tagType(job.order.outputType, job.order.output);
     const QString inputType = AudioLength::typeOf(job.order.inputType, job.order.input);
     // libsox reads neither; TagLib tells their lengths from their headers.
     const auto readHeader = [&](const QByteArray &path, const QString &type, qint64 size,
                                 bool byTagLib) {
         if (!byTagLib)
             return AudioLength::read(path, type, size);
+        const TagFile::Properties properties = TagFile::properties(path, type);
         AudioLength::Header told;
-        told.seconds = TagFile::seconds(path, type);
+        told.seconds = properties.seconds;
+        told.channels = properties.channels;
         told.compressed = true;
         return told;
     };
@@ -151,6 +211,8 @@ void check(ConversionJob &job, std::atomic_bool &troubled)
                                     : header.losslessBits;
         }
     }
+    bool tagsWritten = false;
+    bool carriedGains = false;
     if (mayGoOn() && job.order.keepTags && !input.isEmpty()) {
         const TagCopy::Copied copied = TagCopy::copy(
             input, inputType, staged, outputType, job.order.forDevices,
@@ -158,19 +220,28 @@ void check(ConversionJob &job, std::atomic_bool &troubled)
         record.tagProblem = copied.problem;
         record.tagWriteError = copied.writeError;
         record.tagWarnings = copied.warnings;
-        if (copied.wrote && copied.writeError.isEmpty()) {
-            // The header must tell the same length as before: a tag written over the audio would
-            // not go unnoticed.
-            record.outputSize = fstat(job.stagedFd, &info) == 0 ? qint64(info.st_size) : 0;
-            const AudioLength::Header after =
-                readHeader(staged, outputType, record.outputSize, encoded);
-            // An output of no audio has none a tag could damage, and libsox's reading of an MP3
-            // without a frame of audio depends on the bytes before it.
-            record.tagsDamaged =
-                header.seconds && *header.seconds > Verdict::toleranceSeconds &&
-                (!after.seconds || std::abs(*after.seconds - *header.seconds) > 0.001);
-            record.damage = after.damage;
-        }
+        tagsWritten = copied.wrote && copied.writeError.isEmpty();
+        carriedGains = copied.carriedGains;
+    }
+    // The input's channels are read only where a change of them is a question.
+    const auto inputChannels = [&] {
+        return input.isEmpty() ? 0 : readHeader(input, inputType, 0, job.facts.decoded).channels;
+    };
+    if (mayGoOn())
+        tagsWritten = writeGains(job, staged, outputType, inputType, carriedGains, inputChannels,
+                                 header.channels) ||
+                      tagsWritten;
+    if (tagsWritten) {
+        // The header must tell the same length as before: a tag written over the audio would
+        // not go unnoticed.
+        record.outputSize = fstat(job.stagedFd, &info) == 0 ? qint64(info.st_size) : 0;
+        const AudioLength::Header after =
+            readHeader(staged, outputType, record.outputSize, encoded);
+        // An output of no audio has none a tag could damage, and libsox's reading of an MP3
+        // without a frame of audio depends on the bytes before it.
+        record.tagsDamaged = header.seconds && *header.seconds > Verdict::toleranceSeconds &&
+                             (!after.seconds || std::abs(*after.seconds - *header.seconds) > 0.001);
+        record.damage = after.damage;
     }
     struct statvfs space;
     if (fstatvfs(job.stagedFd, &space) == 0 &&

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
+#include <QString>
 #include <atomic>
 
 struct ConversionJob;
@@ -13,5 +15,9 @@ namespace OutputCheck
 {
 
 void check(ConversionJob &job, std::atomic_bool &troubled);
+
+// The type an output's tags are read and written as: the container an encoder made ("m4a"),
+// else sox's type of the output.
+QString tagType(const QString &outputType, const QByteArray &output);
 
 } // namespace OutputCheck

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -136,6 +137,10 @@ void Placer::placeAll()
         record.moveAttempted = true;
         record.placedAt = moved.path;
         record.moveError = moved.error;
+        if (struct stat placed; !moved.path.isEmpty() && fstat(job->stagedFd, &placed) == 0) {
+            record.placedDevice = quint64(placed.st_dev);
+            record.placedInode = quint64(placed.st_ino);
+        }
         if (!moved.path.isEmpty())
             folders.insert(NativePath::folderOf(moved.path));
     }

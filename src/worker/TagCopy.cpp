@@ -6,11 +6,13 @@
 #include "DeviceCover.h"
 #include "TagFile.h"
 #include "TagRules.h"
+#include "core/Loudness.h"
 #include "core/NativePath.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 #include <aifffile.h>
+#include <algorithm>
 #include <attachedpictureframe.h>
 #include <cstring>
 #include <flacfile.h>
@@ -291,6 +293,11 @@ Copied copy(const QByteArray &input, const QString &inputType, const QByteArray 
             {}};
     Copied copied;
     copied.wrote = true;
+    copied.carriedGains = std::any_of(
+        Loudness::gainKeys().cbegin(), Loudness::gainKeys().cend(), [&](const QString &key) {
+            return properties.contains(
+                TagLib::String(key.toUtf8().constData(), TagLib::String::UTF8));
+        });
     // The length sox noted in the output (ID3's TLEN) is the output's own, and what libsox reads
     // an MP3's length from; a length the input carried is no business of the output's.
     TagLib::PropertyMap merged = properties;

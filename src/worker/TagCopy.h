@@ -27,6 +27,8 @@ struct Copied {
     QString writeError;
     // What was left out (a picture too big for the container).
     QStringList warnings;
+    // The input's tags held gains (ReplayGain's or Opus's), copied as they were.
+    bool carriedGains = false;
 };
 
 // Copies from input, read as inputType, to output, written as outputType; each file is opened

@@ -71,16 +71,22 @@ std::unique_ptr<TagLib::File> open(CachedFileStream &stream, const QString &type
     return nullptr;
 }
 
-std::optional<double> seconds(const QByteArray &path, const QString &type)
+Properties properties(const QByteArray &path, const QString &type)
 {
     CachedFileStream stream(path, true);
     const std::unique_ptr<TagLib::File> file = open(stream, type, true);
     if (!file || !file->isValid() || !file->audioProperties())
-        return std::nullopt;
-    const int milliseconds = file->audioProperties()->lengthInMilliseconds();
-    if (milliseconds <= 0)
-        return std::nullopt;
-    return milliseconds / 1000.0;
+        return {};
+    Properties read;
+    read.channels = std::max(0, file->audioProperties()->channels());
+    if (const int milliseconds = file->audioProperties()->lengthInMilliseconds(); milliseconds > 0)
+        read.seconds = milliseconds / 1000.0;
+    return read;
+}
+
+std::optional<double> seconds(const QByteArray &path, const QString &type)
+{
+    return properties(path, type).seconds;
 }
 
 QStringList values(const QByteArray &path, const QString &type, const QStringList &keys)

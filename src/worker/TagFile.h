@@ -21,6 +21,12 @@ std::unique_ptr<TagLib::File> open(CachedFileStream &stream, const QString &type
 
 // The audio length as the header tells it, quickly: for the time left, not for a verdict.
 std::optional<double> seconds(const QByteArray &path, const QString &type);
+// The length and the number of channels (0 where not told), from one read of the header.
+struct Properties {
+    std::optional<double> seconds;
+    int channels = 0;
+};
+Properties properties(const QByteArray &path, const QString &type);
 
 // The first value of each property named (TagLib's names, "TITLE"); empty where there is none.
 QStringList values(const QByteArray &path, const QString &type, const QStringList &keys);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Worker.h"
 
+#include "AlbumTags.h"
 #include "ConversionJob.h"
 #include "InputReaders.h"
 #include "Placer.h"
@@ -188,6 +189,9 @@ void Worker::handle(Kind kind, const QByteArray &payload)
     case Kind::Sheets:
         InputReaders::sheets(payload, reply);
         break;
+    case Kind::AlbumTags:
+        AlbumTags::write(payload, reply);
+        break;
     default:
         break;
     }
@@ -242,36 +246,51 @@ void Worker::readChild(ChainStage &stage, quint64 id, bool toTheEnd)
 
 void Worker::childExited()
 {
+    ConversionJob &front = *m_jobs.front();
+    for (const auto &stage : front.stages) {
+        readChild(*stage, front.order.id, true);
+        stage->child.closeOutput();
+    }
+    // A pass that measured is followed by the one that converts, in the same chain's place.
+    if (front.startNextPass(m_links)) {
+        m_lastProgress = WorkerClock::now();
+        return;
+    }
     std::unique_ptr<ConversionJob> ended = std::move(m_jobs.front());
     m_jobs.pop_front();
     JobRecord &record = ended->record;
-    for (const auto &stage : ended->stages) {
-        readChild(*stage, record.id, true);
-        stage->child.closeOutput();
-        if (!stage->role)
-            continue;
-        record.stages.append({*stage->role, stage->name, stage->status, stage->output->lastLine()});
-    }
+    for (const auto &stage : ended->stages)
+        if (stage->role)
+            record.stages.append(
+                {*stage->role, stage->name, stage->status, stage->output->lastLine()});
     // Where the encoder read the input itself, sox said nothing.
     if (const ChainStage *sox = ended->sox) {
         record.exitStatus = sox->status;
         record.failLine = sox->output->failLine();
         record.warnings = sox->output->warnings();
-        // The encoder reads the WAV on its pipe to its end, whatever length its header states;
-        // the decoder's floating-point WAV has the short form of its header. Neither is the
-        // input's.
-        if (ended->encoder != Pipeline::Encoder::None)
-            record.warnings.removeIf([](const QString &warning) {
-                return warning.contains(QLatin1String("header will be wrong since can't seek"));
-            });
-        if (ended->facts.decoded)
-            record.warnings.removeIf([](const QString &warning) {
-                return warning.contains(QLatin1String("wave header missing extended part of fmt"));
-            });
         record.lastLine = sox->output->lastLine();
         record.tail = sox->output->tail();
         record.leftOut = sox->output->leftOut();
     }
+    // Where a second sox writes the type, what it says of the output is sox's word on it too:
+    // its failure counts as sox's own (it may exit 0 on a full disk), unless the first one's is
+    // only that the second had gone.
+    if (const ChainStage *writer = ended->writer) {
+        record.warnings << writer->output->warnings();
+        if (!writer->output->failLine().isEmpty() &&
+            (record.failLine.isEmpty() || record.failLine.contains(QLatin1String("Broken pipe"))))
+            record.failLine = writer->output->failLine();
+    }
+    // What reads the WAV on sox's pipe reads it to its end, whatever length its header states; the
+    // decoder's floating-point WAV has the short form of its header. Neither is the input's.
+    if (ended->soxPipes())
+        record.warnings.removeIf([](const QString &warning) {
+            return warning.contains(QLatin1String("header will be wrong since can't seek"));
+        });
+    if (ended->facts.decoded)
+        record.warnings.removeIf([](const QString &warning) {
+            return warning.contains(QLatin1String("wave header missing extended part of fmt"));
+        });
     // The helpers' ends follow sox's, each under its name.
     for (const auto &stage : ended->stages)
         if (stage->role) {

@@ -10,14 +10,21 @@
 #                                (DISCNUMBER) and TPE1 (ARTIST, each value given)
 #   tags.py read FILE [PICTURE]  prints what it finds as one JSON object; the first picture's
 #                                bytes go to PICTURE where that is given
+#   tags.py gains FILE           prints its gain tags by the names the type keeps them under
+#                                (and an Opus file's header gain in dB) as one JSON object
+#   tags.py setgains FILE K=V... sets tags as a tagger would (Vorbis comments, ID3 TXXX)
+#   tags.py headergain FILE DB   sets an Opus file's header output gain
 import base64
+import io
 import json
+import struct
 import sys
 
 import mutagen
 from mutagen.flac import Picture
-from mutagen.id3 import APIC, ID3, TALB, TCON, TDRC, TIT2, TPE1, TPOS, TRCK
+from mutagen.id3 import APIC, ID3, TALB, TCON, TDRC, TIT2, TPE1, TPOS, TRCK, TXXX
 from mutagen.mp4 import MP4, MP4Cover
+from mutagen.ogg import OggPage
 
 TAGS = {"title": "Tëst Title 日本", "artist": "Ärtist", "album": "Album", "tracknumber": "3",
         "date": "2021", "genre": "Jazz"}
@@ -132,10 +139,67 @@ def read(path, picture_path=None):
     print(json.dumps(found))
 
 
+GAIN_WORDS = ("replaygain", "r128")
+
+
+def gains(path):
+    audio = mutagen.File(path)
+    found = {"tags": {}}
+    for key, value in (audio.tags or {}).items():
+        if not any(word in key.lower() for word in GAIN_WORDS):
+            continue
+        if isinstance(value, list):
+            value = value[0]
+        if hasattr(value, "text"):
+            value = value.text[0]
+        if isinstance(value, bytes):
+            value = value.decode("utf-8")
+        found["tags"][key] = str(value)
+    if path.endswith(".opus"):
+        with open(path, "rb") as f:
+            head = f.read(4096)
+        start = head.index(b"OpusHead")
+        found["header_gain"] = struct.unpack_from("<h", head, start + 16)[0] / 256.0
+    print(json.dumps(found))
+
+
+def setgains(path, pairs):
+    audio = mutagen.File(path)
+    if isinstance(audio.tags, ID3) or path.endswith(".mp3"):
+        tags = ID3(path) if audio.tags is not None else ID3()
+        for pair in pairs:
+            key, value = pair.split("=", 1)
+            tags.add(TXXX(encoding=3, desc=key, text=value))
+        tags.save(path)
+        return
+    for pair in pairs:
+        key, value = pair.split("=", 1)
+        audio[key] = value
+    audio.save()
+
+
+def headergain(path, decibels):
+    with open(path, "rb") as f:
+        data = f.read()
+    fileobj = io.BytesIO(data)
+    page = OggPage(fileobj)
+    packet = bytearray(page.packets[0])
+    struct.pack_into("<h", packet, 16, int(round(float(decibels) * 256)))
+    page.packets[0] = bytes(packet)
+    with open(path, "wb") as f:
+        f.write(page.write() + data[fileobj.tell():])
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "write":
         write(*sys.argv[2:5])
     elif sys.argv[1] == "set":
         set_tags(sys.argv[2], sys.argv[3:])
+    elif sys.argv[1] == "gains":
+        gains(sys.argv[2])
+    elif sys.argv[1] == "setgains":
+        setgains(sys.argv[2], sys.argv[3:])
+    elif sys.argv[1] == "headergain":
+        headergain(sys.argv[2], sys.argv[3])
     else:
         read(*sys.argv[2:4])
