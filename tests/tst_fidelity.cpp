@@ -229,6 +229,10 @@ void FidelityTest::moreChannelsThanMp3HoldsAreDownMixed_data()
                                       << mp3 << half << half << true;
     QTest::newRow("5.1 FLAC, LFE")
         << "a.flac" << 6 << QStringList{"0", "0", "0", "1", "0", "0"} << mp3 << 0.0 << 0.0 << true;
+    // Through sox as well as read by lame: the channels are found either way.
+    QTest::newRow("5.1 FLAC, front left, a volume of 1 through sox")
+        << "a.flac" << 6 << QStringList{"1", "0", "0", "0", "0", "0"}
+        << mp3 + QStringList{"--volume", "1"} << front << 0.0 << true;
     QTest::newRow("5.1 WAV, right surround, asked for stereo")
         << "a.wav" << 6 << QStringList{"0", "0", "0", "0", "0", "1"}
         << mp3 + QStringList{"--channels", "2"} << 0.0 << half << true;

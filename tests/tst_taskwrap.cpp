@@ -13,8 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 
 namespace
 {
@@ -50,6 +52,8 @@ private slots:
     void stopAskedAsTheChildStartsStillEndsIt();
     void queuedConversionAskedNeverToStartEndsEitherWay_data();
     void queuedConversionAskedNeverToStartEndsEitherWay();
+    void queuedConversionIsMadeReadyWhileTheRunningOneRuns_data();
+    void queuedConversionIsMadeReadyWhileTheRunningOneRuns();
     void wrapperGoneWithItsChildRunningLeavesNoProcess();
     void missingSoxIsReportedOnceWithAClearMessage();
     void soxIsLookedUpForEveryConversion();
@@ -286,6 +290,67 @@ void TaskWrapTest::queuedConversionAskedNeverToStartEndsEitherWay()
     QCOMPARE(gone, withdrawn);
     QCOMPARE(m_fake->runs(), int(ends.size()));
     QVERIFY(!m_wrap->taskIsValid());
+    QCOMPARE(FakeSox::allFiles(m_dir->path()).filter(".part"), QStringList());
+}
+
+void TaskWrapTest::queuedConversionIsMadeReadyWhileTheRunningOneRuns_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QList<Outcome>>("ends");
+    QTest::newRow("it starts the moment the running one ends")
+        << "ready" << QList<Outcome>{Outcome::Succeeded, Outcome::Succeeded};
+    // What stops it is known early and told in its turn, after the running one's end.
+    QTest::newRow("its input is a folder")
+        << "folder" << QList<Outcome>{Outcome::Succeeded, Outcome::Failed};
+    // The file under the input's name when it starts is the one converted and checked.
+    QTest::newRow("its input is replaced while it waits")
+        << "replaced" << QList<Outcome>{Outcome::Succeeded, Outcome::Succeeded};
+}
+
+void TaskWrapTest::queuedConversionIsMadeReadyWhileTheRunningOneRuns()
+{
+    QFETCH(QString, input);
+    QFETCH(QList<Outcome>, ends);
+    QList<WorkerProtocol::JobRecord> placed;
+    connect(m_wrap.get(), &TaskWrap::placed, this,
+            [&placed](const WorkerProtocol::JobRecord &record) { placed << record; });
+    m_fake->set("SECONDS", "1");
+    start("slow", "first.wav");
+    QVERIFY(QTest::qWaitFor([this] { return m_fake->runs() == 1; }, 10000));
+    WorkerProtocol::JobOrder queued = order("second.wav");
+    const auto write = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("RIFF") == 4;
+    };
+    if (input == "replaced")
+        QVERIFY(write(QFile::decodeName(queued.input)));
+    if (input == "folder") {
+        QVERIFY(QDir(m_dir->path()).mkdir("folder.wav"));
+        queued.input = QFile::encodeName(m_dir->filePath("folder.wav"));
+    }
+    m_wrap->queueTask(queued);
+    if (input != "folder") {
+        // Its staging file is made while the first still runs.
+        QVERIFY(QTest::qWaitFor(
+            [this] { return FakeSox::allFiles(m_dir->path()).filter(".part").size() == 2; }, 5000));
+        QCOMPARE(m_fake->runs(), 1);
+    }
+    if (input == "replaced") {
+        QVERIFY(write(m_dir->filePath("other.wav")));
+        QVERIFY(::rename(QFile::encodeName(m_dir->filePath("other.wav")).constData(),
+                         queued.input.constData()) == 0);
+    }
+    QVERIFY(QTest::qWaitFor([&] { return placed.size() == 2; }, 20000));
+    QCOMPARE(m_done, ends);
+    QList<quint64> ids;
+    for (const WorkerProtocol::JobRecord &record : std::as_const(placed)) {
+        ids << record.id;
+        QVERIFY(!record.inputChanged);
+    }
+    std::sort(ids.begin(), ids.end());
+    QCOMPARE(ids, (QList<quint64>{queued.id - 1, queued.id}));
+    QCOMPARE(m_fake->runs(), input == "folder" ? 1 : 2);
+    QCOMPARE(FakeSox::allFiles(m_dir->path()).filter(".part"), QStringList());
 }
 
 void TaskWrapTest::stopAskedAsTheChildStartsStillEndsIt_data()

@@ -252,7 +252,7 @@ std::optional<QList<BatchFile>> CliBatch::gather()
             continue;
         if (!file.id) {
             files.append(ended(file.path, FileState::Refused, tr("no such file")));
-        } else if (!NativePath::isRegularFile(file.path)) {
+        } else if (!file.regular) {
             files.append(ended(file.path, FileState::Refused, tr("not a regular file")));
         } else {
             BatchFile input;

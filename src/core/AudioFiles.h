@@ -33,14 +33,14 @@ struct WalkReport {
     bool excludedMet = false;
 };
 
-// Walks a folder depth first in the order the file system lists it. For each entry that is not
-// a folder and whose name has an audio extension, calls visit with folder + "/" + name (names
-// decoded by NativePath, so their bytes are kept), what it leads to and its size (-1: nothing); a
-// folder is walked whatever its name. Links to folders are followed, but never into a folder that
-// the walk is already inside, nor into the excluded one. What could not be read contributes nothing
-// and is counted in the report.
-using Visit =
-    std::function<void(const QString &, const std::optional<NativePath::FileId> &, qint64 size)>;
+// Walks a folder depth first, the entries of each folder in natural order (NaturalOrder). For
+// each entry that is not a folder and whose name has an audio extension, calls visit with folder +
+// "/" + name (names decoded by NativePath, so their bytes are kept), what it leads to, its size
+// (-1: nothing) and whether it is a regular file; a folder is walked whatever its name. Links to
+// folders are followed, but never into a folder that the walk is already inside, nor into the
+// excluded one. What could not be read contributes nothing and is counted in the report.
+using Visit = std::function<void(const QString &, const std::optional<NativePath::FileId> &,
+                                 qint64 size, bool regular)>;
 WalkReport walkFolder(const QString &folder, const Visit &visit,
                       const std::optional<NativePath::FileId> &excluded = std::nullopt);
 
@@ -52,11 +52,14 @@ struct CollectedFile {
     QString root;
     std::optional<NativePath::FileId> id;
     qint64 size = -1;
+    // A regular file after following links.
+    bool regular = false;
 };
 
 // What an add brings in: files given on their own and the audio files found in given folders,
-// each file once however many ways it was reached (the first way counts). Playlists are
-// refused.
+// each file once however many ways it was reached (the first way counts). The files found in
+// folders come in natural order of their paths, those given on their own in the order given.
+// Playlists are refused.
 struct Collected {
     QList<CollectedFile> files;
     QStringList folders;
@@ -80,7 +83,8 @@ Collected collect(const QStringList &paths, const std::function<bool(const QStri
 
 // Puts the files found in added folders in natural order of their paths ("2" before "10",
 // letter case aside), each keeping its root: the order people read an album in, where the file
-// system's own order is none. Files given on their own keep the order they were given in.
+// system's own order is none. Files given on their own keep the order they were given in. What
+// collect returns is in this order already, and costs one look to find so.
 void sortNaturally(Collected &collected);
 
 // sox reads a file named *.m3u or *.pls (any letter case) as a playlist, whatever type it is

@@ -26,10 +26,18 @@ QString InputFileList::shownFolder(qsizetype row) const
 void InputFileList::appendUnique(const QList<AudioFiles::CollectedFile> &files)
 {
     QList<InputEntry> fresh;
+    fresh.reserve(files.size());
+    m_counts.reserve(m_counts.size() + files.size());
+    m_files.reserve(m_files.size() + files.size());
     for (const AudioFiles::CollectedFile &file : files) {
-        if (m_counts.contains(file.path) || (file.id && m_files.contains(*file.id)))
+        if (file.id && m_files.contains(*file.id))
             continue;
-        m_counts.insert(file.path, 1);
+        // One look at the path both tells whether it is listed and lists it.
+        const qsizetype before = m_counts.size();
+        int &count = m_counts[file.path];
+        if (m_counts.size() == before)
+            continue;
+        count = 1;
         if (file.id)
             m_files.insert(*file.id, 1);
         fresh.append({file.path, file.root, 0, {}, file.id, file.size});

@@ -55,17 +55,25 @@ qsizetype validSequence(const unsigned char *data, qsizetype i, qsizetype size)
 
 } // namespace
 
-QString decode(const QByteArray &bytes)
+QString decode(QByteArrayView bytes)
 {
-    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
+    QString path;
+    appendDecoded(path, bytes);
+    return path;
+}
+
+void appendDecoded(QString &path, QByteArrayView bytes)
+{
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
     const qsizetype size = bytes.size();
     qsizetype plainEnd = 0;
     while (plainEnd < size && data[plainEnd] < 0x80)
         ++plainEnd;
-    if (plainEnd == size)
-        return QString::fromLatin1(bytes);
-    QString path;
-    path.reserve(size);
+    if (plainEnd == size) {
+        path.append(QLatin1StringView(bytes.data(), size));
+        return;
+    }
+    path.reserve(path.size() + size);
     qsizetype i = 0;
     while (i < size) {
         const qsizetype length = validSequence(data, i, size);
@@ -74,11 +82,10 @@ QString decode(const QByteArray &bytes)
             path.append(QChar(char16_t(0xdc00 + data[i])));
             ++i;
         } else {
-            path.append(QString::fromUtf8(bytes.constData() + i, length));
+            path.append(QString::fromUtf8(bytes.data() + i, length));
             i += length;
         }
     }
-    return path;
 }
 
 QStringList arguments(int argc, const char *const *argv)
@@ -144,13 +151,15 @@ bool isRegularFile(const QString &path)
     return stat(encode(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::optional<FileId> fileId(const QString &path, qint64 *size)
+std::optional<FileId> fileId(const QString &path, qint64 *size, bool *regular)
 {
     struct stat info;
     if (stat(encode(path).constData(), &info) != 0)
         return std::nullopt;
     if (size)
         *size = qint64(info.st_size);
+    if (regular)
+        *regular = S_ISREG(info.st_mode);
     return FileId{quint64(info.st_dev), quint64(info.st_ino)};
 }
 

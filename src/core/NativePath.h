@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHashFunctions>
 #include <QString>
 #include <QStringList>
@@ -14,7 +15,9 @@
 namespace NativePath
 {
 
-QString decode(const QByteArray &bytes);
+QString decode(QByteArrayView bytes);
+// The same, appended to path.
+void appendDecoded(QString &path, QByteArrayView bytes);
 QByteArray encode(const QString &path);
 // A program's words, each decoded as a path is: a word that names a file by bytes that are not
 // UTF-8 still names that file.
@@ -46,8 +49,9 @@ struct FileId {
         return ::qHash(id.device, seed) ^ ::qHash(id.inode, seed + 1);
     }
 };
-// Nothing when nothing is there (or a link leads nowhere); size, when given, gets its size.
-std::optional<FileId> fileId(const QString &path, qint64 *size = nullptr);
+// Nothing when nothing is there (or a link leads nowhere); size and regular, when given, get its
+// size and whether it is a regular file.
+std::optional<FileId> fileId(const QString &path, qint64 *size = nullptr, bool *regular = nullptr);
 
 // The path with "." components and repeated "/" left out, which name the same place; ".." is
 // kept, since through a link it does not.

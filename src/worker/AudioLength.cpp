@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <sox.h>
 #include <vector>
@@ -45,6 +46,8 @@ void keepFailure(unsigned level, const char *, const char *format, va_list argum
     lastFailure() = QString::fromLocal8Bit(text);
 }
 
+// libsox loads its format modules (and the libraries they are built on) the first time it is
+// asked for a type it does not hold itself: WAV, AIFF and the raw types need none of them.
 void prepare()
 {
     static bool initialised = false;
@@ -56,7 +59,6 @@ void prepare()
     // kept for the reason of a refusal.
     sox_get_globals()->verbosity = 0;
     sox_get_globals()->output_message_handler = keepFailure;
-    sox_format_init();
 }
 
 bool fixedSize(sox_encoding_t encoding)
@@ -148,6 +150,41 @@ QString refusalText(const QString &message)
                : message;
 }
 
+// libsox reads FLAC through libFLAC, in a module whose loading loads all of its modules; the
+// header's facts come from the same STREAMINFO without them. Nothing where it is no FLAC file:
+// libsox then says why.
+std::optional<Header> flacHeader(const QByteArray &path, FlacCheck::StreamInfo *stated = nullptr)
+{
+    const std::optional<FlacCheck::StreamInfo> info = FlacCheck::streamInfo(path);
+    if (!info)
+        return std::nullopt;
+    Header header;
+    header.compressed = true;
+    header.losslessBits = int(info->bits);
+    header.channels = int(info->channels);
+    header.rate = info->rate;
+    if (info->totalSamples > 0 && info->rate > 0 && info->channels > 0) {
+        header.frames = qint64(info->totalSamples);
+        header.seconds = double(info->totalSamples) / info->rate;
+    }
+    if (stated)
+        *stated = *info;
+    return header;
+}
+
+// libsox takes a file for FLAC by its first four bytes, where it is not told the type.
+bool startsAsFlac(const QByteArray &path)
+{
+    char magic[4] = {};
+    FILE *file = std::fopen(path.constData(), "rbe");
+    if (!file)
+        return false;
+    const bool flac = std::fread(magic, 1, sizeof magic, file) == sizeof magic &&
+                      std::memcmp(magic, "fLaC", sizeof magic) == 0;
+    std::fclose(file);
+    return flac;
+}
+
 } // namespace
 
 QString bareType(const QString &type)
@@ -166,6 +203,9 @@ QString typeOf(const QString &told, const QByteArray &path)
 
 Header read(const QByteArray &path, const QString &type, qint64 fileSize)
 {
+    if (bareType(type) == QLatin1String("flac"))
+        if (const std::optional<Header> header = flacHeader(path))
+            return *header;
     const std::lock_guard lock(libsoxLock());
     prepare();
     sox_format_t *format = openRead(path, type, false);
@@ -179,6 +219,20 @@ Header read(const QByteArray &path, const QString &type, qint64 fileSize)
 Input open(const QByteArray &path, const QString &toldType, const QString &extensionType,
            qint64 fileSize)
 {
+    const QString told = bareType(toldType);
+    FlacCheck::StreamInfo stated;
+    if (told.isEmpty() ? startsAsFlac(path) : told == QLatin1String("flac"))
+        if (const std::optional<Header> header = flacHeader(path, &stated)) {
+            Input input;
+            input.opened = true;
+            input.type = QStringLiteral("flac");
+            input.header = *header;
+            input.samples.bits = int(stated.bits);
+            input.statesNothing = stated.totalSamples == 0;
+            input.statedSeconds =
+                input.statesNothing ? std::optional<double>(0.0) : header->seconds;
+            return input;
+        }
     const std::lock_guard lock(libsoxLock());
     prepare();
     lastFailure().clear();

@@ -8,8 +8,9 @@
 #include <QString>
 #include <optional>
 
-// How long a file's audio is, read from its header through libsox, the library sox is built on,
-// and whether the file holds what its header states. libsox keeps state of its own between
+// How long a file's audio is, read from its header through libsox, the library sox is built on
+// (FLAC through libFLAC, which libsox reads it with), and whether the file holds what its header
+// states. libsox keeps state of its own between
 // calls: every use of it here holds one lock, so that the worker's two threads may both ask.
 namespace AudioLength
 {
@@ -34,8 +35,8 @@ struct Header {
 };
 
 // type is a sox type word ("wav", ".flac"); the path may name no type itself (/proc/self/fd/N).
-// fileSize is the file's size, for the check of uncompressed data. The first call loads
-// libsox's format handlers, once per process.
+// fileSize is the file's size, for the check of uncompressed data. The first type that libsox
+// holds in a module loads its modules, once per process.
 Header read(const QByteArray &path, const QString &type, qint64 fileSize);
 
 // An input as the sox program opens it: by the type it is told, else by its content where that

@@ -87,7 +87,7 @@ void ConversionJob::prepare()
     WorkerClock::armTimeLimit(0);
 }
 
-bool ConversionJob::launch(SafeLinks &safeLinks)
+bool ConversionJob::makeReady()
 {
     state = State::Done;
     if (!input)
@@ -121,6 +121,33 @@ bool ConversionJob::launch(SafeLinks &safeLinks)
     }
     stagedFd = staged.fd;
     record.staged = staged.path;
+    state = State::Ready;
+    return true;
+}
+
+void ConversionJob::unready()
+{
+    release();
+    record.staged.clear();
+    if (stagedFd >= 0)
+        ::close(std::exchange(stagedFd, -1));
+    input.reset();
+    facts = {};
+    direct = false;
+    downMix.clear();
+    record.downMixedFrom = 0;
+    state = State::Queued;
+}
+
+bool ConversionJob::launch(SafeLinks &safeLinks)
+{
+    // Another file has taken the input's name since the job was made ready: that is the one sox
+    // reads, so the job is made ready again, for it.
+    if (state == State::Ready && !input->stillNamed())
+        unready();
+    if (state != State::Ready && !makeReady())
+        return false;
+    state = State::Done;
     pass = order.normalizeTo ? Pass::Measure : Pass::Convert;
     if (!startChain(safeLinks))
         return false;

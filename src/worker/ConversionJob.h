@@ -43,7 +43,8 @@ struct ChainStage {
 // One conversion held by the worker, from its order to its complete record: the input held
 // open, the staging file, and the chain of programs that makes the output.
 struct ConversionJob {
-    enum class State { Queued, Running, Done };
+    // Ready: held, looked at and staged, waiting only for its chain to start.
+    enum class State { Queued, Ready, Running, Done };
     // A normalised file is measured first (and, where a limiter is needed, measured again with
     // it) before it is converted; every other file is converted at once.
     enum class Pass { Measure, TryLimit, Convert };
@@ -56,9 +57,12 @@ struct ConversionJob {
     // Holds the input and looks at it, as soon as the job is given: while the chain before it
     // runs.
     void prepare();
-    // Makes the staging file and starts the chain; false when the job ended without one (its
-    // record says why).
+    // Makes the staging file; false when the job ended without it (its record says why).
+    bool makeReady();
+    // Makes the job ready unless it is, and starts its chain; false when the job ended without
+    // one.
     bool launch(SafeLinks &links);
+    bool mayStart() const { return state == State::Queued || state == State::Ready; }
 
     // Every stage of the chain has exited: false when that was the conversion; otherwise the
     // chain of the next pass has started (or failed to, which its record says, and the job ends
@@ -118,6 +122,8 @@ private:
     // Looks at the input where the chain depends on it: the channels the output type holds,
     // whether the encoder can read it without sox.
     void planChain();
+    // Back to a job that was only prepared: what was made for it is gone.
+    void unready();
     // Starts sox, with the decoder in front and the encoder behind it where the job needs
     // them, and the meter between, all in one process group; false when any of them could not
     // be started.

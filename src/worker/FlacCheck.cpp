@@ -71,4 +71,35 @@ QString problem(const QByteArray &path)
     return {};
 }
 
+std::optional<StreamInfo> streamInfo(const QByteArray &path)
+{
+    // As libsox's FLAC reader opens a file: every metadata block decoded, so that a file it
+    // refuses is refused here too.
+    const std::unique_ptr<FLAC__StreamDecoder, void (*)(FLAC__StreamDecoder *)> decoder(
+        FLAC__stream_decoder_new(), FLAC__stream_decoder_delete);
+    if (!decoder)
+        return std::nullopt;
+    FLAC__stream_decoder_set_metadata_respond_all(decoder.get());
+    const auto streamInfoOf = [](const FLAC__StreamDecoder *, const FLAC__StreamMetadata *block,
+                                 void *data) {
+        if (block->type != FLAC__METADATA_TYPE_STREAMINFO)
+            return;
+        const FLAC__StreamMetadata_StreamInfo &stream = block->data.stream_info;
+        *static_cast<std::optional<StreamInfo> *>(data) = StreamInfo{
+            stream.total_samples, stream.sample_rate, stream.channels, stream.bits_per_sample};
+    };
+    const auto noAudio = [](const FLAC__StreamDecoder *, const FLAC__Frame *,
+                            const FLAC__int32 *const[],
+                            void *) { return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT; };
+    const auto ignored = [](const FLAC__StreamDecoder *, FLAC__StreamDecoderErrorStatus, void *) {};
+    std::optional<StreamInfo> info;
+    if (FLAC__stream_decoder_init_file(decoder.get(), path.constData(), noAudio, streamInfoOf,
+                                       ignored, &info) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
+        return std::nullopt;
+    if (!FLAC__stream_decoder_process_until_end_of_metadata(decoder.get()) ||
+        FLAC__stream_decoder_get_state(decoder.get()) > FLAC__STREAM_DECODER_END_OF_STREAM)
+        return std::nullopt;
+    return info;
+}
+
 } // namespace FlacCheck

@@ -150,13 +150,14 @@ void Worker::handle(Kind kind, const QByteArray &payload)
         // Looked at now, while the chain before it runs, so that it starts at once after.
         m_jobs.back()->prepare();
         startFront();
+        makeNextReady();
         break;
     }
     case Kind::Stop:
         // The queued jobs end without a start; the running chain is asked to stop.
         for (auto job = m_jobs.begin(); job != m_jobs.end();) {
             (*job)->record.stopRequested = true;
-            if ((*job)->state == ConversionJob::State::Queued) {
+            if ((*job)->state != ConversionJob::State::Running) {
                 std::unique_ptr<ConversionJob> withdrawn = std::move(*job);
                 job = m_jobs.erase(job);
                 end(std::move(withdrawn));
@@ -209,7 +210,7 @@ void Worker::startFront()
 {
     while (!m_jobs.empty() && m_jobs.front()->state != ConversionJob::State::Running) {
         ConversionJob &front = *m_jobs.front();
-        if (front.state == ConversionJob::State::Queued && launch(front)) {
+        if (front.mayStart() && launch(front)) {
             send(Kind::Started,
                  payload(front.order.id, qint64(front.soxPid()), front.record.staged));
             return;
@@ -220,6 +221,13 @@ void Worker::startFront()
         m_jobs.pop_front();
         end(std::move(ended));
     }
+}
+
+void Worker::makeNextReady()
+{
+    if (m_jobs.size() > 1 && m_jobs.front()->state == ConversionJob::State::Running &&
+        m_jobs[1]->state == ConversionJob::State::Queued)
+        m_jobs[1]->makeReady();
 }
 
 void Worker::readChild(ChainStage &stage, quint64 id, bool toTheEnd)
@@ -301,8 +309,7 @@ void Worker::childExited()
     // The next chain starts before this one's output is looked at, and the broker hears of both
     // at once.
     const bool next = !m_jobs.empty() && !ended->record.stopRequested &&
-                      m_jobs.front()->state == ConversionJob::State::Queued &&
-                      launch(*m_jobs.front());
+                      m_jobs.front()->mayStart() && launch(*m_jobs.front());
     if (next)
         send(Kind::Started, payload(m_jobs.front()->order.id, qint64(m_jobs.front()->soxPid()),
                                     m_jobs.front()->record.staged));
@@ -311,6 +318,7 @@ void Worker::childExited()
     m_placing.push_back(std::move(ended));
     if (!next)
         startFront();
+    makeNextReady();
 }
 
 void Worker::placed()

@@ -37,6 +37,9 @@ private:
     void readOrders();
     void handle(WorkerProtocol::Kind kind, const QByteArray &payload);
     void startFront();
+    // The job queued behind the running one is made ready meanwhile, so that when the running
+    // chain exits, only the start of the next is left between them.
+    void makeNextReady();
     // Starts a job's chain; false when the job ended without one.
     bool launch(ConversionJob &job);
     void readChild(ChainStage &stage, quint64 id, bool toTheEnd);
