@@ -52,10 +52,9 @@ void InputListEditor::add(const QStringList &paths, AudioFiles::Absent absent)
 {
     // Gathered first and added in one step, so that the table takes a walk of thousands of files
     // as one insertion. The outputs of earlier runs are not inputs.
-    AudioFiles::Collected collected = AudioFiles::collect(
+    const AudioFiles::Collected collected = AudioFiles::collect(
         paths, [this](const QString &path) { return m_list.contains(path); },
         m_hooks.excludedFolder(), absent);
-    AudioFiles::sortNaturally(collected);
     m_refusedOutputFolder = collected.outputFolders.value(0);
     const qsizetype before = m_list.size();
     m_list.appendUnique(collected.files);

@@ -219,10 +219,8 @@ std::optional<QList<BatchFile>> CliBatch::gather()
             !name.split(QLatin1Char('/')).contains(QLatin1String("..")))
             listedBelowHere.insert(path);
     }
-    AudioFiles::Collected collected = AudioFiles::collect(
+    const AudioFiles::Collected collected = AudioFiles::collect(
         given, [](const QString &) { return false; }, m_folder);
-    // A folder's files in the order the window lists them, as people read an album.
-    AudioFiles::sortNaturally(collected);
     // What the window's status bar would say of this add, on standard error.
     if (const QString report =
             AddReport::text(int(collected.files.size()) - collected.missing, collected);
