@@ -85,9 +85,9 @@ void AccessibilityTest::everyControlHasAName()
     }
     QCOMPARE(found.value(QAccessible::ComboBox), 11);
     QVERIFY(found.value(QAccessible::EditableText) >= 5); // 4 fields and the console
-    // Two rate switches, verbose, tags, ReplayGain, normalisation, CUE sheets and for devices;
-    // the button that shows the input options is a button.
-    QCOMPARE(found.value(QAccessible::CheckBox), 8);
+    // Two rate switches, verbose, tags, ReplayGain, normalisation and CUE sheets; the button that
+    // shows the input options is a button.
+    QCOMPARE(found.value(QAccessible::CheckBox), 7);
     QVERIFY(found.value(QAccessible::Button) >= 6);
     QCOMPARE(found.value(QAccessible::Table), 1);
     QCOMPARE(found.value(QAccessible::ProgressBar), 1);

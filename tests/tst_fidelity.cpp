@@ -480,10 +480,10 @@ void FidelityTest::theWindowRemembersDevices()
     platform.settings.insert(Settings::keepTagsKey, true);
     {
         TestWindow window(platform);
-        QCheckBox *devices = window.checkBox("forDevicesSwitch");
-        QVERIFY(devices && !devices->isChecked());
-        QCOMPARE(devices->text(), QStringLiteral("For portable players and car stereos"));
-        devices->click();
+        QAction *devices = window.child<QAction>("actionForDevices");
+        QVERIFY(devices && devices->isCheckable() && !devices->isChecked());
+        QCOMPARE(devices->text(), QStringLiteral("For &Portable Players and Car Stereos"));
+        devices->trigger();
         QCOMPARE(platform.settings.value(Settings::forDevices.key).toBool(), true);
         window.soxView->addFilesToArray({input});
         window.combo("toFormat")->setCurrentIndex(window.combo("toFormat")->findData(".mp3"));
@@ -495,7 +495,7 @@ void FidelityTest::theWindowRemembersDevices()
     QCOMPARE(read.value("values").toObject().value("artist").toVariant().toStringList(),
              QStringList{"Ann; Bob"});
     TestWindow next(platform);
-    QVERIFY(next.checkBox("forDevicesSwitch")->isChecked());
+    QVERIFY(next.child<QAction>("actionForDevices")->isChecked());
 }
 
 void FidelityTest::mp3IsOfferedOnlyWithLame()

@@ -1795,10 +1795,6 @@ Ausgabetypen: %1</translation>
         <translation>Namens&amp;vorlage:</translation>
     </message>
     <message>
-        <source>For portable players and car stereos</source>
-        <translation>Für tragbare Player und Autoradios</translation>
-    </message>
-    <message>
         <source>Names a FAT or exFAT card takes, MP3 tags as ID3v2.3, covers of at most 600 px in JPEG, one value per tag field</source>
         <translation>Namen, die eine FAT- oder exFAT-Karte annimmt, MP3-Tags als ID3v2.3, Cover von höchstens 600 px als JPEG, ein Wert je Tag-Feld</translation>
     </message>
@@ -1809,6 +1805,10 @@ Ausgabetypen: %1</translation>
     <message>
         <source>An album in one file with a CUE sheet (beside it, of the same name, or inside a FLAC) becomes a file per track; off, it is converted whole</source>
         <translation>Ein Album in einer Datei mit CUE-Sheet (gleichnamig daneben oder in einer FLAC-Datei) wird zu einer Datei je Titel; aus, wird es als Ganzes umgewandelt</translation>
+    </message>
+    <message>
+        <source>For &amp;Portable Players and Car Stereos</source>
+        <translation>Für &amp;tragbare Player und Autoradios</translation>
     </message>
 </context>
 <context>

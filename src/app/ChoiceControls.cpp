@@ -145,9 +145,9 @@ QStringList ChoiceControls::restore()
         connect(keepTags, &QCheckBox::toggled, this,
                 [this](bool on) { m_saved(m_settings.setKeepTags(on)); });
     }
-    if (QCheckBox *forDevices = m_outlets.forDevicesSwitch) {
+    if (QAction *forDevices = m_outlets.forDevices) {
         forDevices->setChecked(m_settings.isOn(Settings::forDevices));
-        connect(forDevices, &QCheckBox::toggled, this, [this](bool on) {
+        connect(forDevices, &QAction::toggled, this, [this](bool on) {
             m_saved(m_settings.setOn(Settings::forDevices, on));
             emit namingChanged();
         });
@@ -315,7 +315,7 @@ Batch::Choices ChoiceControls::batchChoices()
     choices.namePattern = m_outlets.namePattern ? m_outlets.namePattern->text() : QString();
     choices.keepTags = m_outlets.keepTagsSwitch && m_outlets.keepTagsSwitch->isChecked();
     choices.verifyAll = m_outlets.verifyOutputs && m_outlets.verifyOutputs->isChecked();
-    choices.forDevices = m_outlets.forDevicesSwitch && m_outlets.forDevicesSwitch->isChecked();
+    choices.forDevices = m_outlets.forDevices && m_outlets.forDevices->isChecked();
     choices.splitCue = !m_outlets.splitCueSwitch || m_outlets.splitCueSwitch->isChecked();
     if (m_outlets.loudness)
         m_outlets.loudness->addTo(choices);

@@ -48,7 +48,7 @@ struct SoxOutlets {
     QCheckBox *verboseSwitch = nullptr;
     QCheckBox *keepTagsSwitch = nullptr;
     // Names, tags and covers for portable players and car stereos; remembered.
-    QCheckBox *forDevicesSwitch = nullptr;
+    QAction *forDevices = nullptr;
     // Albums with a CUE sheet cut into their tracks; remembered.
     QCheckBox *splitCueSwitch = nullptr;
     // ReplayGain, albums and normalisation.

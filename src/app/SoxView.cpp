@@ -242,7 +242,7 @@ void SoxView::showNameExample()
                 const QString name =
                     OutputNaming::namedOutputs(
                         {first}, fields, QString(), pattern, m_choices.resolveToFormat(),
-                        m_outlets.forDevicesSwitch && m_outlets.forDevicesSwitch->isChecked())
+                        m_outlets.forDevices && m_outlets.forDevices->isChecked())
                         .constFirst();
                 m_outlets.nameExample->setText(tr("For example: %1").arg(name.mid(1)));
             });

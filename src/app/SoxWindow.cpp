@@ -107,7 +107,7 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     outlets.cancelButton = m_ui->cancelButton;
     outlets.verboseSwitch = m_ui->verboseSwitch;
     outlets.keepTagsSwitch = m_ui->keepTagsSwitch;
-    outlets.forDevicesSwitch = m_ui->forDevicesSwitch;
+    outlets.forDevices = m_ui->actionForDevices;
     outlets.splitCueSwitch = m_ui->splitCueSwitch;
     outlets.loudness = m_loudness;
     outlets.verifyOutputs = m_ui->actionVerifyOutputs;
@@ -121,7 +121,7 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
                             m_ui->placement,
                             m_ui->whenTaken,
                             m_ui->keepTagsSwitch,
-                            m_ui->forDevicesSwitch,
+
                             m_ui->splitCueSwitch,
                             m_ui->parallelJobs,
                             m_ui->namePattern,
