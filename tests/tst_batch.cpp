@@ -4,17 +4,22 @@
 #include "FakeSox.h"
 #include "SoxTools.h"
 #include "TestWindow.h"
+#include "app/ChoiceControls.h"
 #include "core/OutputNaming.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
 #include <QSet>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using SoxTools::makeTone;
 using SoxTools::soxi;
@@ -49,6 +54,8 @@ private slots:
     void closingTheWindowAsksFirst_data();
     void closingTheWindowAsksFirst();
     void aSignalToQuitDoesNotAsk();
+    void cancelEndsAStoppedWorkersBatchWithinTwoSeconds();
+    void theStallLimitIsChosenInTheMenuAndRemembered();
     void failuresAreReportedAndTheBatchGoesOn();
     void missingSoxEndsTheBatchIdle();
     void soxNowhereSaysSoAndHowToInstallIt();
@@ -532,6 +539,62 @@ void BatchTest::aSignalToQuitDoesNotAsk()
     QVERIFY(m_platform->questions.isEmpty());
     QVERIFY(m_window->waitForIdle());
     QVERIFY(QTest::qWaitFor([this] { return !m_window->window->isVisible(); }, 5000));
+}
+
+void BatchTest::cancelEndsAStoppedWorkersBatchWithinTwoSeconds()
+{
+    useFakeSox();
+    m_fake->set("SLOW_MATCH", "f1.wav");
+    m_window->soxView->addFilesToArray({in("f1.wav"), in("f2.wav")});
+    m_window->button("runButton")->click();
+    QVERIFY(QTest::qWaitFor([this] { return FakeSox::filesWritten(out("")) == 1; }, 20000));
+    // The worker whose sox runs, stopped: it hears neither the stop nor anything else.
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(getpid()));
+    QVERIFY(children.open(QIODevice::ReadOnly));
+    qint64 worker = 0;
+    for (const QByteArray &pid : children.readAll().split(' ')) {
+        QFile below(QStringLiteral("/proc/%1/task/%1/children").arg(pid.trimmed().toLongLong()));
+        if (below.open(QIODevice::ReadOnly) && !below.readAll().trimmed().isEmpty())
+            worker = pid.trimmed().toLongLong();
+    }
+    QVERIFY(worker > 0);
+    QCOMPARE(::kill(pid_t(worker), SIGSTOP), 0);
+    QElapsedTimer timer;
+    timer.start();
+    m_window->button("cancelButton")->click();
+    QVERIFY(m_window->waitForIdle(5000));
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(m_window->stateOfRow(0), FileResult::State::Cancelled);
+    QTRY_COMPARE_WITH_TIMEOUT(FakeSox::allFiles(out("")), QStringList(), 5000);
+}
+
+void BatchTest::theStallLimitIsChosenInTheMenuAndRemembered()
+{
+    const auto *menu = m_window->child<QMenu>("stallLimitMenu");
+    QVERIFY(menu);
+    QAction *checked = nullptr;
+    QAction *twoMinutes = nullptr;
+    for (QAction *choice : menu->actions()) {
+        if (choice->isChecked())
+            checked = choice;
+        if (choice->data().toInt() == 120)
+            twoMinutes = choice;
+    }
+    QVERIFY(checked && twoMinutes);
+    QCOMPARE(checked->data().toInt(), Settings::defaultStallSeconds);
+    QCOMPARE(m_window->soxView->choices().batchChoices().stallSeconds,
+             Settings::defaultStallSeconds);
+    twoMinutes->trigger();
+    QCOMPARE(m_platform->settings.value(Settings::stallSecondsKey).toInt(), 120);
+    QCOMPARE(m_window->soxView->choices().batchChoices().stallSeconds, 120);
+    // The next window starts with it.
+    m_window = std::make_unique<TestWindow>(*m_platform);
+    const auto *again = m_window->child<QMenu>("stallLimitMenu");
+    QVERIFY(again);
+    const QList<QAction *> choices = again->actions();
+    QVERIFY(std::any_of(choices.cbegin(), choices.cend(), [](const QAction *choice) {
+        return choice->isChecked() && choice->data().toInt() == 120;
+    }));
 }
 
 void BatchTest::failuresAreReportedAndTheBatchGoesOn()

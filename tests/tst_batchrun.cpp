@@ -279,7 +279,7 @@ void BatchRunTest::stoppedMidwayStartsNothingMoreAndLeavesNothing()
     run->cancel();
     QVERIFY(run->isStopping());
     QCOMPARE(m_finished, 0);
-    QVERIFY(QTest::qWaitFor([this] { return m_finished > 0; }, 2 * TaskWrap::terminateGraceMs));
+    QVERIFY(QTest::qWaitFor([this] { return m_finished > 0; }, 2 * BatchRun::stopGraceMs));
     QTest::qWait(100);
     QCOMPARE(m_finished, 1);
     QCOMPARE(m_started.size(), slotCount);

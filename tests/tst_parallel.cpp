@@ -250,11 +250,11 @@ void ParallelTest::cancelNeverWaitsForChildrenIgnoringTerminate()
     QTimer ticker;
     connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
     ticker.start(100);
-    QVERIFY(m_window->waitForIdle(4 * TaskWrap::terminateGraceMs));
+    QVERIFY(m_window->waitForIdle(4 * BatchRun::stopGraceMs));
     const qint64 ended = timer.elapsed();
-    QVERIFY2(ended >= TaskWrap::terminateGraceMs - 200 && ended < 2 * TaskWrap::terminateGraceMs,
+    QVERIFY2(ended >= BatchRun::stopGraceMs - 200 && ended < 2 * BatchRun::stopGraceMs,
              qPrintable(QString::number(ended)));
-    QVERIFY2(ticks > 10, qPrintable(QString::number(ticks)));
+    QVERIFY2(ticks > 2, qPrintable(QString::number(ticks)));
     QVERIFY(FakeSox::allFiles(out("")).isEmpty());
     QCOMPARE(fakeRuns(), jobs);
     QCOMPARE(m_window->consoleText().count("Finished."), 1);

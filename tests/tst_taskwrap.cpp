@@ -229,7 +229,7 @@ void TaskWrapTest::terminateReturnsAtOnceAndEndsAsKilled()
     m_wrap->terminateTask();
     QVERIFY2(timer.elapsed() < 100, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(m_done.isEmpty());
-    QVERIFY(QTest::qWaitFor([this] { return !m_done.isEmpty(); }, TaskWrap::terminateGraceMs));
+    QVERIFY(QTest::qWaitFor([this] { return !m_done.isEmpty(); }, 3000));
     QTest::qWait(100);
     QCOMPARE(m_done, QList<Outcome>{Outcome::Killed});
     QVERIFY(!m_wrap->taskIsValid());

@@ -3,6 +3,7 @@
 #include "core/Verdict.h"
 
 #include <QTest>
+#include <cerrno>
 
 using Verdict::Result;
 using WorkerProtocol::JobRecord;
@@ -29,7 +30,7 @@ JobRecord converted()
 WorkerProtocol::StageRecord stage(WorkerProtocol::StageRecord::Role role, const char *program,
                                   int status, const char *lastLine = "")
 {
-    return {role, program, status, lastLine};
+    return {role, program, status, lastLine, {}};
 }
 
 constexpr auto decoder = WorkerProtocol::StageRecord::Role::Decoder;
@@ -164,6 +165,65 @@ void VerdictTest::decide_data()
         r.started = false;
         r.missingProgram = "opusenc";
     }) << Result::Failed << "needs opusenc, which is not installed (package opus-tools)";
+    QTest::newRow("the decoder printed an error, exited 0")
+        << with([](JobRecord &r) {
+               r.outputSeconds = 1.2;
+               r.inputSeconds.reset();
+               r.stages = {{decoder, "ffmpeg", 0, "stream 0, offset 0x2b: partial file",
+                            "stream 0, offset 0x2b: partial file"}};
+           })
+        << Result::Failed
+        << "the decoder ffmpeg reported an error: stream 0, offset 0x2b: partial file";
+    QTest::newRow("a stage that made no progress") << with([](JobRecord &r) {
+        r.exitStatus = 137;
+        r.stalledSeconds = 60;
+        r.stages = {stage(decoder, "ffmpeg", 137)};
+    }) << Result::Failed << "made no progress for 60 s: it read and wrote nothing, and was stopped";
+    QTest::newRow("an encoder's write failed on a full disk")
+        << with([](JobRecord &r) {
+               r.exitStatus = 2;
+               r.failLine = "sox: `-' error writing output file: Broken pipe";
+               r.noSpaceLeft = true;
+               r.stages = {stage(encoder, "opusenc", 1, "Encoding aborted: write failed")};
+           })
+        << Result::Failed
+        << "disk full: the encoder opusenc exited with status 1: Encoding aborted: write failed";
+    QTest::newRow("sox's write failed on a full disk, in its own words")
+        << with([](JobRecord &r) {
+               r.exitStatus = 2;
+               r.lastLine = "sox FAIL sox: `x.mp3' Unknown error -1";
+               r.noSpaceLeft = true;
+           })
+        << Result::Failed
+        << "disk full: SoX exited with status 2: sox FAIL sox: `x.mp3' Unknown error -1";
+    QTest::newRow("too many open files, in sox's words")
+        << with([](JobRecord &r) {
+               r.exitStatus = 2;
+               r.lastLine = "sox FAIL formats: can't open input file `a.flac': Too many open files";
+           })
+        << Result::Failed
+        << "too many open files: the program's limit of open files is too low: SoX exited with "
+           "status 2: sox FAIL formats: can't open input file `a.flac': Too many open files";
+    QTest::newRow("no more processes for the decoder") << with([](JobRecord &r) {
+        r.started = false;
+        r.startErrno = EAGAIN;
+        r.startProgram = "ffmpeg";
+    }) << Result::Failed << "ffmpeg could not be started: the system allows no more processes";
+    QTest::newRow("no memory for sox") << with([](JobRecord &r) {
+        r.started = false;
+        r.startErrno = ENOMEM;
+        r.startProgram = "sox";
+    }) << Result::Failed << "sox could not be started: out of memory";
+    QTest::newRow("a name that cannot exist")
+        << with([](JobRecord &r) {
+               r.started = false;
+               r.refusal =
+                   "the output's name cannot exist: its part \"aaa…\" is 300 bytes long, more "
+                   "than the 255 its file system takes";
+           })
+        << Result::Failed
+        << "the output's name cannot exist: its part \"aaa…\" is 300 bytes long, more than the 255 "
+           "its file system takes";
     QTest::newRow("neither sox nor the decoder reads it")
         << with([](JobRecord &r) {
                r.soxRefusal = "no handler for file extension `oga'";

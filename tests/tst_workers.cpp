@@ -10,13 +10,17 @@
 #include "core/InputDurations.h"
 #include "core/TaskWrap.h"
 #include "core/Verdict.h"
+#include "core/WorkerProcess.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <csignal>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -71,6 +75,18 @@ bool soxHasWritten(const QString &folder)
                        [](const QString &path) { return QFileInfo(path).size() > 0; });
 }
 
+// The resident memory of a process, in KiB.
+qint64 residentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
 bool alive(pid_t pid)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
@@ -90,6 +106,8 @@ private slots:
 
     void workerDyingMidJobFailsOnlyThatFile_data();
     void workerDyingMidJobFailsOnlyThatFile();
+    void crashWhileCheckingCostsOnlyThatFile();
+    void crashWhileLookingAtAQueuedInputCostsOnlyThatFile();
     void fileThatBreaksParsersFailsAlone();
     void inputSwappedForAFifoMidConversionFailsAndTheBatchGoesOn();
     void tagWriteCutShortFailsAndLeavesNothing();
@@ -98,6 +116,8 @@ private slots:
     void killedProgramLeavesNoSoxAndNoStagedFile();
     void checkPastItsTimeFailsTheFile();
     void workerOfAnotherVersionIsNotTalkedTo();
+    void workerThatNeverAnswersFailsItsFile();
+    void workerMemoryStaysFlatOverManyFiles();
 
 private:
     QString in(const QString &name) const { return m_dir->filePath("in/" + name); }
@@ -176,6 +196,95 @@ void WorkersTest::workerDyingMidJobFailsOnlyThatFile()
     QVERIFY(!sox.isEmpty());
     for (const pid_t pid : std::as_const(sox))
         QVERIFY(!alive(pid));
+}
+
+void WorkersTest::crashWhileCheckingCostsOnlyThatFile()
+{
+    // Decoding five minutes of MP3 in full, its check takes a while; the files after it convert
+    // meanwhile and wait for their own checks in the same worker.
+    QVERIFY(SoxTools::makeTone(in("long.wav"), {"-r", "44100", "-c", "2"}, 300));
+    QList<BatchJob> jobs{{in("long.wav"), out("long.mp3")}};
+    for (const QString name : {"b", "c", "d", "e"}) {
+        QVERIFY(SoxTools::makeTone(in(name + ".wav"), {}, 0.2));
+        jobs.append({in(name + ".wav"), out(name + ".mp3")});
+    }
+    const auto ends = run(jobs, 1, {{}, {"-t", "mp3"}, 0, false, true}, [&](BatchRun &batch) {
+        QVERIFY(QTest::qWaitFor([&] { return batch.workerIds().size() == 1; }, 20000));
+        const qint64 worker = batch.workerIds().constFirst();
+        // Its check has begun once the worker has its staged output open a second time, to
+        // decode it.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                int open = 0;
+                for (const QFileInfo &fd : QDir(QStringLiteral("/proc/%1/fd").arg(worker))
+                                               .entryInfoList(QDir::System | QDir::Files))
+                    if (fd.symLinkTarget().endsWith(".part") &&
+                        QFileInfo(fd.symLinkTarget()).size() > 1024 * 1024)
+                        ++open;
+                return open >= 2;
+            },
+            30000));
+        ::kill(pid_t(worker), SIGSEGV);
+    });
+    QCOMPARE(ends.at(0).result, Result::Failed);
+    QVERIFY2(ends.at(0).detail.contains("signal 11"), qPrintable(ends.at(0).detail));
+    for (int innocent = 1; innocent < jobs.size(); ++innocent)
+        QVERIFY2(ends.at(innocent).result == Result::Converted,
+                 qPrintable(jobs.at(innocent).input + ": " + ends.at(innocent).detail));
+    QVERIFY(!QFile::exists(out("long.mp3")));
+    QCOMPARE(stagedFiles(out("")), QStringList{});
+}
+
+void WorkersTest::crashWhileLookingAtAQueuedInputCostsOnlyThatFile()
+{
+    // The worker looks at a job's input as it arrives, behind the running one: here through an
+    // ffprobe that takes its time, so that the crash comes while it looks.
+    QVERIFY(SoxTools::makeTone(in("long.wav"), {"-r", "44100", "-c", "2"}, 120));
+    QVERIFY(SoxTools::makeTone(in("song.flac"), {}, 1));
+    QVERIFY(SoxTools::transcode(in("song.flac"), in("song.m4a"), {"-c:a", "aac"}));
+    const QString probe = m_dir->filePath("ffprobe");
+    {
+        QFile file(probe);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nexec sleep 4.75\n");
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    TaskWrap wrap(m_platform, m_console);
+    wrap.setSoxView(&m_verbose);
+    QList<WorkerProtocol::JobRecord> placed;
+    QList<WorkerProtocol::JobRecord> lost;
+    connect(&wrap, &TaskWrap::placed, this,
+            [&placed](const WorkerProtocol::JobRecord &record) { placed << record; });
+    connect(&wrap, &TaskWrap::queuedTaskLost, this,
+            [&lost](const WorkerProtocol::JobRecord &record) { lost << record; });
+    WorkerProtocol::JobOrder running;
+    running.id = 1;
+    running.input = QFile::encodeName(in("long.wav"));
+    running.output = QFile::encodeName(out("long.mp3"));
+    running.outputOptions = {"-t", "mp3"};
+    WorkerProtocol::JobOrder queued;
+    queued.id = 2;
+    queued.input = QFile::encodeName(in("song.m4a"));
+    queued.output = QFile::encodeName(out("song.flac"));
+    queued.outputOptions = {"-t", "flac"};
+    queued.decoderProgram = "/usr/bin/ffmpeg";
+    queued.probeProgram = QFile::encodeName(probe);
+    wrap.initializeTask();
+    wrap.runTask(running);
+    QVERIFY(QTest::qWaitFor([&] { return soxHasWritten(out("")); }, 20000));
+    wrap.queueTask(queued);
+    QVERIFY(QTest::qWaitFor([&] { return !processesWith({"sleep", "4.75"}).isEmpty(); }, 10000));
+    ::kill(pid_t(wrap.workerId()), SIGSEGV);
+    QVERIFY(QTest::qWaitFor([&] { return !placed.isEmpty() && !lost.isEmpty(); }, 10000));
+    // The one converting did nothing wrong: it runs again; the one looked at ends with the crash.
+    QCOMPARE(placed.size(), 1);
+    QCOMPARE(placed.constFirst().id, quint64(1));
+    QVERIFY(placed.constFirst().runAgain);
+    QCOMPARE(lost.constFirst().id, quint64(2));
+    QVERIFY(!lost.constFirst().runAgain);
+    QCOMPARE(Verdict::decide(lost.constFirst()).result, Verdict::Result::Failed);
+    QVERIFY2(Verdict::decide(lost.constFirst()).detail.contains("signal 11"),
+             qPrintable(Verdict::decide(lost.constFirst()).detail));
 }
 
 void WorkersTest::fileThatBreaksParsersFailsAlone()
@@ -403,6 +512,84 @@ void WorkersTest::workerOfAnotherVersionIsNotTalkedTo()
     QVERIFY2(m_console.text().contains("another version of this program"),
              qPrintable(m_console.text()));
     QVERIFY(!QFile::exists(out("a.flac")));
+}
+
+void WorkersTest::workerThatNeverAnswersFailsItsFile()
+{
+    // It greets in our protocol, takes its orders and says nothing more.
+    QVERIFY(SoxTools::makeTone(in("a.wav"), {"-r", "8000", "-c", "1"}, 1));
+    const QString script = m_dir->filePath("silent-worker");
+    {
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/usr/bin/python3\n"
+                   "import struct, sys\n"
+                   "sys.stdout.buffer.write(struct.pack('<IB', 5, 0) + struct.pack('>i', " +
+                   QByteArray::number(WorkerProtocol::protocolVersion) +
+                   "))\n"
+                   "sys.stdout.buffer.flush()\n"
+                   "sys.stdin.buffer.read()\n");
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QString ours = std::exchange(m_platform.workerPath, script);
+    QElapsedTimer timer;
+    timer.start();
+    const QList<BatchRun::JobEnd> ends = run({{in("a.wav"), out("a.flac")}});
+    m_platform.workerPath = ours;
+    QCOMPARE(ends.constFirst().result, Result::Failed);
+    QVERIFY2(ends.constFirst().detail.contains("the worker stopped answering"),
+             qPrintable(ends.constFirst().detail));
+    QVERIFY(timer.elapsed() < WorkerProtocol::silenceLimitMs + 5000);
+    // The worker made to sweep after it is the same script, and goes once it is let go of:
+    // it is as silent, so at the latest one silence limit after it started.
+    QTRY_VERIFY_WITH_TIMEOUT(processesWith({script}).isEmpty(),
+                             WorkerProtocol::silenceLimitMs + 10000);
+}
+
+void WorkersTest::workerMemoryStaysFlatOverManyFiles()
+{
+    // A hundred thousand files through one worker, fast: most are refused as they arrive (a
+    // playlist's name), one in fifty runs a chain whose sox ends at once and is checked and
+    // reported like any other. Each costs the worker what a file costs but the audio.
+    QVERIFY(SoxTools::makeTone(in("a.wav"), {}, 0.1));
+    WorkerProcess worker(QStringLiteral(BATCH_CONVERTER_WORKER));
+    qint64 ended = 0;
+    qint64 awaited = 0;
+    QEventLoop answered;
+    connect(&worker, &WorkerProcess::received, this,
+            [&](WorkerProtocol::Kind kind, const QByteArray &) {
+                if (kind == WorkerProtocol::Kind::Ended && ++ended == awaited)
+                    answered.quit();
+            });
+    connect(&worker, &WorkerProcess::died, &answered, &QEventLoop::quit);
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, &answered, &QEventLoop::quit);
+    constexpr int files = 100000;
+    constexpr int block = 1000;
+    qint64 afterWarmUp = 0;
+    for (int sent = 0; sent < files;) {
+        for (int i = 0; i < block; ++i, ++sent) {
+            WorkerProtocol::JobOrder order;
+            order.id = quint64(sent);
+            order.soxProgram = "/bin/true";
+            order.input = QFile::encodeName(in(i % 50 == 0 ? "a.wav" : "a.m3u"));
+            order.output = QFile::encodeName(out("a.flac"));
+            order.outputOptions = {"-t", "flac"};
+            worker.send(WorkerProtocol::Kind::Job, WorkerProtocol::payload(order));
+        }
+        awaited = sent;
+        limit.start(60000);
+        answered.exec();
+        QCOMPARE(ended, qint64(sent));
+        if (sent == 10 * block)
+            afterWarmUp = residentKiB(worker.processId());
+    }
+    const qint64 atEnd = residentKiB(worker.processId());
+    QVERIFY(afterWarmUp > 0);
+    // Less than ten bytes a file after the first ten thousand, what the allocator rounds.
+    QVERIFY2(atEnd - afterWarmUp < 1024,
+             qPrintable(QStringLiteral("%1 KiB, then %2 KiB").arg(afterWarmUp).arg(atEnd)));
 }
 
 QTEST_GUILESS_MAIN(WorkersTest)

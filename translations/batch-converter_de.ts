@@ -285,6 +285,10 @@
         <source>%1 cannot be made: cannot write to %2</source>
         <translation>%1 lässt sich nicht anlegen: in %2 kann nicht geschrieben werden</translation>
     </message>
+    <message>
+        <source>%1 to convert, %2 would fail, %3 skipped, %4 refused (dry run)</source>
+        <translation>%1 umzuwandeln, %2 würden scheitern, %3 übersprungen, %4 abgelehnt (Probelauf)</translation>
+    </message>
 </context>
 <context>
     <name>BatchPresenter</name>
@@ -438,6 +442,10 @@ Warnungen:
     <message>
         <source>the output folder; what is in it is taken for outputs</source>
         <translation>der Ausgabeordner; was darin liegt, gilt als Ausgabe</translation>
+    </message>
+    <message>
+        <source>would fail: %1: %2</source>
+        <translation>würde scheitern: %1: %2</translation>
     </message>
     <message>
         <source>%1, track %2</source>
@@ -655,6 +663,14 @@ Ausgabetypen: %1</translation>
     <message>
         <source>--normalize takes a loudness from %1 to %2 (LUFS)</source>
         <translation>--normalize nimmt eine Lautheit von %1 bis %2 (LUFS)</translation>
+    </message>
+    <message>
+        <source>Stop a conversion whose programs read and write nothing for S seconds, and fail its file (default: 60).</source>
+        <translation>Eine Umwandlung abbrechen, deren Programme S Sekunden lang nichts lesen und nichts schreiben, und ihre Datei als gescheitert melden (Vorgabe: 60).</translation>
+    </message>
+    <message>
+        <source>--stall-limit takes a number of seconds from 1 to 86400</source>
+        <translation>--stall-limit erwartet eine Zahl von Sekunden von 1 bis 86400</translation>
     </message>
     <message>
         <source>For portable players and car stereos: names a FAT or exFAT card takes, MP3 tags as ID3v2.3, covers of at most 600 px in JPEG, one value per tag field.</source>
@@ -915,6 +931,36 @@ Ausgabetypen: %1</translation>
     </message>
 </context>
 <context>
+    <name>InputProblems</name>
+    <message>
+        <source>reading its header ended the worker that read it</source>
+        <translation>das Lesen ihres Kopfes beendete den Arbeitsprozess, der sie las</translation>
+    </message>
+</context>
+<context>
+    <name>InputReaders</name>
+    <message>
+        <source>it cannot be opened</source>
+        <translation>sie lässt sich nicht öffnen</translation>
+    </message>
+    <message>
+        <source>SoX cannot read it: %1</source>
+        <translation>SoX kann sie nicht lesen: %1</translation>
+    </message>
+    <message>
+        <source>its header is not one SoX reads</source>
+        <translation>SoX kann ihren Kopf nicht lesen</translation>
+    </message>
+    <message>
+        <source>needs %1, which is not installed (package %2)</source>
+        <translation>braucht %1, das nicht installiert ist (Paket %2)</translation>
+    </message>
+    <message>
+        <source>it cannot be decoded: the decoder finds no audio in it</source>
+        <translation>sie lässt sich nicht dekodieren: der Decoder findet keinen Ton darin</translation>
+    </message>
+</context>
+<context>
     <name>InputSheets</name>
     <message>
         <source>its CUE sheet could not be read: the reader ended on it</source>
@@ -1012,6 +1058,17 @@ Ausgabetypen: %1</translation>
     <message>
         <source>no samples reached the meter</source>
         <translation>keine Samples erreichten die Messung</translation>
+    </message>
+</context>
+<context>
+    <name>NameLimits</name>
+    <message>
+        <source>the output&apos;s name cannot exist: it is %1 bytes long, more than the %2 a path may have</source>
+        <translation>den Namen der Ausgabe kann es nicht geben: er ist %1 Bytes lang, mehr als die %2, die ein Pfad haben darf</translation>
+    </message>
+    <message>
+        <source>the output&apos;s name cannot exist: its part &quot;%1…&quot; is %2 bytes long, more than the %3 its file system takes</source>
+        <translation>den Namen der Ausgabe kann es nicht geben: sein Teil „%1…“ ist %2 Bytes lang, mehr als die %3, die sein Dateisystem zulässt</translation>
     </message>
 </context>
 <context>
@@ -1795,8 +1852,8 @@ Ausgabetypen: %1</translation>
         <translation>Namens&amp;vorlage:</translation>
     </message>
     <message>
-        <source>Names a FAT or exFAT card takes, MP3 tags as ID3v2.3, covers of at most 600 px in JPEG, one value per tag field</source>
-        <translation>Namen, die eine FAT- oder exFAT-Karte annimmt, MP3-Tags als ID3v2.3, Cover von höchstens 600 px als JPEG, ein Wert je Tag-Feld</translation>
+        <source>Your choice could not be saved: the settings file cannot be written.</source>
+        <translation>Ihre Wahl konnte nicht gespeichert werden: die Einstellungsdatei lässt sich nicht schreiben.</translation>
     </message>
     <message>
         <source>Split by CUE sheets</source>
@@ -1809,6 +1866,62 @@ Ausgabetypen: %1</translation>
     <message>
         <source>For &amp;Portable Players and Car Stereos</source>
         <translation>Für &amp;tragbare Player und Autoradios</translation>
+    </message>
+    <message>
+        <source>Names a FAT or exFAT card takes, MP3 tags as ID3v2.3, covers of at most 600 px in JPEG, one value per tag field</source>
+        <translation>Namen, die eine FAT- oder exFAT-Karte annimmt, MP3-Tags als ID3v2.3, Cover von höchstens 600 px als JPEG, ein Wert je Tag-Feld</translation>
+    </message>
+</context>
+<context>
+    <name>StallLimitMenu</name>
+    <message>
+        <source>&amp;Give Up on a Stalled File After</source>
+        <translation>&amp;Festhängende Datei aufgeben nach</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n seconds</source>
+        <translation>
+            <numerusform>%n Sekunde</numerusform>
+            <numerusform>%n Sekunden</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n minutes</source>
+        <translation>
+            <numerusform>%n Minute</numerusform>
+            <numerusform>%n Minuten</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>A file whose conversion reads and writes nothing for this long fails, and the batch goes on</source>
+        <translation>Eine Datei, deren Umwandlung so lange nichts liest und nichts schreibt, scheitert, und der Stapel läuft weiter</translation>
+    </message>
+</context>
+<context>
+    <name>SystemTrouble</name>
+    <message>
+        <source>too many files are open on this system</source>
+        <translation>auf diesem System sind zu viele Dateien offen</translation>
+    </message>
+    <message>
+        <source>too many open files: the program&apos;s limit of open files is too low</source>
+        <translation>zu viele offene Dateien: die Grenze des Programms für offene Dateien ist zu niedrig</translation>
+    </message>
+    <message>
+        <source>the system allows no more processes</source>
+        <translation>das System erlaubt keine weiteren Prozesse</translation>
+    </message>
+    <message>
+        <source>out of memory</source>
+        <translation>kein Speicher mehr frei</translation>
+    </message>
+    <message>
+        <source>disk full</source>
+        <translation>Datenträger voll</translation>
+    </message>
+    <message>
+        <source>the disk quota is used up</source>
+        <translation>das Speicherkontingent ist aufgebraucht</translation>
     </message>
 </context>
 <context>
@@ -2017,6 +2130,22 @@ Ausgabetypen: %1</translation>
         <translation>ihre Lautheit konnte nicht gemessen werden: %1</translation>
     </message>
     <message>
+        <source>the decoder %1 reported an error: %2</source>
+        <translation>der Decoder %1 meldete einen Fehler: %2</translation>
+    </message>
+    <message>
+        <source>%1 could not be started: %2</source>
+        <translation>%1 konnte nicht gestartet werden: %2</translation>
+    </message>
+    <message>
+        <source>made no progress for %1 s: it read and wrote nothing, and was stopped</source>
+        <translation>kam %1 s lang nicht voran: las und schrieb nichts und wurde beendet</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
         <source>down-mixed from %1 channels to stereo, the most the output type holds (ITU-R BS.775: centre and surrounds at -3 dB, the LFE left out)</source>
         <translation>von %1 Kanälen auf Stereo heruntergemischt, mehr fasst der Ausgabetyp nicht (ITU-R BS.775: Mitte und Surround mit -3 dB, ohne LFE)</translation>
     </message>
@@ -2111,6 +2240,22 @@ Ausgabetypen: %1</translation>
     <message>
         <source>the worker process %1 ended before it started (status %2)</source>
         <translation>der Arbeitsprozess %1 endete, bevor er begann (Status %2)</translation>
+    </message>
+    <message>
+        <source>the system has no room for another thread (too many processes, or too little memory)</source>
+        <translation>das System hat keinen Platz für einen weiteren Thread (zu viele Prozesse oder zu wenig Speicher)</translation>
+    </message>
+    <message>
+        <source>the worker stopped answering for %1 s and was ended</source>
+        <translation>der Arbeitsprozess antwortete %1 s lang nicht mehr und wurde beendet</translation>
+    </message>
+    <message>
+        <source>the file could not be converted: its worker process ran out of memory</source>
+        <translation>die Datei konnte nicht umgewandelt werden: ihrem Arbeitsprozess ging der Speicher aus</translation>
+    </message>
+    <message>
+        <source>the file could not be converted: %1</source>
+        <translation>die Datei konnte nicht umgewandelt werden: %1</translation>
     </message>
 </context>
 </TS>

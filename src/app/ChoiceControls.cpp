@@ -319,5 +319,6 @@ Batch::Choices ChoiceControls::batchChoices()
     choices.splitCue = !m_outlets.splitCueSwitch || m_outlets.splitCueSwitch->isChecked();
     if (m_outlets.loudness)
         m_outlets.loudness->addTo(choices);
+    choices.stallSeconds = m_settings.stallSeconds();
     return choices;
 }

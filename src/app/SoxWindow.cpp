@@ -10,6 +10,7 @@
 #include "LoudnessControls.h"
 #include "OptionPopup.h"
 #include "SoxView.h"
+#include "StallLimitMenu.h"
 #include "core/OptionWords.h"
 #include "core/Pipeline.h"
 #include "core/Platform.h"
@@ -245,6 +246,11 @@ void SoxWindow::connectActions()
     connect(m_ui->actionRun, &QAction::triggered, view, &SoxView::runSox);
     connect(m_ui->actionCancel, &QAction::triggered, view, &SoxView::cancelTask);
     connect(m_ui->actionQuit, &QAction::triggered, this, &QWidget::close);
+    auto *stallLimit = new StallLimitMenu(m_platform, m_ui->menuBatch);
+    connect(stallLimit, &StallLimitMenu::notSaved, this, [this] {
+        m_ui->statusbar->showMessage(
+            tr("Your choice could not be saved: the settings file cannot be written."));
+    });
     connect(m_ui->actionAbout, &QAction::triggered, this, [this] {
         auto *about = new AboutBox(m_platform.soxProgram(), this);
         about->setAttribute(Qt::WA_DeleteOnClose);

@@ -8,6 +8,7 @@
 #include "core/QuitOnSignal.h"
 #include "core/SystemPlatform.h"
 #include "core/Translations.h"
+#include "core/WorkerReaper.h"
 
 #include <QApplication>
 #include <QDir>
@@ -82,6 +83,12 @@ int main(int argc, char *argv[])
     QuitOnSignal quitOnSignal;
     QObject::connect(&quitOnSignal, &QuitOnSignal::quitRequested, &window,
                      &SoxWindow::closeWithoutAsking);
+
+    // The program ends once the window has closed and every worker, and so every child, has
+    // ended too.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app,
+                     [] { WorkerReaper::whenAllEnded([] { QCoreApplication::quit(); }); });
 
     soxView->applicationWillFinishLaunching();
     window.show();

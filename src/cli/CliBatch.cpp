@@ -10,6 +10,7 @@
 #include "core/OutputNaming.h"
 #include "core/Platform.h"
 #include "core/QuitOnSignal.h"
+#include "core/WorkerReaper.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -118,8 +119,8 @@ QString CliBatch::stateWord(FileState state)
 
 void CliBatch::exitLater(int status)
 {
-    QMetaObject::invokeMethod(
-        qApp, [status] { QCoreApplication::exit(status); }, Qt::QueuedConnection);
+    // Not before every worker, and so every child, has ended.
+    WorkerReaper::whenAllEnded([status] { QCoreApplication::exit(status); });
 }
 
 void CliBatch::stopEarly(const QString &message)
@@ -166,6 +167,7 @@ void CliBatch::start()
     choices.verifyAll = m_options.verify;
     choices.forDevices = m_options.forDevices;
     choices.splitCue = m_options.splitCue;
+    choices.stallSeconds = m_options.stallSeconds;
     choices.slotCount = m_options.jobs;
     // Only a terminal shows the time left; the lengths also put the longest first.
     choices.timeLeft = m_terminal;
@@ -335,7 +337,8 @@ void CliBatch::report(qsizetype index)
             line(stdout, tr("skipped: %1: %2").arg(shownInput(file), shown(file.reason)));
         break;
     case FileState::Failed:
-        line(stderr, tr("failed: %1: %2").arg(shownInput(file), shown(file.reason)));
+        line(stderr, (m_options.dryRun ? tr("would fail: %1: %2") : tr("failed: %1: %2"))
+                         .arg(shownInput(file), shown(file.reason)));
         break;
     case FileState::NotStarted:
         line(stderr, tr("not started: %1: %2").arg(shownInput(file), shown(file.reason)));

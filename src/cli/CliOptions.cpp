@@ -211,6 +211,11 @@ ParsedOptions parseOptions(const QStringList &arguments)
         QStringLiteral("verify"),
         CliText::tr("Decode every output in full before it takes its name, not only where the disk "
                     "ran short or failed a write.")));
+    const CliOption stallLimit(QCommandLineOption(
+        QStringLiteral("stall-limit"),
+        CliText::tr("Stop a conversion whose programs read and write nothing for S seconds, and "
+                    "fail its file (default: 60)."),
+        QStringLiteral("S"), QStringLiteral("60")));
     const CliOption json(QCommandLineOption(
         QStringLiteral("json"), CliText::tr("One JSON object per input, and a summary.")));
     const CliOption filesFrom(
@@ -253,12 +258,12 @@ ParsedOptions parseOptions(const QStringList &arguments)
                                .arg(Completion::shells().join(QStringLiteral(", "))),
                            QStringLiteral("SHELL")),
         Value::Words, Completion::shells());
-    const QList<CliOption> all{help,       version,  names,     output,        type,      encoding,
-                               bits,       rate,     inputType, inputEncoding, inputBits, inputRate,
-                               volume,     channels, quality,   keep,          beside,    existing,
-                               noTags,     jobs,     verbose,   dryRun,        json,      verify,
-                               filesFrom,  null,     shard,     replayGain,    albumBy,   normalize,
-                               forDevices, noCue,    completion};
+    const QList<CliOption> all{
+        help,    version,   names,         output,     type,      encoding,  bits,
+        rate,    inputType, inputEncoding, inputBits,  inputRate, volume,    channels,
+        quality, keep,      beside,        existing,   noTags,    jobs,      verbose,
+        dryRun,  json,      verify,        filesFrom,  null,      shard,     replayGain,
+        albumBy, normalize, stallLimit,    forDevices, noCue,     completion};
     // The help options are in the parser already.
     for (const CliOption &option : all.mid(2))
         parser.addOption(option);
@@ -400,6 +405,11 @@ ParsedOptions parseOptions(const QStringList &arguments)
     options.jobs = parser.value(jobs).toInt(&number);
     if (!number || options.jobs < 1) {
         error = CliText::tr("--jobs takes a positive number");
+        return parsed;
+    }
+    options.stallSeconds = parser.value(stallLimit).toInt(&number);
+    if (!number || options.stallSeconds < 1 || options.stallSeconds > 86400) {
+        error = CliText::tr("--stall-limit takes a number of seconds from 1 to 86400");
         return parsed;
     }
     options.replayGain = parser.isSet(replayGain);

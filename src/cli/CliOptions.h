@@ -27,6 +27,9 @@ struct CliOptions {
     bool splitCue = true;
     // Every output decoded in full before it takes its name.
     bool verify = false;
+    // A program of a conversion that reads and writes nothing for this long is stopped and its
+    // file fails.
+    int stallSeconds = 60;
     bool dryRun = false;
     bool json = false;
     // Outputs named from their tags by this pattern, in the output folder; empty: by the input's

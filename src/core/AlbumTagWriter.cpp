@@ -33,6 +33,9 @@ void AlbumTagWriter::writeRest()
         connect(m_worker.get(), &WorkerProcess::died, this,
                 [this](const QString &reason, bool neverStarted) {
                     m_worker.release()->deleteLater();
+                    // Between albums nothing was lost with it.
+                    if (m_albums.empty())
+                        return;
                     // The output it was writing is what stopped it; without a worker at all,
                     // none gets its tags.
                     Pending &front = m_albums.front();
@@ -44,6 +47,8 @@ void AlbumTagWriter::writeRest()
     }
     const Pending &front = m_albums.front();
     m_worker->send(Kind::AlbumTags, payload(front.outputs.mid(front.errors.size())));
+    // One that stops answering while it writes is ended, and its output has no album gain.
+    m_worker->setAwaiting(true);
 }
 
 void AlbumTagWriter::received(Kind kind, const QByteArray &message)
@@ -59,6 +64,8 @@ void AlbumTagWriter::received(Kind kind, const QByteArray &message)
     albumDone();
     if (!m_albums.empty())
         writeRest();
+    else
+        m_worker->setAwaiting(false);
 }
 
 void AlbumTagWriter::albumDone()

@@ -2,8 +2,10 @@
 #include "Batch.h"
 
 #include "InputDurations.h"
+#include "InputProblems.h"
 #include "InputSheets.h"
 #include "InputTags.h"
+#include "NameLimits.h"
 #include "NativePath.h"
 #include "SoxCommand.h"
 
@@ -52,7 +54,8 @@ const BatchFile *Batch::fileByKey(quint64 key) const
 
 bool Batch::isBusy() const
 {
-    return m_phase == Phase::ReadingTags || m_phase == Phase::Running || m_phase == Phase::Stopping;
+    return m_phase == Phase::ReadingTags || m_phase == Phase::Foretelling ||
+           m_phase == Phase::Running || m_phase == Phase::Stopping;
 }
 
 int Batch::count(FileState state) const
@@ -264,9 +267,17 @@ void Batch::name(const QList<TagNaming::Fields> &tags)
         file.wasAnInput = named.wasAnInput;
         file.numberedFrom = named.numberedFrom;
         file.number = named.number;
+        const QString problem =
+            named.skip ? QString() : NameLimits::problem(NativePath::encode(named.output));
         if (named.skip) {
             file.state = FileState::Skipped;
             file.reason = tr("%1 exists").arg(named.output);
+            if (!album.isEmpty())
+                m_absentTracks.append({album, file.input.section(QLatin1Char('/'), -1)});
+        } else if (!problem.isEmpty()) {
+            // Refused before anything is made for it, not failed after it was converted.
+            file.state = FileState::Refused;
+            file.reason = problem;
             if (!album.isEmpty())
                 m_absentTracks.append({album, file.input.section(QLatin1Char('/'), -1)});
         } else {
@@ -283,10 +294,19 @@ void Batch::finishDryRun()
 {
     if (m_phase != Phase::Planned)
         return;
-    for (const int index : std::as_const(m_jobFiles))
-        m_files[index].state = FileState::Planned;
-    m_phase = Phase::Finished;
-    emit finished();
+    m_phase = Phase::Foretelling;
+    m_problems = std::make_unique<InputProblems>(m_platform, inputsOf(m_jobFiles),
+                                                 SoxCommand::typeWord(m_choices.inputOptions));
+    connect(m_problems.get(), &InputProblems::read, this, [this](const QStringList &problems) {
+        m_problems.release()->deleteLater();
+        for (qsizetype job = 0; job < m_jobFiles.size(); ++job) {
+            BatchFile &file = m_files[m_jobFiles.at(job)];
+            file.reason = problems.value(job);
+            file.state = file.reason.isEmpty() ? FileState::Planned : FileState::Failed;
+        }
+        m_phase = Phase::Finished;
+        emit finished();
+    });
 }
 
 void Batch::run()
@@ -318,7 +338,7 @@ void Batch::run()
         BatchRun::Command{m_choices.inputOptions, m_choices.outputOptions, m_choices.niceIncrement,
                           m_choices.keepTags, m_choices.verifyAll, m_choices.replayGain,
                           m_choices.normalizeTo, m_albumOfJob, m_absentTracks,
-                          m_choices.forDevices},
+                          m_choices.stallSeconds, m_choices.forDevices},
         m_choices.slotCount);
     connect(m_run.get(), &BatchRun::jobStarted, this, &Batch::jobStarted);
     connect(m_run.get(), &BatchRun::jobProgress, this, &Batch::jobProgress);
@@ -361,8 +381,10 @@ void Batch::cancel()
 {
     switch (m_phase) {
     case Phase::ReadingTags:
+    case Phase::Foretelling:
         m_sheets.reset();
         m_tags.reset();
+        m_problems.reset();
         m_cancelled = true;
         for (BatchFile &file : m_files)
             if (file.state == FileState::Waiting) {
@@ -534,6 +556,12 @@ QString Batch::summaryText() const
 
 QString Batch::dryRunSummaryText() const
 {
+    if (const int failing = count(FileState::Failed); failing > 0)
+        return tr("%1 to convert, %2 would fail, %3 skipped, %4 refused (dry run)")
+            .arg(count(FileState::Planned))
+            .arg(failing)
+            .arg(count(FileState::Skipped))
+            .arg(count(FileState::Refused) + count(FileState::LeftOut));
     return tr("%1 to convert, %2 skipped, %3 refused (dry run)")
         .arg(count(FileState::Planned))
         .arg(count(FileState::Skipped))

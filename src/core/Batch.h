@@ -20,6 +20,7 @@
 class ConsoleSink;
 class InputDurations;
 class InputSheets;
+class InputProblems;
 class InputTags;
 class Platform;
 class TaskClient;
@@ -83,6 +84,8 @@ public:
         // An album with a CUE sheet becomes a file of the batch per track; otherwise it is
         // converted whole.
         bool splitCue = true;
+        // A conversion whose programs read and write nothing for this long fails its file.
+        int stallSeconds = 60;
         int slotCount = 1;
         int niceIncrement = 0;
         // The lengths of the inputs are read while the first files convert, for the time left
@@ -103,6 +106,8 @@ public:
         ReadingTags,
         // Every output is named; run() or a dry run's report comes next.
         Planned,
+        // A dry run: a worker opens each input to foretell which would fail.
+        Foretelling,
         Running,
         // Cancelled, or stopped for want of sox: its conversions are ending.
         Stopping,
@@ -147,8 +152,9 @@ public:
     void setKey(qsizetype index, quint64 key);
     // Runs what the plan left to convert; finished() follows once every file has ended.
     void run();
-    // The plan's answer without a run: every file that would convert is Planned; finished()
-    // follows at once.
+    // The plan's answer without a run: a worker opens each file that would convert and reads its
+    // header; one that would fail is Failed with the reason, the others Planned; finished()
+    // follows.
     void finishDryRun();
     // From reading tags: the batch ends at once, nothing started. While running: asks every
     // conversion to stop; the files not started end as cancelled.
@@ -214,6 +220,7 @@ private:
     QStringList m_albumOfJob;
     QList<AlbumGain::Absent> m_absentTracks;
     std::unique_ptr<InputTags> m_tags;
+    std::unique_ptr<InputProblems> m_problems;
     std::unique_ptr<BatchRun> m_run;
     std::unique_ptr<InputDurations> m_durations;
     BatchProgress m_progress;

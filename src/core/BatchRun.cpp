@@ -3,6 +3,7 @@
 
 #include "AlbumTagWriter.h"
 #include "BlockConsole.h"
+#include "DescriptorBudget.h"
 #include "NativePath.h"
 #include "Pipeline.h"
 #include "Platform.h"
@@ -53,6 +54,10 @@ struct BatchRun::Slot {
                          [&run, this] { run.queuedStarted(*this); });
         QObject::connect(wrap.get(), &TaskWrap::queuedTaskWithdrawn, &run,
                          [&run, this] { run.queuedWithdrawn(*this); });
+        QObject::connect(wrap.get(), &TaskWrap::queuedTaskLost, &run,
+                         [&run, this](const WorkerProtocol::JobRecord &record) {
+                             run.queuedLost(*this, record);
+                         });
         QObject::connect(
             wrap.get(), &TaskWrap::placed, &run,
             [&run, this](const WorkerProtocol::JobRecord &record) { run.placed(*this, record); });
@@ -86,7 +91,8 @@ BatchRun::BatchRun(Platform &platform, ConsoleSink &console, const TaskClient &c
     // any input sox refuses.
     m_decoderProgram = platform.helperProgram(Pipeline::decoderProgram()).toLocal8Bit();
     m_probeProgram = platform.helperProgram(Pipeline::probeProgram()).toLocal8Bit();
-    const int count = std::max(1, slotCount);
+    // No more workers than the program's descriptors allow: fewer at once, all converted.
+    const int count = DescriptorBudget::workers(std::max(1, slotCount));
     for (int i = 0; i < count; ++i) {
         m_slots.push_back(std::make_unique<Slot>(*this, count > 1));
         m_slots.back()->wrap->setLaunch(launch);
@@ -108,8 +114,15 @@ BatchRun::BatchRun(Platform &platform, ConsoleSink &console, const TaskClient &c
                 });
     }
     m_grace.setSingleShot(true);
-    m_grace.setInterval(TaskWrap::terminateGraceMs);
+    m_grace.setInterval(stopGraceMs);
     connect(&m_grace, &QTimer::timeout, this, &BatchRun::killRemaining);
+    m_killGrace.setSingleShot(true);
+    m_killGrace.setInterval(killGraceMs);
+    connect(&m_killGrace, &QTimer::timeout, this, [this] {
+        for (const auto &slot : m_slots)
+            if (slot->running >= 0 || slot->queued >= 0 || !slot->placing.isEmpty())
+                slot->wrap->killWorker();
+    });
     connect(m_slots.front()->wrap.get(), &TaskWrap::swept, this, [this](int removed) {
         // Only the first sweep is of an earlier run's leftovers; later ones clean up after a
         // worker of this batch.
@@ -243,6 +256,7 @@ void BatchRun::startJob(Slot &slot, bool queued)
     order.probeProgram = m_probeProgram;
     order.replayGain = m_command.replayGain;
     order.normalizeTo = m_command.normalizeTo;
+    order.stallSeconds = m_command.stallSeconds;
     if (queued) {
         slot.queued = job;
         slot.wrap->queueTask(std::move(order));
@@ -277,6 +291,18 @@ void BatchRun::queuedWithdrawn(Slot &slot)
     fill();
 }
 
+void BatchRun::queuedLost(Slot &slot, const WorkerProtocol::JobRecord &record)
+{
+    const int job = std::exchange(slot.queued, -1);
+    if (job < 0)
+        return;
+    // Ended where it was: it started, in a way, and its verdict is the record's.
+    emit jobStarted(job);
+    conversionEnded(job);
+    slot.placing << job;
+    placed(slot, record);
+}
+
 void BatchRun::slotDone(Slot &slot, TaskWrap::Outcome outcome)
 {
     const int job = std::exchange(slot.running, -1);
@@ -294,16 +320,8 @@ void BatchRun::slotDone(Slot &slot, TaskWrap::Outcome outcome)
     if (outcome == TaskWrap::Outcome::NotStarted) {
         stop(slot.wrap->workerFailedToStart() ? StopReason::WorkerMissing : StopReason::SoxMissing);
     }
-    // Lost with a worker that died checking another file: it never got to a verdict of its own,
-    // so it runs again in the next worker.
-    if (outcome == TaskWrap::Outcome::Lost && !slot.placing.isEmpty() &&
-        m_phase != Phase::Stopping) {
-        --m_active;
-        m_handedBack.push_back(job);
-    } else {
-        slot.placing << job;
-        conversionEnded(job);
-    }
+    slot.placing << job;
+    conversionEnded(job);
     fill();
 }
 
@@ -312,6 +330,16 @@ void BatchRun::placed(Slot &slot, const WorkerProtocol::JobRecord &record)
     const int job = int(record.id);
     if (!slot.placing.removeOne(job))
         return;
+    // Lost with a worker that died on another file: it never got to a verdict of its own, so it
+    // runs again in the next worker; twice at most, should it be the one that kills them after
+    // all.
+    if (record.runAgain && m_phase != Phase::Stopping && ++m_runAgainCount[job] <= 2) {
+        --m_active;
+        --m_conversionsEnded;
+        m_handedBack.push_back(job);
+        fill();
+        return;
+    }
     if (Verdict::showsWriteTrouble(record))
         m_troubled = true;
     const Verdict::Decided decided = Verdict::decide(record);
@@ -417,6 +445,7 @@ void BatchRun::killRemaining()
     for (const auto &slot : m_slots)
         if (slot->running >= 0)
             slot->wrap->killTask();
+    m_killGrace.start();
 }
 
 void BatchRun::finish()
@@ -435,6 +464,7 @@ void BatchRun::finish()
     }
     m_phase = Phase::Finished;
     m_grace.stop();
+    m_killGrace.stop();
     emit finished();
     // The workers go once the job that ended last has been told, since this may run inside a
     // slot's own report.

@@ -81,6 +81,9 @@ public:
         // the files of those albums left out of the batch.
         QStringList albums{};
         QList<AlbumGain::Absent> absentTracks{};
+        // A stage of a conversion that reads and writes nothing for this long is killed and its
+        // file fails.
+        int stallSeconds = 60;
         // Tags as portable players and car stereos read them.
         bool forDevices = false;
     };
@@ -141,9 +144,14 @@ public:
     // The audio length of every job in seconds, negative where not known; the jobs not handed
     // over yet are put in order by it (those of unknown length by their size).
     void setLengths(const QList<double> &seconds);
-    // Asks every child to stop and returns at once. Children still alive after one grace time
-    // are killed; the batch finishes when the last one has ended. Nothing more is started.
+    // Asks every child to stop and returns at once. Children still alive after stopGraceMs are
+    // killed, and workers that still hold anything after killGraceMs more are killed with all
+    // they started, whatever they do: the batch has finished within about a second.
+    // Nothing more is started.
     void cancel();
+
+    static constexpr int stopGraceMs = 500;
+    static constexpr int killGraceMs = 500;
 
 signals:
     // As the job's child is started; for a queued job, once its worker has started it.
@@ -171,6 +179,7 @@ private:
     void becomeRunning(Slot &slot, int job);
     void queuedStarted(Slot &slot);
     void queuedWithdrawn(Slot &slot);
+    void queuedLost(Slot &slot, const WorkerProtocol::JobRecord &record);
     void slotDone(Slot &slot, TaskWrap::Outcome outcome);
     void placed(Slot &slot, const WorkerProtocol::JobRecord &record);
     // A conversion's child ended, or a job ended without one: the progress moves.
@@ -191,12 +200,16 @@ private:
     const Command m_command;
     const QString m_inputType;
     const QString m_outputType;
-    // The decoder and the encoder, looked up once; empty where not installed or not needed.
+    // The decoder, the encoder and the probe, looked up once; empty where not installed or not
+    // needed.
     QByteArray m_decoderProgram;
-    QByteArray m_probeProgram;
     QByteArray m_encoderProgram;
+    QByteArray m_probeProgram;
     std::vector<std::unique_ptr<Slot>> m_slots;
     QTimer m_grace;
+    QTimer m_killGrace;
+    // How often each job was handed back by a worker that died on another one.
+    QHash<int, int> m_runAgainCount;
     // The jobs in the order they are handed over, and how many have been.
     QList<int> m_order;
     int m_next = 0;

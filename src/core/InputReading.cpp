@@ -37,7 +37,15 @@ void InputReading::readRest()
         readRest();
     });
     const QList<QByteArray> rest = m_paths.mid(m_answered);
-    m_worker->send(m_request, payload(rest, QStringList(rest.size(), m_inputType)));
+    m_worker->send(m_request, request(rest, QStringList(rest.size(), m_inputType)));
+    // Each answer comes within a header read's time limit: a worker silent for longer is ended,
+    // and its file has no answer.
+    m_worker->setAwaiting(true);
+}
+
+QByteArray InputReading::request(const QList<QByteArray> &paths, const QStringList &types) const
+{
+    return payload(paths, types);
 }
 
 void InputReading::received(Kind kind, const QByteArray &message)

@@ -35,6 +35,8 @@ protected:
     virtual void skip(qsizetype count) = 0;
     // Every path has its answer, or is known to have none.
     virtual void finish() = 0;
+    // The request's payload for these paths and their types.
+    virtual QByteArray request(const QList<QByteArray> &paths, const QStringList &types) const;
 
     qsizetype pathCount() const { return m_paths.size(); }
 

@@ -100,6 +100,23 @@ QByteArray containerOf(const QString &type)
     return containers().value((type.startsWith(QLatin1Char('.')) ? type.mid(1) : type).toLower());
 }
 
+// Whether a container's header describes its audio in full, so that its streams need not be
+// decoded to learn their parameters: a cover picture's would be, and its errors are not the
+// audio's. A raw stream's frames are its only header.
+bool headerDescribesAudio(const QString &type)
+{
+    static const QList<QByteArray> raw{"aac", "mp3", "flac", "amr", "gsm"};
+    const QByteArray demuxers = containerOf(type);
+    return !demuxers.isEmpty() && !raw.contains(demuxers);
+}
+
+// Words in front of heldInput for ffmpeg, which decodes the audio alone.
+QList<QByteArray> audioOnly(const QString &type)
+{
+    return headerDescribesAudio(type) ? QList<QByteArray>{"-nofind_stream_info"}
+                                      : QList<QByteArray>{};
+}
+
 // Every demuxer of the table, for a type it does not name.
 QByteArray singleFileDemuxers()
 {
@@ -297,7 +314,7 @@ QList<QByteArray> decoderArguments(const QByteArray &input, const QString &type,
                              : decoded.bits > 16 ? "pcm_s24le"
                                                  : "pcm_s16le";
     QList<QByteArray> words =
-        QList<QByteArray>{"-nostdin", "-hide_banner", "-loglevel", "error"} +
+        QList<QByteArray>{"-nostdin", "-hide_banner", "-loglevel", "error"} + audioOnly(type) +
         heldInput(type, input) +
         QList<QByteArray>{"-map", "0:a:0", "-vn", "-sn", "-dn", "-map_metadata", "-1"};
     // Cut to the sample; it ends by itself where the part does, not by a broken pipe.
@@ -313,7 +330,8 @@ QList<QByteArray> decoderArguments(const QByteArray &input, const QString &type,
 QList<QByteArray> verifyArguments(const QByteArray &path, const QString &type)
 {
     return QList<QByteArray>{"-nostdin", "-hide_banner", "-loglevel", "error", "-xerror"} +
-           heldInput(type, path) + QList<QByteArray>{"-map", "0:a:0", "-f", "null", "-"};
+           audioOnly(type) + heldInput(type, path) +
+           QList<QByteArray>{"-map", "0:a", "-f", "null", "-"};
 }
 
 QList<QByteArray> probeArguments(const QByteArray &path, const QString &type)
@@ -322,8 +340,8 @@ QList<QByteArray> probeArguments(const QByteArray &path, const QString &type)
            QList<QByteArray>{"-select_streams",
                              "a:0",
                              "-show_entries",
-                             "stream=codec_name,sample_fmt,bits_per_sample,bits_per_raw_sample,"
-                             "duration:format=duration",
+                             "stream=codec_name,channels,sample_fmt,bits_per_sample,"
+                             "bits_per_raw_sample,duration:format=duration",
                              "-of",
                              "json"};
 }

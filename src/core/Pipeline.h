@@ -91,6 +91,7 @@ QList<QByteArray> heldInput(const QString &type, const QByteArray &path);
 QList<QByteArray> decoderArguments(const QByteArray &input, const QString &type, Samples samples,
                                    std::optional<std::pair<qint64, qint64>> part = {});
 // The decoder's arguments to decode a whole file and drop the audio: it prints only errors.
+// Both decode the audio alone: a damaged cover picture is none of their business.
 QList<QByteArray> verifyArguments(const QByteArray &path, const QString &type);
 // ffprobe's arguments to describe the first audio stream of a file and its container as JSON.
 QList<QByteArray> probeArguments(const QByteArray &path, const QString &type);

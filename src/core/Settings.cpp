@@ -56,6 +56,18 @@ int Settings::maxJobs()
     return std::max(1, QThread::idealThreadCount());
 }
 
+int Settings::stallSeconds() const
+{
+    bool ok = false;
+    const int value = m_platform.setting(stallSecondsKey).toInt(&ok);
+    return ok ? std::clamp(value, 1, 86400) : defaultStallSeconds;
+}
+
+bool Settings::setStallSeconds(int seconds)
+{
+    return m_platform.setSetting(stallSecondsKey, std::clamp(seconds, 1, 86400));
+}
+
 namespace
 {
 

@@ -61,6 +61,13 @@ public:
     bool verifyOutputs() const;
     bool setVerifyOutputs(bool verify);
 
+    // How long the programs of a conversion may read and write nothing before its file is given
+    // up on: defaultStallSeconds unless stored, never outside 1 s to a day.
+    static inline const QString stallSecondsKey = QStringLiteral("stallSeconds");
+    static constexpr int defaultStallSeconds = 60;
+    int stallSeconds() const;
+    bool setStallSeconds(int seconds);
+
     // Whether a batch reads the lengths of its inputs, to weigh its time left by them: on unless
     // stored off (reading thousands of headers on a slow share costs time of its own).
     static inline const QString timeLeftKey = QStringLiteral("timeLeft");

@@ -6,6 +6,7 @@
 #include "Platform.h"
 #include "TaskClient.h"
 #include "WorkerProcess.h"
+#include "WorkerReaper.h"
 
 #include <QSet>
 #include <climits>
@@ -57,6 +58,7 @@ void TaskWrap::prepare(const QString &soxPath)
     m_outputName.clear();
     m_record = JobRecord();
     m_soxPid = 0;
+    m_chainGroup = 0;
     m_outcome = Outcome::Running;
 }
 
@@ -65,6 +67,14 @@ void TaskWrap::send(JobOrder order)
     m_heldFolders.insert(order.id, NativePath::folderOf(order.output));
     m_wantedOutputs.insert(order.id, order.output);
     worker().send(Kind::Job, payload(order));
+    updateWatch();
+}
+
+void TaskWrap::updateWatch()
+{
+    if (m_worker)
+        m_worker->setAwaiting(taskIsValid() || m_queuedId || !m_placing.isEmpty() ||
+                              m_sweepsPending > 0);
 }
 
 void TaskWrap::runTask(JobOrder order)
@@ -93,7 +103,9 @@ void TaskWrap::finishing()
 
 void TaskWrap::sweep(const QList<QByteArray> &folders)
 {
+    ++m_sweepsPending;
     worker().send(Kind::Sweep, payload(folders));
+    updateWatch();
 }
 
 void TaskWrap::received(Kind kind, const QByteArray &message)
@@ -103,7 +115,8 @@ void TaskWrap::received(Kind kind, const QByteArray &message)
     case Kind::Started: {
         qint64 pid = 0;
         QByteArray staged;
-        if (!read(message, id, pid, staged))
+        qint64 group = 0;
+        if (!read(message, id, pid, staged, group))
             return;
         if (m_queuedId == id) {
             m_queuedId.reset();
@@ -114,12 +127,22 @@ void TaskWrap::received(Kind kind, const QByteArray &message)
             m_stopRequested = stopping;
             startScroller();
             m_soxPid = pid;
+            m_chainGroup = group;
             showStagedAs(staged, m_wantedOutputs.value(id));
             emit queuedTaskStarted();
         } else if (m_runningId == id) {
             m_soxPid = pid;
+            m_chainGroup = group;
             showStagedAs(staged, m_wantedOutputs.value(id));
         }
+        break;
+    }
+    case Kind::Checking:
+    case Kind::Examining: {
+        qint64 looked = -1;
+        if (read(message, looked))
+            (kind == Kind::Checking ? m_checking : m_examining) =
+                looked >= 0 ? std::optional<quint64>(quint64(looked)) : std::nullopt;
         break;
     }
     case Kind::Output: {
@@ -158,6 +181,7 @@ void TaskWrap::received(Kind kind, const QByteArray &message)
     }
     case Kind::Swept: {
         qint32 removed = 0;
+        m_sweepsPending = std::max(0, m_sweepsPending - 1);
         if (read(message, removed))
             emit swept(removed);
         break;
@@ -165,14 +189,23 @@ void TaskWrap::received(Kind kind, const QByteArray &message)
     default:
         break;
     }
+    updateWatch();
 }
 
 void TaskWrap::workerDied(const QString &reason, bool neverStarted)
 {
     // Let go of it here, but only delete it once its own signal has returned.
     m_worker.release()->deleteLater();
-    const bool queued = m_queuedId.has_value();
-    m_queuedId.reset();
+    const std::optional<quint64> queued = std::exchange(m_queuedId, std::nullopt);
+    m_sweepsPending = 0;
+    // What it died on: the output it said it was checking, else the input it said it was looking
+    // at, else the conversion running.
+    std::optional<quint64> culprit = std::exchange(m_checking, std::nullopt);
+    const std::optional<quint64> examined = std::exchange(m_examining, std::nullopt);
+    if (!culprit)
+        culprit = examined;
+    if (!culprit && taskIsValid())
+        culprit = m_runningId;
     if (taskIsValid()) {
         const quint64 id = m_runningId.value_or(0);
         m_placing << id;
@@ -198,20 +231,31 @@ void TaskWrap::workerDied(const QString &reason, bool neverStarted)
         lost.started = true;
         lost.stopRequested = m_stopRequested;
         lost.workerLost = reason;
+        lost.runAgain = culprit != id;
         if (neverStarted) {
             lost.started = false;
             lost.lastLine = m_record.lastLine;
             lost.workerLost.clear();
+            lost.runAgain = false;
         }
         emit placed(lost);
     }
     // What the dead worker left staged no process holds now: a new one removes it.
     const QList<QByteArray> folders = std::exchange(m_heldFolders, {}).values();
     m_wantedOutputs.clear();
-    if (!neverStarted)
+    if (!neverStarted && !folders.isEmpty())
         sweep(QSet<QByteArray>(folders.cbegin(), folders.cend()).values());
-    if (queued)
+    // The job queued behind the running one never started; unless its own input is what the
+    // worker died looking at, it goes to another.
+    if (queued && !neverStarted && culprit == queued) {
+        JobRecord lost;
+        lost.id = *queued;
+        lost.stopRequested = m_stopRequested;
+        lost.workerLost = reason;
+        emit queuedTaskLost(lost);
+    } else if (queued) {
         emit queuedTaskWithdrawn();
+    }
 }
 
 void TaskWrap::taskDataAvailable(const QByteArray &bytes)
@@ -240,7 +284,8 @@ void TaskWrap::taskCompleted(const JobRecord &record)
     if (!taskIsValid())
         return;
     m_record = record;
-    if (!record.started && record.startErrno != 0) {
+    // sox could not be started for want of itself, not of the machine's resources.
+    if (!record.started && record.startErrno != 0 && record.startProgram.isEmpty()) {
         taskFailedToStart(
             m_soxPath.isEmpty()
                 ? tr("SoX was not found: it is neither beside this program nor on PATH. Install "
@@ -296,6 +341,17 @@ void TaskWrap::killTask()
     stopTimer();
     if (m_worker)
         m_worker->send(Kind::Kill);
+}
+
+void TaskWrap::killWorker()
+{
+    if (!m_worker)
+        return;
+    m_stopRequested = true;
+    // The chain too: a worker that does not answer may not be able to end it either.
+    if (taskIsValid())
+        WorkerReaper::killGroup(m_chainGroup);
+    m_worker->kill();
 }
 
 QString TaskWrap::lastLine() const

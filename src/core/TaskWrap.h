@@ -60,6 +60,9 @@ public:
     void terminateTask();
     // Ends the running sox for good (SIGKILL) and returns at once; reported as Killed.
     void killTask();
+    // Kills the worker itself with its process group and the running chain's, whatever it
+    // does: for a stop that it did not obey in time. Everything it held ends as lost.
+    void killWorker();
     // No more conversions are coming: the worker places what it holds without waiting for more.
     void finishing();
     // Staging files in these folders that no process holds are removed by the worker before
@@ -82,16 +85,17 @@ public:
         return m_soxPath.isEmpty() ? QString() : m_soxPath + QLatin1Char(':');
     }
 
-    // How long a cancelled child may take to end before it is killed.
-    static constexpr int terminateGraceMs = 3000;
-
 signals:
     void done(TaskWrap::Outcome outcome);
     // Everything the worker found of a conversion, complete; for one its worker died under, the
-    // reason.
+    // reason, and whether it died on another job (then this one may run again): the job it
+    // died on is the one it said it was checking, else the one whose input it said it was
+    // looking at, else the one converting.
     void placed(const WorkerProtocol::JobRecord &record);
     void queuedTaskStarted();
     void queuedTaskWithdrawn();
+    // The worker died looking at the queued conversion's input: it ends with the record.
+    void queuedTaskLost(const WorkerProtocol::JobRecord &record);
     // How far the running conversion has read its input, 0 to 1.
     void progress(double fraction);
     void swept(int removed);
@@ -113,6 +117,8 @@ private:
     void showText(const QString &text);
     void startScroller();
     void stopTimer();
+    // The worker's silence counts while it holds anything or owes an answer.
+    void updateWatch();
 
     Platform &m_platform;
     ConsoleSink &m_console;
@@ -132,6 +138,13 @@ private:
     QList<quint64> m_placing;
     QString m_queuedSoxPath;
     qint64 m_soxPid = 0;
+    // The running chain's process group, once started.
+    qint64 m_chainGroup = 0;
+    // The job whose output the worker says it is checking, and the one whose input it says it
+    // is looking at.
+    std::optional<quint64> m_checking;
+    std::optional<quint64> m_examining;
+    int m_sweepsPending = 0;
     // The folder of every job the worker holds, for the sweep after a worker that died.
     QHash<quint64, QByteArray> m_heldFolders;
     // Each job's wanted output, by which its staging name is shown.

@@ -2,9 +2,12 @@
 #include "Verdict.h"
 
 #include "Pipeline.h"
+#include "SystemTrouble.h"
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace Verdict
 {
@@ -38,9 +41,19 @@ bool brokenPipe(int status, const QString &line)
     return status == 128 + 13 || line.contains(QLatin1String("Broken pipe"));
 }
 
+// A decoder prints only its errors: one that printed any found the input broken, whatever its
+// status.
+bool stageFailed(const StageRecord &stage)
+{
+    return stage.exitStatus != 0 ||
+           (stage.role == StageRecord::Role::Decoder && !stage.errorLine.isEmpty());
+}
+
 QString stageText(const StageRecord &stage)
 {
     const bool decoder = stage.role == StageRecord::Role::Decoder;
+    if (decoder && stage.exitStatus == 0)
+        return tr("the decoder %1 reported an error: %2").arg(stage.program, stage.errorLine);
     if (stage.lastLine.isEmpty())
         return (decoder ? tr("the decoder %1 exited with status %2")
                         : tr("the encoder %1 exited with status %2"))
@@ -73,7 +86,7 @@ QString chainFailure(const WorkerProtocol::JobRecord &record)
     QList<Failure> failures;
     const auto addStages = [&](StageRecord::Role role) {
         for (const StageRecord &stage : record.stages)
-            if (stage.role == role && stage.exitStatus != 0)
+            if (stage.role == role && stageFailed(stage))
                 failures.append({stageText(stage), brokenPipe(stage.exitStatus, stage.lastLine)});
     };
     addStages(StageRecord::Role::Decoder);
@@ -92,16 +105,14 @@ QString chainFailure(const WorkerProtocol::JobRecord &record)
     // The decoder read what sox refused: both said no.
     const bool decoderFailed =
         std::any_of(record.stages.cbegin(), record.stages.cend(), [](const StageRecord &stage) {
-            return stage.role == StageRecord::Role::Decoder && stage.exitStatus != 0;
+            return stage.role == StageRecord::Role::Decoder && stageFailed(stage);
         });
     if (!text.isEmpty() && decoderFailed && !record.soxRefusal.isEmpty())
         return tr("SoX cannot read it (%1), and %2").arg(record.soxRefusal, text);
     return text;
 }
 
-} // namespace
-
-Decided decide(const WorkerProtocol::JobRecord &record)
+Decided decideFirst(const WorkerProtocol::JobRecord &record)
 {
     if (!record.workerLost.isEmpty())
         return record.stopRequested ? Decided{Result::Cancelled, tr("Cancelled"), {}}
@@ -116,8 +127,19 @@ Decided decide(const WorkerProtocol::JobRecord &record)
     if (!record.missingProgram.isEmpty())
         return failed(tr("needs %1, which is not installed (package %2)")
                           .arg(record.missingProgram, Pipeline::packageOf(record.missingProgram)));
+    if (!record.started && record.startErrno != 0 && !record.startProgram.isEmpty()) {
+        const QString plain = SystemTrouble::words(record.startErrno);
+        return failed(tr("%1 could not be started: %2")
+                          .arg(record.startProgram,
+                               plain.isEmpty()
+                                   ? QString::fromLocal8Bit(std::strerror(record.startErrno))
+                                   : plain));
+    }
     if (!record.started)
         return {Result::NotStarted, record.lastLine, {}};
+    if (record.stalledSeconds > 0)
+        return failed(tr("made no progress for %1 s: it read and wrote nothing, and was stopped")
+                          .arg(record.stalledSeconds));
     if (const QString failure = chainFailure(record); !failure.isEmpty())
         return failed(failure);
     if (!record.loudnessFailure.isEmpty())
@@ -162,6 +184,21 @@ Decided decide(const WorkerProtocol::JobRecord &record)
     if (!record.tagProblem.isEmpty())
         converted.warnings << tr("tags not copied: %1").arg(record.tagProblem);
     return converted;
+}
+
+} // namespace
+
+Decided decide(const WorkerProtocol::JobRecord &record)
+{
+    Decided decided = decideFirst(record);
+    if (decided.result != Result::Failed)
+        return decided;
+    // The machine ran short: said first in plain words, whichever stage's words tell it.
+    const QString plain =
+        record.noSpaceLeft ? SystemTrouble::words(ENOSPC) : SystemTrouble::wordsIn(decided.detail);
+    if (!plain.isEmpty() && !decided.detail.contains(plain))
+        decided.detail = tr("%1: %2").arg(plain, decided.detail);
+    return decided;
 }
 
 bool showsWriteTrouble(const WorkerProtocol::JobRecord &record)

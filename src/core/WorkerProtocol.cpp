@@ -65,7 +65,7 @@ template <typename Order, typename Visit> void fields(Order &o, Visit &&visit)
     visit(o.id, o.soxProgram, o.inputOptions, o.outputOptions, o.verbose, o.input, o.output,
           o.numberedFrom, o.number, o.replace, o.inputType, o.outputType, o.keepTags, o.verifyAll,
           o.niceIncrement, o.checkMilliseconds, o.decoderProgram, o.encoderProgram, o.probeProgram,
-          o.replayGain, o.normalizeTo, o.forDevices, o.track);
+          o.replayGain, o.normalizeTo, o.stallSeconds, o.forDevices, o.track);
 }
 
 template <typename Loudness, typename Visit> void loudnessFields(Loudness &l, Visit &&visit)
@@ -80,18 +80,19 @@ template <typename Album, typename Visit> void albumFields(Album &a, Visit &&vis
 
 template <typename Stage, typename Visit> void stageFields(Stage &s, Visit &&visit)
 {
-    visit(s.role, s.program, s.exitStatus, s.lastLine);
+    visit(s.role, s.program, s.exitStatus, s.lastLine, s.errorLine);
 }
 
 template <typename Record, typename Visit> void recordFields(Record &r, Visit &&visit)
 {
-    visit(r.id, r.refusal, r.stagingError, r.stagingFolder, r.startErrno, r.missingProgram,
-          r.stages, r.soxRefusal, r.started, r.stopRequested, r.exitStatus, r.failLine, r.warnings,
-          r.lastLine, r.outputExists, r.outputSize, r.inputChanged, r.inputSeconds, r.outputSeconds,
-          r.statedSeconds, r.inputBits, r.outputBits, r.damage, r.tagProblem, r.tagWriteError,
-          r.tagsDamaged, r.tagWarnings, r.loudness, r.loudnessWarnings, r.loudnessFailure,
-          r.syncError, r.moveAttempted, r.placedAt, r.moveError, r.placedDevice, r.placedInode,
-          r.staged, r.tail, r.leftOut, r.workerLost, r.downMixedFrom);
+    visit(r.id, r.refusal, r.stagingError, r.stagingFolder, r.startErrno, r.startProgram,
+          r.missingProgram, r.stages, r.soxRefusal, r.started, r.stopRequested, r.exitStatus,
+          r.stalledSeconds, r.noSpaceLeft, r.failLine, r.warnings, r.lastLine, r.outputExists,
+          r.outputSize, r.inputChanged, r.inputSeconds, r.outputSeconds, r.statedSeconds,
+          r.inputBits, r.outputBits, r.damage, r.tagProblem, r.tagWriteError, r.tagsDamaged,
+          r.tagWarnings, r.loudness, r.loudnessWarnings, r.loudnessFailure, r.syncError,
+          r.moveAttempted, r.placedAt, r.moveError, r.placedDevice, r.placedInode, r.staged, r.tail,
+          r.leftOut, r.workerLost, r.runAgain, r.downMixedFrom);
 }
 
 auto writer(QDataStream &stream)

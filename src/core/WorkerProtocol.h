@@ -20,7 +20,7 @@ namespace WorkerProtocol
 {
 
 // Raised with every change of a frame's payload or of a struct's field list below.
-constexpr qint32 protocolVersion = 6;
+constexpr qint32 protocolVersion = 7;
 
 enum class Kind : quint8 {
     // Both ways, first.
@@ -35,8 +35,11 @@ enum class Kind : quint8 {
     Tags = 7,      // paths (QList<QByteArray>) with their types (QStringList): the naming tags
     AlbumTags = 8, // QList<AlbumTagOrder>: an album's gain written into its placed outputs
     Sheets = 9,    // paths (QList<QByteArray>) with their types (QStringList): their CUE sheets
+    // paths (QList<QByteArray>), their types (QStringList) and the decoder and probe programs
+    // (QByteArray each, empty where not installed): what would stop each file's conversion
+    Problems = 10,
     // Worker to broker.
-    Started = 65,  // job id, sox's process id, the staged path
+    Started = 65,  // job id, sox's process id, the staged path, the chain's process group
     Output = 66,   // job id, bytes sox printed (only the first outputBudget of each job)
     Progress = 67, // job id, how far sox has read its input (double, 0 to 1)
     Exited = 71,   // a JobRecord as far as sox goes: its status and output; the check follows
@@ -46,7 +49,27 @@ enum class Kind : quint8 {
     TagsRead = 72, // index of the path, its naming tags (QStringList in namingTagKeys' order)
     AlbumTagsWritten = 73, // index of the order, why it was not written (empty when it was)
     SheetRead = 74,        // index of the path, what its CUE sheet makes of it (an AlbumSheet)
+    // job id (qint64) whose output the worker begins to check, or -1 once the check has ended;
+    // the first is on its way before the check begins, so that a worker that dies checking names
+    // the job it died on
+    Checking = 75,
+    // nothing: the worker lives; sent when it has said nothing else for heartbeatMs
+    Alive = 76,
+    Problem = 77, // index of the path, why its conversion would fail (QString, empty: it would not)
+    // job id (qint64) whose input the worker begins to look at as the job arrives, while it holds
+    // others, or -1 once it has; the first is on its way before the look begins, as Checking is
+    Examining = 78,
 };
+
+// How often a worker says something at least, and how long one that holds work may be silent
+// before it counts as stopped.
+constexpr int heartbeatMs = 1000;
+constexpr int silenceLimitMs = 10000;
+
+// A worker's exit status when the machine ran short under it (of memory, or of room for the
+// thread it needs), so that the broker can say why.
+constexpr int exitOutOfMemory = 73;
+constexpr int exitNoThread = 74;
 
 // The tags an output can be named from, by their TagLib property names, in the order a TagsRead
 // frame carries them.
@@ -144,6 +167,8 @@ struct JobOrder {
     bool forDevices = false;
     // The track of the input to convert, where a CUE sheet cut it into tracks.
     std::optional<CueTrack> track;
+    // A stage of the chain that reads and writes nothing for this long is killed (0: never).
+    qint32 stallSeconds = 60;
 };
 
 QDataStream &operator<<(QDataStream &stream, const JobOrder &order);
@@ -157,6 +182,9 @@ struct StageRecord {
     QString program;
     qint32 exitStatus = 0;
     QString lastLine;
+    // The first error a decoder printed about the audio (it prints nothing else; what it says of
+    // a cover picture is not the audio's); empty when none.
+    QString errorLine;
 };
 
 QDataStream &operator<<(QDataStream &stream, const StageRecord &stage);
@@ -189,8 +217,10 @@ struct JobRecord {
     // The staging file could not be made: why.
     QString stagingError;
     QByteArray stagingFolder;
-    // sox could not be started: errno of the exec, 0 when it started.
+    // A program of the chain could not be started: errno of the start, 0 when all started, and
+    // the program's name.
     qint32 startErrno = 0;
+    QString startProgram;
     // A program the job needs besides sox is not installed: its name.
     QString missingProgram;
     // The decoder and encoder of a chain, in their order.
@@ -201,6 +231,10 @@ struct JobRecord {
     bool stopRequested = false;
     // The exit status, 128 + the signal for one ended by a signal.
     qint32 exitStatus = 0;
+    // The chain was killed for reading and writing nothing for this many seconds; 0 when not.
+    qint32 stalledSeconds = 0;
+    // The chain failed while the output's file system had no room left.
+    bool noSpaceLeft = false;
     QString failLine;
     QStringList warnings;
     QString lastLine;
@@ -245,8 +279,10 @@ struct JobRecord {
     // left out.
     QByteArray tail;
     qint64 leftOut = 0;
-    // Set by the broker: the worker ended while it held this job.
+    // Set by the broker: the worker ended while it held this job, and whether that was through no
+    // fault of this job's (it died on another), so that it runs again.
     QString workerLost;
+    bool runAgain = false;
     // The input's channels, where more than the output type holds were down-mixed to stereo;
     // 0 otherwise.
     qint32 downMixedFrom = 0;

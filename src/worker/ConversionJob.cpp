@@ -8,8 +8,10 @@
 #include "Staging.h"
 #include "TagFile.h"
 #include "WorkerClock.h"
+#include "core/NameLimits.h"
 #include "core/NativePath.h"
 #include "core/SoxCommand.h"
+#include "core/SystemTrouble.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -55,6 +57,15 @@ void ConversionJob::signal(int number) const
         }
 }
 
+std::vector<pid_t> ConversionJob::runningStages() const
+{
+    std::vector<pid_t> pids;
+    for (const auto &stage : stages)
+        if (!stage->exited && stage->child.running())
+            pids.push_back(stage->child.pid());
+    return pids;
+}
+
 bool ConversionJob::allExited() const
 {
     return std::all_of(stages.cbegin(), stages.cend(),
@@ -94,6 +105,10 @@ bool ConversionJob::makeReady()
         prepare();
     if (!input->refusal().isEmpty()) {
         record.refusal = input->refusal();
+        return false;
+    }
+    if (const QString problem = NameLimits::problem(order.output); !problem.isEmpty()) {
+        record.refusal = problem;
         return false;
     }
     encoder = Pipeline::encoderFor(order.outputType);
@@ -154,6 +169,7 @@ bool ConversionJob::launch(SafeLinks &safeLinks)
     record.started = true;
     state = State::Running;
     progress = std::make_unique<ReadProgress>(stages.front()->child.pid(), order.input);
+    stall = std::make_unique<StallWatch>(order.stallSeconds);
     return true;
 }
 
@@ -299,6 +315,7 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
     if ((decoder && pipe2(intoSox, O_CLOEXEC) != 0) || (piped && pipe2(fromSox, O_CLOEXEC) != 0) ||
         (measuring && encoderStage && pipe2(fromMeter, O_CLOEXEC) != 0)) {
         record.startErrno = errno;
+        record.startProgram = sox->name;
         closeAll();
         return false;
     }
@@ -314,10 +331,17 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
         plumbing.group = group;
         const int error = stage.child.start(stage.program, vector, order.niceIncrement, plumbing);
         if (error != 0) {
-            if (stage.role && &stage != writer)
+            // A helper that is not there, or not a program; any other error is the machine's.
+            if (stage.role && &stage != writer &&
+                (error == ENOENT || error == EACCES || error == ENOEXEC || error == ENOTDIR ||
+                 error == ELOOP)) {
                 record.missingProgram = stage.name;
-            else
+            } else {
+                // Without a program named, sox itself is not there to be started.
                 record.startErrno = error;
+                if (stage.role || !SystemTrouble::words(error).isEmpty())
+                    record.startProgram = stage.name;
+            }
             signal(SIGKILL);
             return false;
         }

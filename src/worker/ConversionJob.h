@@ -7,6 +7,7 @@
 #include "SoxChild.h"
 #include "SoxInput.h"
 #include "SoxOutput.h"
+#include "StallWatch.h"
 #include "core/Loudness.h"
 #include "core/Pipeline.h"
 #include "core/WorkerProtocol.h"
@@ -79,6 +80,10 @@ struct ConversionJob {
     bool allExited() const;
     // sox's, or the first stage's where sox is left out.
     pid_t soxPid() const;
+    // The process group of the chain; 0 before it has started.
+    pid_t group() const { return stages.empty() ? 0 : stages.front()->child.group(); }
+    // The stages still running.
+    std::vector<pid_t> runningStages() const;
     // Removes what was made for the job's sake: its links, and its staging file unless the
     // output took its name.
     void release();
@@ -107,6 +112,7 @@ struct ConversionJob {
     int limiterTries = 0;
     static constexpr int maximumLimiterTries = 3;
     std::unique_ptr<ReadProgress> progress;
+    std::unique_ptr<StallWatch> stall;
     // A type sox cannot write, made by the encoder behind it.
     Pipeline::Encoder encoder = Pipeline::Encoder::None;
     InputFacts facts;

@@ -95,6 +95,9 @@ InputFacts InputFacts::examine(const WorkerProtocol::JobOrder &order, const QByt
             : StreamProbe::describe(order.probeProgram, shared, extension, probeMilliseconds);
     if (insteadOfSox && !stream.found && !order.probeProgram.isEmpty())
         return {};
+    // The length a decoded input is held to, read now, before its chain reads it.
+    facts.seconds = TagFile::seconds(heldPath, AudioLength::typeOf(order.inputType, order.input));
+    facts.streamFound = stream.found;
     if (stream.found) {
         facts.samples = stream.samples;
         facts.losslessBits = stream.losslessBits;

@@ -14,6 +14,8 @@
 struct InputFacts {
     // The decoder reads it for sox.
     bool decoded = false;
+    // ffprobe found an audio stream in a decoded input.
+    bool streamFound = false;
     // sox's words for refusing it, where the decoder reads it in sox's place.
     QString soxRefusal;
     // What the input holds, for the pipes of the chain.
@@ -24,7 +26,8 @@ struct InputFacts {
     int losslessBits = 0;
     // The type libsox opened it as, for a second look.
     QString soxType;
-    // The length its header states; for an MP3 short of its last frame, as libsox decodes it.
+    // The length its header states; for an MP3 short of its last frame, as libsox decodes it;
+    // for a decoded input, as TagLib reads it.
     std::optional<double> seconds;
     // The length as the header states it, in full.
     std::optional<double> statedSeconds;

@@ -3,16 +3,71 @@
 
 #include "AudioLength.h"
 #include "CueSheets.h"
+#include "InputFacts.h"
 #include "SoxInput.h"
 #include "TagFile.h"
 #include "WorkerClock.h"
+#include "core/NativePath.h"
+#include "core/Pipeline.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <sys/stat.h>
 
 using namespace WorkerProtocol;
 
 namespace InputReaders
 {
+
+namespace
+{
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("InputReaders", text);
+}
+
+// Why a file would not convert, as far as opening it and reading its header tell, the way its
+// conversion looks at it; empty when nothing does. told is the type the person gave, empty where
+// sox goes by the content or the extension.
+QString problemOf(const QByteArray &path, const QString &told, const QByteArray &decoder,
+                  const QByteArray &probe)
+{
+    const SoxInput input(path);
+    if (!input.refusal().isEmpty())
+        return input.refusal();
+    if (input.heldPath().isEmpty())
+        return tr("it cannot be opened");
+    // A type the person gave may need the input options to be read at all (raw data).
+    if (!told.isEmpty())
+        return {};
+    WorkerProtocol::JobOrder order;
+    order.input = path;
+    order.decoderProgram = decoder;
+    order.probeProgram = probe;
+    WorkerClock::armTimeLimit(order.checkMilliseconds);
+    const InputFacts facts = InputFacts::examine(order, input.heldPath());
+    QString problem;
+    if (!facts.decoded && facts.soxType.isEmpty()) {
+        struct stat info;
+        const AudioLength::Input opened = AudioLength::open(
+            input.heldPath(), {}, AudioLength::typeOf({}, path),
+            stat(input.heldPath().constData(), &info) == 0 ? qint64(info.st_size) : 0);
+        problem = tr("SoX cannot read it: %1")
+                      .arg(opened.refusal.isEmpty() ? tr("its header is not one SoX reads")
+                                                    : opened.refusal);
+    } else if (facts.decoded && decoder.isEmpty()) {
+        problem =
+            tr("needs %1, which is not installed (package %2)")
+                .arg(Pipeline::decoderProgram(), Pipeline::packageOf(Pipeline::decoderProgram()));
+    } else if (facts.decoded && !probe.isEmpty() && !facts.streamFound) {
+        problem = tr("it cannot be decoded: the decoder finds no audio in it");
+    }
+    WorkerClock::armTimeLimit(0);
+    return problem;
+}
+
+} // namespace
 
 void lengths(const QByteArray &request, const Reply &reply)
 {
@@ -83,6 +138,19 @@ void sheets(const QByteArray &request, const Reply &reply)
         WorkerClock::armTimeLimit(0);
         reply(Kind::SheetRead, payload(qint32(i), sheet));
     }
+}
+
+void problems(const QByteArray &request, const Reply &reply)
+{
+    QList<QByteArray> paths;
+    QStringList types;
+    QByteArray decoder;
+    QByteArray probe;
+    if (!read(request, paths, types, decoder, probe))
+        return;
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        reply(Kind::Problem,
+              payload(qint32(i), problemOf(paths.at(i), types.value(i), decoder, probe)));
 }
 
 } // namespace InputReaders

@@ -21,5 +21,7 @@ void lengths(const QByteArray &request, const Reply &reply);
 void tags(const QByteArray &request, const Reply &reply);
 // A Sheets request: a SheetRead frame a file.
 void sheets(const QByteArray &request, const Reply &reply);
+// A Problems request: a Problem frame a file, as InputFacts would find it for its conversion.
+void problems(const QByteArray &request, const Reply &reply);
 
 } // namespace InputReaders

@@ -69,11 +69,9 @@ void measureInput(const ConversionJob &job, const QByteArray &input, JobRecord &
         return;
     }
     if (facts.decoded) {
-        // TagLib tells the length of what libsox cannot read from its header; ffprobe's stands
-        // in where TagLib knows no such file.
-        const std::optional<double> told =
-            TagFile::seconds(input, AudioLength::typeOf(job.order.inputType, job.order.input));
-        record.inputSeconds = told ? told : facts.estimate;
+        // What its header stated before the chain began (TagLib's, or ffprobe's where TagLib
+        // knows no such file): an input cut short meanwhile would tell its shorter length now.
+        record.inputSeconds = facts.seconds ? facts.seconds : facts.estimate;
         return;
     }
     if (!facts.lengthDoubted) {
@@ -248,7 +246,8 @@ void check(ConversionJob &job, std::atomic_bool &troubled)
         qint64(space.f_bavail) * qint64(space.f_frsize) < shortOfSpace)
         troubled = true;
     if (mayGoOn() && header.compressed && (job.order.verifyAll || troubled)) {
-        if (!encoded)
+        // libsox decodes what lame writes, as it decoded its own MP3s, cover and all.
+        if (!encoded || job.encoder == Pipeline::Encoder::Mp3)
             record.damage = AudioLength::decodeProblem(staged, outputType, header.seconds);
         else if (!job.order.decoderProgram.isEmpty())
             // The held file itself, as the decoder (another process) can open it.

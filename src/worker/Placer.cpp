@@ -2,6 +2,7 @@
 #include "Placer.h"
 
 #include "ConversionJob.h"
+#include "FrameOut.h"
 #include "OutputCheck.h"
 #include "Staging.h"
 #include "WorkerClock.h"
@@ -12,7 +13,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <fcntl.h>
+#include <new>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,9 +31,16 @@ bool mayTakeItsName(const ConversionJob &job)
 
 } // namespace
 
-Placer::Placer(std::atomic_bool &troubled)
-    : m_troubled(troubled), m_notice(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
-      m_thread([this] { work(); })
+Placer::Placer(std::atomic_bool &troubled, FrameOut &out)
+    : m_troubled(troubled), m_out(out), m_notice(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      m_thread([this] {
+          // Nothing can be placed without memory: the worker ends, and its broker says why.
+          try {
+              work();
+          } catch (const std::bad_alloc &) {
+              std::_Exit(WorkerProtocol::exitOutOfMemory);
+          }
+      })
 {
 }
 
@@ -97,7 +107,11 @@ void Placer::work()
             }
         }
         if (job) {
+            m_out.sendNow(WorkerProtocol::Kind::Checking,
+                          WorkerProtocol::payload(qint64(job->record.id)));
             OutputCheck::check(*job, m_troubled);
+            // Not urgent: it goes with the worker's next frames, ahead of this job's end.
+            m_out.send(WorkerProtocol::Kind::Checking, WorkerProtocol::payload(qint64(-1)));
             if (mayTakeItsName(*job)) {
                 // Its data starts on its way to the disk now; the flush waits for it later.
                 sync_file_range(job->stagedFd, 0, 0, SYNC_FILE_RANGE_WRITE);

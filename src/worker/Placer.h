@@ -10,17 +10,20 @@
 #include <vector>
 
 struct ConversionJob;
+class FrameOut;
 
 // Checks each output whose chain has exited, flushes it to disk and moves it to its name, in a
 // thread of its own, while the worker's own thread starts and watches the next conversion; says
 // through a descriptor the worker polls that one is done. libsox and TagLib are used by this
 // thread alone. Each flush to disk stalls every writer of the file system for a journal commit,
 // so the outputs checked within syncBatchMs of each other are flushed and placed together, with
-// one commit for their data and one for their names.
+// one commit for their data and one for their names. The broker hears of each check before it
+// begins and, with the worker's next frames, that it ended (Checking frames), so that a check that
+// ends the worker costs its own file only.
 class Placer
 {
 public:
-    explicit Placer(std::atomic_bool &troubled);
+    Placer(std::atomic_bool &troubled, FrameOut &out);
     ~Placer();
     Placer(const Placer &) = delete;
     Placer &operator=(const Placer &) = delete;
@@ -43,6 +46,7 @@ private:
     void report(const std::vector<ConversionJob *> &jobs);
 
     std::atomic_bool &m_troubled;
+    FrameOut &m_out;
     const int m_notice;
     std::mutex m_mutex;
     std::condition_variable m_wake;

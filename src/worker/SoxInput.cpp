@@ -45,6 +45,12 @@ QByteArray SoxInput::heldPath() const
     return m_fd < 0 ? QByteArray() : "/proc/self/fd/" + QByteArray::number(m_fd);
 }
 
+QByteArray SoxInput::heldPathForChildren() const
+{
+    return m_fd < 0 ? QByteArray()
+                    : "/proc/" + QByteArray::number(getpid()) + "/fd/" + QByteArray::number(m_fd);
+}
+
 bool SoxInput::stillNamed() const
 {
     if (m_fd < 0)

@@ -22,6 +22,8 @@ public:
     const QString &refusal() const { return m_refusal; }
     // A path that opens the held file itself; empty when none is held.
     QByteArray heldPath() const;
+    // The same for a child of this process, which does not have the descriptor.
+    QByteArray heldPathForChildren() const;
     // Whether its name still names the file held.
     bool stillNamed() const;
 

@@ -43,6 +43,8 @@ void SoxOutput::scanLines(QByteArrayView bytes)
     constexpr qsizetype longestLineKept = 4096;
     constexpr qsizetype warningsKept = 10;
     const auto check = [this](QByteArrayView line) {
+        if (m_firstLines.size() < warningsKept && !line.trimmed().isEmpty())
+            m_firstLines << QString::fromUtf8(line).trimmed();
         if (m_failLine.isEmpty() && line.startsWith(m_failPrefix))
             m_failLine = QString::fromUtf8(line.sliced(m_failPrefix.size())).trimmed();
         else if (m_warnings.size() < warningsKept && line.startsWith(m_warnPrefix))

@@ -22,6 +22,8 @@ public:
     const QStringList &warnings() const { return m_warnings; }
     // The last line that holds more than blanks.
     QString lastLine() const;
+    // The first lines that hold more than blanks (a few), whatever their marks.
+    const QStringList &firstLines() const { return m_firstLines; }
     QByteArray tail() const { return m_tail.right(m_budget); }
     qint64 leftOut() const { return m_leftOut + std::max<qsizetype>(0, m_tail.size() - m_budget); }
 
@@ -37,5 +39,6 @@ private:
     QByteArray m_lineCarry;
     QString m_failLine;
     QStringList m_warnings;
+    QStringList m_firstLines;
     QByteArray m_recent;
 };

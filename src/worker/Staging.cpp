@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace Staging
@@ -158,6 +159,15 @@ void remove(const QByteArray &path)
 {
     if (!path.isEmpty())
         unlink(path.constData());
+}
+
+bool full(int fd)
+{
+    struct statvfs space;
+    if (fd < 0 || fstatvfs(fd, &space) != 0)
+        return false;
+    const quint64 blocks = geteuid() == 0 ? space.f_bfree : space.f_bavail;
+    return blocks * quint64(space.f_frsize) < 1024ULL * 1024;
 }
 
 } // namespace Staging

@@ -40,6 +40,10 @@ Moved moveOver(const QByteArray &staged, const QByteArray &wanted);
 QString syncData(int fd);
 QString syncFolder(const QByteArray &folder);
 
+// Whether the file system of an open file has no room left for another write of a chain (less
+// than a mebibyte, counting the blocks this user may take).
+bool full(int fd);
+
 // Removes the staging files in folder that no process holds; how many.
 int sweep(const QByteArray &folder);
 

@@ -17,12 +17,15 @@ Stream fromJson(const QByteArray &json)
     const QJsonArray streams = document.value(QLatin1String("streams")).toArray();
     if (streams.isEmpty())
         return stream;
-    stream.found = true;
     const QJsonObject first = streams.first().toObject();
     // ffprobe writes some numbers as strings.
     const auto number = [](const QJsonValue &value) {
         return value.isString() ? value.toString().toInt() : value.toInt();
     };
+    // A raw stream's demuxer makes a stream of anything; one without a channel holds no audio.
+    if (number(first.value(QLatin1String("channels"))) <= 0)
+        return stream;
+    stream.found = true;
     const int raw = number(first.value(QLatin1String("bits_per_raw_sample")));
     const int bits = raw > 0 ? raw : number(first.value(QLatin1String("bits_per_sample")));
     const QString format = first.value(QLatin1String("sample_fmt")).toString();

@@ -9,16 +9,52 @@
 #include "WorkerClock.h"
 #include "core/Verdict.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
 using namespace WorkerProtocol;
 
-Worker::Worker() = default;
+namespace
+{
+
+// Jobs that may wait for their check and placing at once: each holds two descriptors, and a
+// chain, a check and the worker's own need a few dozen more.
+size_t placingLimitOfOpenFiles()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 4096;
+    return std::clamp<size_t>((size_t(limit.rlim_cur) - std::min<size_t>(limit.rlim_cur, 24)) / 3,
+                              1, 4096);
+}
+
+// The first of a decoder's lines that is about the audio: what it says of a cover picture (an
+// attached picture, a PNG or JPEG stream) is not.
+QString audioError(const QStringList &lines)
+{
+    static const QRegularExpression picture(
+        QStringLiteral("picture|cover|\\[(png|mjpeg|jpeg|bmp|gif|webp|tiff|image2) @"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QString &line : lines)
+        if (!line.contains(picture))
+            return line;
+    return {};
+}
+
+} // namespace
+
+Worker::Worker() : m_placingLimit(placingLimitOfOpenFiles()) {}
+
+bool Worker::roomToStart(size_t alsoHeld) const
+{
+    return m_placing.size() + alsoHeld < m_placingLimit;
+}
 
 Worker::~Worker()
 {
@@ -52,7 +88,7 @@ int Worker::run()
         return 1;
     // Made only now, so that its thread has the signals above blocked too and they all reach
     // the descriptor.
-    m_placer = std::make_unique<Placer>(m_troubled);
+    m_placer = std::make_unique<Placer>(m_troubled, m_out);
     send(Kind::Hello, payload(protocolVersion));
     flush();
 
@@ -72,7 +108,7 @@ int Worker::run()
         for (size_t i = 0; i < stageCount; ++i)
             watched[fixed + i].fd = running->stages[i]->child.output();
         const int ready =
-            poll(watched, nfds_t(fixed + stageCount), running ? progressIntervalMs : -1);
+            poll(watched, nfds_t(fixed + stageCount), running ? progressIntervalMs : heartbeatMs);
         if (ready < 0 && errno != EINTR)
             return 1;
         for (size_t i = 0; i < stageCount; ++i)
@@ -96,8 +132,9 @@ int Worker::run()
         if (!m_quit && watched[1].revents != 0)
             readOrders();
         if (!m_quit)
-            reportProgress();
+            watchRunning();
         flush();
+        beat();
         // Nobody is left to tell: whatever is held ends with the worker.
         if (m_ordersEnded)
             m_quit = true;
@@ -146,9 +183,16 @@ void Worker::handle(Kind kind, const QByteArray &payload)
         JobOrder order;
         if (!read(payload, order))
             return;
+        // A look that ends the worker while it holds others is told to be this job's.
+        const bool others = !m_jobs.empty() || !m_placing.empty();
+        const qint64 id = qint64(order.id);
         m_jobs.push_back(std::make_unique<ConversionJob>(std::move(order)));
+        if (others)
+            m_out.sendNow(Kind::Examining, WorkerProtocol::payload(id));
         // Looked at now, while the chain before it runs, so that it starts at once after.
         m_jobs.back()->prepare();
+        if (others)
+            send(Kind::Examining, WorkerProtocol::payload(qint64(-1)));
         startFront();
         makeNextReady();
         break;
@@ -190,6 +234,9 @@ void Worker::handle(Kind kind, const QByteArray &payload)
     case Kind::Sheets:
         InputReaders::sheets(payload, reply);
         break;
+    case Kind::Problems:
+        InputReaders::problems(payload, reply);
+        break;
     case Kind::AlbumTags:
         AlbumTags::write(payload, reply);
         break;
@@ -210,12 +257,17 @@ void Worker::startFront()
 {
     while (!m_jobs.empty() && m_jobs.front()->state != ConversionJob::State::Running) {
         ConversionJob &front = *m_jobs.front();
-        if (front.mayStart() && launch(front)) {
-            send(Kind::Started,
-                 payload(front.order.id, qint64(front.soxPid()), front.record.staged));
+        if (front.mayStart() && !front.record.stopRequested && !roomToStart()) {
+            // Placed without waiting for others from now on, so that the room comes soon.
+            m_placer->hurry();
             return;
         }
-        send(Kind::Started, payload(front.order.id, qint64(0), front.record.staged));
+        if (front.mayStart() && launch(front)) {
+            send(Kind::Started, payload(front.order.id, qint64(front.soxPid()), front.record.staged,
+                                        qint64(front.group())));
+            return;
+        }
+        send(Kind::Started, payload(front.order.id, qint64(0), front.record.staged, qint64(0)));
         send(Kind::Exited, payload(front.record));
         std::unique_ptr<ConversionJob> ended = std::move(m_jobs.front());
         m_jobs.pop_front();
@@ -269,8 +321,11 @@ void Worker::childExited()
     JobRecord &record = ended->record;
     for (const auto &stage : ended->stages)
         if (stage->role)
-            record.stages.append(
-                {*stage->role, stage->name, stage->status, stage->output->lastLine()});
+            record.stages.append({*stage->role, stage->name, stage->status,
+                                  stage->output->lastLine(),
+                                  *stage->role == StageRecord::Role::Decoder
+                                      ? audioError(stage->output->firstLines())
+                                      : QString()});
     // Where the encoder read the input itself, sox said nothing.
     if (const ChainStage *sox = ended->sox) {
         record.exitStatus = sox->status;
@@ -280,6 +335,12 @@ void Worker::childExited()
         record.tail = sox->output->tail();
         record.leftOut = sox->output->leftOut();
     }
+    // A write that failed for want of room says so in many ways, or none ("Unknown error -1"):
+    // the file system it went to tells.
+    const bool failed = !record.failLine.isEmpty() ||
+                        std::any_of(ended->stages.cbegin(), ended->stages.cend(),
+                                    [](const auto &stage) { return stage->status != 0; });
+    record.noSpaceLeft = failed && !record.stopRequested && Staging::full(ended->stagedFd);
     // Where a second sox writes the type, what it says of the output is sox's word on it too:
     // its failure counts as sox's own (it may exit 0 on a full disk), unless the first one's is
     // only that the second had gone.
@@ -309,10 +370,11 @@ void Worker::childExited()
     // The next chain starts before this one's output is looked at, and the broker hears of both
     // at once.
     const bool next = !m_jobs.empty() && !ended->record.stopRequested &&
-                      m_jobs.front()->mayStart() && launch(*m_jobs.front());
+                      m_jobs.front()->mayStart() && roomToStart(1) && launch(*m_jobs.front());
     if (next)
-        send(Kind::Started, payload(m_jobs.front()->order.id, qint64(m_jobs.front()->soxPid()),
-                                    m_jobs.front()->record.staged));
+        send(Kind::Started,
+             payload(m_jobs.front()->order.id, qint64(m_jobs.front()->soxPid()),
+                     m_jobs.front()->record.staged, qint64(m_jobs.front()->group())));
     flush();
     m_placer->place(ended.get());
     m_placing.push_back(std::move(ended));
@@ -332,6 +394,8 @@ void Worker::placed()
         m_placing.erase(found);
         end(std::move(done));
     }
+    // A job that waited for room starts now.
+    startFront();
 }
 
 void Worker::end(std::unique_ptr<ConversionJob> job)
@@ -342,13 +406,19 @@ void Worker::end(std::unique_ptr<ConversionJob> job)
     send(Kind::Ended, payload(job->record));
 }
 
-void Worker::reportProgress()
+void Worker::watchRunning()
 {
-    if (m_jobs.empty() || m_jobs.front()->state != ConversionJob::State::Running ||
-        WorkerClock::now() - m_lastProgress < progressIntervalMs)
+    if (m_jobs.empty() || m_jobs.front()->state != ConversionJob::State::Running)
+        return;
+    ConversionJob &job = *m_jobs.front();
+    if (job.record.stalledSeconds == 0 &&
+        job.stall->stalled(job.runningStages(), WorkerClock::now())) {
+        job.record.stalledSeconds = job.stall->limitSeconds();
+        job.signal(SIGKILL);
+    }
+    if (WorkerClock::now() - m_lastProgress < progressIntervalMs)
         return;
     m_lastProgress = WorkerClock::now();
-    ConversionJob &job = *m_jobs.front();
     const std::optional<double> fraction = job.fraction();
     if (!fraction || int(*fraction * 100) == job.shownPercent)
         return;
@@ -362,29 +432,28 @@ void Worker::sweep(const QByteArray &message)
     if (!read(message, folders))
         return;
     qint32 removed = 0;
-    for (const QByteArray &folder : folders)
+    for (const QByteArray &folder : folders) {
         removed += Staging::sweep(folder);
+        beat();
+    }
     send(Kind::Swept, payload(removed));
 }
 
 void Worker::send(Kind kind, const QByteArray &message)
 {
-    m_outgoing += frame(kind, message);
+    m_out.send(kind, message);
 }
 
 void Worker::flush()
 {
-    qsizetype done = 0;
-    while (done < m_outgoing.size()) {
-        const ssize_t written =
-            ::write(STDOUT_FILENO, m_outgoing.constData() + done, size_t(m_outgoing.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            m_quit = true;
-            break;
-        }
-        done += written;
-    }
-    m_outgoing.clear();
+    if (!m_out.flush())
+        m_quit = true;
+}
+
+void Worker::beat()
+{
+    if (WorkerClock::now() - m_out.lastWritten() < heartbeatMs)
+        return;
+    send(Kind::Alive, {});
+    flush();
 }

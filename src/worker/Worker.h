@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "FrameOut.h"
 #include "SafeLinks.h"
 #include "core/WorkerProtocol.h"
 
@@ -37,6 +38,10 @@ private:
     void readOrders();
     void handle(WorkerProtocol::Kind kind, const QByteArray &payload);
     void startFront();
+    // Whether another chain may start now: each job held for its check keeps its input and its
+    // output open, and under a low limit of open files a new chain waits until some have been
+    // placed, instead of failing for want of descriptors.
+    bool roomToStart(size_t alsoHeld = 0) const;
     // The job queued behind the running one is made ready meanwhile, so that when the running
     // chain exits, only the start of the next is left between them.
     void makeNextReady();
@@ -47,9 +52,12 @@ private:
     void childExited();
     void end(std::unique_ptr<ConversionJob> job);
     void placed();
-    void reportProgress();
+    // Progress of the running chain, and whether it still does anything at all.
+    void watchRunning();
     void send(WorkerProtocol::Kind kind, const QByteArray &payload);
     void flush();
+    // An Alive frame where nothing was said for a heartbeat.
+    void beat();
     void sweep(const QByteArray &payload);
 
     int m_signals = -1;
@@ -62,9 +70,10 @@ private:
     std::deque<std::unique_ptr<ConversionJob>> m_jobs;
     // Checked jobs whose output the placer is flushing and moving to its name.
     std::deque<std::unique_ptr<ConversionJob>> m_placing;
+    const size_t m_placingLimit;
     std::unique_ptr<Placer> m_placer;
     SafeLinks m_links;
-    QByteArray m_outgoing;
+    FrameOut m_out;
     // A write error or a short disk seen by an earlier job: every output is decoded from now on.
     std::atomic_bool m_troubled = false;
     qint64 m_lastProgress = 0;

@@ -5,8 +5,10 @@
 #include <QCoreApplication>
 #include <csignal>
 #include <cstdlib>
+#include <new>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <system_error>
 #include <unistd.h>
 
 // A worker of the batch converter: runs conversions for the program that started it, and ends
@@ -22,8 +24,17 @@ int main(int argc, char *argv[])
     if (const char *broker = std::getenv("BATCH_CONVERTER_BROKER");
         broker && std::atoll(broker) != qint64(getppid()))
         return 1;
-    QCoreApplication app(argc, argv);
-    Translations::install(app);
-    Worker worker;
-    return worker.run();
+    // The machine running short (no memory, no more threads) ends the worker with a status that
+    // says so, not an abort.
+    try {
+        QCoreApplication app(argc, argv);
+        Translations::install(app);
+        Worker worker;
+        return worker.run();
+    } catch (const std::bad_alloc &) {
+        return WorkerProtocol::exitOutOfMemory;
+    } catch (const std::system_error &error) {
+        return error.code() == std::errc::not_enough_memory ? WorkerProtocol::exitOutOfMemory
+                                                            : WorkerProtocol::exitNoThread;
+    }
 }
