@@ -10,9 +10,9 @@ JOBS ?= $(shell nproc)
 # are printed where apt is not there to install them).
 RUN_PACKAGES = cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-tools-dev \
                qt6-l10n-tools qt6-translations-l10n qt6-wayland libgl-dev \
-               libqt6svg6 libqt6sql6-sqlite sox libsox-fmt-all libsox-dev libtag1-dev libflac-dev \
+               libqt6svg6 libqt6sql6-sqlite sox libsox-fmt-all libsox-dev libtag1-dev libflac-dev libcue-dev \
                libebur128-dev libebur128-1 libmpg123-dev libmpg123-0 \
-               opus-tools ffmpeg help2man
+               opus-tools lame ffmpeg help2man
 TEST_PACKAGES = xvfb xauth x11-utils fonts-dejavu-core libimage-exiftool-perl python3-mutagen flac wavpack \
                 dbus-daemon desktop-file-utils appstream libutfcpp-dev dpkg-dev file \
                 shared-mime-info man-db bash-completion zsh fish at-spi2-core python3-pyatspi
@@ -21,8 +21,8 @@ TEST_PACKAGES = xvfb xauth x11-utils fonts-dejavu-core libimage-exiftool-perl py
 PACKAGE_PACKAGES = dpkg-dev file lintian
 FEDORA_RUN_PACKAGES = cmake gcc-c++ make pkgconf-pkg-config qt6-qtbase-devel qt6-qttools-devel \
                       qt6-linguist qt6-qttranslations qt6-qtwayland qt6-qtsvg sox \
-                      sox-devel taglib-devel flac-devel libebur128-devel mpg123-devel opus-tools \
-                      ffmpeg-free help2man
+                      sox-devel taglib-devel flac-devel libcue-devel libebur128-devel \
+                      mpg123-devel opus-tools lame ffmpeg-free help2man
 FEDORA_TEST_PACKAGES = xorg-x11-server-Xvfb xorg-x11-xauth xorg-x11-utils dejavu-sans-fonts flac wavpack \
                        perl-Image-ExifTool python3-mutagen dbus-daemon desktop-file-utils \
                        appstream utf8cpp-devel dpkg-dev file shared-mime-info man-db \

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// batch-converter-cli on 200 generated 30 s FLAC files to Opus and to AAC, and on their AAC
-// versions (M4A) to MP3, with one conversion per core, against `xargs -P N` running the same
-// pipelines (sox | opusenc, sox | ffmpeg, ffmpeg | sox) through sh, taking turns, medians of 3.
-// The ratio is the worst of the three.
+// batch-converter-cli on 200 generated 30 s FLAC files to Opus, to MP3 and to AAC, and on their
+// AAC versions (M4A) to MP3, with one conversion per core, against `xargs -P N` running the
+// direct tools through sh: opusenc and lame reading the FLAC themselves (what the program does
+// where sox would add nothing), sox | ffmpeg, ffmpeg | sox | lame; taking turns, medians of 3.
+// The ratio is the worst of the four.
 #include "BenchTools.h"
 
 #include <QCoreApplication>
@@ -80,7 +81,15 @@ int main(int argc, char *argv[])
          "opus",
          flacs,
          &inputs,
-         "sox --no-glob \"$1\" -t wav - | opusenc --quiet --vbr --bitrate 128 - \"$2\"",
+         "opusenc --quiet --vbr --bitrate 128 \"$1\" \"$2\"",
+         {},
+         {}},
+        {"FLAC to MP3",
+         "mp3",
+         "mp3",
+         flacs,
+         &inputs,
+         "lame --quiet --noreplaygain -b 128 \"$1\" \"$2\"",
          {},
          {}},
         {"FLAC to AAC",
@@ -98,13 +107,13 @@ int main(int argc, char *argv[])
          m4as,
          &m4aInputs,
          "ffmpeg -nostdin -v error -i \"file:$1\" -map 0:a:0 -f wav pipe:1 | sox --ignore-length "
-         "-t wav - --no-glob \"$2\"",
+         "-t wav - -t wav -e signed-integer - | lame --quiet --noreplaygain -b 128 - \"$2\"",
          {},
          {}}};
     for (int round = 0; round < rounds; ++round)
         for (Case &one : cases) {
-            const QString mine = dir.filePath(QStringLiteral("cli-%1").arg(one.type));
-            const QString other = dir.filePath(QStringLiteral("xargs-%1").arg(one.type));
+            const QString mine = dir.filePath(QStringLiteral("cli-%1").arg(&one - cases.data()));
+            const QString other = dir.filePath(QStringLiteral("xargs-%1").arg(&one - cases.data()));
             QDir().mkpath(other);
             one.ours.push_back(timed(
                 cli, {"--jobs", QString::number(cores), "--type", one.type, one.from, "-o", mine}));

@@ -45,11 +45,11 @@ echo "Recommends: $recommends"
 has() { echo "$1" | grep -Eq "(^|, )$2( |,|$)"; }
 # Every program it needs and every library it links, as Debian names them.
 for package in sox libsox-fmt-all qt6-qpa-plugins libqt6core6 libqt6widgets6 libqt6dbus6 \
-               'libtag[0-9a-z]*' 'libflac[0-9]*' 'libsox[0-9]'; do
+               'libtag[0-9a-z]*' 'libflac[0-9]*' 'libsox[0-9]' 'libcue[0-9]*'; do
     has "$depends" "$package" || fail "does not depend on $package"
 done
 # The encoders and the decoder of the chains: the program works without them and says so.
-for package in opus-tools ffmpeg; do
+for package in opus-tools lame ffmpeg; do
     has "$recommends" "$package" || fail "does not recommend $package"
     has "$depends" "$package" && fail "depends on $package, which it only recommends"
 done

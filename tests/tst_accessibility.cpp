@@ -85,9 +85,9 @@ void AccessibilityTest::everyControlHasAName()
     }
     QCOMPARE(found.value(QAccessible::ComboBox), 11);
     QVERIFY(found.value(QAccessible::EditableText) >= 6); // 5 fields and the console
-    // Two rate switches, verbose, tags, ReplayGain, normalisation and lossy copies; the button
-    // that shows the input options is a button.
-    QCOMPARE(found.value(QAccessible::CheckBox), 7);
+    // Two rate switches, verbose, tags, ReplayGain, normalisation, lossy copies and CUE sheets;
+    // the button that shows the input options is a button.
+    QCOMPARE(found.value(QAccessible::CheckBox), 8);
     QVERIFY(found.value(QAccessible::Button) >= 6);
     QCOMPARE(found.value(QAccessible::Table), 1);
     QCOMPARE(found.value(QAccessible::ProgressBar), 1);

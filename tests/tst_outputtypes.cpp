@@ -48,7 +48,7 @@ void OutputTypesTest::everyOfferedTypeConverts()
     const QString output = dir.filePath("tone." + Pipeline::extensionFor(title));
     if (Pipeline::encoderFor(title) != Pipeline::Encoder::None) {
         static const QHash<QString, QString> codecs{
-            {".opus", "opus"}, {".aac", "aac"}, {".alac", "alac"}};
+            {".mp3", "mp3"}, {".opus", "opus"}, {".aac", "aac"}, {".alac", "alac"}};
         QCOMPARE(SoxTools::probe(output, "codec_name"), codecs.value(title));
         QVERIFY(qAbs(SoxTools::probe(output, "duration").toDouble() - 0.5) < 0.05);
         return;

@@ -211,7 +211,8 @@ void PlacementTest::declinedReplaceStartsNothing()
     writeFile(path("out/good.wav"), "old good");
     choose("whenTaken", "replace");
     m_window->button("runButton")->click();
-    QCOMPARE(m_platform->questions.size(), 1);
+    // Asked once a worker has looked for a CUE sheet in the FLAC.
+    QTRY_COMPARE(m_platform->questions.size(), 1);
     QVERIFY(m_window->isIdle());
     QVERIFY(!m_window->soxView->isRunning());
     QCOMPARE(readFile(path("out/good.wav")), QByteArray("old good"));
@@ -302,7 +303,8 @@ void PlacementTest::qualityOffersOnlyWhatTheTypeHas()
     QCOMPARE(m_window->combo("toDataEncoding")->count(), 1);
     choose("quality", "5");
     m_window->soxView->choices().fillOutputFormatOptions();
-    QCOMPARE(m_window->soxView->choices().outputFormatOptions(), (QStringList{"-t", ".flac", "-C", "5"}));
+    QCOMPARE(m_window->soxView->choices().outputFormatOptions(),
+             (QStringList{"-t", ".flac", "-C", "5"}));
 }
 
 void PlacementTest::theListsShareComesBackAtTheNextStart()

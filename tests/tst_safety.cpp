@@ -154,7 +154,7 @@ void SafetyTest::conversionsThatEndShortAreFailed()
         QVERIFY(QFile::copy(m_shared.filePath("long.flac"), input));
     }
     m_window->soxView->addFilesToArray({input});
-    selectToFormat(".mp3");
+    selectToFormat(".ogg");
     m_window->button("runButton")->click();
     if (fault != "cut") {
         QVERIFY(QTest::qWaitFor([&] { return FakeSox::filesWritten(out("")) == 1; }, 30000));
@@ -167,7 +167,7 @@ void SafetyTest::conversionsThatEndShortAreFailed()
     QVERIFY(m_window->waitForIdle());
     QCOMPARE(stateOfRow(0), State::Failed);
     QVERIFY2(tipOfRow(0).contains(reason), qPrintable(tipOfRow(0)));
-    QVERIFY(!QFile::exists(out("long.mp3")));
+    QVERIFY(!QFile::exists(out("long.ogg")));
     if (QDir(out("")).exists())
         QCOMPARE(FakeSox::allFiles(out("")), QStringList{});
     QVERIFY2(status().startsWith("0 converted, 1 failed"), qPrintable(status()));

@@ -19,6 +19,9 @@ private slots:
     void partsAreCutAtACharacterBoundary();
     void patternProblems();
     void takenNamesFollowThePolicy();
+    void namesForDevices_data();
+    void namesForDevices();
+    void outputsForDevicesChangeOnlyWhatIsBelowTheFolder();
 };
 
 void TagNamingTest::relativeName_data()
@@ -93,6 +96,49 @@ void TagNamingTest::takenNamesFollowThePolicy()
     const QList<OutputNaming::Resolved> skipped =
         OutputNaming::resolve(wanted, {}, OutputNaming::WhenTaken::Skip, exists);
     QVERIFY(skipped.at(0).skip);
+}
+
+void TagNamingTest::namesForDevices_data()
+{
+    QTest::addColumn<QString>("relative");
+    QTest::addColumn<QString>("safe");
+    QTest::newRow("what FAT refuses") << "a?b*c:d<e>f\"g|h\\i.mp3"
+                                      << "a_b_c_d_e_f_g_h_i.mp3";
+    QTest::newRow("control characters") << QString("a\tb") + QChar(1) + "c.mp3"
+                                        << "a_b_c.mp3";
+    QTest::newRow("parts ending in dots and spaces") << "Best Of.../Vol. 1 /Take 2. .mp3"
+                                                     << "Best Of/Vol. 1/Take 2.mp3";
+    QTest::newRow("nothing left") << ".../ .mp3"
+                                  << "_/_.mp3";
+    QTest::newRow("a byte that is not UTF-8") << QString("a") + QChar(0xdc80 + 0xe9) + "b.mp3"
+                                              << "a_b.mp3";
+    QTest::newRow("characters beyond the BMP stay") << "日本 🎵/ö.mp3"
+                                                    << "日本 🎵/ö.mp3";
+    // 255 UTF-16 units, less room for a counter; a character beyond the BMP is two of them.
+    QTest::newRow("a long name") << QString(300, 'x') + ".flac" << QString(246, 'x') + ".flac";
+    QTest::newRow("cut before a pair")
+        << QString(245, 'x') + "🎵y.flac" << QString(245, 'x') + ".flac";
+    QTest::newRow("a long folder") << QString(300, 'f') + "/a.mp3" << QString(255, 'f') + "/a.mp3";
+}
+
+void TagNamingTest::namesForDevices()
+{
+    QFETCH(QString, relative);
+    QFETCH(QString, safe);
+    QCOMPARE(OutputNaming::deviceSafe(relative), safe);
+}
+
+void TagNamingTest::outputsForDevicesChangeOnlyWhatIsBelowTheFolder()
+{
+    // The output folder is the person's: only what is made below it changes.
+    const QStringList beside =
+        OutputNaming::wantedOutputs({"/in/What? Live: 1.flac"}, {""}, "/out:x",
+                                    OutputNaming::Placement::BesideInput, ".mp3", true);
+    QCOMPARE(beside, QStringList{"/in/What_ Live_ 1.mp3"});
+    const QStringList mirrored =
+        OutputNaming::wantedOutputs({"/music/A: B./c?.flac"}, {"/music"}, "/out:x",
+                                    OutputNaming::Placement::KeepStructure, ".mp3", true);
+    QCOMPARE(mirrored, QStringList{"/out:x/A_ B/c_.mp3"});
 }
 
 QTEST_APPLESS_MAIN(TagNamingTest)

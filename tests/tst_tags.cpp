@@ -13,7 +13,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <cmath>
 
 namespace
 {
@@ -215,8 +214,8 @@ void TagsTest::outputsCheckedAtOnceEachGetTheirOwnInputsTags()
         QCOMPARE(window.stateOfRow(i), FileResult::State::Converted);
         const QString output = dir.filePath(QStringLiteral("out/take %1.mp3").arg(i));
         QCOMPARE(readTags(output).value("title").toString(), QStringLiteral("take %1").arg(i));
-        QVERIFY2(std::abs(SoxTools::soxi(output, 'D').toDouble() - (0.3 + 0.05 * i)) < 0.06,
-                 qPrintable(output));
+        // Gapless: as long as its own input, to the sample.
+        QCOMPARE(SoxTools::decodedSamples(output), qRound64((0.3 + 0.05 * i) * 44100));
     }
 }
 

@@ -177,11 +177,11 @@ void WorkersTest::workerDyingMidJobFailsOnlyThatFile()
     QVERIFY(SoxTools::makeTone(in("long.flac"), {"-r", "48000", "-c", "2"}, 240));
     QVERIFY(SoxTools::makeTone(in("a.wav"), {}, 1));
     QVERIFY(SoxTools::makeTone(in("b.wav"), {}, 1));
-    const QList<BatchJob> jobs{{in("long.flac"), out("long.mp3")},
-                               {in("a.wav"), out("a.mp3")},
-                               {in("b.wav"), out("b.mp3")}};
+    const QList<BatchJob> jobs{{in("long.flac"), out("long.ogg")},
+                               {in("a.wav"), out("a.ogg")},
+                               {in("b.wav"), out("b.ogg")}};
     QList<pid_t> sox;
-    const auto ends = run(jobs, 1, {{}, {"-t", "mp3"}, 0, false, false}, [&](BatchRun &batch) {
+    const auto ends = run(jobs, 1, {{}, {"-t", "ogg"}, 0, false, false}, [&](BatchRun &batch) {
         QVERIFY(QTest::qWaitFor([&] { return soxHasWritten(out("")); }, 20000));
         sox = processesWith({"sox", in("long.flac")});
         QCOMPARE(batch.workerIds().size(), 1);
@@ -191,7 +191,7 @@ void WorkersTest::workerDyingMidJobFailsOnlyThatFile()
     QVERIFY2(ends.at(0).detail.contains(reason), qPrintable(ends.at(0).detail));
     QCOMPARE(ends.at(1).result, Result::Converted);
     QCOMPARE(ends.at(2).result, Result::Converted);
-    QVERIFY(!QFile::exists(out("long.mp3")));
+    QVERIFY(!QFile::exists(out("long.ogg")));
     QCOMPARE(stagedFiles(out("")), QStringList{});
     QVERIFY(!sox.isEmpty());
     for (const pid_t pid : std::as_const(sox))
@@ -443,7 +443,7 @@ void WorkersTest::killedProgramLeavesNoSoxAndNoStagedFile()
         QVERIFY(SoxTools::makeTone(in(name), {"-r", "48000", "-c", "2"}, 240));
     QProcess program;
     program.start(BATCH_CONVERTER_CLI,
-                  {"--jobs", "3", "--type", "mp3", m_dir->filePath("in"), "-o", out("")});
+                  {"--jobs", "3", "--type", "ogg", m_dir->filePath("in"), "-o", out("")});
     QVERIFY(program.waitForStarted());
     QVERIFY(QTest::qWaitFor([&] { return stagedFiles(out("")).size() == 3; }, 20000));
     // Each staging file is there a moment before its sox has started.

@@ -567,6 +567,10 @@ Warnungen:
         <source>warning: %1; the next sync finds what this one made</source>
         <translation>Warnung: %1; der nächste Abgleich findet, was dieser erstellt hat</translation>
     </message>
+    <message>
+        <source>%1, track %2</source>
+        <translation>%1, Titel %2</translation>
+    </message>
 </context>
 <context>
     <name>CliOptions</name>
@@ -824,12 +828,66 @@ Ausgabetypen: %1</translation>
         <source>--copy-lossy copies files as they are: it excludes --replaygain and --normalize where the output type is lossy</source>
         <translation>--copy-lossy kopiert Dateien unverändert: es schließt --replaygain und --normalize aus, wo der Ausgabetyp verlustbehaftet ist</translation>
     </message>
+    <message>
+        <source>For portable players and car stereos: names a FAT or exFAT card takes, MP3 tags as ID3v2.3, covers of at most 600 px in JPEG, one value per tag field.</source>
+        <translation>Für tragbare Player und Autoradios: Namen, die eine FAT- oder exFAT-Karte annimmt, MP3-Tags als ID3v2.3, Cover von höchstens 600 px als JPEG, ein Wert je Tag-Feld.</translation>
+    </message>
+    <message>
+        <source>Convert an album with a CUE sheet (beside it or inside a FLAC) whole, not cut into its tracks.</source>
+        <translation>Ein Album mit CUE-Sheet (daneben oder in einer FLAC-Datei) als Ganzes umwandeln, nicht in seine Titel geschnitten.</translation>
+    </message>
 </context>
 <context>
     <name>ConsoleText</name>
     <message>
         <source>[Earlier output was trimmed.]</source>
         <translation>[Ältere Ausgaben wurden gekürzt.]</translation>
+    </message>
+</context>
+<context>
+    <name>CueSheets</name>
+    <message>
+        <source>the CUE sheet&apos;s track %1 starts at %2 s, out of order or past the end (%3 s)</source>
+        <translation>Titel %1 des CUE-Sheets beginnt bei %2 s, außer der Reihe oder nach dem Ende (%3 s)</translation>
+    </message>
+    <message>
+        <source>the CUE sheet cannot be read</source>
+        <translation>das CUE-Sheet lässt sich nicht lesen</translation>
+    </message>
+    <message>
+        <source>the CUE sheet cannot be read: %1</source>
+        <translation>das CUE-Sheet lässt sich nicht lesen: %1</translation>
+    </message>
+    <message>
+        <source>the CUE sheet holds no track</source>
+        <translation>das CUE-Sheet enthält keinen Titel</translation>
+    </message>
+    <message>
+        <source>the CUE sheet&apos;s track %1 cannot be read</source>
+        <translation>Titel %1 des CUE-Sheets lässt sich nicht lesen</translation>
+    </message>
+    <message>
+        <source>the CUE sheet names more than one audio file</source>
+        <translation>das CUE-Sheet nennt mehr als eine Audiodatei</translation>
+    </message>
+    <message>
+        <source>the CUE sheet&apos;s track %1 is not audio</source>
+        <translation>Titel %1 des CUE-Sheets ist kein Audio</translation>
+    </message>
+    <message>
+        <source>the CUE sheet&apos;s track %1 has no INDEX 01</source>
+        <translation>Titel %1 des CUE-Sheets hat kein INDEX 01</translation>
+    </message>
+    <message>
+        <source>its length cannot be read, so its CUE sheet cannot cut it</source>
+        <translation>ihre Länge lässt sich nicht lesen, daher kann ihr CUE-Sheet sie nicht schneiden</translation>
+    </message>
+</context>
+<context>
+    <name>CueTrack</name>
+    <message>
+        <source>Track %1</source>
+        <translation>Titel %1</translation>
     </message>
 </context>
 <context>
@@ -940,6 +998,14 @@ Ausgabetypen: %1</translation>
     <message>
         <source>Kept</source>
         <translation>Behalten</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Track %1 of %2</source>
+        <translation>Titel %1 von %2</translation>
     </message>
 </context>
 <context>
@@ -1060,6 +1126,13 @@ Ausgabetypen: %1</translation>
     <message>
         <source>it cannot be decoded: the decoder finds no audio in it</source>
         <translation>sie lässt sich nicht dekodieren: der Decoder findet keinen Ton darin</translation>
+    </message>
+</context>
+<context>
+    <name>InputSheets</name>
+    <message>
+        <source>its CUE sheet could not be read: the reader ended on it</source>
+        <translation>ihr CUE-Sheet ließ sich nicht lesen: das Lesen brach dabei ab</translation>
     </message>
 </context>
 <context>
@@ -1426,6 +1499,10 @@ Ausgabetypen: %1</translation>
     <message>
         <source>Inputs of the types %1 need %2 (package %3), which is not installed.</source>
         <translation>Eingaben der Typen %1 brauchen %2 (Paket %3), das nicht installiert ist.</translation>
+    </message>
+    <message>
+        <source>MP3 (.mp3)</source>
+        <translation>MP3 (.mp3)</translation>
     </message>
 </context>
 <context>
@@ -1974,6 +2051,22 @@ Ausgabetypen: %1</translation>
         <source>An MP3, Ogg Vorbis, Opus, AAC or WMA input is copied byte for byte where the output type is lossy too, instead of being encoded again</source>
         <translation>Eine MP3-, Ogg-Vorbis-, Opus-, AAC- oder WMA-Eingabe wird Byte für Byte kopiert, wenn auch der Ausgabetyp verlustbehaftet ist, statt erneut kodiert zu werden</translation>
     </message>
+    <message>
+        <source>Split by CUE sheets</source>
+        <translation>Nach CUE-Sheets teilen</translation>
+    </message>
+    <message>
+        <source>An album in one file with a CUE sheet (beside it, of the same name, or inside a FLAC) becomes a file per track; off, it is converted whole</source>
+        <translation>Ein Album in einer Datei mit CUE-Sheet (gleichnamig daneben oder in einer FLAC-Datei) wird zu einer Datei je Titel; aus, wird es als Ganzes umgewandelt</translation>
+    </message>
+    <message>
+        <source>For &amp;Portable Players and Car Stereos</source>
+        <translation>Für &amp;tragbare Player und Autoradios</translation>
+    </message>
+    <message>
+        <source>Names a FAT or exFAT card takes, MP3 tags as ID3v2.3, covers of at most 600 px in JPEG, one value per tag field</source>
+        <translation>Namen, die eine FAT- oder exFAT-Karte annimmt, MP3-Tags als ID3v2.3, Cover von höchstens 600 px als JPEG, ein Wert je Tag-Feld</translation>
+    </message>
 </context>
 <context>
     <name>StallLimitMenu</name>
@@ -2140,6 +2233,10 @@ Ausgabetypen: %1</translation>
     <message>
         <source>a picture of %1 MB left out: FLAC holds at most 16 MB</source>
         <translation>ein Bild von %1 MB weggelassen: FLAC fasst höchstens 16 MB</translation>
+    </message>
+    <message>
+        <source>a picture left out: it is not readable as an image</source>
+        <translation>ein Bild weggelassen: es lässt sich nicht als Bild lesen</translation>
     </message>
 </context>
 <context>
@@ -2343,6 +2440,10 @@ Ausgabetypen: %1</translation>
     <message>
         <source>copying it failed: %1</source>
         <translation>das Kopieren schlug fehl: %1</translation>
+    </message>
+    <message>
+        <source>down-mixed from %1 channels to stereo, the most the output type holds (ITU-R BS.775: centre and surrounds at -3 dB, the LFE left out)</source>
+        <translation>von %1 Kanälen auf Stereo heruntergemischt, mehr fasst der Ausgabetyp nicht (ITU-R BS.775: Mitte und Surround mit -3 dB, ohne LFE)</translation>
     </message>
 </context>
 <context>

@@ -155,6 +155,18 @@ QStringList ChoiceControls::restore()
         connect(keepTags, &QCheckBox::toggled, this,
                 [this](bool on) { m_saved(m_settings.setKeepTags(on)); });
     }
+    if (QAction *forDevices = m_outlets.forDevices) {
+        forDevices->setChecked(m_settings.isOn(Settings::forDevices));
+        connect(forDevices, &QAction::toggled, this, [this](bool on) {
+            m_saved(m_settings.setOn(Settings::forDevices, on));
+            emit namingChanged();
+        });
+    }
+    if (QCheckBox *splitCue = m_outlets.splitCueSwitch) {
+        splitCue->setChecked(m_settings.isOn(Settings::splitCue));
+        connect(splitCue, &QCheckBox::toggled, this,
+                [this](bool on) { m_saved(m_settings.setOn(Settings::splitCue, on)); });
+    }
     if (QAction *verify = m_outlets.verifyOutputs) {
         verify->setChecked(m_settings.verifyOutputs());
         connect(verify, &QAction::toggled, this,
@@ -347,6 +359,8 @@ Batch::Choices ChoiceControls::batchChoices()
     choices.copyLossy = m_outlets.copyLossySwitch && m_outlets.copyLossySwitch->isChecked();
     if (m_outlets.alsoCopy)
         choices.alsoCopy = AudioFiles::NamePatterns::split(m_outlets.alsoCopy->text());
+    choices.forDevices = m_outlets.forDevices && m_outlets.forDevices->isChecked();
+    choices.splitCue = !m_outlets.splitCueSwitch || m_outlets.splitCueSwitch->isChecked();
     if (m_outlets.loudness)
         m_outlets.loudness->addTo(choices);
     choices.stallSeconds = m_settings.stallSeconds();

@@ -306,10 +306,16 @@ QVariant FileTableModel::data(const QModelIndex &index, int role) const
         // A name that is not valid UTF-8 is shown with U+FFFD; editing keeps its bytes.
         if (role == Qt::EditRole)
             return path;
+        // A track of an album is shown by its number and title, then its album's file.
+        const std::optional<CueTrack> &track = m_list.entry(index.row()).track;
         if (role == Qt::DisplayRole)
-            return NativePath::display(path.section(QLatin1Char('/'), -1));
+            return track
+                       ? tr("%1 (%2)").arg(track->label(),
+                                           NativePath::display(path.section(QLatin1Char('/'), -1)))
+                       : NativePath::display(path.section(QLatin1Char('/'), -1));
         if (role == Qt::ToolTipRole)
-            return NativePath::display(path);
+            return track ? tr("Track %1 of %2").arg(track->number).arg(NativePath::display(path))
+                         : NativePath::display(path);
         return {};
     }
     case FolderColumn:

@@ -50,6 +50,10 @@ struct SoxOutlets {
     // The other files copied along, by their name patterns, and lossy inputs copied as they are.
     QLineEdit *alsoCopy = nullptr;
     QCheckBox *copyLossySwitch = nullptr;
+    // Names, tags and covers for portable players and car stereos; remembered.
+    QAction *forDevices = nullptr;
+    // Albums with a CUE sheet cut into their tracks; remembered.
+    QCheckBox *splitCueSwitch = nullptr;
     // ReplayGain, albums and normalisation.
     LoudnessControls *loudness = nullptr;
     QAction *verifyOutputs = nullptr;

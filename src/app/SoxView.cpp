@@ -239,9 +239,11 @@ void SoxView::showNameExample()
     connect(m_exampleTags.get(), &InputTags::read, this,
             [this, first, pattern](const QList<TagNaming::Fields> &fields) {
                 m_exampleTags.release()->deleteLater();
-                const QString name = OutputNaming::namedOutputs({first}, fields, QString(), pattern,
-                                                                m_choices.resolveToFormat())
-                                         .constFirst();
+                const QString name =
+                    OutputNaming::namedOutputs(
+                        {first}, fields, QString(), pattern, m_choices.resolveToFormat(),
+                        m_outlets.forDevices && m_outlets.forDevices->isChecked())
+                        .constFirst();
                 m_outlets.nameExample->setText(tr("For example: %1").arg(name.mid(1)));
             });
 }
@@ -367,6 +369,7 @@ void SoxView::runSox()
         file.root = entry.root;
         file.size = entry.size;
         file.key = entry.id;
+        file.track = entry.track;
         files.append(file);
     }
     choices.outputFolder = m_outputPath;
@@ -406,6 +409,7 @@ void SoxView::startBatch()
     }
     m_presenter.reset();
     m_batch = std::move(batch);
+    showTracks();
     m_outlets.textBox->clear();
     m_inputFiles.clearResults();
     m_platform.diagnostic(QStringLiteral("Input Options ") +
@@ -420,6 +424,30 @@ void SoxView::startBatch()
     connect(m_batch.get(), &Batch::finished, this, &SoxView::finishTask);
     m_batch->run();
     showPhase();
+}
+
+void SoxView::showTracks()
+{
+    // The list and the batch are in one order, each of the batch's files at its row, but for
+    // the tracks that stand at an album's row, with its key.
+    for (qsizetype index = 0; index < m_batch->size();) {
+        const BatchFile &file = m_batch->file(index);
+        const qsizetype row = file.track ? m_inputFiles.rowOf(file.key, index) : -1;
+        if (row < 0 || m_inputFiles.entry(row).track) {
+            ++index;
+            continue;
+        }
+        QList<CueTrack> tracks;
+        for (qsizetype next = index;
+             next < m_batch->size() && m_batch->file(next).key == file.key &&
+             m_batch->file(next).track;
+             ++next)
+            tracks << *m_batch->file(next).track;
+        const QList<quint64> ids = m_inputFiles.split(row, tracks);
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            m_batch->setKey(index + i, ids.at(i));
+        index += ids.size();
+    }
 }
 
 void SoxView::cancelTask()

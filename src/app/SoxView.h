@@ -120,6 +120,8 @@ protected:
 private:
     // The planned batch, once every output is named: asked to replace, then run.
     void startBatch();
+    // Each album a CUE sheet cut gets a row per track in the list, in place of its own.
+    void showTracks();
     // Shows the phase in every control that depends on it.
     void showPhase();
     bool inRunningBatch(qsizetype row) const;

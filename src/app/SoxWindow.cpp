@@ -110,6 +110,8 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     outlets.keepTagsSwitch = m_ui->keepTagsSwitch;
     outlets.alsoCopy = m_ui->alsoCopy;
     outlets.copyLossySwitch = m_copyLossy;
+    outlets.forDevices = m_ui->actionForDevices;
+    outlets.splitCueSwitch = m_ui->splitCueSwitch;
     outlets.loudness = m_loudness;
     outlets.verifyOutputs = m_ui->actionVerifyOutputs;
     outlets.progressBar = m_ui->progressBar;
@@ -117,9 +119,17 @@ SoxWindow::SoxWindow(Platform &platform, Dialogs &dialogs, QWidget *parent)
     outlets.changeOutputButton = m_ui->changeOutputButton;
     outlets.textBox = m_console.get();
     outlets.parallelJobs = m_ui->parallelJobs;
-    outlets.batchChoices = {m_ui->inputBox,    m_ui->outputBox,      m_ui->placement,
-                            m_ui->whenTaken,   m_ui->keepTagsSwitch, m_ui->parallelJobs,
-                            m_ui->namePattern, m_ui->outputPathLine, m_loudness};
+    outlets.batchChoices = {m_ui->inputBox,
+                            m_ui->outputBox,
+                            m_ui->placement,
+                            m_ui->whenTaken,
+                            m_ui->keepTagsSwitch,
+
+                            m_ui->splitCueSwitch,
+                            m_ui->parallelJobs,
+                            m_ui->namePattern,
+                            m_ui->outputPathLine,
+                            m_loudness};
     outlets.inputOptionsToggle = m_ui->inputOptionsToggle;
     outlets.inputOptions = m_ui->inputBox;
     outlets.listSplitter = m_ui->listSplitter;

@@ -170,6 +170,8 @@ void CliBatch::start()
     choices.outputFolder = m_folder;
     choices.keepTags = m_options.keepTags;
     choices.verifyAll = m_options.verify;
+    choices.forDevices = m_options.forDevices;
+    choices.splitCue = m_options.splitCue;
     choices.stallSeconds = m_options.stallSeconds;
     choices.slotCount = m_options.jobs;
     choices.copyLossy = m_options.copyLossy;
@@ -352,6 +354,9 @@ void CliBatch::writeJson(qsizetype index)
     JsonLine object;
     object.add(QStringLiteral("index"), int(index));
     object.add(QStringLiteral("input"), file.input);
+    if (file.track)
+        object.add(QStringLiteral("track"), file.track->number)
+            .add(QStringLiteral("title"), file.track->title);
     if (!file.output.isEmpty())
         object.add(QStringLiteral("output"), file.output);
     if (file.replaces)
@@ -368,6 +373,12 @@ void CliBatch::writeJson(qsizetype index)
     print(stdout, object.text());
 }
 
+QString CliBatch::shownInput(const BatchFile &file)
+{
+    return file.track ? tr("%1, track %2").arg(shown(file.input)).arg(file.track->number)
+                      : shown(file.input);
+}
+
 void CliBatch::report(qsizetype index)
 {
     if (m_options.json) {
@@ -381,32 +392,32 @@ void CliBatch::report(qsizetype index)
     switch (file.state) {
     case FileState::Planned:
         print(stdout,
-              shown(file.input) + QStringLiteral(" -> ") +
+              shownInput(file) + QStringLiteral(" -> ") +
                   (file.replaces ? tr("replace %1").arg(shown(file.output)) : shown(file.output)));
         break;
     case FileState::Converted:
     case FileState::ConvertedWithWarnings:
-        line(stdout, tr("converted: %1 -> %2").arg(shown(file.input), shown(file.output)));
+        line(stdout, tr("converted: %1 -> %2").arg(shownInput(file), shown(file.output)));
         break;
     case FileState::Skipped:
         if (m_options.dryRun)
-            print(stdout, shown(file.input) + QStringLiteral(" -> ") +
+            print(stdout, shownInput(file) + QStringLiteral(" -> ") +
                               tr("skip: %1 exists").arg(shown(file.output)));
         else
-            line(stdout, tr("skipped: %1: %2").arg(shown(file.input), shown(file.reason)));
+            line(stdout, tr("skipped: %1: %2").arg(shownInput(file), shown(file.reason)));
         break;
     case FileState::Failed:
         line(stderr, (m_options.dryRun ? tr("would fail: %1: %2") : tr("failed: %1: %2"))
-                         .arg(shown(file.input), shown(file.reason)));
+                         .arg(shownInput(file), shown(file.reason)));
         break;
     case FileState::NotStarted:
-        line(stderr, tr("not started: %1: %2").arg(shown(file.input), shown(file.reason)));
+        line(stderr, tr("not started: %1: %2").arg(shownInput(file), shown(file.reason)));
         break;
     case FileState::Refused:
-        line(stderr, tr("refused: %1: %2").arg(shown(file.input), shown(file.reason)));
+        line(stderr, tr("refused: %1: %2").arg(shownInput(file), shown(file.reason)));
         break;
     case FileState::LeftOut:
-        line(stderr, tr("left out: %1: %2").arg(shown(file.input), shown(file.reason)));
+        line(stderr, tr("left out: %1: %2").arg(shownInput(file), shown(file.reason)));
         break;
     case FileState::Removed:
         print(stdout, (m_options.dryRun ? tr("would remove: %1 (its input %2 is gone)")

@@ -43,6 +43,8 @@ private:
     // object.
     void report(qsizetype index);
     void writeJson(qsizetype index);
+    // The input as its lines name it: an album's track with its number.
+    static QString shownInput(const BatchFile &file);
     void finished();
     void interrupted();
     void drawProgress();

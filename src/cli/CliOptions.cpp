@@ -193,6 +193,15 @@ ParsedOptions parseOptions(const QStringList &arguments)
         Value::Words, offeredWords(OptionWords::whenTakenChoices()));
     const CliOption noTags(QCommandLineOption(
         QStringLiteral("no-tags"), CliText::tr("Do not copy tags and pictures to the outputs.")));
+    const CliOption forDevices(QCommandLineOption(
+        QStringLiteral("for-devices"),
+        CliText::tr(
+            "For portable players and car stereos: names a FAT or exFAT card takes, MP3 "
+            "tags as ID3v2.3, covers of at most 600 px in JPEG, one value per tag field.")));
+    const CliOption noCue(QCommandLineOption(
+        QStringLiteral("no-cue"),
+        CliText::tr("Convert an album with a CUE sheet (beside it or inside a FLAC) whole, not "
+                    "cut into its tracks.")));
     const CliOption jobs(QCommandLineOption(
         QStringLiteral("jobs"), CliText::tr("Conversions at once (default: all cores)."),
         QStringLiteral("N"), QString::number(Settings::maxJobs())));
@@ -270,11 +279,11 @@ ParsedOptions parseOptions(const QStringList &arguments)
                            QStringLiteral("SHELL")),
         Value::Words, Completion::shells());
     const QList<CliOption> all{
-        help,      version,       names,      output,    type,     encoding,  bits,     rate,
-        inputType, inputEncoding, inputBits,  inputRate, volume,   channels,  quality,  keep,
-        beside,    existing,      noTags,     jobs,      verbose,  dryRun,    json,     verify,
-        filesFrom, null,          shard,      sync,      checksum, copyLossy, alsoCopy, replayGain,
-        albumBy,   normalize,     stallLimit, completion};
+        help,      version,       names,      output,     type,     encoding,  bits,     rate,
+        inputType, inputEncoding, inputBits,  inputRate,  volume,   channels,  quality,  keep,
+        beside,    existing,      noTags,     jobs,       verbose,  dryRun,    json,     verify,
+        filesFrom, null,          shard,      sync,       checksum, copyLossy, alsoCopy, replayGain,
+        albumBy,   normalize,     stallLimit, forDevices, noCue,    completion};
     // The help options are in the parser already.
     for (const CliOption &option : all.mid(2))
         parser.addOption(option);
@@ -302,6 +311,8 @@ ParsedOptions parseOptions(const QStringList &arguments)
     options.inputs = parser.positionalArguments();
     options.outputFolder = parser.value(output);
     options.keepTags = !parser.isSet(noTags);
+    options.forDevices = parser.isSet(forDevices);
+    options.splitCue = !parser.isSet(noCue);
     options.verify = parser.isSet(verify);
     options.filesFrom = parser.value(filesFrom);
     options.nullSeparated = parser.isSet(null);

@@ -21,6 +21,10 @@ struct CliOptions {
     int jobs = 1;
     bool verbose = false;
     bool keepTags = true;
+    // Names, tags and covers for portable players and car stereos.
+    bool forDevices = false;
+    // An album with a CUE sheet is cut into its tracks.
+    bool splitCue = true;
     // Every output decoded in full before it takes its name.
     bool verify = false;
     // A program of a conversion that reads and writes nothing for this long is stopped and its

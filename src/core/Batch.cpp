@@ -4,6 +4,7 @@
 #include "AudioFiles.h"
 #include "InputDurations.h"
 #include "InputProblems.h"
+#include "InputSheets.h"
 #include "InputTags.h"
 #include "LossyTypes.h"
 #include "NameLimits.h"
@@ -149,7 +150,100 @@ void Batch::plan()
         lookForSync();
         return;
     }
-    readTags(m_jobFiles, [this](const QHash<int, TagNaming::Fields> &tags) { name(tags); });
+    const auto goOn = [this] {
+        readTags(m_jobFiles, [this](const QHash<int, TagNaming::Fields> &tags) { name(tags); });
+    };
+    const QList<int> albums = m_choices.splitCue ? albumsToRead() : QList<int>();
+    if (albums.isEmpty()) {
+        goOn();
+        return;
+    }
+    m_phase = Phase::ReadingTags;
+    m_sheets = std::make_unique<InputSheets>(m_platform, inputsOf(albums),
+                                             SoxCommand::typeWord(m_choices.inputOptions));
+    connect(m_sheets.get(), &InputSheets::read, this,
+            [this, albums, goOn](const QList<AlbumSheet> &sheets) {
+                m_sheets.release()->deleteLater();
+                split(albums, sheets);
+                goOn();
+            });
+}
+
+void Batch::setKey(qsizetype index, quint64 key)
+{
+    m_files[index].key = key;
+    m_byKey.insert(key, int(index));
+}
+
+QList<int> Batch::albumsToRead() const
+{
+    QString told = SoxCommand::typeWord(m_choices.inputOptions);
+    if (told.startsWith(QLatin1Char('.')))
+        told.remove(0, 1);
+    QList<int> albums;
+    for (const int index : m_jobFiles) {
+        const BatchFile &file = m_files.at(index);
+        // A copy (an other file among them) is its input's bytes, whole.
+        if (file.track || file.kind == WorkerProtocol::JobKind::Copy)
+            continue;
+        const QString &path = file.input;
+        const qsizetype dot = NativePath::extensionDot(path);
+        const QString type = !told.isEmpty() ? told.toLower()
+                             : dot >= 0      ? path.mid(dot + 1).toLower()
+                                             : QString();
+        // Only a worker reads a FLAC for the sheet inside it; a sheet beside a file is seen
+        // by its name.
+        if (type == QLatin1String("flac") ||
+            (dot > 0 && NativePath::exists(path.left(dot) + QStringLiteral(".cue"))) ||
+            NativePath::exists(path + QStringLiteral(".cue")))
+            albums << index;
+    }
+    return albums;
+}
+
+void Batch::split(const QList<int> &albums, const QList<AlbumSheet> &sheets)
+{
+    QHash<int, AlbumSheet> sheetOf;
+    for (qsizetype i = 0; i < albums.size() && i < sheets.size(); ++i)
+        sheetOf.insert(albums.at(i), sheets.at(i));
+    QList<BatchFile> files;
+    files.reserve(m_files.size());
+    for (int i = 0; i < m_files.size(); ++i) {
+        const BatchFile &album = m_files.at(i);
+        const auto found = sheetOf.constFind(i);
+        if (found == sheetOf.cend() || (found->problem.isEmpty() && found->tracks.isEmpty())) {
+            files.append(album);
+            continue;
+        }
+        if (!found->problem.isEmpty()) {
+            BatchFile failed = album;
+            failed.state = FileState::Failed;
+            failed.reason = found->problem;
+            files.append(failed);
+            continue;
+        }
+        double albumSeconds = 0;
+        for (const CueTrack &track : found->tracks)
+            albumSeconds += track.seconds;
+        for (const CueTrack &track : found->tracks) {
+            BatchFile part = album;
+            part.track = track;
+            if (album.size > 0 && albumSeconds > 0)
+                part.size = qint64(double(album.size) * track.seconds / albumSeconds);
+            files.append(part);
+        }
+    }
+    m_files = std::move(files);
+    m_byKey.clear();
+    m_jobFiles.clear();
+    for (int i = 0; i < m_files.size(); ++i) {
+        if (!m_byKey.contains(m_files.at(i).key))
+            m_byKey.insert(m_files.at(i).key, i);
+        if (m_files.at(i).state == FileState::Waiting)
+            m_jobFiles << i;
+    }
+    m_progress = BatchProgress(m_files.size());
+    m_timeLeft = TimeLeft(m_files.size());
 }
 
 void Batch::findOtherFiles()
@@ -199,7 +293,7 @@ void Batch::readTags(const QList<int> &indexes,
     if (m_choices.placement == OutputNaming::Placement::NamedFromTags ||
         (m_choices.replayGain && m_choices.albumsByTags))
         for (const int index : indexes)
-            if (!m_files.at(index).extra)
+            if (!m_files.at(index).extra && !m_files.at(index).track)
                 named << index;
     if (named.isEmpty()) {
         then({});
@@ -228,13 +322,15 @@ QStringList Batch::wantedOutputs(const QList<int> &indexes,
     for (const int index : indexes) {
         inputs << m_files.at(index).input;
         roots << m_files.at(index).root;
-        fields << tags.value(index);
+        fields << fieldsOf(index, tags);
     }
     QStringList wanted =
         fromTags ? OutputNaming::namedOutputs(inputs, fields, m_choices.outputFolder,
-                                              m_choices.namePattern, m_choices.outputTypeTitle)
+                                              m_choices.namePattern, m_choices.outputTypeTitle,
+                                              m_choices.forDevices)
                  : OutputNaming::wantedOutputs(inputs, roots, m_choices.outputFolder,
-                                               m_choices.placement, m_choices.outputTypeTitle);
+                                               m_choices.placement, m_choices.outputTypeTitle,
+                                               m_choices.forDevices);
     // Where each input folder's audio goes, the first file's, for the other files beside it.
     QHash<QString, QString> folderOfOutputs;
     const bool others = std::any_of(indexes.cbegin(), indexes.cend(),
@@ -252,7 +348,11 @@ QStringList Batch::wantedOutputs(const QList<int> &indexes,
     }
     for (qsizetype i = 0; i < indexes.size(); ++i) {
         const BatchFile &file = m_files.at(indexes.at(i));
-        if (file.extra) {
+        if (file.track && !fromTags) {
+            wanted[i] = OutputNaming::trackOutput(file.input, file.root, m_choices.outputFolder,
+                                                  m_choices.placement, m_choices.outputTypeTitle,
+                                                  fields.at(i), m_choices.forDevices);
+        } else if (file.extra) {
             const QString folder =
                 fromTags ? folderOfOutputs.value(NativePath::folderOf(file.input),
                                                  m_choices.outputFolder)
@@ -269,10 +369,20 @@ QStringList Batch::wantedOutputs(const QList<int> &indexes,
     return wanted;
 }
 
+TagNaming::Fields Batch::fieldsOf(int index, const QHash<int, TagNaming::Fields> &tags) const
+{
+    const BatchFile &file = m_files.at(index);
+    return file.track ? file.track->fields() : tags.value(index);
+}
+
 QByteArray Batch::fingerprint(const BatchFile &file) const
 {
     // Everything that makes an output what it is; for a copy, only where it goes.
-    QStringList words{QString::number(int(m_choices.placement)), m_choices.namePattern};
+    // The name pattern only where it names the outputs: the window keeps one for when it does.
+    QStringList words{QString::number(int(m_choices.placement)),
+                      m_choices.placement == OutputNaming::Placement::NamedFromTags
+                          ? m_choices.namePattern
+                          : QString()};
     if (file.kind == WorkerProtocol::JobKind::Copy)
         words << (file.extra ? QStringLiteral("other file") : QStringLiteral("copy"));
     else
@@ -283,6 +393,8 @@ QByteArray Batch::fingerprint(const BatchFile &file) const
     // Said only where chosen, so that what was synced before these choices keeps its print.
     if (file.kind != WorkerProtocol::JobKind::Copy && m_choices.normalizeTo)
         words << QStringLiteral("normalize %1").arg(*m_choices.normalizeTo);
+    if (m_choices.forDevices)
+        words << QStringLiteral("for devices");
     return QCryptographicHash::hash(words.join(QChar(0x1e)).toUtf8(), QCryptographicHash::Sha256)
         .toHex()
         .left(32);
@@ -305,7 +417,7 @@ void Batch::name(const QHash<int, TagNaming::Fields> &tags)
         // A copy is its input's bytes: no gain is measured or written into it.
         const QString album =
             m_choices.replayGain && file.kind != WorkerProtocol::JobKind::Copy
-                ? AlbumGain::albumOf(file.input, tags.value(m_jobFiles.at(i)), grouping)
+                ? AlbumGain::albumOf(file.input, fieldsOf(m_jobFiles.at(i), tags), grouping)
                 : QString();
         file.output = named.output;
         file.replaces = named.replaces;
@@ -399,6 +511,7 @@ void Batch::run()
         BatchJob job{file.input, file.output,       file.replaces,
                      file.size,  file.numberedFrom, file.number};
         job.kind = file.kind;
+        job.track = file.track;
         if (m_sync) {
             // Its name is claimed in the manifest: taken meanwhile, it is not made under
             // another one that nothing would know of.
@@ -420,6 +533,7 @@ void Batch::run()
                               m_absentTracks,          m_choices.stallSeconds};
     command.inputTime = m_choices.sync;
     command.hashInputs = m_choices.sync && m_choices.checksum;
+    command.forDevices = m_choices.forDevices;
     m_run = std::make_unique<BatchRun>(m_platform, m_console, m_client, std::move(jobs),
                                        std::move(command), m_choices.slotCount);
     connect(m_run.get(), &BatchRun::jobStarted, this, &Batch::jobStarted);
@@ -440,17 +554,22 @@ void Batch::run()
     if (m_choices.timeLeft || m_choices.slotCount > 1) {
         m_durations = std::make_unique<InputDurations>(
             m_platform, inputsOf(m_jobFiles), SoxCommand::typeWord(m_choices.inputOptions));
-        connect(m_durations.get(), &InputDurations::read, this,
-                [this](const QList<double> &seconds) {
-                    QList<double> byFile(m_files.size(), -1.0);
-                    for (qsizetype job = 0; job < seconds.size(); ++job)
-                        byFile[m_jobFiles.at(job)] = seconds.at(job);
-                    if (m_choices.timeLeft)
-                        m_timeLeft.setDurations(byFile);
-                    m_progress.setDurations(byFile);
-                    if (m_run)
-                        m_run->setLengths(seconds);
-                });
+        connect(
+            m_durations.get(), &InputDurations::read, this, [this](const QList<double> &seconds) {
+                QList<double> byFile(m_files.size(), -1.0);
+                QList<double> byJob = seconds;
+                for (qsizetype job = 0; job < byJob.size(); ++job) {
+                    // A track is as long as the sheet says, not as its album.
+                    if (const std::optional<CueTrack> &track = m_files.at(m_jobFiles.at(job)).track)
+                        byJob[job] = track->seconds;
+                    byFile[m_jobFiles.at(job)] = byJob.at(job);
+                }
+                if (m_choices.timeLeft)
+                    m_timeLeft.setDurations(byFile);
+                m_progress.setDurations(byFile);
+                if (m_run)
+                    m_run->setLengths(byJob);
+            });
     }
 }
 
@@ -460,6 +579,7 @@ void Batch::cancel()
     case Phase::Looking:
     case Phase::ReadingTags:
     case Phase::Foretelling:
+        m_sheets.reset();
         m_tags.reset();
         m_others.reset();
         m_sync.reset();

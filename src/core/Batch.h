@@ -3,6 +3,7 @@
 
 #include "BatchProgress.h"
 #include "BatchRun.h"
+#include "CueTrack.h"
 #include "FileResult.h"
 #include "FileStamp.h"
 #include "OutputNaming.h"
@@ -21,6 +22,7 @@
 
 class ConsoleSink;
 class InputDurations;
+class InputSheets;
 class InputProblems;
 class InputTags;
 class OtherFiles;
@@ -67,6 +69,8 @@ struct BatchFile {
     QString superseded;
     // A sync's entry for an output whose input is gone: its removal, by index in the plan.
     int removal = -1;
+    // The part of the input it is, where a CUE sheet cut an album into tracks.
+    std::optional<CueTrack> track;
 };
 
 // A batch, the same for the window and the command line: plans the outputs of its inputs (the
@@ -92,6 +96,11 @@ public:
         QString outputFolder;
         bool keepTags = true;
         bool verifyAll = false;
+        // Names, tags and covers for portable players and car stereos.
+        bool forDevices = false;
+        // An album with a CUE sheet becomes a file of the batch per track; otherwise it is
+        // converted whole.
+        bool splitCue = true;
         // A conversion whose programs read and write nothing for this long fails its file.
         int stallSeconds = 60;
         int slotCount = 1;
@@ -131,7 +140,8 @@ public:
         Idle,
         // A sync looks at its manifest, the output folder and its inputs.
         Looking,
-        // A worker reads the tags the outputs are named from.
+        // A worker reads the CUE sheets that cut albums into tracks, and the tags the outputs
+        // are named from.
         ReadingTags,
         // Every output is named; run() or a dry run's report comes next.
         Planned,
@@ -182,9 +192,13 @@ public:
     // plan() only).
     void prepare();
     void setFiles(QList<BatchFile> files, QStringList walkedFolders, QSet<QString> filledFolders);
-    // Names every output, after reading the tags where they name them (or make the albums);
-    // planned() follows, at once or once the tags are read.
+    // Cuts each album with a CUE sheet into its tracks (they take its place, with its key; one
+    // whose sheet is broken fails; not in a sync, whose outputs are one per input), names every
+    // output, after reading the tags where they name them (or make the albums); planned()
+    // follows, at once or once the sheets and tags are read.
     void plan();
+    // The face's key of a file, where it gave a track of an album a row of its own.
+    void setKey(qsizetype index, quint64 key);
     // Runs what the plan left to convert; finished() follows once every file has ended.
     void run();
     // The plan's answer without a run: a worker opens each file that would convert and reads its
@@ -229,13 +243,18 @@ signals:
     void finished();
 
 private:
+    // The files that may have a CUE sheet: FLAC, or with a sheet of their name beside them.
+    QList<int> albumsToRead() const;
+    void split(const QList<int> &albums, const QList<AlbumSheet> &sheets);
     void name(const QHash<int, TagNaming::Fields> &tags);
     // The other files of the inputs' folders, found by a worker, become files of the batch.
     void findOtherFiles();
-    // Reads the tags of the files (other files aside) where outputs are named from them, then
-    // goes on.
+    // Reads the tags of the files (other files and tracks aside) where outputs are named from
+    // them, then goes on.
     void readTags(const QList<int> &indexes,
                   const std::function<void(const QHash<int, TagNaming::Fields> &)> &then);
+    // A file's naming fields: a track's from its sheet, another's as read.
+    TagNaming::Fields fieldsOf(int index, const QHash<int, TagNaming::Fields> &tags) const;
     // The wanted output of each file, before any name is made unique.
     QStringList wantedOutputs(const QList<int> &indexes,
                               const QHash<int, TagNaming::Fields> &tags) const;
@@ -268,6 +287,7 @@ private:
     // The files that go to a conversion, by job; with ReplayGain, the album of each, and the
     // files of those albums that do not go.
     QList<int> m_jobFiles;
+    std::unique_ptr<InputSheets> m_sheets;
     QStringList m_albumOfJob;
     QList<AlbumGain::Absent> m_absentTracks;
     std::unique_ptr<InputTags> m_tags;

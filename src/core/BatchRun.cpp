@@ -256,6 +256,8 @@ void BatchRun::startJob(Slot &slot, bool queued)
     order.outputType = m_outputType;
     order.keepTags = m_command.keepTags;
     order.verifyAll = m_command.verifyAll || m_troubled;
+    order.forDevices = m_command.forDevices;
+    order.track = wanted.track;
     order.decoderProgram = m_decoderProgram;
     order.encoderProgram = m_encoderProgram;
     order.probeProgram = m_probeProgram;

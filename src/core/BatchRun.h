@@ -2,6 +2,7 @@
 #pragma once
 
 #include "AlbumGain.h"
+#include "CueTrack.h"
 #include "FileStamp.h"
 #include "TaskWrap.h"
 #include "Verdict.h"
@@ -40,6 +41,8 @@ struct BatchJob {
     // is still as recorded; empty for none.
     QString supersedes = {};
     FileStamp superseded = {};
+    // The part of the input to convert, where a CUE sheet cut it into tracks.
+    std::optional<CueTrack> track = {};
 };
 
 // A batch of sox conversions with up to a fixed number at once, each slot a worker process of
@@ -94,6 +97,8 @@ public:
         bool inputTime = false;
         // Each input's content hash is read as it is converted.
         bool hashInputs = false;
+        // Tags as portable players and car stereos read them.
+        bool forDevices = false;
     };
     using Result = Verdict::Result;
 

@@ -64,6 +64,27 @@ void InputFileList::replace(qsizetype row, const QString &path)
     emit entryChanged(int(row));
 }
 
+QList<quint64> InputFileList::split(qsizetype row, const QList<CueTrack> &tracks)
+{
+    const InputEntry album = m_entries.at(row);
+    removeRows(row, row);
+    emit rowsAboutToBeInserted(int(row), int(row + tracks.size()) - 1);
+    QList<quint64> ids;
+    for (qsizetype i = 0; i < tracks.size(); ++i) {
+        InputEntry part = album;
+        part.id = m_nextId++;
+        part.result = {};
+        part.track = tracks.at(i);
+        ++m_counts[part.path];
+        if (!part.real.isEmpty())
+            ++m_reals[part.real];
+        m_entries.insert(row + i, part);
+        ids << part.id;
+    }
+    emit rowsInserted();
+    return ids;
+}
+
 void InputFileList::removeRows(qsizetype first, qsizetype last)
 {
     emit rowsAboutToBeRemoved(int(first), int(last));

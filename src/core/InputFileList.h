@@ -2,6 +2,7 @@
 #pragma once
 
 #include "AudioFiles.h"
+#include "CueTrack.h"
 #include "FileResult.h"
 
 #include <QHash>
@@ -22,6 +23,8 @@ struct InputEntry {
     // then.
     QString real;
     qint64 size = -1;
+    // The track of the file it is, where a CUE sheet cut an album into tracks.
+    std::optional<CueTrack> track = {};
 };
 
 // The ordered list of input entries with a count of each path and of each resolved path beside
@@ -58,6 +61,9 @@ public:
     // listed already.
     void appendUnique(const QList<AudioFiles::CollectedFile> &files);
     void replace(qsizetype row, const QString &path);
+    // The entry at row gives way to an entry per track of it, in order, each with an id of its
+    // own; their ids.
+    QList<quint64> split(qsizetype row, const QList<CueTrack> &tracks);
     // Removes rows first to last (inclusive).
     void removeRows(qsizetype first, qsizetype last);
 

@@ -63,8 +63,8 @@ inline const QString r128AlbumKey = QStringLiteral("R128_ALBUM_GAIN");
 const QStringList &gainKeys();
 
 // Whether the loudness of an output of this sox type (".mp3", "ogg") is measured by decoding it
-// once written, rather than on the pipe before it is encoded: sox's lossy types, whose encoders
-// change the level by tenths of a dB (LAME at 128 kbit/s by about 0.4 dB).
+// once written, rather than on the pipe before it is encoded: the lossy types (Ogg by sox, MP3 by
+// lame), whose encoders change the level by tenths of a dB (LAME at 128 kbit/s by about 0.4 dB).
 bool measuredFromOutput(const QString &outputType);
 
 // Whether a conversion makes its output louder or quieter than its input, besides normalising:

@@ -219,9 +219,14 @@ const QStringList &outputTypeTitles()
 
 QStringList offeredOutputTypeTitles(const std::function<bool(const QString &)> &installed)
 {
-    QStringList titles = outputTypeTitles();
+    // sox's own types (MP3 only where lame makes it), then the others an encoder makes.
+    QStringList titles;
+    for (const QString &title : outputTypeTitles())
+        if (const QString program = Pipeline::encoderProgram(title);
+            program.isEmpty() || installed(program))
+            titles << title;
     for (const QString &title : Pipeline::encodedTypeTitles())
-        if (installed(Pipeline::encoderProgram(title)))
+        if (!outputType(title) && installed(Pipeline::encoderProgram(title)))
             titles << title;
     return titles;
 }

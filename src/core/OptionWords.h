@@ -54,8 +54,8 @@ const OutputType *outputType(const QString &title);
 inline const QString defaultOutputType = QStringLiteral(".wav");
 // The titles of outputTypes(), in the same order.
 const QStringList &outputTypeTitles();
-// Those, then the types an encoder makes (".opus", ".aac", ".alac") whose program installed()
-// finds.
+// Those (".mp3" where installed() finds lame), then the other types an encoder makes (".opus",
+// ".aac", ".alac") whose program installed() finds.
 QStringList offeredOutputTypeTitles(const std::function<bool(const QString &)> &installed);
 // The name a type is offered by ("MP3 (.mp3)", "Opus (.opus)"), translated where it has words
 // to translate; the title itself for a type of neither table.

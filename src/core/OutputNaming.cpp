@@ -43,22 +43,113 @@ QString outputFolderFor(const QString &input, const QString &root, const QString
     return outputFolder;
 }
 
+namespace
+{
+
+// FAT's long names hold 255 UTF-16 units; the last part keeps room for "1", "2", … of a taken
+// name.
+constexpr qsizetype longestDevicePart = 255;
+constexpr qsizetype counterRoom = 4;
+
+// Cut to units, never between the two halves of a character.
+QString cutUnits(const QString &text, qsizetype units)
+{
+    if (text.size() <= units)
+        return text;
+    return text.left(units > 0 && text.at(units - 1).isHighSurrogate() ? units - 1 : units);
+}
+
+QString withoutTrailingDotsAndSpaces(QString text)
+{
+    while (text.endsWith(QLatin1Char('.')) || text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    return text;
+}
+
+QString devicePart(const QString &part, bool last)
+{
+    QString safe = part;
+    for (qsizetype i = 0; i < safe.size(); ++i) {
+        const QChar character = safe.at(i);
+        // A lone low surrogate is a byte that is not UTF-8 (NativePath).
+        const bool strayByte =
+            character.isLowSurrogate() && (i == 0 || !safe.at(i - 1).isHighSurrogate());
+        if (character.unicode() < 0x20 || strayByte ||
+            QStringView(u"?*:<>\"|\\").contains(character))
+            safe[i] = QLatin1Char('_');
+    }
+    QString stem = safe;
+    QString extension;
+    if (const qsizetype dot = extensionDot(safe); last && dot > 0) {
+        stem = safe.left(dot);
+        extension = safe.mid(dot);
+    }
+    const qsizetype room =
+        (last ? longestDevicePart - counterRoom : longestDevicePart) - extension.size();
+    stem = withoutTrailingDotsAndSpaces(cutUnits(stem, room));
+    if (stem.isEmpty())
+        stem = QStringLiteral("_");
+    return stem + extension;
+}
+
+} // namespace
+
+QString deviceSafe(const QString &relativePath)
+{
+    QStringList parts = relativePath.split(QLatin1Char('/'));
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        parts[i] = devicePart(parts.at(i), i + 1 == parts.size());
+    return parts.join(QLatin1Char('/'));
+}
+
+namespace
+{
+
+// output in folder, as a card takes what is made below the output folder; the folder itself is
+// the person's.
+QString forDevice(const QString &output, const QString &folder, const QString &outputFolder)
+{
+    const qsizetype below =
+        folder.startsWith(outputFolder + QLatin1Char('/')) ? outputFolder.size() : folder.size();
+    return output.left(below + 1) + deviceSafe(output.mid(below + 1));
+}
+
+} // namespace
+
 QStringList wantedOutputs(const QStringList &inputs, const QStringList &roots,
                           const QString &outputFolder, Placement placement,
-                          const QString &outputTypeTitle)
+                          const QString &outputTypeTitle, bool forDevices)
 {
     QStringList outputs;
     outputs.reserve(inputs.size());
-    for (qsizetype i = 0; i < inputs.size(); ++i)
-        outputs << outputFileFor(
-            inputs.at(i), outputFolderFor(inputs.at(i), roots.value(i), outputFolder, placement),
-            outputTypeTitle);
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        const QString folder =
+            outputFolderFor(inputs.at(i), roots.value(i), outputFolder, placement);
+        const QString output = outputFileFor(inputs.at(i), folder, outputTypeTitle);
+        outputs << (forDevices ? forDevice(output, folder, outputFolder) : output);
+    }
     return outputs;
+}
+
+QString trackOutput(const QString &input, const QString &root, const QString &outputFolder,
+                    Placement placement, const QString &outputTypeTitle,
+                    const TagNaming::Fields &fields, bool forDevices)
+{
+    const QString folder = outputFolderFor(input, root, outputFolder, placement);
+    QString name = input.mid(input.lastIndexOf(QLatin1Char('/')) + 1);
+    if (const qsizetype dot = extensionDot(name); dot >= 0)
+        name.truncate(dot);
+    const QString extension = Pipeline::extensionFor(outputTypeTitle);
+    const QString output =
+        folder + QLatin1Char('/') +
+        TagNaming::relativeName(QStringLiteral("{track} {title}"), fields, name, extension) +
+        QLatin1Char('.') + extension;
+    return forDevices ? forDevice(output, folder, outputFolder) : output;
 }
 
 QStringList namedOutputs(const QStringList &inputs, const QList<TagNaming::Fields> &fields,
                          const QString &outputFolder, const QString &pattern,
-                         const QString &outputTypeTitle)
+                         const QString &outputTypeTitle, bool forDevices)
 {
     const QString extension = Pipeline::extensionFor(outputTypeTitle);
     QStringList outputs;
@@ -67,9 +158,10 @@ QStringList namedOutputs(const QStringList &inputs, const QList<TagNaming::Field
         QString name = inputs.at(i).mid(inputs.at(i).lastIndexOf(QLatin1Char('/')) + 1);
         if (const qsizetype dot = extensionDot(name); dot >= 0)
             name.truncate(dot);
-        outputs << outputFolder + QLatin1Char('/') +
-                       TagNaming::relativeName(pattern, fields.value(i), name, extension) +
-                       QLatin1Char('.') + extension;
+        const QString relative =
+            TagNaming::relativeName(pattern, fields.value(i), name, extension) + QLatin1Char('.') +
+            extension;
+        outputs << outputFolder + QLatin1Char('/') + (forDevices ? deviceSafe(relative) : relative);
     }
     return outputs;
 }

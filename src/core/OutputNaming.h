@@ -34,16 +34,29 @@ enum class WhenTaken { Rename, Skip, Replace };
 QString outputFolderFor(const QString &input, const QString &root, const QString &outputFolder,
                         Placement placement);
 
-// The wanted output of every input, before any name is made unique.
+// The wanted output of every input, before any name is made unique. forDevices: the names below
+// the output folder are ones a card of portable players takes (deviceSafe).
 QStringList wantedOutputs(const QStringList &inputs, const QStringList &roots,
                           const QString &outputFolder, Placement placement,
-                          const QString &outputTypeTitle);
+                          const QString &outputTypeTitle, bool forDevices = false);
 
 // The wanted output of every input named from its tags by the pattern (TagNaming), below the
 // output folder; fields holds each input's tags, in the inputs' order.
 QStringList namedOutputs(const QStringList &inputs, const QList<TagNaming::Fields> &fields,
                          const QString &outputFolder, const QString &pattern,
-                         const QString &outputTypeTitle);
+                         const QString &outputTypeTitle, bool forDevices = false);
+
+// The wanted output of one track of an album that a CUE sheet cuts, named "03 Title" from the
+// sheet (fields) where the album's own output would go.
+QString trackOutput(const QString &input, const QString &root, const QString &outputFolder,
+                    Placement placement, const QString &outputTypeTitle,
+                    const TagNaming::Fields &fields, bool forDevices = false);
+
+// A path below a folder as a FAT or exFAT card takes it (portable players, car stereos): in each
+// part ? * : < > " | \, control characters and bytes that are not UTF-8 become "_", dots and
+// spaces at its end go, and it is cut to 255 UTF-16 units (the last part keeping its extension
+// and room for the counter of a taken name).
+QString deviceSafe(const QString &relativePath);
 
 struct Resolved {
     QString output;

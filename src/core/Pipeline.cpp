@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QMap>
+#include <cmath>
 
 namespace Pipeline
 {
@@ -23,6 +24,8 @@ struct EncodedType {
 const QList<EncodedType> &encodedTypes()
 {
     static const QList<EncodedType> table{
+        {QStringLiteral(".mp3"), Encoder::Mp3, QT_TRANSLATE_NOOP("Pipeline", "MP3 (.mp3)"),
+         QStringLiteral("mp3")},
         {QStringLiteral(".opus"), Encoder::Opus, QT_TRANSLATE_NOOP("Pipeline", "Opus (.opus)"),
          QStringLiteral("opus")},
         {QStringLiteral(".aac"), Encoder::Aac, QT_TRANSLATE_NOOP("Pipeline", "AAC (.m4a)"),
@@ -165,6 +168,8 @@ QString encoderProgram(const QString &typeTitle)
     switch (encoderFor(typeTitle)) {
     case Encoder::Opus:
         return QStringLiteral("opusenc");
+    case Encoder::Mp3:
+        return QStringLiteral("lame");
     case Encoder::Aac:
     case Encoder::Alac:
         return QStringLiteral("ffmpeg");
@@ -240,6 +245,9 @@ Samples encodedSamples(Encoder encoder, Samples input)
 {
     if (encoder == Encoder::Alac)
         return {input.bits > 16 || input.floating ? 24 : 16, false};
+    // lame reads 32-bit integers too, which floating point would call clipped at full scale.
+    if (encoder == Encoder::Mp3 && !input.floating)
+        return {input.bits > 24 ? 32 : input.bits > 16 ? 24 : 16, false};
     if (input.floating || input.bits > 24)
         return {32, true};
     return {input.bits > 16 ? 24 : 16, false};
@@ -297,17 +305,26 @@ QList<QByteArray> heldInput(const QString &type, const QByteArray &path)
     return words << "-i" << ffmpegFile(path);
 }
 
-QList<QByteArray> decoderArguments(const QByteArray &input, const QString &type, Samples samples)
+QList<QByteArray> decoderArguments(const QByteArray &input, const QString &type, Samples samples,
+                                   std::optional<std::pair<qint64, qint64>> part)
 {
     const Samples decoded = decodedSamples(samples);
     const QByteArray codec = decoded.floating    ? (decoded.bits > 32 ? "pcm_f64le" : "pcm_f32le")
                              : decoded.bits > 24 ? "pcm_s32le"
                              : decoded.bits > 16 ? "pcm_s24le"
                                                  : "pcm_s16le";
-    return QList<QByteArray>{"-nostdin", "-hide_banner", "-loglevel", "error"} + audioOnly(type) +
-           heldInput(type, input) +
-           QList<QByteArray>{"-map", "0:a:0", "-vn", "-sn", "-dn", "-map_metadata",
-                             "-1",   "-c:a",  codec, "-f",  "wav", "pipe:1"};
+    QList<QByteArray> words =
+        QList<QByteArray>{"-nostdin", "-hide_banner", "-loglevel", "error"} + audioOnly(type) +
+        heldInput(type, input) +
+        QList<QByteArray>{"-map", "0:a:0", "-vn", "-sn", "-dn", "-map_metadata", "-1"};
+    // Cut to the sample; it ends by itself where the part does, not by a broken pipe.
+    if (part) {
+        QByteArray trim = "atrim=start_sample=" + QByteArray::number(part->first);
+        if (part->second >= 0)
+            trim += ":end_sample=" + QByteArray::number(part->second);
+        words << "-af" << trim;
+    }
+    return words + QList<QByteArray>{"-c:a", codec, "-f", "wav", "pipe:1"};
 }
 
 QList<QByteArray> verifyArguments(const QByteArray &path, const QString &type)
@@ -342,16 +359,51 @@ int defaultBitRate(Encoder encoder)
     return encoder == Encoder::Opus ? 128 : encoder == Encoder::Aac ? 256 : 0;
 }
 
-QList<QByteArray> encoderArguments(Encoder encoder, const QString &quality,
+namespace
+{
+
+// LAME's words for sox's -C word of an MP3: a bit rate ("128"), or a variable-bit-rate level
+// with the encoder's speed as its fraction ("-2.2": -V 2 -q 2). The default is sox's, 128 kbit/s:
+// left to choose, LAME picks a rate for a low sample rate whose frames are too small for the
+// header that records its delay and padding.
+QList<QByteArray> lameQuality(const QString &quality)
+{
+    bool given = false;
+    const double asked = quality.toDouble(&given);
+    if (!given || !std::isfinite(asked) || asked == 0)
+        return {"-b", "128"};
+    if (asked > 0)
+        return {"-b", QByteArray::number(qRound(asked))};
+    const double level = std::floor(-asked);
+    const int speed = qRound((-asked - level) * 10);
+    QList<QByteArray> words{"-V", QByteArray::number(std::min(level, 9.0))};
+    if (speed > 0)
+        words << "-q" << QByteArray::number(std::min(speed, 9));
+    return words;
+}
+
+} // namespace
+
+QList<QByteArray> encoderArguments(Encoder encoder, const QString &quality, const QByteArray &input,
                                    const QByteArray &output)
 {
     bool given = false;
     const int asked = quality.toInt(&given);
     const QByteArray rate = QByteArray::number(
         given && bitRates(encoder).contains(asked) ? asked : defaultBitRate(encoder));
+    const bool piped = input == "-";
     switch (encoder) {
-    case Encoder::Opus:
-        return {"--quiet", "--vbr", "--bitrate", rate, "-", output};
+    case Encoder::Opus: {
+        QList<QByteArray> words{"--quiet", "--vbr", "--bitrate", rate};
+        if (!piped)
+            words << "--discard-comments"
+                  << "--discard-pictures";
+        return words << input << output;
+    }
+    case Encoder::Mp3:
+        // Without its ReplayGain analysis, which nothing reads from the LAME header.
+        return QList<QByteArray>{"--quiet", "--noreplaygain"} + lameQuality(quality) +
+               QList<QByteArray>{input, output};
     case Encoder::Aac:
         return {"-nostdin", "-hide_banner",    "-loglevel", "error", "-y",   "-f",       "wav",
                 "-i",       "pipe:0",          "-c:a",      "aac",   "-b:a", rate + "k", "-f",
@@ -363,6 +415,92 @@ QList<QByteArray> encoderArguments(Encoder encoder, const QString &quality,
         break;
     }
     return {};
+}
+
+const QStringList &directInputTypes(Encoder encoder)
+{
+    // What opusenc and lame (through libsndfile) read themselves.
+    static const QStringList read{QStringLiteral("flac"), QStringLiteral("wav"),
+                                  QStringLiteral("aif"), QStringLiteral("aiff")};
+    static const QStringList none;
+    return encoder == Encoder::Opus || encoder == Encoder::Mp3 ? read : none;
+}
+
+bool mayLeaveSoxOut(Encoder encoder, const QStringList &inputOptions,
+                    const QStringList &outputOptions, bool verbose)
+{
+    if (directInputTypes(encoder).isEmpty() || verbose || !inputOptions.isEmpty())
+        return false;
+    return without(outputOptions, {QStringLiteral("-t"), QStringLiteral("-C")}).isEmpty();
+}
+
+int channelLimit(const QString &typeTitle)
+{
+    return encoderFor(typeTitle) == Encoder::Mp3 ? 2 : 0;
+}
+
+QStringList downMixOptions(const QStringList &outputOptions)
+{
+    const qsizetype flag = outputOptions.indexOf(QStringLiteral("-c"));
+    if (flag < 0 || outputOptions.value(flag + 1) == QLatin1String("1"))
+        return outputOptions;
+    return without(outputOptions, {QStringLiteral("-c")});
+}
+
+QStringList downMixEffect(int channels, bool vorbisOrder)
+{
+    // Where each channel goes, by its place in the layout of its count.
+    enum Place { Left, Right, Centre, Lfe, LeftSurround, RightSurround, BackCentre };
+    static const QMap<int, QList<Place>> wav{
+        {3, {Left, Right, Centre}},
+        {4, {Left, Right, LeftSurround, RightSurround}},
+        {5, {Left, Right, Centre, LeftSurround, RightSurround}},
+        {6, {Left, Right, Centre, Lfe, LeftSurround, RightSurround}},
+        {7, {Left, Right, Centre, Lfe, BackCentre, LeftSurround, RightSurround}},
+        {8, {Left, Right, Centre, Lfe, LeftSurround, RightSurround, LeftSurround, RightSurround}}};
+    static const QMap<int, QList<Place>> vorbis{
+        {3, {Left, Centre, Right}},
+        {4, {Left, Right, LeftSurround, RightSurround}},
+        {5, {Left, Centre, Right, LeftSurround, RightSurround}},
+        {6, {Left, Centre, Right, LeftSurround, RightSurround, Lfe}},
+        {7, {Left, Centre, Right, LeftSurround, RightSurround, BackCentre, Lfe}},
+        {8, {Left, Centre, Right, LeftSurround, RightSurround, LeftSurround, RightSurround, Lfe}}};
+    const QList<Place> layout = (vorbisOrder ? vorbis : wav).value(channels);
+    if (layout.isEmpty())
+        return {};
+    // -3 dB; a back centre reaches each side through its surround, -3 dB twice.
+    const double half = std::sqrt(0.5);
+    const auto gain = [half](Place place, bool left) {
+        switch (place) {
+        case Left:
+            return left ? 1.0 : 0.0;
+        case Right:
+            return left ? 0.0 : 1.0;
+        case Centre:
+            return half;
+        case LeftSurround:
+            return left ? half : 0.0;
+        case RightSurround:
+            return left ? 0.0 : half;
+        case BackCentre:
+            return half * half;
+        case Lfe:
+            break;
+        }
+        return 0.0;
+    };
+    QStringList words{QStringLiteral("remix"), QStringLiteral("-m")};
+    for (const bool left : {true, false}) {
+        double sum = 0;
+        for (const Place place : layout)
+            sum += gain(place, left);
+        QStringList inputs;
+        for (qsizetype channel = 0; channel < layout.size(); ++channel)
+            if (const double share = gain(layout.at(channel), left); share > 0)
+                inputs << QStringLiteral("%1v%2").arg(channel + 1).arg(share / sum, 0, 'f', 6);
+        words << inputs.join(QLatin1Char(','));
+    }
+    return words;
 }
 
 } // namespace Pipeline

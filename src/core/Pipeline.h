@@ -6,19 +6,24 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
+#include <utility>
 
 // Where sox cannot read or write a type itself, a conversion is a pipeline: a decoder (ffmpeg)
-// writes WAV to sox's standard input, or sox writes WAV to an encoder (opusenc, ffmpeg) that
-// makes the output. sox still does the conversion itself; these are the rules of the chain,
-// without running anything.
+// writes WAV to sox's standard input, or sox writes WAV to an encoder (opusenc, ffmpeg, lame)
+// that makes the output. sox still does the conversion itself, except where it would only pass
+// the input on: then the encoder reads the input. These are the rules of the chain, without
+// running anything.
 namespace Pipeline
 {
 
-// The outputs an encoder makes, by their type title.
-enum class Encoder { None, Opus, Aac, Alac };
+// The outputs an encoder makes, by their type title. MP3 is sox's type, but only lame records
+// the encoder's delay and padding that a gapless player needs.
+enum class Encoder { None, Opus, Aac, Alac, Mp3 };
 Encoder encoderFor(const QString &typeTitle);
 
-// The output types an encoder makes, as their titles (".opus"), in the order they are offered.
+// The output types an encoder makes, as their titles (".mp3", ".opus"), in the order they are
+// offered; ".mp3" is also one of sox's types (OptionWords), where it is offered.
 const QStringList &encodedTypeTitles();
 // What the window shows for a type ("Opus (.opus)"), untranslated (context "Pipeline"); empty
 // for sox's own types.
@@ -56,7 +61,8 @@ struct Samples {
 // 32 or 64-bit floating point.
 Samples decodedSamples(Samples input);
 // What sox writes for the encoder, chosen from the input: Opus and AAC take 16 or 24-bit
-// integers or floating point, Apple Lossless integers of at most 24 bits.
+// integers or floating point, MP3 (lame) 32-bit integers too, Apple Lossless integers of at most
+// 24 bits.
 Samples encodedSamples(Encoder encoder, Samples input);
 
 // sox's options for the side that is a pipe: "-t wav" in place of the type, and nothing that
@@ -80,17 +86,40 @@ QString qualityWord(const QStringList &outputOptions);
 // path is taken as a file, whatever its name.
 QList<QByteArray> heldInput(const QString &type, const QByteArray &path);
 // The decoder's arguments: the first audio stream of input, of the type, as WAV of the samples
-// given, on its standard output.
-QList<QByteArray> decoderArguments(const QByteArray &input, const QString &type, Samples samples);
+// given, on its standard output. A part of it, where given: from sample start to the sample
+// before end (-1: to its end).
+QList<QByteArray> decoderArguments(const QByteArray &input, const QString &type, Samples samples,
+                                   std::optional<std::pair<qint64, qint64>> part = {});
 // The decoder's arguments to decode a whole file and drop the audio: it prints only errors.
 // Both decode the audio alone: a damaged cover picture is none of their business.
 QList<QByteArray> verifyArguments(const QByteArray &path, const QString &type);
 // ffprobe's arguments to describe the first audio stream of a file and its container as JSON.
 QList<QByteArray> probeArguments(const QByteArray &path, const QString &type);
-// The encoder's arguments: WAV from its standard input to output, at the quality word (a bit
-// rate in kbit/s; empty for the default).
-QList<QByteArray> encoderArguments(Encoder encoder, const QString &quality,
+// The encoder's arguments: input (its standard input, "-", where sox writes WAV to it) to
+// output, at the quality word (a bit rate in kbit/s, or for MP3 sox's -C word: "-2.2" for LAME's
+// V2; empty for the default). An input file's own tags and pictures are not copied: the tags are
+// copied in one place, or not at all.
+QList<QByteArray> encoderArguments(Encoder encoder, const QString &quality, const QByteArray &input,
                                    const QByteArray &output);
+
+// The input types (lower-case extensions) the encoder reads itself, and whether a conversion may
+// leave sox out: nothing in it asks sox for anything (no input option, no output option but the
+// type and the quality, not sox's report). Whether the file itself is one the encoder reads is
+// the worker's to look at.
+const QStringList &directInputTypes(Encoder encoder);
+bool mayLeaveSoxOut(Encoder encoder, const QStringList &inputOptions,
+                    const QStringList &outputOptions, bool verbose);
+
+// The most channels an output type holds (MP3: 2); 0 for no limit.
+int channelLimit(const QString &typeTitle);
+// The remix effect that down-mixes channels to stereo with the ITU-R BS.775 matrix (centre and
+// surrounds at -3 dB, the LFE left out), scaled so that it cannot clip: sox's words, empty for a
+// layout it does not know (above 8 channels). vorbisOrder: the channels are in Vorbis's order
+// (L, C, R, ...), not WAV's (L, R, C, LFE, ...).
+QStringList downMixEffect(int channels, bool vorbisOrder);
+// The output options beside that effect: a mono output is still made from its stereo, any other
+// channel count asked for gives way to it.
+QStringList downMixOptions(const QStringList &outputOptions);
 
 // The bit rates offered, and the one used without a choice.
 const QList<int> &bitRates(Encoder encoder);

@@ -137,6 +137,8 @@ const TextSetting Settings::albumBy{QStringLiteral("albumBy"), QStringLiteral("f
                                     isAlbumGrouping};
 const TextSetting Settings::normalizeTarget{QStringLiteral("normalizeTarget"),
                                             QStringLiteral("-16"), isTarget};
+const SwitchSetting Settings::forDevices{QStringLiteral("forDevices"), false};
+const SwitchSetting Settings::splitCue{QStringLiteral("splitCue"), true};
 
 TextSetting Settings::quality(const QString &outputTypeTitle)
 {

@@ -87,6 +87,11 @@ public:
     // normalisation ("normalize", off) to a target in LUFS ("normalizeTarget", -16).
     static const SwitchSetting replayGain, normalize;
     static const TextSetting albumBy, normalizeTarget;
+    // Outputs for portable players and car stereos: names a FAT card takes, ID3v2.3, small JPEG
+    // covers, one value per tag field.
+    static const SwitchSetting forDevices;
+    // An album with a CUE sheet is cut into its tracks (on until turned off).
+    static const SwitchSetting splitCue;
     // The quality of one output type (".mp3"): each type has a scale of its own.
     static TextSetting quality(const QString &outputTypeTitle);
     // Where one quality for every type was kept before each had its own.

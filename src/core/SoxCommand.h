@@ -4,7 +4,8 @@
 #include <QStringList>
 
 // The words sox gets for one conversion, in their fixed order: "-V" when verbose, the input
-// options, the input, the output options, the output, the effects.
+// options, the input, the output options, the output, and the effects the chain adds (a
+// down-mix), which are never a person's words.
 namespace SoxCommand
 {
 

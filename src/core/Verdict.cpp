@@ -166,6 +166,11 @@ Decided decideFirst(const WorkerProtocol::JobRecord &record)
     if (record.moveAttempted && record.placedAt.isEmpty())
         return failed(tr("could not be moved into place: %1").arg(record.moveError));
     Decided converted{Result::Converted, {}, {}};
+    if (record.downMixedFrom > 0)
+        converted.warnings << tr("down-mixed from %1 channels to stereo, the most the output type "
+                                 "holds (ITU-R BS.775: centre and surrounds at -3 dB, the LFE left "
+                                 "out)")
+                                  .arg(record.downMixedFrom);
     if (!record.soxRefusal.isEmpty())
         converted.warnings << tr("SoX cannot read it (%1), so %2 decoded it")
                                   .arg(record.soxRefusal, Pipeline::decoderProgram());

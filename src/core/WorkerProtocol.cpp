@@ -65,8 +65,8 @@ template <typename Order, typename Visit> void fields(Order &o, Visit &&visit)
     visit(o.id, o.kind, o.soxProgram, o.inputOptions, o.outputOptions, o.verbose, o.input, o.output,
           o.numberedFrom, o.number, o.replace, o.inputType, o.outputType, o.keepTags, o.verifyAll,
           o.niceIncrement, o.checkMilliseconds, o.decoderProgram, o.encoderProgram, o.probeProgram,
-          o.replayGain, o.normalizeTo, o.stallSeconds, o.inputTime, o.exactName, o.hashInput,
-          o.supersedes, o.supersededSize, o.supersededModified);
+          o.replayGain, o.normalizeTo, o.stallSeconds, o.forDevices, o.track, o.inputTime,
+          o.exactName, o.hashInput, o.supersedes, o.supersededSize, o.supersededModified);
 }
 
 template <typename Loudness, typename Visit> void loudnessFields(Loudness &l, Visit &&visit)
@@ -93,8 +93,9 @@ template <typename Record, typename Visit> void recordFields(Record &r, Visit &&
           r.inputBits, r.outputBits, r.damage, r.tagProblem, r.tagWriteError, r.tagsDamaged,
           r.tagWarnings, r.loudness, r.loudnessWarnings, r.loudnessFailure, r.syncError,
           r.moveAttempted, r.placedAt, r.moveError, r.placedDevice, r.placedInode, r.staged, r.tail,
-          r.leftOut, r.workerLost, r.runAgain, r.inputSize, r.inputModified, r.inputHash,
-          r.placedSize, r.placedModified, r.copyError, r.supersededRemoved, r.supersededKept);
+          r.leftOut, r.workerLost, r.runAgain, r.downMixedFrom, r.inputSize, r.inputModified,
+          r.inputHash, r.placedSize, r.placedModified, r.copyError, r.supersededRemoved,
+          r.supersededKept);
 }
 
 template <typename Order, typename Visit> void removalFields(Order &o, Visit &&visit)

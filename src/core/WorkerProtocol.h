@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "CueTrack.h"
+
 #include <QByteArray>
 #include <QDataStream>
 #include <QIODevice>
@@ -18,7 +20,7 @@ namespace WorkerProtocol
 {
 
 // Raised with every change of a frame's payload or of a struct's field list below.
-constexpr qint32 protocolVersion = 8;
+constexpr qint32 protocolVersion = 9;
 
 enum class Kind : quint8 {
     // Both ways, first.
@@ -32,6 +34,7 @@ enum class Kind : quint8 {
     Finish = 6,    // no more jobs are coming: outputs are placed at once, not gathered for a flush
     Tags = 7,      // paths (QList<QByteArray>) with their types (QStringList): the naming tags
     AlbumTags = 8, // QList<AlbumTagOrder>: an album's gain written into its placed outputs
+    Sheets = 9,    // paths (QList<QByteArray>) with their types (QStringList): their CUE sheets
     // paths (QList<QByteArray>), their types (QStringList) and the decoder and probe programs
     // (QByteArray each, empty where not installed): what would stop each file's conversion
     Problems = 10,
@@ -49,6 +52,7 @@ enum class Kind : quint8 {
     Length = 70,   // index of the first path, seconds of each (QList<double>, negative unknown)
     TagsRead = 72, // index of the path, its naming tags (QStringList in namingTagKeys' order)
     AlbumTagsWritten = 73, // index of the order, why it was not written (empty when it was)
+    SheetRead = 74,        // index of the path, what its CUE sheet makes of it (an AlbumSheet)
     // job id (qint64) whose output the worker begins to check, or -1 once the check has ended;
     // the first is on its way before the check begins, so that a worker that dies checking names
     // the job it died on
@@ -170,6 +174,11 @@ struct JobOrder {
     // Each output's integrated loudness is brought to this many LUFS, by a pass that measures
     // first.
     std::optional<double> normalizeTo;
+    // Tags as portable players and car stereos read them: ID3v2.3, covers of at most 600 px in
+    // JPEG, one value per text field.
+    bool forDevices = false;
+    // The track of the input to convert, where a CUE sheet cut it into tracks.
+    std::optional<CueTrack> track;
     // A stage of the chain that reads and writes nothing for this long is killed (0: never).
     qint32 stallSeconds = 60;
     // The output gets the input's modification time before it takes its name.
@@ -310,6 +319,9 @@ struct JobRecord {
     // What became of the output it supersedes: removed, or kept (and why).
     bool supersededRemoved = false;
     QString supersededKept;
+    // The input's channels, where more than the output type holds were down-mixed to stereo;
+    // 0 otherwise.
+    qint32 downMixedFrom = 0;
 };
 
 QDataStream &operator<<(QDataStream &stream, const JobRecord &record);

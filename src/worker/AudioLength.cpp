@@ -110,11 +110,13 @@ Header headerOf(const sox_format_t &format, qint64 fileSize)
     Header header;
     header.compressed = !fixedSize(encoding.encoding);
     header.channels = int(signal.channels);
+    header.rate = signal.rate;
     if (keepsEveryBit(encoding.encoding))
         header.losslessBits = int(encoding.bits_per_sample);
     if (signal.length == 0 || signal.length == SOX_UNKNOWN_LEN || signal.rate <= 0 ||
         signal.channels == 0)
         return header;
+    header.frames = qint64(signal.length / signal.channels);
     double frames = double(signal.length) / signal.channels;
     if (encoding.encoding == SOX_ENCODING_MP3)
         frames = std::max(0.0, frames - mpegFrameSamples(signal.rate));
@@ -159,8 +161,12 @@ std::optional<Header> flacHeader(const QByteArray &path, FlacCheck::StreamInfo *
     Header header;
     header.compressed = true;
     header.losslessBits = int(info->bits);
-    if (info->totalSamples > 0 && info->rate > 0 && info->channels > 0)
+    header.channels = int(info->channels);
+    header.rate = info->rate;
+    if (info->totalSamples > 0 && info->rate > 0 && info->channels > 0) {
+        header.frames = qint64(info->totalSamples);
         header.seconds = double(info->totalSamples) / info->rate;
+    }
     if (stated)
         *stated = *info;
     return header;

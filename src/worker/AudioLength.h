@@ -27,8 +27,11 @@ struct Header {
     // Bits per sample where every one is kept (PCM, floating point, FLAC, WavPack); 0 for the
     // encodings that drop some (MP3, A-law, ADPCM...).
     int losslessBits = 0;
-    // 0 where the header does not tell.
+    // As the header states them; 0 where it cannot be read.
     int channels = 0;
+    double rate = 0;
+    // Samples of each channel, where the length is known.
+    qint64 frames = 0;
 };
 
 // type is a sox type word ("wav", ".flac"); the path may name no type itself (/proc/self/fd/N).

@@ -2,9 +2,11 @@
 #include "ConversionJob.h"
 
 #include "AudioLength.h"
+#include "DirectInput.h"
 #include "FileLoudness.h"
 #include "SafeLinks.h"
 #include "Staging.h"
+#include "TagFile.h"
 #include "WorkerClock.h"
 #include "core/NameLimits.h"
 #include "core/NativePath.h"
@@ -68,6 +70,13 @@ bool ConversionJob::allExited() const
 {
     return std::all_of(stages.cbegin(), stages.cend(),
                        [](const auto &stage) { return stage->exited; });
+}
+
+pid_t ConversionJob::soxPid() const
+{
+    if (sox)
+        return sox->child.pid();
+    return stages.empty() ? 0 : stages.front()->child.pid();
 }
 
 void ConversionJob::release()
@@ -142,6 +151,7 @@ bool ConversionJob::makeReady()
         record.missingProgram = Pipeline::decoderProgram();
     if (!record.missingProgram.isEmpty())
         return false;
+    planChain();
     const QByteArray folder = NativePath::folderOf(order.output);
     // A mirrored tree gets its folders as they are needed.
     NativePath::makeFolders(NativePath::decode(folder));
@@ -165,6 +175,9 @@ void ConversionJob::unready()
         ::close(std::exchange(stagedFd, -1));
     input.reset();
     facts = {};
+    direct = false;
+    downMix.clear();
+    record.downMixedFrom = 0;
     state = State::Queued;
 }
 
@@ -185,6 +198,41 @@ bool ConversionJob::launch(SafeLinks &safeLinks)
     progress = std::make_unique<ReadProgress>(stages.front()->child.pid(), order.input);
     stall = std::make_unique<StallWatch>(order.stallSeconds);
     return true;
+}
+
+void ConversionJob::planChain()
+{
+    const QByteArray held = input->heldPath();
+    const QString type = AudioLength::typeOf(order.inputType, order.input);
+    const int limit = Pipeline::channelLimit(order.outputType);
+    // A CUE track is sox's to cut, samples measured are sox's to write, and a length sox is told
+    // to read past is not the encoder's.
+    const bool mayGoDirect =
+        !facts.decoded && !order.track && !order.replayGain && !order.normalizeTo &&
+        !facts.ignoreLength && !facts.lengthDoubted &&
+        Pipeline::directInputTypes(encoder).contains(type) &&
+        Pipeline::mayLeaveSoxOut(encoder, order.inputOptions, order.outputOptions, order.verbose);
+    if (held.isEmpty() || (!mayGoDirect && limit == 0))
+        return;
+    WorkerClock::armTimeLimit(order.checkMilliseconds);
+    const DirectInput::Shape shape =
+        mayGoDirect ? DirectInput::inspect(held, type) : DirectInput::Shape();
+    int channels = shape.channels;
+    if (limit > 0 && channels == 0)
+        channels = facts.decoded ? TagFile::channels(held, type)
+                                 : AudioLength::read(held, type, 0).channels;
+    WorkerClock::armTimeLimit(0);
+    if (limit > 0 && channels > limit) {
+        // sox reads Ogg Vorbis in Vorbis's channel order; the decoder writes WAV's.
+        const bool vorbisOrder =
+            !facts.decoded && (type == QLatin1String("ogg") || type == QLatin1String("oga") ||
+                               type == QLatin1String("vorbis"));
+        downMix = Pipeline::downMixEffect(channels, vorbisOrder);
+        if (!downMix.isEmpty())
+            record.downMixedFrom = channels;
+        return;
+    }
+    direct = shape.readable;
 }
 
 ChainStage *ConversionJob::addStage(std::optional<StageRecord::Role> role,
@@ -209,14 +257,14 @@ bool ConversionJob::metered() const
 {
     if (pass != Pass::Convert)
         return true;
+    // A lossy output (sox's Ogg, lame's MP3) is measured as it was written, not on the way.
     return (order.replayGain || order.normalizeTo) &&
-           !(encoder == Pipeline::Encoder::None &&
-             Loudness::measuredFromOutput(AudioLength::typeOf(order.outputType, order.output)));
+           !Loudness::measuredFromOutput(AudioLength::typeOf(order.outputType, order.output));
 }
 
 bool ConversionJob::soxPipes() const
 {
-    return encoder != Pipeline::Encoder::None || metered();
+    return !direct && (encoder != Pipeline::Encoder::None || metered());
 }
 
 bool ConversionJob::startChain(SafeLinks &safeLinks)
@@ -228,7 +276,7 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
     const bool converting = pass == Pass::Convert;
     ChainStage *decoder =
         facts.decoded ? addStage(StageRecord::Role::Decoder, order.decoderProgram) : nullptr;
-    sox = addStage(std::nullopt, order.soxProgram);
+    sox = direct ? nullptr : addStage(std::nullopt, order.soxProgram);
     // After the meter: the encoder of the type, or for a type of sox's own a second sox that
     // writes it from the WAV the first one measured; nothing in a pass that only measures.
     ChainStage *encoderStage = nullptr;
@@ -250,16 +298,28 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
         AudioLength::typeOf(order.outputType, order.output), order.outputOptions, facts.encoding);
     // To the encoder, the samples it takes; to the meter and the second sox, the samples the
     // type would get, as integers or floats the meter reads.
-    const QStringList outputOptions =
+    QStringList outputOptions =
         !piped ? soxOwn
         : encoder != Pipeline::Encoder::None
             ? Pipeline::pipedOutputOptions(order.outputOptions,
                                            Pipeline::encodedSamples(encoder, carried))
             : Pipeline::pipedOutputOptions(soxOwn, carried);
+    if (!downMix.isEmpty())
+        outputOptions = Pipeline::downMixOptions(outputOptions);
+    // A CUE track cut out of its album to the sample (by the decoder, where there is one), the
+    // down-mix, then a normalising pass's effects.
+    QStringList effects;
+    if (const std::optional<CueTrack> &track = order.track; track && !decoder) {
+        effects << QStringLiteral("trim") << QString::number(track->start) + QLatin1Char('s');
+        if (track->end >= 0)
+            effects << QString::number(track->end - track->start) + QLatin1Char('s');
+    }
+    effects << downMix;
+    if (order.normalizeTo && pass != Pass::Measure)
+        effects << Loudness::soxEffects(plan);
     const QStringList arguments = SoxCommand::argumentVector(
         order.verbose, inputOptions, NativePath::decode(decoder ? pipe : inputPath), outputOptions,
-        NativePath::decode(piped ? pipe : outputPath),
-        order.normalizeTo && pass != Pass::Measure ? Loudness::soxEffects(plan) : QStringList());
+        NativePath::decode(piped ? pipe : outputPath), effects);
     const auto words = [](const QStringList &strings) {
         QList<QByteArray> bytes;
         bytes.reserve(strings.size());
@@ -317,21 +377,27 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
         return true;
     };
     if (decoder) {
-        const bool ok = started(*decoder,
-                                Pipeline::decoderArguments(
-                                    inputPath, AudioLength::typeOf({}, order.input), facts.samples),
-                                {-1, intoSox[1], 0});
+        const std::optional<std::pair<qint64, qint64>> part =
+            order.track ? std::optional(std::pair(order.track->start, order.track->end))
+                        : std::nullopt;
+        const bool ok =
+            started(*decoder,
+                    Pipeline::decoderArguments(inputPath, AudioLength::typeOf({}, order.input),
+                                               facts.samples, part),
+                    {-1, intoSox[1], 0});
         ::close(std::exchange(intoSox[1], -1));
         if (!ok) {
             closeAll();
             return false;
         }
     }
-    const bool soxStarted = started(*sox, words(arguments), {intoSox[0], fromSox[1], 0});
-    ::close(std::exchange(fromSox[1], -1));
-    if (!soxStarted) {
-        closeAll();
-        return false;
+    if (sox) {
+        const bool soxStarted = started(*sox, words(arguments), {intoSox[0], fromSox[1], 0});
+        ::close(std::exchange(fromSox[1], -1));
+        if (!soxStarted) {
+            closeAll();
+            return false;
+        }
     }
     // What reads sox's output: the meter, or the encoder itself.
     const int encoderInput = measuring ? fromMeter[0] : fromSox[0];
@@ -342,7 +408,7 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
                                                    NativePath::decode(pipe), soxOwn,
                                                    NativePath::decode(outputPath)))
                 : Pipeline::encoderArguments(encoder, Pipeline::qualityWord(order.outputOptions),
-                                             outputPath);
+                                             sox ? pipe : inputPath, outputPath);
         const bool ok = started(*encoderStage, encoderWords, {encoderInput, -1, 0});
         if (!ok) {
             closeAll();
@@ -370,7 +436,7 @@ bool ConversionJob::startNextPass(SafeLinks &safeLinks)
     // measured the whole of it.
     const bool whole = std::all_of(stages.cbegin(), stages.cend(),
                                    [](const auto &stage) { return stage->status == 0; }) &&
-                       sox->output->failLine().isEmpty() && !record.stopRequested;
+                       (!sox || sox->output->failLine().isEmpty()) && !record.stopRequested;
     measured.measured = measured.measured && whole;
     if (pass == Pass::Convert) {
         record.loudness = measured;
@@ -402,7 +468,7 @@ bool ConversionJob::startNextPass(SafeLinks &safeLinks)
 bool ConversionJob::convertAgain(SafeLinks &safeLinks)
 {
     const QString type = AudioLength::typeOf(order.outputType, order.output);
-    if (corrected || encoder != Pipeline::Encoder::None || !Loudness::measuredFromOutput(type) ||
+    if (corrected || !Loudness::measuredFromOutput(type) ||
         plan.kind == Loudness::Plan::Kind::Silent)
         return false;
     // A lossy encoder moves the level by tenths of a dB: what it wrote is what counts, and it is
@@ -435,7 +501,15 @@ bool ConversionJob::restart(SafeLinks &safeLinks)
 
 std::optional<double> ConversionJob::fraction() const
 {
-    const std::optional<double> read = progress ? progress->fraction() : std::nullopt;
+    std::optional<double> read = progress ? progress->fraction() : std::nullopt;
+    if (read && order.track && order.track->albumLength > 0) {
+        const CueTrack &track = *order.track;
+        const double length = double(track.albumLength);
+        const double from = double(track.start) / length;
+        const double to = track.end < 0 ? 1.0 : double(track.end) / length;
+        if (to > from)
+            read = std::clamp((*read - from) / (to - from), 0.0, 1.0);
+    }
     if (!read || !order.normalizeTo)
         return read;
     // Measuring reads the input once, converting once more.

@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -69,7 +70,8 @@ struct ConversionJob {
     // chain of the next pass has started (or failed to, which its record says, and the job ends
     // with that).
     bool startNextPass(SafeLinks &links);
-    // How far the job is, 0 to 1, with its passes.
+    // How far the job is, 0 to 1, with its passes; of a CUE track, how far in the track's part
+    // of its album.
     std::optional<double> fraction() const;
     // sox writes WAV to a pipe, not the output itself.
     bool soxPipes() const;
@@ -77,7 +79,8 @@ struct ConversionJob {
     // Every stage of the chain is in one process group.
     void signal(int number) const;
     bool allExited() const;
-    pid_t soxPid() const { return sox ? sox->child.pid() : 0; }
+    // sox's, or the first stage's where sox is left out.
+    pid_t soxPid() const;
     // The process group of the chain; 0 before it has started.
     pid_t group() const { return stages.empty() ? 0 : stages.front()->child.group(); }
     // The stages still running.
@@ -98,6 +101,7 @@ struct ConversionJob {
     std::unique_ptr<MeterTee> meter;
     // In the chain's order; sox alone where it reads and writes the types itself.
     std::vector<std::unique_ptr<ChainStage>> stages;
+    // Null where the encoder reads the input itself.
     ChainStage *sox = nullptr;
     // The second sox that writes a type of sox's own, where the samples are measured between
     // the two; nothing otherwise.
@@ -115,6 +119,10 @@ struct ConversionJob {
     // A type sox cannot write, made by the encoder behind it.
     Pipeline::Encoder encoder = Pipeline::Encoder::None;
     InputFacts facts;
+    // The encoder reads the input, as nothing in the chain needs sox.
+    bool direct = false;
+    // sox's effect that down-mixes an input of more channels than the output type holds.
+    QStringList downMix;
     int shownPercent = -1;
     // Links of safe bytes made for sox's sake, removed with the job.
     QList<QByteArray> links;
@@ -122,6 +130,9 @@ struct ConversionJob {
     std::atomic_bool stopCopy = false;
 
 private:
+    // Looks at the input where the chain depends on it: the channels the output type holds,
+    // whether the encoder can read it without sox.
+    void planChain();
     // Back to a job that was only prepared: what was made for it is gone.
     void unready();
     // Starts sox, with the decoder in front and the encoder behind it where the job needs

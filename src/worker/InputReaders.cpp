@@ -2,6 +2,7 @@
 #include "InputReaders.h"
 
 #include "AudioLength.h"
+#include "CueSheets.h"
 #include "FileCopy.h"
 #include "InputFacts.h"
 #include "SoxInput.h"
@@ -120,6 +121,25 @@ void tags(const QByteArray &request, const Reply &reply)
                                   namingTagKeys());
         WorkerClock::armTimeLimit(0);
         reply(Kind::TagsRead, payload(qint32(i), values));
+    }
+}
+
+void sheets(const QByteArray &request, const Reply &reply)
+{
+    QList<QByteArray> paths;
+    QStringList types;
+    if (!read(request, paths, types))
+        return;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const SoxInput input(paths.at(i));
+        WorkerClock::armTimeLimit(5000);
+        const AlbumSheet sheet =
+            input.heldPath().isEmpty()
+                ? AlbumSheet()
+                : CueSheets::read(paths.at(i), input.heldPath(),
+                                  AudioLength::typeOf(types.value(i), paths.at(i)));
+        WorkerClock::armTimeLimit(0);
+        reply(Kind::SheetRead, payload(qint32(i), sheet));
     }
 }
 

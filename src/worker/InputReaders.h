@@ -7,9 +7,9 @@
 #include <functional>
 
 // What the broker asks of a batch's inputs before or while it converts them: their lengths, the
-// tags their outputs are named from and their content hashes, read from their headers one file
-// after another. Each answer is sent at once (reply sends and flushes), so that the broker knows
-// which file a worker that dies died on.
+// tags their outputs are named from, their content hashes and the CUE sheets that cut them into
+// tracks, read from their headers one file after another. Each answer is sent at once (reply
+// sends and flushes), so that the broker knows which file a worker that dies died on.
 namespace InputReaders
 {
 
@@ -19,6 +19,8 @@ using Reply = std::function<void(WorkerProtocol::Kind kind, const QByteArray &pa
 void lengths(const QByteArray &request, const Reply &reply);
 // A Tags request: a TagsRead frame a file.
 void tags(const QByteArray &request, const Reply &reply);
+// A Sheets request: a SheetRead frame a file.
+void sheets(const QByteArray &request, const Reply &reply);
 // A Problems request: a Problem frame a file, as InputFacts would find it for its conversion.
 void problems(const QByteArray &request, const Reply &reply);
 // A Hashes request: a Hashed frame a file.

@@ -90,6 +90,11 @@ void copy(ConversionJob &job)
 void measureInput(const ConversionJob &job, const QByteArray &input, JobRecord &record)
 {
     const InputFacts &facts = job.facts;
+    // A CUE track is as long as its part of the album.
+    if (job.order.track) {
+        record.inputSeconds = job.order.track->seconds;
+        return;
+    }
     if (facts.decoded) {
         // What its header stated before the chain began (TagLib's, or ffprobe's where TagLib
         // knows no such file): an input cut short meanwhile would tell its shorter length now.
@@ -117,10 +122,11 @@ bool writeGains(ConversionJob &job, const QByteArray &staged, const QString &out
 {
     const JobOrder &order = job.order;
     JobRecord &record = job.record;
-    // A lossy type of sox's own is measured as it was written, decoded; its true peak is held
-    // where the samples were made, not looked for again in what the encoder made of them.
-    if ((order.replayGain || order.normalizeTo) && job.encoder == Pipeline::Encoder::None &&
-        Loudness::measuredFromOutput(outputType) && !record.loudness.measured)
+    // A lossy output (sox's Ogg, lame's MP3) is measured as it was written, decoded; its true
+    // peak is held where the samples were made, not looked for again in what the encoder made of
+    // them.
+    if ((order.replayGain || order.normalizeTo) && Loudness::measuredFromOutput(outputType) &&
+        !record.loudness.measured)
         record.loudness = FileLoudness::measure(staged, outputType, false);
     if (order.normalizeTo)
         record.loudnessWarnings << Loudness::normalizeReport(job.plan, *order.normalizeTo,
@@ -237,7 +243,9 @@ void check(ConversionJob &job, std::atomic_bool &troubled)
     bool tagsWritten = false;
     bool carriedGains = false;
     if (mayGoOn() && job.order.keepTags && !input.isEmpty()) {
-        const TagCopy::Copied copied = TagCopy::copy(input, inputType, staged, outputType);
+        const TagCopy::Copied copied = TagCopy::copy(
+            input, inputType, staged, outputType, job.order.forDevices,
+            job.order.track ? job.order.track->tags() : QList<std::pair<QString, QString>>());
         record.tagProblem = copied.problem;
         record.tagWriteError = copied.writeError;
         record.tagWarnings = copied.warnings;
@@ -269,7 +277,8 @@ void check(ConversionJob &job, std::atomic_bool &troubled)
         qint64(space.f_bavail) * qint64(space.f_frsize) < shortOfSpace)
         troubled = true;
     if (mayGoOn() && header.compressed && (job.order.verifyAll || troubled)) {
-        if (!encoded)
+        // libsox decodes what lame writes, as it decoded its own MP3s, cover and all.
+        if (!encoded || job.encoder == Pipeline::Encoder::Mp3)
             record.damage = AudioLength::decodeProblem(staged, outputType, header.seconds);
         else if (!job.order.decoderProgram.isEmpty())
             // The held file itself, as the decoder (another process) can open it.

@@ -3,7 +3,9 @@
 
 #include "AudioLength.h"
 #include "CachedFileStream.h"
+#include "DeviceCover.h"
 #include "TagFile.h"
+#include "TagRules.h"
 #include "core/Loudness.h"
 #include "core/NativePath.h"
 
@@ -192,19 +194,34 @@ void writePictures(TagLib::File *file, const Pictures &pictures, QStringList &wa
     // WAV and WavPack players do not look for pictures; none are written there.
 }
 
-bool save(TagLib::File *file)
+// Each picture as players and car stereos show it; one Qt cannot read is left out.
+void fitForDevices(Pictures &pictures, QStringList &warnings)
+{
+    std::erase_if(pictures, [&warnings](const auto &picture) {
+        if (DeviceCover::fit(*picture))
+            return false;
+        warnings << QCoreApplication::translate(
+            "TagCopy", "a picture left out: it is not readable as an image");
+        return true;
+    });
+}
+
+// id3v23: an MP3's tag is ID3v2.3, which TagLib writes in UTF-16 where v2.4 has UTF-8.
+bool save(TagLib::File *file, bool id3v23)
 {
     // Other tags stripped, ID3v2.4. TagLib 1.12 named these choices, which 1.11 took as a bool
     // and a number, and TagLib 2 takes by name only.
 #if TAGLIB_MAJOR_VERSION >= 2 || TAGLIB_MINOR_VERSION >= 12
     const auto stripOthers = TagLib::File::StripOthers;
     const auto version4 = TagLib::ID3v2::v4;
+    const auto mpegVersion = id3v23 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
 #else
     const bool stripOthers = true;
     const int version4 = 4;
+    const int mpegVersion = id3v23 ? 3 : 4;
 #endif
     if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file))
-        return mpeg->save(TagLib::MPEG::File::ID3v2, stripOthers, version4);
+        return mpeg->save(TagLib::MPEG::File::ID3v2, stripOthers, mpegVersion);
     if (auto *wav = dynamic_cast<TagLib::RIFF::WAV::File *>(file))
         return wav->save(TagLib::RIFF::WAV::File::AllTags, stripOthers, version4);
 #if TAGLIB_MAJOR_VERSION >= 2 || TAGLIB_MINOR_VERSION >= 12
@@ -232,7 +249,8 @@ bool holdsTags(const QString &outputType)
 }
 
 Copied copy(const QByteArray &input, const QString &inputType, const QByteArray &output,
-            const QString &outputType)
+            const QString &outputType, bool forDevices,
+            const QList<std::pair<QString, QString>> &replaced)
 {
     const QString type = AudioLength::bareType(outputType);
     if (!holdsTags(type))
@@ -253,8 +271,15 @@ Copied copy(const QByteArray &input, const QString &inputType, const QByteArray 
     if (!source->isValid())
         return {
             false, QCoreApplication::translate("TagCopy", "its tags could not be read"), {}, {}};
-    const TagLib::PropertyMap properties = source->properties();
-    const Pictures pictures = readPictures(source.get());
+    TagLib::PropertyMap properties = source->properties();
+    for (const auto &[key, value] : replaced) {
+        const TagLib::String name(key.toUtf8().constData(), TagLib::String::UTF8);
+        properties.erase(name);
+        if (!value.isEmpty())
+            properties.insert(name, TagLib::StringList(TagLib::String(value.toUtf8().constData(),
+                                                                      TagLib::String::UTF8)));
+    }
+    Pictures pictures = readPictures(source.get());
     if (properties.isEmpty() && pictures.empty())
         return {};
 
@@ -279,9 +304,11 @@ Copied copy(const QByteArray &input, const QString &inputType, const QByteArray 
     merged.erase(lengthKey);
     if (const TagLib::PropertyMap written = target->properties(); written.contains(lengthKey))
         merged.insert(lengthKey, written[lengthKey]);
-    target->setProperties(merged);
+    target->setProperties(TagRules::forOutput(merged, type, forDevices));
+    if (forDevices)
+        fitForDevices(pictures, copied.warnings);
     writePictures(target.get(), pictures, copied.warnings);
-    const bool saved = save(target.get());
+    const bool saved = save(target.get(), forDevices);
     // Anything written part-way has broken the output; a save that wrote nothing has not.
     if (const int error = targetFile.writeError(); error != 0)
         copied.writeError = QString::fromLocal8Bit(std::strerror(error));

@@ -106,6 +106,39 @@ QStringList values(const QByteArray &path, const QString &type, const QStringLis
     return found;
 }
 
+int channels(const QByteArray &path, const QString &type)
+{
+    CachedFileStream stream(path, true);
+    const std::unique_ptr<TagLib::File> file = open(stream, type, true);
+    if (!file || !file->isValid() || !file->audioProperties())
+        return 0;
+    return std::max(0, file->audioProperties()->channels());
+}
+
+std::optional<Samples> samples(const QByteArray &path, const QString &type)
+{
+    CachedFileStream stream(path, true);
+    const std::unique_ptr<TagLib::File> file = open(stream, type, true);
+    if (!file || !file->isValid() || !file->audioProperties())
+        return std::nullopt;
+    const TagLib::AudioProperties *properties = file->audioProperties();
+    Samples counted;
+    counted.rate = properties->sampleRate();
+    if (counted.rate <= 0)
+        return std::nullopt;
+    if (const auto *ape = dynamic_cast<const TagLib::APE::Properties *>(properties))
+        counted.frames = ape->sampleFrames();
+    else if (const auto *wavPack = dynamic_cast<const TagLib::WavPack::Properties *>(properties))
+        counted.frames = wavPack->sampleFrames();
+    else if (const auto *tta = dynamic_cast<const TagLib::TrueAudio::Properties *>(properties))
+        counted.frames = tta->sampleFrames();
+    if (counted.frames <= 0)
+        counted.frames = qint64(properties->lengthInMilliseconds()) * counted.rate / 1000;
+    if (counted.frames <= 0)
+        return std::nullopt;
+    return counted;
+}
+
 std::optional<int> bitsPerSample(const QByteArray &path, const QString &type)
 {
     CachedFileStream stream(path, true);

@@ -31,6 +31,18 @@ Properties properties(const QByteArray &path, const QString &type);
 // The first value of each property named (TagLib's names, "TITLE"); empty where there is none.
 QStringList values(const QByteArray &path, const QString &type, const QStringList &keys);
 
+// The channels its header states, for the types only the decoder reads; 0 where it cannot tell.
+int channels(const QByteArray &path, const QString &type);
+
+// Its sample rate and its length in samples of each channel, for the types only the decoder
+// reads: exact where the header counts samples (APE, WavPack, TTA), else from its length in
+// milliseconds. Nothing where it cannot tell.
+struct Samples {
+    int rate = 0;
+    qint64 frames = 0;
+};
+std::optional<Samples> samples(const QByteArray &path, const QString &type);
+
 // Bits per sample of a losslessly stored input, where its header tells (ALAC, APE, TTA, WMA).
 std::optional<int> bitsPerSample(const QByteArray &path, const QString &type);
 

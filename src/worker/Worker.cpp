@@ -237,6 +237,9 @@ void Worker::handle(Kind kind, const QByteArray &payload)
     case Kind::Tags:
         InputReaders::tags(payload, reply);
         break;
+    case Kind::Sheets:
+        InputReaders::sheets(payload, reply);
+        break;
     case Kind::Problems:
         InputReaders::problems(payload, reply);
         break;
@@ -343,16 +346,21 @@ void Worker::childExited()
                                   *stage->role == StageRecord::Role::Decoder
                                       ? audioError(stage->output->firstLines())
                                       : QString()});
-    const ChainStage &sox = *ended->sox;
-    record.exitStatus = sox.status;
-    record.failLine = sox.output->failLine();
+    // Where the encoder read the input itself, sox said nothing.
+    if (const ChainStage *sox = ended->sox) {
+        record.exitStatus = sox->status;
+        record.failLine = sox->output->failLine();
+        record.warnings = sox->output->warnings();
+        record.lastLine = sox->output->lastLine();
+        record.tail = sox->output->tail();
+        record.leftOut = sox->output->leftOut();
+    }
     // A write that failed for want of room says so in many ways, or none ("Unknown error -1"):
     // the file system it went to tells.
     const bool failed = !record.failLine.isEmpty() ||
                         std::any_of(ended->stages.cbegin(), ended->stages.cend(),
                                     [](const auto &stage) { return stage->status != 0; });
     record.noSpaceLeft = failed && !record.stopRequested && Staging::full(ended->stagedFd);
-    record.warnings = sox.output->warnings();
     // Where a second sox writes the type, what it says of the output is sox's word on it too:
     // its failure counts as sox's own (it may exit 0 on a full disk), unless the first one's is
     // only that the second had gone.
@@ -372,9 +380,6 @@ void Worker::childExited()
         record.warnings.removeIf([](const QString &warning) {
             return warning.contains(QLatin1String("wave header missing extended part of fmt"));
         });
-    record.lastLine = sox.output->lastLine();
-    record.tail = sox.output->tail();
-    record.leftOut = sox.output->leftOut();
     // The helpers' ends follow sox's, each under its name.
     for (const auto &stage : ended->stages)
         if (stage->role) {

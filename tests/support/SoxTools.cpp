@@ -50,6 +50,21 @@ QString probe(const QString &path, const QString &field)
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
+qint64 decodedSamples(const QString &path)
+{
+    const QString channels = probe(path, QStringLiteral("channels"));
+    if (channels.toInt() <= 0)
+        return -1;
+    QProcess process;
+    process.start(QStringLiteral("ffmpeg"),
+                  {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                   QStringLiteral("-i"), QStringLiteral("file:") + path, QStringLiteral("-f"),
+                   QStringLiteral("s16le"), QStringLiteral("pipe:1")});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return -1;
+    return process.readAllStandardOutput().size() / (2 * channels.toInt());
+}
+
 bool transcode(const QString &from, const QString &to, const QStringList &codecOptions)
 {
     return QProcess::execute(QStringLiteral("ffmpeg"),

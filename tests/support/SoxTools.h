@@ -20,6 +20,9 @@ double decodedSeconds(const QString &path);
 // ffprobe's value of one field of the first audio stream ("codec_name", "duration"); empty on
 // failure. For the types sox cannot read.
 QString probe(const QString &path, const QString &field);
+// Samples per channel as ffmpeg decodes the file, at its own rate, honouring the encoder delay
+// and padding a gapless file records; negative on failure.
+qint64 decodedSamples(const QString &path);
 // Makes a file of a type sox cannot write from one it can, with ffmpeg and the codec options
 // given ("-c:a", "alac"); true on success.
 bool transcode(const QString &from, const QString &to, const QStringList &codecOptions);

@@ -4,7 +4,12 @@
 #   tags.py write FILE PICTURE [TITLE]
 #                                sets the test's tags (ID3v2.3 in UTF-16 for MP3) and a cover;
 #                                TITLE in place of the usual title
-#   tags.py read FILE            prints what it finds as one JSON object
+#   tags.py set FILE KEY=VALUE...
+#                                adds tags: Vorbis comments as given (a key given twice holds two
+#                                values), or for MP3 the ID3v2.4 frames TRCK (TRACKNUMBER), TPOS
+#                                (DISCNUMBER) and TPE1 (ARTIST, each value given)
+#   tags.py read FILE [PICTURE]  prints what it finds as one JSON object; the first picture's
+#                                bytes go to PICTURE where that is given
 #   tags.py gains FILE           prints its gain tags by the names the type keeps them under
 #                                (and an Opus file's header gain in dB) as one JSON object
 #   tags.py setgains FILE K=V... sets tags as a tagger would (Vorbis comments, ID3 TXXX)
@@ -17,7 +22,7 @@ import sys
 
 import mutagen
 from mutagen.flac import Picture
-from mutagen.id3 import APIC, ID3, TALB, TCON, TDRC, TIT2, TPE1, TRCK, TXXX
+from mutagen.id3 import APIC, ID3, TALB, TCON, TDRC, TIT2, TPE1, TPOS, TRCK, TXXX
 from mutagen.mp4 import MP4, MP4Cover
 from mutagen.ogg import OggPage
 
@@ -64,7 +69,25 @@ def write(path, picture_path, title=None):
     audio.save()
 
 
-def read(path):
+def set_tags(path, pairs):
+    audio = mutagen.File(path)
+    given = {}
+    for pair in pairs:
+        key, value = pair.split("=", 1)
+        given.setdefault(key, []).append(value)
+    if path.endswith(".mp3"):
+        tags = audio.tags if audio.tags is not None else ID3()
+        for key, frame in (("TRACKNUMBER", TRCK), ("DISCNUMBER", TPOS), ("ARTIST", TPE1)):
+            if key in given:
+                tags.add(frame(encoding=3, text=given[key]))
+        tags.save(path, v2_version=4)
+        return
+    for key, values in given.items():
+        audio[key] = values
+    audio.save()
+
+
+def read(path, picture_path=None):
     audio = mutagen.File(path)
     found = {"pictures": [], "id3": None, "encodings": []}
     tags = audio.tags
@@ -74,6 +97,11 @@ def read(path):
                 found[key] = str(tags[item][0])
         if "trkn" in tags:
             found["tracknumber"] = str(tags["trkn"][0][0])
+            found["trkn"] = list(tags["trkn"][0])
+        if "disk" in tags:
+            found["disk"] = list(tags["disk"][0])
+        found["values"] = {key: [str(v) for v in tags[item]] for key, item in MP4_ITEMS.items()
+                           if item in tags}
         found["pictures"] = [len(c) for c in tags.get("covr", [])]
     elif isinstance(tags, ID3):
         found["id3"] = tags.version[1]
@@ -81,15 +109,33 @@ def read(path):
             if frame in tags:
                 found[key] = str(tags[frame].text[0])
                 found["encodings"].append(int(tags[frame].encoding))
+        found["values"] = {key: [str(v) for v in tags[frame].text]
+                           for key, frame in ID3_FRAMES.items() if frame in tags}
+        if "TPOS" in tags:
+            found["discnumber"] = str(tags["TPOS"].text[0])
         found["pictures"] = [len(p.data) for p in tags.getall("APIC")]
+        found["mimes"] = [p.mime for p in tags.getall("APIC")]
     elif tags is not None:
         for key in TAGS:
             if key in tags:
                 found[key] = tags[key][0]
+        found["values"] = {key: list(tags[key]) for key in TAGS if key in tags}
         if hasattr(audio, "pictures"):
             found["pictures"] = [len(p.data) for p in audio.pictures]
         for block in tags.get("metadata_block_picture", []):
             found["pictures"].append(len(Picture(base64.b64decode(block)).data))
+    if picture_path:
+        first = None
+        if isinstance(audio, MP4) and tags is not None and tags.get("covr"):
+            first = bytes(tags["covr"][0])
+        elif isinstance(tags, ID3) and tags.getall("APIC"):
+            first = tags.getall("APIC")[0].data
+        elif getattr(audio, "pictures", None):
+            first = audio.pictures[0].data
+        elif tags is not None and tags.get("metadata_block_picture"):
+            first = Picture(base64.b64decode(tags["metadata_block_picture"][0])).data
+        if first is not None:
+            open(picture_path, "wb").write(first)
     print(json.dumps(found))
 
 
@@ -147,6 +193,8 @@ def headergain(path, decibels):
 if __name__ == "__main__":
     if sys.argv[1] == "write":
         write(*sys.argv[2:5])
+    elif sys.argv[1] == "set":
+        set_tags(sys.argv[2], sys.argv[3:])
     elif sys.argv[1] == "gains":
         gains(sys.argv[2])
     elif sys.argv[1] == "setgains":
@@ -154,4 +202,4 @@ if __name__ == "__main__":
     elif sys.argv[1] == "headergain":
         headergain(sys.argv[2], sys.argv[3])
     else:
-        read(sys.argv[2])
+        read(*sys.argv[2:4])
