@@ -65,6 +65,7 @@ private slots:
     void conversionsThatEndShortAreFailed();
     void failureReportedWithExitStatusZeroIsAFailure();
     void warningsMarkTheRow();
+    void fullDiskFailsTheFilesThatDidNotFit_data();
     void fullDiskFailsTheFilesThatDidNotFit();
     void aNameTakenAfterRunIsNeverWrittenOver();
     void cancelRemovesOnlyWhatItWrote();
@@ -197,29 +198,72 @@ void SafetyTest::warningsMarkTheRow()
     QVERIFY2(status().startsWith("1 converted (1 with warnings) in"), qPrintable(status()));
 }
 
+void SafetyTest::fullDiskFailsTheFilesThatDidNotFit_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<int>("roomKb");
+    QTest::newRow("WAV, written by sox") << ".wav" << 3 << 2048;
+    QTest::newRow("AAC, written by ffmpeg") << ".aac" << 30 << 2048;
+    // ffmpeg exits 0 where the disk fills as it writes the MP4's index; its words say why.
+    QTest::newRow("AAC, room for the audio but not the index") << ".aac" << 1 << 40;
+    QTest::newRow("Opus, written by opusenc") << ".opus" << 1 << 40;
+}
+
 void SafetyTest::fullDiskFailsTheFilesThatDidNotFit()
 {
+    QFETCH(QString, type);
+    QFETCH(int, seconds);
+    QFETCH(int, roomKb);
     if (mount("tmpfs", out("").toLocal8Bit().constData(), "tmpfs", 0, "size=2m") != 0)
         QSKIP("no tmpfs can be mounted here; the fake sox test covers the rule");
-    for (int i = 0; i < 6; ++i)
-        QVERIFY(SoxTools::makeTone(in(QStringLiteral("t%1.flac").arg(i)),
-                                   {"-r", "44100", "-c", "2", "-b", "16"}, 3));
+    const QString filler = m_dir->filePath("out/filler");
+    if (roomKb < 2048) {
+        QFile fill(filler);
+        QVERIFY(fill.open(QIODevice::WriteOnly));
+        QVERIFY(fill.write(QByteArray((2048 - roomKb) * 1024, 'x')) > 0);
+    }
+    // Six are more than the disk holds (noise for the encoders, which they cannot shrink).
+    for (int i = 0; i < 6; ++i) {
+        const QString input = in(QStringLiteral("t%1.flac").arg(i));
+        if (type == ".wav")
+            QVERIFY(SoxTools::makeTone(input, {"-r", "44100", "-c", "2", "-b", "16"}, seconds));
+        else
+            QCOMPARE(QProcess::execute("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", input,
+                                               "synth", QString::number(seconds), "whitenoise"}),
+                     0);
+    }
+    selectToFormat(type);
     m_window->soxView->addFilesToArray({m_dir->filePath("in")});
     const bool ran = m_window->run();
     QStringList converted;
-    for (int row = 0; row < 6; ++row)
+    QStringList reasons;
+    for (int row = 0; row < 6; ++row) {
         if (stateOfRow(row) == State::Converted)
             converted << m_window->soxView->outputFiles().at(row);
-    const QStringList left = FakeSox::allFiles(out(""));
+        else
+            reasons << tipOfRow(row);
+    }
+    QStringList left = FakeSox::allFiles(out(""));
+    left.removeAll("filler");
     QStringList durations;
     for (const QString &output : std::as_const(converted))
-        durations << SoxTools::soxi(output, 'D');
+        durations << (type == ".wav" ? SoxTools::soxi(output, 'D')
+                                     : QString::number(
+                                           SoxTools::probe(output, "duration").toDouble(), 'f', 1));
     umount(out("").toLocal8Bit().constData());
     QVERIFY(ran);
-    QVERIFY2(converted.size() < 6 && !converted.isEmpty(), qPrintable(converted.join(' ')));
+    QVERIFY2(converted.size() < 6, qPrintable(converted.join(' ')));
+    if (type == ".wav")
+        QVERIFY(!converted.isEmpty());
     // Every file claimed converted is whole; nothing else is left on the disk.
-    QCOMPARE(durations, QStringList(converted.size(), "3.000000"));
+    QCOMPARE(durations,
+             QStringList(converted.size(),
+                         type == ".wav" ? QString("3.000000") : QString::number(seconds, 'f', 1)));
     QCOMPARE(left.size(), converted.size());
+    // And every other one says why in plain words.
+    for (const QString &reason : std::as_const(reasons))
+        QVERIFY2(reason.startsWith("disk full: "), qPrintable(reason));
     QVERIFY2(status().contains(QStringLiteral("%1 failed").arg(6 - converted.size())),
              qPrintable(status()));
 }

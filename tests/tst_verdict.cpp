@@ -197,6 +197,15 @@ void VerdictTest::decide_data()
            })
         << Result::Failed
         << "disk full: the encoder opusenc exited with status 1: Encoding aborted: write failed";
+    QTest::newRow("an encoder exited 0 with its index unwritten on a full disk")
+        << with([](JobRecord &r) {
+               r.damage = "decoding it failed: moov atom not found";
+               r.stages = {stage(encoder, "ffmpeg", 0,
+                                 "Error closing file out.m4a: No space left on device")};
+           })
+        << Result::Failed
+        << "disk full: the encoder ffmpeg reported an error: Error closing file out.m4a: No space "
+           "left on device";
     QTest::newRow("sox's write failed on a full disk, in its own words")
         << with([](JobRecord &r) {
                r.exitStatus = 2;

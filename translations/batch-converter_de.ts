@@ -2445,6 +2445,10 @@ Ausgabetypen: %1</translation>
         <source>down-mixed from %1 channels to stereo, the most the output type holds (ITU-R BS.775: centre and surrounds at -3 dB, the LFE left out)</source>
         <translation>von %1 Kanälen auf Stereo heruntergemischt, mehr fasst der Ausgabetyp nicht (ITU-R BS.775: Mitte und Surround mit -3 dB, ohne LFE)</translation>
     </message>
+    <message>
+        <source>the encoder %1 reported an error: %2</source>
+        <translation>der Encoder %1 meldete einen Fehler: %2</translation>
+    </message>
 </context>
 <context>
     <name>WavStream</name>

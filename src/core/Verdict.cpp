@@ -41,12 +41,22 @@ bool brokenPipe(int status, const QString &line)
     return status == 128 + 13 || line.contains(QLatin1String("Broken pipe"));
 }
 
+// The words of a write that failed for the disk's sake.
+bool writeTroubleIn(const QString &line)
+{
+    return line.contains(QLatin1String("No space left")) ||
+           line.contains(QLatin1String("Input/output error")) ||
+           line.contains(QLatin1String("File too large"));
+}
+
 // A decoder prints only its errors: one that printed any found the input broken, whatever its
-// status.
+// status. An encoder whose last write failed has failed too, even where it exits 0 (ffmpeg, when
+// the MP4's index at the end finds no room).
 bool stageFailed(const StageRecord &stage)
 {
     return stage.exitStatus != 0 ||
-           (stage.role == StageRecord::Role::Decoder && !stage.errorLine.isEmpty());
+           (stage.role == StageRecord::Role::Decoder && !stage.errorLine.isEmpty()) ||
+           (stage.role == StageRecord::Role::Encoder && writeTroubleIn(stage.lastLine));
 }
 
 QString stageText(const StageRecord &stage)
@@ -54,6 +64,8 @@ QString stageText(const StageRecord &stage)
     const bool decoder = stage.role == StageRecord::Role::Decoder;
     if (decoder && stage.exitStatus == 0)
         return tr("the decoder %1 reported an error: %2").arg(stage.program, stage.errorLine);
+    if (stage.exitStatus == 0)
+        return tr("the encoder %1 reported an error: %2").arg(stage.program, stage.lastLine);
     if (stage.lastLine.isEmpty())
         return (decoder ? tr("the decoder %1 exited with status %2")
                         : tr("the encoder %1 exited with status %2"))
@@ -206,18 +218,12 @@ Decided decide(const WorkerProtocol::JobRecord &record)
 bool showsWriteTrouble(const WorkerProtocol::JobRecord &record)
 {
     const QString &line = record.failLine;
-    return line.contains(QLatin1String("No space left")) ||
-           line.contains(QLatin1String("Input/output error")) ||
-           line.contains(QLatin1String("File too large")) ||
-           line.contains(QLatin1String("write"), Qt::CaseInsensitive) ||
+    return writeTroubleIn(line) || line.contains(QLatin1String("write"), Qt::CaseInsensitive) ||
            !record.tagWriteError.isEmpty() || !record.syncError.isEmpty() ||
            !record.damage.isEmpty() ||
            std::any_of(record.stages.cbegin(), record.stages.cend(), [](const StageRecord &stage) {
                // What writes the output, where sox does not.
-               return stage.role == StageRecord::Role::Encoder &&
-                      (stage.lastLine.contains(QLatin1String("No space left")) ||
-                       stage.lastLine.contains(QLatin1String("Input/output error")) ||
-                       stage.lastLine.contains(QLatin1String("File too large")));
+               return stage.role == StageRecord::Role::Encoder && writeTroubleIn(stage.lastLine);
            });
 }
 
