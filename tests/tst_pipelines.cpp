@@ -203,6 +203,8 @@ void PipelinesTest::chainsConvert()
     chooseType(window, type);
     QVERIFY(window.run());
     QCOMPARE(window.stateOfRow(0), FileResult::State::Converted);
+    // What sox says of the WAV on its pipe to the encoder is no word on the file.
+    QVERIFY2(!window.consoleText().contains("can't seek"), qPrintable(window.consoleText()));
 
     const QString output = outputs + "/song." + Pipeline::extensionFor(type);
     QCOMPARE(filesIn(outputs), QStringList{QFileInfo(output).fileName()});

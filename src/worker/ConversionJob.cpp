@@ -286,6 +286,9 @@ bool ConversionJob::startChain(SafeLinks &safeLinks)
     else if (converting && measuring)
         encoderStage = writer = addStage(StageRecord::Role::Encoder, order.soxProgram);
     const bool piped = soxPipes();
+    if (piped)
+        sox->output->hideWarning("wav: Length in output .wav header will be wrong since can't "
+                                 "seek to fix it");
     // The sox vector, with "-t wav -" on each side that is a pipe, and the encoder's pipe of
     // samples it takes; a normalising pass's effects after it.
     QStringList inputOptions =

@@ -1,13 +1,43 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SoxOutput.h"
 
+#include <utility>
+
 SoxOutput::SoxOutput(const QByteArray &program, qsizetype budget)
     : m_failPrefix(program + " FAIL "), m_warnPrefix(program + " WARN "), m_budget(budget)
 {
 }
 
-QByteArray SoxOutput::take(QByteArrayView bytes)
+void SoxOutput::hideWarning(const QByteArray &words)
 {
+    m_hiddenLine = m_warnPrefix + words + '\n';
+}
+
+QByteArray SoxOutput::withoutHidden(QByteArrayView bytes)
+{
+    const QByteArray data = std::exchange(m_heldLine, {}) + bytes.toByteArray();
+    QByteArray shown;
+    qsizetype start = 0;
+    while (start < data.size()) {
+        const qsizetype end = data.indexOf('\n', start);
+        const QByteArrayView piece =
+            QByteArrayView(data).sliced(start, (end < 0 ? data.size() : end + 1) - start);
+        if (m_atLineStart && end < 0 && m_hiddenLine.startsWith(piece)) {
+            m_heldLine = piece.toByteArray();
+            break;
+        }
+        if (!m_atLineStart || piece != m_hiddenLine)
+            shown += piece;
+        m_atLineStart = end >= 0;
+        start += piece.size();
+    }
+    return shown;
+}
+
+QByteArray SoxOutput::take(QByteArrayView given)
+{
+    const QByteArray filtered = m_hiddenLine.isEmpty() ? QByteArray() : withoutHidden(given);
+    const QByteArrayView bytes = m_hiddenLine.isEmpty() ? given : QByteArrayView(filtered);
     if (bytes.isEmpty())
         return {};
     scanLines(bytes);

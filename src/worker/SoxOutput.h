@@ -15,6 +15,9 @@ public:
 
     // The part of bytes to pass on now; the rest is kept or left out.
     QByteArray take(QByteArrayView bytes);
+    // A warning of the program's that says nothing of the file (sox's of the WAV it writes to a
+    // pipe, whose length it cannot go back to fix): the line is left out of everything.
+    void hideWarning(const QByteArray &words);
 
     // The first line marked FAIL and the lines marked WARN (the first few), each without the
     // program path in front.
@@ -29,6 +32,7 @@ public:
 
 private:
     void scanLines(QByteArrayView bytes);
+    QByteArray withoutHidden(QByteArrayView bytes);
 
     const QByteArray m_failPrefix;
     const QByteArray m_warnPrefix;
@@ -41,4 +45,8 @@ private:
     QStringList m_warnings;
     QStringList m_firstLines;
     QByteArray m_recent;
+    QByteArray m_hiddenLine;
+    // A line begun that may be the hidden one, and whether the next byte starts a line.
+    QByteArray m_heldLine;
+    bool m_atLineStart = true;
 };

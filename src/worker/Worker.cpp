@@ -370,12 +370,7 @@ void Worker::childExited()
             (record.failLine.isEmpty() || record.failLine.contains(QLatin1String("Broken pipe"))))
             record.failLine = writer->output->failLine();
     }
-    // What reads the WAV on sox's pipe reads it to its end, whatever length its header states; the
-    // decoder's floating-point WAV has the short form of its header. Neither is the input's.
-    if (ended->soxPipes())
-        record.warnings.removeIf([](const QString &warning) {
-            return warning.contains(QLatin1String("header will be wrong since can't seek"));
-        });
+    // The decoder's floating-point WAV has the short form of its header: not the input's.
     if (ended->facts.decoded)
         record.warnings.removeIf([](const QString &warning) {
             return warning.contains(QLatin1String("wave header missing extended part of fmt"));
