@@ -7,9 +7,11 @@
 
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTranslator>
 
 class GermanTest : public QObject
@@ -82,6 +84,21 @@ void GermanTest::messagesAndFixedTextsAreGerman()
     window.soxView->addFilesToArray({input.fileName()});
     QVERIFY(window.run());
     QVERIFY(window.consoleText().endsWith(QStringLiteral("\nFertig.\n")));
+    // The About box names the controls as the window labels them.
+    window.window->findChild<QAction *>("actionAbout")->trigger();
+    auto *about = window.window->findChild<QMessageBox *>();
+    QVERIFY(about);
+    QTextDocument shown;
+    shown.setHtml(about->text());
+    const QStringList names = window.shownNames();
+    auto quoted = QRegularExpression(QStringLiteral("\u201e([^\u201c]+)\u201c"))
+                      .globalMatch(shown.toPlainText());
+    QVERIFY(quoted.hasNext());
+    while (quoted.hasNext()) {
+        const QString name = quoted.next().captured(1);
+        QVERIFY2(names.contains(name), qPrintable(name));
+    }
+    about->close();
     QCOMPARE(window.child<QProgressBar>("progressBar")->format(), QStringLiteral("Fertig"));
     QVERIFY(platform.notices.value(0).startsWith(QStringLiteral("1 umgewandelt in ")));
     // Numbers as the locale writes them.

@@ -294,6 +294,15 @@ void StartupTest::aboutTellsTheVersionsAndHowABatchWorks()
     QVERIFY(plain().contains(QRegularExpression("^Batch Converter \\d+\\.\\d+")));
     QVERIFY(plain().contains("Licence: GPL-3.0-or-later"));
     QVERIFY(plain().contains("Nothing is ever written over"));
+    // A control it names in quotes is one a person finds in the window by that name.
+    const QStringList names = window.shownNames();
+    auto quoted =
+        QRegularExpression(QStringLiteral("\u201c([^\u201d]+)\u201d")).globalMatch(plain());
+    QVERIFY(quoted.hasNext());
+    while (quoted.hasNext()) {
+        const QString name = quoted.next().captured(1);
+        QVERIFY2(names.contains(name), qPrintable(name));
+    }
 }
 
 QTEST_MAIN(StartupTest)

@@ -42,7 +42,7 @@ QString AboutBox::textFor(const QString &soxVersion)
               "(or beside each input, or into a copy of the folder tree), named after the input "
               "with the new type's extension. Nothing is ever written over: a taken name gets "
               "the next number, is skipped, or is replaced only once its new file is whole, as "
-              "\u201cWhen the output name is taken\u201d says. A file counts as converted only "
+              "\u201cIf the file exists\u201d says. A file counts as converted only "
               "when sox succeeded and its output is as long as its input. With Keep tags, the "
               "input's tags and cover pictures are copied to the output.</p>")
         .arg(QStringLiteral(BATCH_CONVERTER_VERSION), soxVersion.toHtmlEscaped());

@@ -68,6 +68,27 @@ QStringList TestWindow::mnemonicClashes() const
     return found << clashes(windowTexts);
 }
 
+QStringList TestWindow::shownNames() const
+{
+    QStringList texts;
+    for (const QLabel *label : window->findChildren<QLabel *>())
+        texts << label->text();
+    for (const QAbstractButton *button : window->findChildren<QAbstractButton *>())
+        texts << button->text();
+    for (const QGroupBox *box : window->findChildren<QGroupBox *>())
+        texts << box->title();
+    for (const QAction *action : window->findChildren<QAction *>())
+        texts << action->text();
+    QStringList names;
+    for (QString text : std::as_const(texts)) {
+        text.remove(QLatin1Char('&'));
+        if (text.endsWith(QLatin1Char(':')))
+            text.chop(1);
+        names << text.trimmed();
+    }
+    return names;
+}
+
 QStringList TestWindow::cutTexts() const
 {
     QStringList cut;

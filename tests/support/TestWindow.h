@@ -32,6 +32,9 @@ public:
     // Mnemonics that the window's menus and controls share, or two items of one menu: one line
     // per clash ("Alt+E: &Edit, &Encoding:"), none when each is unique.
     QStringList mnemonicClashes() const;
+    // What the window's labels, buttons and menus say, as a person reads them: without their
+    // mnemonic's "&" and a closing colon.
+    QStringList shownNames() const;
     // The pop-ups and fields in view whose text (or placeholder) does not show whole, by name.
     QStringList cutTexts() const;
     // What the status bar says of the last add or batch.
