@@ -106,6 +106,7 @@ private slots:
     void aBrokenSheetFailsItsAlbum();
     void noCueConvertsTheAlbumWhole();
     void theWindowListsEachTrack();
+    void theWindowSaysWhyABrokenSheetFailed();
 };
 
 void CueTest::albumsAreCutIntoTheirTracks_data()
@@ -303,6 +304,29 @@ void CueTest::theWindowListsEachTrack()
     QVERIFY(next.run());
     QCOMPARE(next.soxView->numberOfRowsInTableView(), 1);
     QCOMPARE(SoxTools::decodedSamples(dir.filePath("out/album.wav")), qint64(5 * 44100));
+}
+
+void CueTest::theWindowSaysWhyABrokenSheetFailed()
+{
+    // Failed before any conversion began: its row and the console both say why.
+    QTemporaryDir dir;
+    QVERIFY(makeAlbum(dir.filePath("album.flac")));
+    QVERIFY(writeFile(dir.filePath("album.cue"),
+                      "FILE \"album.flac\" WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n"
+                      " TRACK 02 AUDIO\n  TITLE \"x\"\n"));
+    QVERIFY(makeAlbum(dir.filePath("single.flac")));
+    QVERIFY(QDir().mkpath(dir.filePath("out")));
+    ScriptedPlatform platform;
+    platform.settings.insert("path", dir.filePath("out"));
+    TestWindow window(platform);
+    window.soxView->addFilesToArray({dir.filePath("album.flac"), dir.filePath("single.flac")});
+    QVERIFY(window.run());
+    QCOMPARE(window.stateOfRow(0), FileResult::State::Failed);
+    const QString reason = QStringLiteral("the CUE sheet's track 2 has no INDEX 01");
+    QVERIFY2(window.tipOfRow(0).startsWith(reason), qPrintable(window.tipOfRow(0)));
+    QCOMPARE(window.stateOfRow(1), FileResult::State::Converted);
+    QVERIFY2(window.consoleText().contains("album.flac failed: " + reason),
+             qPrintable(window.consoleText()));
 }
 
 QTEST_MAIN(CueTest)

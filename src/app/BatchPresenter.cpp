@@ -71,10 +71,14 @@ BatchPresenter::BatchPresenter(const Batch &batch, InputFileList &list, Dialogs 
     m_outlets.progressBar->setFormat(QStringLiteral("%p%"));
     if (m_outlets.statusLine)
         m_outlets.statusLine->clear();
-    // What needs no conversion says so from the start.
+    // What needs no conversion says so from the start; what failed already (an album whose CUE
+    // sheet cannot be used) in the console too, as a failure while converting is.
     for (qsizetype index = 0; index < batch.size(); ++index)
-        if (batch.file(index).state != FileState::Waiting)
+        if (batch.file(index).state != FileState::Waiting) {
             fileChanged(int(index));
+            if (batch.file(index).state == FileState::Failed)
+                tellFailure(int(index));
+        }
     m_statusRefresh.start();
 }
 
