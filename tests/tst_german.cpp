@@ -3,7 +3,9 @@
 // messages and the system's fixed texts. Run by CTest with LANG=de_DE.UTF-8.
 #include "FakeSox.h"
 #include "TestWindow.h"
+#include "app/PlainReason.h"
 #include "core/Translations.h"
+#include "core/Verdict.h"
 
 #include <QHeaderView>
 #include <QMenuBar>
@@ -23,6 +25,8 @@ private slots:
     void theWindowIsLabelledInGerman();
     void germanFitsASmallScreenToo();
     void messagesAndFixedTextsAreGerman();
+    void failedRowsSayWhyInPlainGerman_data();
+    void failedRowsSayWhyInPlainGerman();
     void englishCountsSayOneFile();
 };
 
@@ -104,6 +108,42 @@ void GermanTest::messagesAndFixedTextsAreGerman()
     // Numbers as the locale writes them.
     QVERIFY2(platform.notices.value(0).contains(QRegularExpression(" in \\d+,\\d s$")),
              qPrintable(platform.notices.value(0)));
+}
+
+void GermanTest::failedRowsSayWhyInPlainGerman_data()
+{
+    // The reasons in the verdict's own words, which are German too, not only sox's.
+    using WorkerProtocol::JobRecord;
+    using WorkerProtocol::StageRecord;
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QString>("plain");
+    JobRecord placed;
+    placed.started = true;
+    placed.outputExists = true;
+    placed.inputSeconds = 4.0;
+    placed.outputSeconds = 4.0;
+    JobRecord full = placed;
+    full.exitStatus = 2;
+    full.failLine = "sox: `-' error writing output file: Broken pipe";
+    full.noSpaceLeft = true;
+    full.stages = {
+        {StageRecord::Role::Encoder, "opusenc", 1, "Encoding aborted: write failed", {}}};
+    QTest::newRow("disk full") << Verdict::decide(full).detail << "Datenträger voll";
+    JobRecord shorter = placed;
+    shorter.outputSeconds = 1.25;
+    QTest::newRow("output cut short")
+        << Verdict::decide(shorter).detail << "Beschädigte oder unvollständige Datei";
+    JobRecord changed = placed;
+    changed.inputChanged = true;
+    QTest::newRow("input changed")
+        << Verdict::decide(changed).detail << "Die Datei hat sich während der Umwandlung geändert";
+}
+
+void GermanTest::failedRowsSayWhyInPlainGerman()
+{
+    QFETCH(QString, detail);
+    QFETCH(QString, plain);
+    QCOMPARE(PlainReason::of(detail), plain);
 }
 
 void GermanTest::englishCountsSayOneFile()
