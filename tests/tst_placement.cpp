@@ -438,6 +438,8 @@ void PlacementTest::missingOutputFolderIsOfferedOnce()
              QStringLiteral("The output folder does not exist"));
     QVERIFY(m_window->isIdle());
     QVERIFY(!QDir(path("new/out")).exists());
+    // Declined, as a declined Replace is: said so.
+    QCOMPARE(m_window->statusText(), QStringLiteral("Nothing was started"));
     m_platform->confirmAnswers << true;
     QVERIFY(m_window->run());
     QVERIFY(QFile::exists(path("new/out/t.wav")));

@@ -541,8 +541,10 @@ bool SoxView::readyToRun()
     const QString folder = NativePath::display(m_outputPath);
     if (!NativePath::exists(m_outputPath)) {
         if (!m_dialogs.confirm(m_outlets.window, tr("The output folder does not exist"),
-                               tr("Create %1?").arg(folder), tr("Create")))
+                               tr("Create %1?").arg(folder), tr("Create"))) {
+            showStatus(tr("Nothing was started"));
             return false;
+        }
         QDir().mkpath(m_outputPath);
     }
     if (!NativePath::isDirectory(m_outputPath) ||
