@@ -3,6 +3,7 @@
 #include "TestWindow.h"
 #include "app/FileTableModel.h"
 #include "app/FileTableView.h"
+#include "app/PlainReason.h"
 
 #include <QCoreApplication>
 #include <QFileOpenEvent>
@@ -69,6 +70,8 @@ private slots:
     void cursorStaysWhereTheRemovedRowsWere();
     void longNamesKeepTheirEndsAndTheTableGrowsWithTheWindow();
     void filesHandedOverByTheDesktopOnlyWriteHere();
+    void failedRowsSayWhyInPlainWords_data();
+    void failedRowsSayWhyInPlainWords();
 
 private:
     void fill(int count);
@@ -509,6 +512,32 @@ void FileTableTest::filesHandedOverByTheDesktopOnlyWriteHere()
     QCoreApplication::sendEvent(QCoreApplication::instance(), &open);
     QCOMPARE(m_platform->diagnostics.count("HERE"), 1);
     QCOMPARE(listed(), QStringList{"/m/f0.wav"});
+}
+
+void FileTableTest::failedRowsSayWhyInPlainWords_data()
+{
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("gone") << "SoX exited with status 2: /usr/bin/sox FAIL formats: can't open "
+                             "input file `a.flac': No such file or directory"
+                          << "File not found";
+    QTest::newRow("not audio, as sox says it")
+        << "SoX exited with status 2: /usr/bin/sox FAIL formats: can't open input file `a.wav': "
+           "WAVE: RIFF header not found"
+        << "Not an audio file SoX can read";
+    QTest::newRow("damaged, as ffmpeg says it")
+        << "the decoder ffmpeg exited with status 1: file:/in/a.m4a: Invalid data found when "
+           "processing input"
+        << "Damaged or incomplete file";
+    QTest::newRow("nothing plainer to say") << "SoX exited with status 1"
+                                            << "";
+}
+
+void FileTableTest::failedRowsSayWhyInPlainWords()
+{
+    QFETCH(QString, detail);
+    QFETCH(QString, plain);
+    QCOMPARE(PlainReason::of(detail), plain);
 }
 
 QTEST_MAIN(FileTableTest)

@@ -25,6 +25,8 @@ QString of(const QString &detail)
         {"Permission denied", QT_TRANSLATE_NOOP("PlainReason", "Not allowed to read or write")},
         {"LOST_SYNC", QT_TRANSLATE_NOOP("PlainReason", "Damaged or incomplete file")},
         {"premature EOF", QT_TRANSLATE_NOOP("PlainReason", "Damaged or incomplete file")},
+        // ffmpeg's, for a decoded input (M4A, Opus, WMA…) that it cannot make sense of.
+        {"Invalid data found", QT_TRANSLATE_NOOP("PlainReason", "Damaged or incomplete file")},
         {"output is ", QT_TRANSLATE_NOOP("PlainReason", "Damaged or incomplete file"), "Verdict",
          "output is %1 s of %2 s"},
         {"changed while it was converted",
