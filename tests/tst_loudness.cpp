@@ -155,6 +155,9 @@ private slots:
     void carriedGains();
     void normalisationPlan_data();
     void normalisationPlan();
+    void anEncodersLevelIsCorrectedDecibelForDecibel();
+    void aReportNeverClaimsPeaksItMeasuredOver_data();
+    void aReportNeverClaimsPeaksItMeasuredOver();
     void albumsComplete();
     void albumGrouping();
 
@@ -721,27 +724,74 @@ void LoudnessTest::opusHeaderGain()
     QCOMPARE(gainsOf(out + "/source.opus").value("header_gain").toDouble(), 0.0);
 }
 
+void LoudnessTest::anEncodersLevelIsCorrectedDecibelForDecibel()
+{
+    // Measured at -16.45 LUFS, given 0.45 dB; LAME's encoding took 0.5 dB off. The encoder's
+    // shift is not the gain's doing, so it is made good as it is: no slope between the tries.
+    const Loudness::Plan plan = Loudness::plan(-16.45, -6, -16);
+    QCOMPARE(int(plan.kind), int(Loudness::Plan::Kind::Gain));
+    const Loudness::Plan again = Loudness::encoderCorrected(plan, -16.5, -16);
+    QVERIFY2(std::abs(again.gain - (plan.gain + 0.5)) < 1e-9,
+             qPrintable(QString::number(again.gain)));
+    QCOMPARE(int(again.kind), int(plan.kind));
+}
+
+void LoudnessTest::aReportNeverClaimsPeaksItMeasuredOver_data()
+{
+    QTest::addColumn<double>("truePeak");
+    QTest::addColumn<QStringList>("report");
+    QTest::newRow("held") << -1.2
+                          << QStringList{"normalised to -16 LUFS with a limiter, which holds its "
+                                         "peaks below -1 dBTP"};
+    QTest::newRow("not held") << 0.3
+                              << QStringList{"normalised to -16 LUFS with a limiter",
+                                             "its true peak reaches 0.3 dBTP"};
+}
+
+void LoudnessTest::aReportNeverClaimsPeaksItMeasuredOver()
+{
+    QFETCH(double, truePeak);
+    QFETCH(QStringList, report);
+    const Loudness::Plan plan = Loudness::plan(-23, -3, -16);
+    QCOMPARE(int(plan.kind), int(Loudness::Plan::Kind::Limited));
+    LoudnessRecord measured;
+    measured.measured = true;
+    measured.integrated = -16.1;
+    measured.truePeak = std::pow(10.0, truePeak / 20);
+    QCOMPARE(Loudness::normalizeReport(plan, -16, measured), report);
+}
+
 void LoudnessTest::normalise_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QStringList>("synth");
+    QTest::addColumn<double>("target");
     QTest::addColumn<QString>("warning");
-    QTest::newRow("flac, a gain") << "flac" << QStringList{"5", "pinknoise", "vol", "0.05"} << "";
-    QTest::newRow("mp3, a gain") << "mp3" << QStringList{"5", "pinknoise", "vol", "0.05"} << "";
-    QTest::newRow("quieter") << "flac" << QStringList{"5", "sine", "1000", "vol", "0.9"} << "";
+    QTest::newRow("flac, a gain") << "flac" << QStringList{"5", "pinknoise", "vol", "0.05"} << -16.0
+                                  << "";
+    QTest::newRow("mp3, a gain") << "mp3" << QStringList{"5", "pinknoise", "vol", "0.05"} << -16.0
+                                 << "";
+    // Its peaks just below the ceiling on the pipe, which LAME's encoding lifts over it.
+    QTest::newRow("mp3, peaks its encoder lifts")
+        << "mp3" << QStringList{"5", "pinknoise", "vol", "0.1"} << -11.0 << "its true peak reaches";
+    QTest::newRow("quieter") << "flac" << QStringList{"5", "sine", "1000", "vol", "0.9"} << -16.0
+                             << "";
     // Quiet, with sharp clicks: the gain would clip them.
-    QTest::newRow("limited") << "flac" << QStringList() << "with a limiter";
+    QTest::newRow("limited") << "flac" << QStringList() << -16.0 << "with a limiter";
 }
 
 void LoudnessTest::normalise()
 {
     QFETCH(QString, type);
     QFETCH(QStringList, synth);
+    QFETCH(double, target);
     QFETCH(QString, warning);
+    // Noise made the same at every run (-R), so that its peaks are where the row needs them.
+    const QStringList repeatable = stereo + QStringList{"-R"};
     const QString in = m_dir.filePath("normalise-in/") + QTest::currentDataTag();
     if (synth.isEmpty()) {
-        QVERIFY(make(in + "/noise.wav", stereo, {"5", "pinknoise", "vol", "0.05"}));
-        QVERIFY(make(in + "/clicks.wav", stereo,
+        QVERIFY(make(in + "/noise.wav", repeatable, {"5", "pinknoise", "vol", "0.05"}));
+        QVERIFY(make(in + "/clicks.wav", repeatable,
                      {"5", "square", "3", "vol", "0.6", "highpass", "3000"}));
         QCOMPARE(
             QProcess::execute("sox", {"-m", in + "/noise.wav", in + "/clicks.wav", in + "/a.flac"}),
@@ -749,16 +799,18 @@ void LoudnessTest::normalise()
         QFile::remove(in + "/noise.wav");
         QFile::remove(in + "/clicks.wav");
     } else {
-        QVERIFY(make(in + "/a.flac", stereo, synth));
+        QVERIFY(make(in + "/a.flac", repeatable, synth));
     }
     const QString out = m_dir.filePath("normalise-out/") + QTest::currentDataTag();
-    const Run run = runCli({"--normalize=-16", "--type", type, in, "-o", out});
+    const Run run =
+        runCli({"--normalize=" + QString::number(target), "--type", type, in, "-o", out});
     QVERIFY2(run.status == 0, qPrintable(run.err));
     const Measured theirs = ffmpeg({out + "/a." + type});
-    QVERIFY2(std::abs(theirs.integrated - -16) <= 0.5,
+    QVERIFY2(std::abs(theirs.integrated - target) <= 0.5,
              qPrintable(QString::number(theirs.integrated)));
-    QVERIFY2(theirs.truePeak <= -1.0 || type == QLatin1String("mp3"),
-             qPrintable(QString::number(theirs.truePeak)));
+    // Held below the ceiling, or where a lossy encoder lifted it over, said so.
+    QVERIFY2(theirs.truePeak <= -1.0 || run.err.contains(QLatin1String("its true peak reaches")),
+             qPrintable(QString::number(theirs.truePeak) + run.err));
     if (warning.isEmpty())
         QVERIFY2(!run.err.contains(QLatin1String("warning")), qPrintable(run.err));
     else

@@ -1161,6 +1161,14 @@ Ausgabetypen: %1</translation>
         <source>its true peak reaches %1 dBTP</source>
         <translation>ihre echte Spitze erreicht %1 dBTP</translation>
     </message>
+    <message>
+        <source>normalised to %1 LUFS with a limiter</source>
+        <translation>mit einem Begrenzer auf %1 LUFS normalisiert</translation>
+    </message>
+    <message>
+        <source>normalised with a little less gain than %1 LUFS asks</source>
+        <translation>mit etwas weniger Verstärkung normalisiert, als %1 LUFS verlangen</translation>
+    </message>
 </context>
 <context>
     <name>LoudnessControls</name>

@@ -202,6 +202,13 @@ Plan corrected(const Plan &plan, double measured, double target)
     return again;
 }
 
+Plan encoderCorrected(const Plan &plan, double measured, double target)
+{
+    Plan again = plan;
+    again.gain += std::clamp(target - measured, -12.0, 12.0);
+    return again;
+}
+
 QStringList soxEffects(const Plan &plan)
 {
     switch (plan.kind) {
@@ -254,7 +261,15 @@ QStringList normalizeReport(const Plan &plan, double target,
                             const WorkerProtocol::LoudnessRecord &measured)
 {
     QStringList report;
-    if (const QString warning = planWarning(plan, target); !warning.isEmpty())
+    // Where the output's true peak came out over the ceiling after all (a lossy encoder lifts
+    // it), how it was done is told without what it was meant to hold.
+    const bool over = measured.measured && measured.truePeak &&
+                      decibelsOf(*measured.truePeak) > truePeakCeiling + 0.05;
+    if (over && plan.kind == Plan::Kind::Limited)
+        report << tr("normalised to %1 LUFS with a limiter").arg(target);
+    else if (over && plan.kind == Plan::Kind::LessGain)
+        report << tr("normalised with a little less gain than %1 LUFS asks").arg(target);
+    else if (const QString warning = planWarning(plan, target); !warning.isEmpty())
         report << warning;
     if (plan.kind == Plan::Kind::Silent || !measured.measured)
         return report;
@@ -264,7 +279,7 @@ QStringList normalizeReport(const Plan &plan, double target,
                        : tr("its loudness came out at %1 LUFS, not %2"))
                       .arg(*measured.integrated, 0, 'f', 1)
                       .arg(target);
-    if (measured.truePeak && decibelsOf(*measured.truePeak) > truePeakCeiling + 0.05)
+    if (over)
         report
             << tr("its true peak reaches %1 dBTP").arg(decibelsOf(*measured.truePeak), 0, 'f', 1);
     return report;

@@ -101,6 +101,10 @@ bool onTarget(double measured, double target);
 // loudness, and more the more gain it gets): its gain aimed anew along the line through the
 // last two tries.
 Plan corrected(const Plan &plan, double measured, double target);
+// The same plan again, after a lossy encoder moved the level of what it wrote: its gain moved
+// by as much the other way (the encoder's shift is not the gain's doing, so no slope is drawn
+// between the tries).
+Plan encoderCorrected(const Plan &plan, double measured, double target);
 // The sox effects that carry a plan out.
 QStringList soxEffects(const Plan &plan);
 // What the plan tells a person, empty for a plain gain.

@@ -477,13 +477,13 @@ bool ConversionJob::convertAgain(SafeLinks &safeLinks)
     // A lossy encoder moves the level by tenths of a dB: what it wrote is what counts, and it is
     // written once more where that missed the target.
     record.loudness =
-        FileLoudness::measure("/proc/self/fd/" + QByteArray::number(stagedFd), type, false);
+        FileLoudness::measure("/proc/self/fd/" + QByteArray::number(stagedFd), type, true);
     const double target = *order.normalizeTo;
     if (!record.loudness.measured || !record.loudness.integrated ||
         std::abs(*record.loudness.integrated - target) <= Loudness::encoderSlack)
         return false;
     corrected = true;
-    plan = Loudness::corrected(plan, *record.loudness.integrated, target);
+    plan = Loudness::encoderCorrected(plan, *record.loudness.integrated, target);
     // What is measured is the output written again.
     record.loudness = {};
     return restart(safeLinks);

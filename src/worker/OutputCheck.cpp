@@ -122,12 +122,11 @@ bool writeGains(ConversionJob &job, const QByteArray &staged, const QString &out
 {
     const JobOrder &order = job.order;
     JobRecord &record = job.record;
-    // A lossy output (sox's Ogg, lame's MP3) is measured as it was written, decoded; its true
-    // peak is held where the samples were made, not looked for again in what the encoder made of
-    // them.
+    // A lossy output (sox's Ogg, lame's MP3) is measured as it was written, decoded; a
+    // normalised one's true peak too, which its encoder may have lifted over the ceiling.
     if ((order.replayGain || order.normalizeTo) && Loudness::measuredFromOutput(outputType) &&
         !record.loudness.measured)
-        record.loudness = FileLoudness::measure(staged, outputType, false);
+        record.loudness = FileLoudness::measure(staged, outputType, order.normalizeTo.has_value());
     if (order.normalizeTo)
         record.loudnessWarnings << Loudness::normalizeReport(job.plan, *order.normalizeTo,
                                                              record.loudness);
