@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,6 +108,7 @@ private slots:
     void noCueConvertsTheAlbumWhole();
     void theWindowListsEachTrack();
     void theWindowSaysWhyABrokenSheetFailed();
+    void theNameExampleOfATrackIsTheTracks();
 };
 
 void CueTest::albumsAreCutIntoTheirTracks_data()
@@ -327,6 +329,25 @@ void CueTest::theWindowSaysWhyABrokenSheetFailed()
     QCOMPARE(window.stateOfRow(1), FileResult::State::Converted);
     QVERIFY2(window.consoleText().contains("album.flac failed: " + reason),
              qPrintable(window.consoleText()));
+}
+
+void CueTest::theNameExampleOfATrackIsTheTracks()
+{
+    // Once the album's row gave way to its tracks, the example names the first track as its
+    // output is named, not the album it was cut from.
+    QTemporaryDir dir;
+    QVERIFY(makeAlbum(dir.filePath("album.flac")));
+    QVERIFY(writeFile(dir.filePath("album.cue"), sheet));
+    QVERIFY(QDir().mkpath(dir.filePath("out")));
+    ScriptedPlatform platform;
+    platform.settings.insert("path", dir.filePath("out"));
+    platform.settings.insert("placement", "named-from-tags");
+    TestWindow window(platform);
+    window.soxView->addFilesToArray({dir.filePath("album.flac")});
+    QVERIFY(window.run());
+    QVERIFY(QFile::exists(dir.filePath("out/The Band/Live Album/01 Intro.wav")));
+    QTRY_COMPARE(window.child<QLabel>("nameExample")->text(),
+                 QStringLiteral("For example: The Band/Live Album/01 Intro.wav"));
 }
 
 QTEST_MAIN(CueTest)

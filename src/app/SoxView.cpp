@@ -233,16 +233,25 @@ void SoxView::showNameExample()
         return;
     }
     const QString first = OutputNaming::absoluteEntry(m_inputFiles.at(0), QDir::currentPath());
+    const bool forDevices = m_outlets.forDevices && m_outlets.forDevices->isChecked();
+    // A track is named from its CUE sheet, which was read already.
+    if (const std::optional<CueTrack> &track = m_inputFiles.entry(0).track) {
+        const QString name =
+            OutputNaming::namedOutputs({first}, {track->fields()}, QString(), pattern,
+                                       m_choices.resolveToFormat(), forDevices)
+                .constFirst();
+        m_outlets.nameExample->setText(tr("For example: %1").arg(name.mid(1)));
+        return;
+    }
     const QString told = m_choices.resolveFromFormat();
     m_exampleTags = std::make_unique<InputTags>(
         m_platform, QStringList{first}, told == OptionWords::noInputType ? QString() : told);
     connect(m_exampleTags.get(), &InputTags::read, this,
-            [this, first, pattern](const QList<TagNaming::Fields> &fields) {
+            [this, first, pattern, forDevices](const QList<TagNaming::Fields> &fields) {
                 m_exampleTags.release()->deleteLater();
                 const QString name =
-                    OutputNaming::namedOutputs(
-                        {first}, fields, QString(), pattern, m_choices.resolveToFormat(),
-                        m_outlets.forDevices && m_outlets.forDevices->isChecked())
+                    OutputNaming::namedOutputs({first}, fields, QString(), pattern,
+                                               m_choices.resolveToFormat(), forDevices)
                         .constFirst();
                 m_outlets.nameExample->setText(tr("For example: %1").arg(name.mid(1)));
             });
@@ -447,6 +456,9 @@ void SoxView::showTracks()
         for (qsizetype i = 0; i < ids.size(); ++i)
             m_batch->setKey(index + i, ids.at(i));
         index += ids.size();
+        // The first row may be a track now.
+        if (row == 0)
+            showNameExample();
     }
 }
 
