@@ -70,6 +70,8 @@ private slots:
     void cursorStaysWhereTheRemovedRowsWere();
     void longNamesKeepTheirEndsAndTheTableGrowsWithTheWindow();
     void filesHandedOverByTheDesktopOnlyWriteHere();
+    void f2EditsTheNameWhicheverCellIsCurrent_data();
+    void f2EditsTheNameWhicheverCellIsCurrent();
     void failedRowsSayWhyInPlainWords_data();
     void failedRowsSayWhyInPlainWords();
 
@@ -512,6 +514,30 @@ void FileTableTest::filesHandedOverByTheDesktopOnlyWriteHere()
     QCoreApplication::sendEvent(QCoreApplication::instance(), &open);
     QCOMPARE(m_platform->diagnostics.count("HERE"), 1);
     QCOMPARE(listed(), QStringList{"/m/f0.wav"});
+}
+
+void FileTableTest::f2EditsTheNameWhicheverCellIsCurrent_data()
+{
+    // A row is selected whole: which of its cells is current no one sees.
+    QTest::addColumn<int>("column");
+    QTest::newRow("status") << int(FileTableModel::StatusColumn);
+    QTest::newRow("name") << int(FileTableModel::NameColumn);
+    QTest::newRow("folder") << int(FileTableModel::FolderColumn);
+}
+
+void FileTableTest::f2EditsTheNameWhicheverCellIsCurrent()
+{
+    QFETCH(int, column);
+    fill(3);
+    QTableView *table = m_window->table();
+    table->setFocus();
+    table->setCurrentIndex(model()->index(1, column));
+    QTest::keyClick(table, Qt::Key_F2);
+    QCOMPARE(table->currentIndex().row(), 1);
+    QCOMPARE(table->currentIndex().column(), int(FileTableModel::NameColumn));
+    auto *editor = table->findChild<QLineEdit *>();
+    QVERIFY(editor && editor->isVisible());
+    QCOMPARE(editor->text(), QStringLiteral("/m/f1.wav"));
 }
 
 void FileTableTest::failedRowsSayWhyInPlainWords_data()

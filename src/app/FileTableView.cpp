@@ -2,6 +2,7 @@
 #include "FileTableView.h"
 
 #include "FileTableFilter.h"
+#include "FileTableModel.h"
 
 #include <QPainter>
 
@@ -27,4 +28,15 @@ void FileTableView::paintEvent(QPaintEvent *event)
     painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
     painter.drawText(viewport()->rect().adjusted(12, 12, -12, -12),
                      Qt::AlignCenter | Qt::TextWordWrap, hidden ? noProblemsHint() : emptyHint());
+}
+
+bool FileTableView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    if (trigger == EditKeyPressed && index.isValid() &&
+        index.column() != FileTableModel::NameColumn) {
+        const QModelIndex name = index.siblingAtColumn(FileTableModel::NameColumn);
+        setCurrentIndex(name);
+        return QTableView::edit(name, trigger, event);
+    }
+    return QTableView::edit(index, trigger, event);
 }

@@ -18,4 +18,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // F2 edits the row's name, whichever of its cells is current: a row is selected whole, so
+    // which one is current no one sees.
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
 };
