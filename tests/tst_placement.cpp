@@ -47,6 +47,7 @@ private slots:
     void skipMakesASecondRunConvertNothing();
     void replaceAsksOnceAndAFailureKeepsTheOldFile();
     void declinedReplaceStartsNothing();
+    void cancelWhileTheTagsAreReadStartsNothing();
     void anInputIsNeverWrittenOver_data();
     void anInputIsNeverWrittenOver();
     void qualityReachesTheFile();
@@ -220,6 +221,21 @@ void PlacementTest::declinedReplaceStartsNothing()
     QCOMPARE(status(), QStringLiteral("Nothing was started"));
     QCOMPARE(stateOfRow(0), State::Converted);
     QCOMPARE(m_window->consoleText(), console);
+}
+
+void PlacementTest::cancelWhileTheTagsAreReadStartsNothing()
+{
+    QVERIFY(SoxTools::makeTone(path("a.flac")));
+    QVERIFY(SoxTools::makeTone(path("b.flac")));
+    m_window->soxView->addFilesToArray({path("a.flac"), path("b.flac")});
+    choose("placement", "named-from-tags");
+    m_window->button("runButton")->click();
+    // Before the worker has read a tag.
+    QVERIFY(m_window->button("cancelButton")->isEnabled());
+    m_window->button("cancelButton")->click();
+    QVERIFY(m_window->waitForIdle());
+    QCOMPARE(QDir(path("out")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(status(), QStringLiteral("Nothing was started"));
 }
 
 void PlacementTest::anInputIsNeverWrittenOver_data()

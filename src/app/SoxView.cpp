@@ -392,8 +392,11 @@ void SoxView::runSox()
     // Named from tags, a worker reads them first; the window goes on meanwhile, so that Cancel
     // ends the reading.
     connect(m_planning.get(), &Batch::finished, this, [this] {
+        const bool cancelled = m_planning->wasCancelled();
         m_planning.release()->deleteLater();
         showPhase();
+        if (cancelled)
+            showStatus(tr("Nothing was started"));
     });
     m_planning->plan();
     showPhase();
