@@ -215,6 +215,20 @@ void CliTest::badUsageGivesExitTwo_data()
     QTest::newRow("quality the type lacks")
         << QStringList{"--type", "wav", "--quality", "5", "Music", "-o", "out"}
         << "--quality has no choices";
+    // As the window offers them: a type that chooses its own sample size or encoding takes
+    // none, rather than one that sox would ignore or bend (u-law made an 8-bit FLAC).
+    QTest::newRow("sample size of MP3")
+        << QStringList{"--type", "mp3", "--bits", "24", "Music", "-o", "out"}
+        << "--bits has no choices";
+    QTest::newRow("sample size of Opus")
+        << QStringList{"--type", "opus", "--bits", "24", "Music", "-o", "out"}
+        << "--bits has no choices";
+    QTest::newRow("sample size FLAC lacks")
+        << QStringList{"--type", "flac", "--bits", "32", "Music", "-o", "out"}
+        << "--bits takes one of: 8, 16, 24";
+    QTest::newRow("encoding of FLAC")
+        << QStringList{"--type", "flac", "--encoding", "u-law", "Music", "-o", "out"}
+        << "--encoding has no choices";
     QTest::newRow("beside and a folder")
         << QStringList{"--beside-input", "Music", "-o", "out"} << "exclude each other";
     QTest::newRow("bad shard") << QStringList{"--shard", "5/4", "Music", "-o", "out"}

@@ -204,11 +204,9 @@ void ChoiceControls::outputTypeChanged()
         control->setEnabled(choices.size() > 1);
     };
     // The encoders' types (not in the table) choose their own encoding and size.
-    const OptionWords::OutputType *type = OptionWords::outputType(resolveToFormat());
-    const QList<OptionWords::Choice> none{OptionWords::encodingChoices().constFirst()};
-    refill(m_outlets.toDataEncoding, type && type->samples ? OptionWords::encodingChoices() : none,
+    refill(m_outlets.toDataEncoding, OptionWords::outputEncodingChoices(resolveToFormat()),
            m_settings.text(Settings::outputEncoding));
-    refill(m_outlets.toDataSize, type ? OptionWords::sizeChoicesFor(*type) : none,
+    refill(m_outlets.toDataSize, OptionWords::outputSizeChoices(resolveToFormat()),
            m_settings.text(Settings::outputSize));
     QString quality = m_settings.text(Settings::quality(resolveToFormat()));
     if (quality.isEmpty())

@@ -368,8 +368,9 @@ ParsedOptions parseOptions(const QStringList &arguments)
     out.type = options.outputTypeTitle;
     if (!word(inputEncoding, OptionWords::encodingChoices(), in.encoding) ||
         !word(inputBits, OptionWords::sizeChoices(), in.size) ||
-        !word(encoding, OptionWords::encodingChoices(), out.encoding) ||
-        !word(bits, OptionWords::sizeChoices(), out.size) ||
+        !word(encoding, OptionWords::outputEncodingChoices(options.outputTypeTitle),
+              out.encoding) ||
+        !word(bits, OptionWords::outputSizeChoices(options.outputTypeTitle), out.size) ||
         !word(channels, OptionWords::channelChoices(), out.channels) ||
         !word(quality, OptionWords::qualityChoices(options.outputTypeTitle), out.quality))
         return parsed;

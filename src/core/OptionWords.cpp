@@ -198,6 +198,19 @@ QList<Choice> sizeChoicesFor(const OutputType &type)
     return offered;
 }
 
+QList<Choice> outputEncodingChoices(const QString &title)
+{
+    const OutputType *type = outputType(title);
+    return type && type->samples ? encodingChoices()
+                                 : QList<Choice>{encodingChoices().constFirst()};
+}
+
+QList<Choice> outputSizeChoices(const QString &title)
+{
+    const OutputType *type = outputType(title);
+    return type ? sizeChoicesFor(*type) : QList<Choice>{sizeChoices().constFirst()};
+}
+
 const OutputType *outputType(const QString &title)
 {
     for (const OutputType &type : outputTypes())

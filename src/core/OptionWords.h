@@ -48,6 +48,10 @@ struct OutputType {
 const QList<OutputType> &outputTypes();
 // The size items a type offers: "Default" first, then those it takes.
 QList<Choice> sizeChoicesFor(const OutputType &type);
+// What an output type title offers, as both faces offer it: the encodings of a type that stores
+// plain samples, the sizes it takes; "Default" alone where the type (or its encoder) chooses.
+QList<Choice> outputEncodingChoices(const QString &title);
+QList<Choice> outputSizeChoices(const QString &title);
 // The type of a title; nullptr for one not offered.
 const OutputType *outputType(const QString &title);
 // What a new user starts with.
