@@ -163,14 +163,40 @@ void Batch::plan()
         return;
     }
     m_phase = Phase::ReadingTags;
-    m_sheets = std::make_unique<InputSheets>(m_platform, inputsOf(albums),
-                                             SoxCommand::typeWord(m_choices.inputOptions));
-    connect(m_sheets.get(), &InputSheets::read, this,
-            [this, albums, goOn](const QList<AlbumSheet> &sheets) {
-                m_sheets.release()->deleteLater();
-                split(albums, sheets);
-                goOn();
-            });
+    readSheets(albums, goOn);
+}
+
+void Batch::readSheets(const QList<int> &albums, const std::function<void()> &then)
+{
+    // Many albums are read by several workers at once, as many as convert at once: the batch
+    // cannot start before the last sheet is known.
+    const qsizetype parts =
+        std::clamp<qsizetype>(albums.size() / 32, 1, std::max(1, m_choices.slotCount));
+    const auto read = std::make_shared<QList<QList<AlbumSheet>>>(parts);
+    const auto left = std::make_shared<qsizetype>(parts);
+    for (qsizetype part = 0; part < parts; ++part) {
+        const qsizetype first = part * albums.size() / parts;
+        const qsizetype end = (part + 1) * albums.size() / parts;
+        auto reader =
+            std::make_unique<InputSheets>(m_platform, inputsOf(albums.mid(first, end - first)),
+                                          SoxCommand::typeWord(m_choices.inputOptions));
+        connect(reader.get(), &InputSheets::read, this,
+                [this, albums, then, read, left, part](const QList<AlbumSheet> &sheets) {
+                    (*read)[part] = sheets;
+                    if (--*left > 0)
+                        return;
+                    for (std::unique_ptr<InputSheets> &done : m_sheets)
+                        done.release()->deleteLater();
+                    m_sheets.clear();
+                    QList<AlbumSheet> all;
+                    all.reserve(albums.size());
+                    for (const QList<AlbumSheet> &some : std::as_const(*read))
+                        all += some;
+                    split(albums, all);
+                    then();
+                });
+        m_sheets.push_back(std::move(reader));
+    }
 }
 
 void Batch::setKey(qsizetype index, quint64 key)
@@ -440,7 +466,7 @@ void Batch::cancel()
     case Phase::Looking:
     case Phase::ReadingTags:
     case Phase::Foretelling:
-        m_sheets.reset();
+        m_sheets.clear();
         m_tags.reset();
         m_others.reset();
         m_sync.reset();

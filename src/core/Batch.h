@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ConsoleSink;
 class InputDurations;
@@ -243,6 +244,8 @@ signals:
     void finished();
 
 private:
+    // Reads the CUE sheets of the albums, cuts them into their tracks, then goes on.
+    void readSheets(const QList<int> &albums, const std::function<void()> &then);
     void split(const QList<int> &albums, const QList<AlbumSheet> &sheets);
     void name(const QHash<int, TagNaming::Fields> &tags);
     // The other files of the inputs' folders, found by a worker, become files of the batch.
@@ -279,7 +282,7 @@ private:
     // The files that go to a conversion, by job; with ReplayGain, the album of each, and the
     // files of those albums that do not go.
     QList<int> m_jobFiles;
-    std::unique_ptr<InputSheets> m_sheets;
+    std::vector<std::unique_ptr<InputSheets>> m_sheets;
     QStringList m_albumOfJob;
     QList<AlbumGain::Absent> m_absentTracks;
     std::unique_ptr<InputTags> m_tags;
