@@ -235,9 +235,22 @@ void SyncTest::changesRemovalsAndTimes()
     // B/01's output was edited: when its input goes, it stays.
     setTime(path("out/Music/B/01.wav"), 1600000000LL * 1000000000);
     QVERIFY(QFile::remove(path("Music/B/01.flac")));
+    // A dry run foretells the run's states and reasons, and touches nothing.
+    const QStringList before = filesBelow(path("out"));
+    const Result dry = sync(QStringList{"--dry-run"} << arguments);
+    QCOMPARE(dry.status, 0);
+    QCOMPARE(filesBelow(path("out")), before);
     const Result second = sync(arguments);
     QCOMPARE(second.status, 0);
     const QHash<QString, QJsonObject> lines = byInput(jsonLines(second.out));
+    const QHash<QString, QJsonObject> foretold = byInput(jsonLines(dry.out));
+    QCOMPARE(foretold.keys(), lines.keys());
+    for (auto line = lines.cbegin(); line != lines.cend(); ++line) {
+        const QString state = line->value("state").toString();
+        QCOMPARE(foretold.value(line.key()).value("state").toString(),
+                 state == "converted" ? "planned" : state);
+        QCOMPARE(foretold.value(line.key()).value("reason"), line->value("reason"));
+    }
     QCOMPARE(lines.value(path("Music/A/01.wav")).value("state").toString(), "unchanged");
     QCOMPARE(lines.value(path("Music/A/02.flac")).value("state").toString(), "converted");
     QVERIFY(lines.value(path("Music/A/02.flac")).value("replaces").toBool());
