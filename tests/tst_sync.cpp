@@ -390,6 +390,8 @@ void SyncTest::badManifestsStopWithStatusTwoAndRemoveNothing_data()
     QTest::newRow("damaged") << 0 << "is damaged";
     QTest::newRow("from a newer program") << 1 << "made by a newer Batch Converter";
     QTest::newRow("for another output folder") << 2 << "made for another output folder";
+    // Pages that reading every row does not visit.
+    QTest::newRow("with a damaged index") << 3 << "is damaged";
 }
 
 void SyncTest::badManifestsStopWithStatusTwoAndRemoveNothing()
@@ -416,6 +418,23 @@ void SyncTest::badManifestsStopWithStatusTwoAndRemoveNothing()
             QVERIFY(QSqlQuery(db).exec("PRAGMA user_version = 7"));
         }
         QSqlDatabase::removeDatabase("newer");
+    } else if (fault == 3) {
+        int page = 0;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "index");
+            db.setDatabaseName(manifest);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec("SELECT rootpage FROM sqlite_master WHERE type = 'index' AND "
+                               "tbl_name = 'outputs'") &&
+                    query.next());
+            page = query.value(0).toInt();
+        }
+        QSqlDatabase::removeDatabase("index");
+        QFile file(manifest);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.seek(qint64(page - 1) * 4096);
+        file.write(QByteArray(4096, '\x5a'));
     } else {
         folder = "copy";
         QVERIFY(QDir().mkpath(path("copy/" + syncFolderName)));
