@@ -281,6 +281,13 @@ void SyncTest::changesRemovalsAndTimes()
     QCOMPARE(summaryOf(jsonLines(idle.out)).value("converted").toInt(), 0);
     // Without the folder B is gone from the sync, its kept output with it.
     QCOMPARE(summaryOf(jsonLines(idle.out)).value("kept").toInt(), 0);
+    // The library not there (a drive not mounted): nothing is removed, and each output says so.
+    QVERIFY(QDir(path("Music")).removeRecursively() && QDir().mkpath(path("Music")));
+    const QStringList made = filesBelow(path("out"));
+    const Result unmounted = sync(arguments);
+    QCOMPARE(filesBelow(path("out")), made);
+    QCOMPARE(summaryOf(jsonLines(unmounted.out)).value("kept").toInt(), 2);
+    QVERIFY2(unmounted.out.contains("holds no input now"), qPrintable(unmounted.out));
 }
 
 void SyncTest::hardLinksAreInputsOfTheirOwn()
