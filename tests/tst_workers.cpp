@@ -117,6 +117,7 @@ private slots:
     void killedProgramLeavesNoSoxAndNoStagedFile();
     void checkPastItsTimeFailsTheFile();
     void workerOfAnotherVersionIsNotTalkedTo();
+    void workerLeadsAProcessGroupOfItsOwn();
     void workerThatNeverAnswersFailsItsFile();
     void workerMemoryStaysFlatOverManyFiles();
 
@@ -530,6 +531,15 @@ void WorkersTest::workerOfAnotherVersionIsNotTalkedTo()
     QVERIFY2(m_console.text().contains("another version of this program"),
              qPrintable(m_console.text()));
     QVERIFY(!QFile::exists(out("a.flac")));
+}
+
+void WorkersTest::workerLeadsAProcessGroupOfItsOwn()
+{
+    // Its group is what a stop kills at once, with whatever the worker started; and a terminal's
+    // Ctrl+C reaches the program that decides, not the workers behind its back.
+    WorkerProcess worker(QStringLiteral(BATCH_CONVERTER_WORKER));
+    QTRY_VERIFY(worker.processId() > 0);
+    QCOMPARE(qint64(getpgid(pid_t(worker.processId()))), worker.processId());
 }
 
 void WorkersTest::workerThatNeverAnswersFailsItsFile()

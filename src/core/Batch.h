@@ -243,8 +243,6 @@ signals:
     void finished();
 
 private:
-    // The files that may have a CUE sheet: FLAC, or with a sheet of their name beside them.
-    QList<int> albumsToRead() const;
     void split(const QList<int> &albums, const QList<AlbumSheet> &sheets);
     void name(const QHash<int, TagNaming::Fields> &tags);
     // The other files of the inputs' folders, found by a worker, become files of the batch.
@@ -253,12 +251,6 @@ private:
     // them, then goes on.
     void readTags(const QList<int> &indexes,
                   const std::function<void(const QHash<int, TagNaming::Fields> &)> &then);
-    // A file's naming fields: a track's from its sheet, another's as read.
-    TagNaming::Fields fieldsOf(int index, const QHash<int, TagNaming::Fields> &tags) const;
-    // The wanted output of each file, before any name is made unique.
-    QStringList wantedOutputs(const QList<int> &indexes,
-                              const QHash<int, TagNaming::Fields> &tags) const;
-    QByteArray fingerprint(const BatchFile &file) const;
     // A sync's steps.
     void startSync();
     void lookForSync();
