@@ -351,6 +351,7 @@ void Batch::finishDryRun()
         for (int i = 0; i < m_sync->plannedRemovals().size(); ++i) {
             const SyncPlan::Ending ending = m_sync->plannedRemovals().at(i).ending;
             BatchFile &file = m_files[m_removalFile.value(i)];
+            file.reason = m_sync->endingText(i);
             file.state =
                 ending == SyncPlan::Ending::Remove || ending == SyncPlan::Ending::AlreadyGone
                     ? FileState::Removed
