@@ -106,6 +106,7 @@ private slots:
     void aBrokenSheetFailsItsAlbum_data();
     void aBrokenSheetFailsItsAlbum();
     void noCueConvertsTheAlbumWhole();
+    void sheetsOfManyFilesStayWithTheirAlbums();
     void theWindowListsEachTrack();
     void theWindowSaysWhyABrokenSheetFailed();
     void theNameExampleOfATrackIsTheTracks();
@@ -266,6 +267,41 @@ void CueTest::noCueConvertsTheAlbumWhole()
     QCOMPARE(run.files.size(), 1);
     QVERIFY(!run.files.at(0).contains("track"));
     QCOMPARE(SoxTools::decodedSamples(dir.filePath("out/album.wav")), qint64(5 * 44100));
+}
+
+void CueTest::sheetsOfManyFilesStayWithTheirAlbums()
+{
+    // Many files' sheets are read by several workers at once: each answer stays with its file.
+    QTemporaryDir dir;
+    const QString single = dir.filePath("single.flac");
+    QVERIFY(QProcess::execute("sox",
+                              {"-n", "-r", "8000", single, "synth", "0.05", "sine", "440"}) == 0);
+    QVERIFY(QDir().mkpath(dir.filePath("in")));
+    for (int i = 0; i < 100; ++i)
+        QVERIFY(QFile::copy(single,
+                            dir.filePath(QStringLiteral("in/%1.flac").arg(i, 3, 10, QChar('0')))));
+    for (const QString album : {"040", "090"}) {
+        QVERIFY(QFile::remove(dir.filePath("in/" + album + ".flac")));
+        QVERIFY(makeAlbum(dir.filePath("in/" + album + ".flac")));
+        QVERIFY(writeFile(dir.filePath("in/" + album + ".cue"), sheet));
+    }
+    QVERIFY(writeFile(dir.filePath("in/070.cue"), "FILE \"070.flac\" WAVE\n  TRACK 01 AUDIO\n"));
+    const Run run =
+        convert({"--jobs", "4", "--type", "wav", dir.filePath("in"), "-o", dir.filePath("out")});
+    QCOMPARE(run.files.size(), 98 + 2 * 3);
+    QHash<QString, QList<int>> tracksOf;
+    for (const QJsonObject &file : run.files) {
+        const QString name = QFileInfo(file.value("input").toString()).fileName();
+        if (file.contains("track"))
+            tracksOf[name] << file.value("track").toInt();
+        else if (name == "070.flac")
+            QCOMPARE(file.value("state").toString(), QStringLiteral("failed"));
+        else
+            QCOMPARE(file.value("state").toString(), QStringLiteral("converted"));
+    }
+    QCOMPARE(tracksOf.keys().size(), 2);
+    QCOMPARE(tracksOf.value("040.flac"), (QList<int>{1, 2, 3}));
+    QCOMPARE(tracksOf.value("090.flac"), (QList<int>{1, 2, 3}));
 }
 
 void CueTest::theWindowListsEachTrack()

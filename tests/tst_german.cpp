@@ -150,9 +150,9 @@ void GermanTest::englishCountsSayOneFile()
 {
     QTranslator plurals;
     QVERIFY(plurals.load(QStringLiteral("batch-converter_en"), QStringLiteral(":/i18n")));
-    QCOMPARE(plurals.translate("Batch", "%1 of %n files", nullptr, 1),
+    QCOMPARE(plurals.translate("BatchWords", "%1 of %n files", nullptr, 1),
              QStringLiteral("%1 of %n file"));
-    QCOMPARE(plurals.translate("Batch", "%1 of %n files", nullptr, 2),
+    QCOMPARE(plurals.translate("BatchWords", "%1 of %n files", nullptr, 2),
              QStringLiteral("%1 of %n files"));
 }
 

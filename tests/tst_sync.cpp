@@ -235,9 +235,22 @@ void SyncTest::changesRemovalsAndTimes()
     // B/01's output was edited: when its input goes, it stays.
     setTime(path("out/Music/B/01.wav"), 1600000000LL * 1000000000);
     QVERIFY(QFile::remove(path("Music/B/01.flac")));
+    // A dry run foretells the run's states and reasons, and touches nothing.
+    const QStringList before = filesBelow(path("out"));
+    const Result dry = sync(QStringList{"--dry-run"} << arguments);
+    QCOMPARE(dry.status, 0);
+    QCOMPARE(filesBelow(path("out")), before);
     const Result second = sync(arguments);
     QCOMPARE(second.status, 0);
     const QHash<QString, QJsonObject> lines = byInput(jsonLines(second.out));
+    const QHash<QString, QJsonObject> foretold = byInput(jsonLines(dry.out));
+    QCOMPARE(foretold.keys(), lines.keys());
+    for (auto line = lines.cbegin(); line != lines.cend(); ++line) {
+        const QString state = line->value("state").toString();
+        QCOMPARE(foretold.value(line.key()).value("state").toString(),
+                 state == "converted" ? "planned" : state);
+        QCOMPARE(foretold.value(line.key()).value("reason"), line->value("reason"));
+    }
     QCOMPARE(lines.value(path("Music/A/01.wav")).value("state").toString(), "unchanged");
     QCOMPARE(lines.value(path("Music/A/02.flac")).value("state").toString(), "converted");
     QVERIFY(lines.value(path("Music/A/02.flac")).value("replaces").toBool());
@@ -268,6 +281,13 @@ void SyncTest::changesRemovalsAndTimes()
     QCOMPARE(summaryOf(jsonLines(idle.out)).value("converted").toInt(), 0);
     // Without the folder B is gone from the sync, its kept output with it.
     QCOMPARE(summaryOf(jsonLines(idle.out)).value("kept").toInt(), 0);
+    // The library not there (a drive not mounted): nothing is removed, and each output says so.
+    QVERIFY(QDir(path("Music")).removeRecursively() && QDir().mkpath(path("Music")));
+    const QStringList made = filesBelow(path("out"));
+    const Result unmounted = sync(arguments);
+    QCOMPARE(filesBelow(path("out")), made);
+    QCOMPARE(summaryOf(jsonLines(unmounted.out)).value("kept").toInt(), 2);
+    QVERIFY2(unmounted.out.contains("holds no input now"), qPrintable(unmounted.out));
 }
 
 void SyncTest::hardLinksAreInputsOfTheirOwn()
@@ -377,6 +397,8 @@ void SyncTest::badManifestsStopWithStatusTwoAndRemoveNothing_data()
     QTest::newRow("damaged") << 0 << "is damaged";
     QTest::newRow("from a newer program") << 1 << "made by a newer Batch Converter";
     QTest::newRow("for another output folder") << 2 << "made for another output folder";
+    // Pages that reading every row does not visit.
+    QTest::newRow("with a damaged index") << 3 << "is damaged";
 }
 
 void SyncTest::badManifestsStopWithStatusTwoAndRemoveNothing()
@@ -403,6 +425,23 @@ void SyncTest::badManifestsStopWithStatusTwoAndRemoveNothing()
             QVERIFY(QSqlQuery(db).exec("PRAGMA user_version = 7"));
         }
         QSqlDatabase::removeDatabase("newer");
+    } else if (fault == 3) {
+        int page = 0;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "index");
+            db.setDatabaseName(manifest);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec("SELECT rootpage FROM sqlite_master WHERE type = 'index' AND "
+                               "tbl_name = 'outputs'") &&
+                    query.next());
+            page = query.value(0).toInt();
+        }
+        QSqlDatabase::removeDatabase("index");
+        QFile file(manifest);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.seek(qint64(page - 1) * 4096);
+        file.write(QByteArray(4096, '\x5a'));
     } else {
         folder = "copy";
         QVERIFY(QDir().mkpath(path("copy/" + syncFolderName)));

@@ -111,11 +111,13 @@ private slots:
     void fileThatBreaksParsersFailsAlone();
     void inputSwappedForAFifoMidConversionFailsAndTheBatchGoesOn();
     void tagWriteCutShortFailsAndLeavesNothing();
+    void leftoverStagingFilesAreRemovedButHeldOnesKept_data();
     void leftoverStagingFilesAreRemovedButHeldOnesKept();
     void fullDiskNeverLeavesABrokenFileUnderItsName();
     void killedProgramLeavesNoSoxAndNoStagedFile();
     void checkPastItsTimeFailsTheFile();
     void workerOfAnotherVersionIsNotTalkedTo();
+    void workerLeadsAProcessGroupOfItsOwn();
     void workerThatNeverAnswersFailsItsFile();
     void workerMemoryStaysFlatOverManyFiles();
 
@@ -365,8 +367,18 @@ void WorkersTest::tagWriteCutShortFailsAndLeavesNothing()
     QCOMPARE(stagedFiles(out("")), QStringList{});
 }
 
+void WorkersTest::leftoverStagingFilesAreRemovedButHeldOnesKept_data()
+{
+    QTest::addColumn<bool>("beingMade");
+    QTest::newRow("none being made") << false;
+    // Another run (a shard) between making its file and locking it: that file is no leftover,
+    // and the folder waits for the next sweep.
+    QTest::newRow("one being made") << true;
+}
+
 void WorkersTest::leftoverStagingFilesAreRemovedButHeldOnesKept()
 {
+    QFETCH(bool, beingMade);
     QVERIFY(SoxTools::makeTone(in("a.wav"), {}, 0.5));
     const QString left = out(".batch-converter-AbC123.part");
     const QString held = out(".batch-converter-XyZ789.part");
@@ -378,6 +390,11 @@ void WorkersTest::leftoverStagingFilesAreRemovedButHeldOnesKept()
     QProcess holder;
     holder.start("flock", {"--exclusive", held, "sleep", "30"});
     QVERIFY(holder.waitForStarted());
+    QProcess maker;
+    if (beingMade) {
+        maker.start("flock", {"--shared", out(""), "sleep", "30"});
+        QVERIFY(maker.waitForStarted());
+    }
     QTest::qWait(300);
 
     int removed = -1;
@@ -386,12 +403,14 @@ void WorkersTest::leftoverStagingFilesAreRemovedButHeldOnesKept()
     connect(&batch, &BatchRun::leftoversRemoved, this, [&removed](int count) { removed = count; });
     batch.start();
     QVERIFY(QTest::qWaitFor([&batch] { return !batch.isRunning(); }, 20000));
-    QCOMPARE(removed, 1);
-    QVERIFY(!QFile::exists(left));
+    QCOMPARE(removed, beingMade ? -1 : 1);
+    QCOMPARE(QFile::exists(left), beingMade);
     QVERIFY(QFile::exists(held));
     QVERIFY(QFile::exists(out("a.wav")));
-    holder.kill();
-    holder.waitForFinished();
+    for (QProcess *process : {&holder, &maker}) {
+        process->kill();
+        process->waitForFinished();
+    }
 }
 
 void WorkersTest::fullDiskNeverLeavesABrokenFileUnderItsName()
@@ -512,6 +531,15 @@ void WorkersTest::workerOfAnotherVersionIsNotTalkedTo()
     QVERIFY2(m_console.text().contains("another version of this program"),
              qPrintable(m_console.text()));
     QVERIFY(!QFile::exists(out("a.flac")));
+}
+
+void WorkersTest::workerLeadsAProcessGroupOfItsOwn()
+{
+    // Its group is what a stop kills at once, with whatever the worker started; and a terminal's
+    // Ctrl+C reaches the program that decides, not the workers behind its back.
+    WorkerProcess worker(QStringLiteral(BATCH_CONVERTER_WORKER));
+    QTRY_VERIFY(worker.processId() > 0);
+    QCOMPARE(qint64(getpgid(pid_t(worker.processId()))), worker.processId());
 }
 
 void WorkersTest::workerThatNeverAnswersFailsItsFile()

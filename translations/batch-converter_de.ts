@@ -198,89 +198,6 @@
         <translation>Nicht begonnen: der Arbeitsprozess des Programms konnte nicht gestartet werden</translation>
     </message>
     <message>
-        <source>Removed 1 file left by an earlier run that stopped</source>
-        <translation>1 Datei entfernt, die ein abgebrochener früherer Lauf hinterlassen hatte</translation>
-    </message>
-    <message>
-        <source>Removed %1 files left by an earlier run that stopped</source>
-        <translation>%1 Dateien entfernt, die ein abgebrochener früherer Lauf hinterlassen hatte</translation>
-    </message>
-    <message numerus="yes">
-        <source>%1 of %n files</source>
-        <translation>
-            <numerusform>%1 von %n Datei</numerusform>
-            <numerusform>%1 von %n Dateien</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n converted</source>
-        <translation>
-            <numerusform>%n umgewandelt</numerusform>
-            <numerusform>%n umgewandelt</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source> (%n with warnings)</source>
-        <translation>
-            <numerusform> (%n mit Warnungen)</numerusform>
-            <numerusform> (%n mit Warnungen)</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>, %n failed</source>
-        <translation>
-            <numerusform>, %n fehlgeschlagen</numerusform>
-            <numerusform>, %n fehlgeschlagen</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>, %n skipped</source>
-        <translation>
-            <numerusform>, %n übersprungen</numerusform>
-            <numerusform>, %n übersprungen</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>, %n refused</source>
-        <translation>
-            <numerusform>, %n abgelehnt</numerusform>
-            <numerusform>, %n abgelehnt</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>, %n left out</source>
-        <translation>
-            <numerusform>, %n ausgelassen</numerusform>
-            <numerusform>, %n ausgelassen</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>, %n cancelled</source>
-        <translation>
-            <numerusform>, %n abgebrochen</numerusform>
-            <numerusform>, %n abgebrochen</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>, %n not started</source>
-        <translation>
-            <numerusform>, %n nicht begonnen</numerusform>
-            <numerusform>, %n nicht begonnen</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source> in %1 s</source>
-        <translation> in %1 s</translation>
-    </message>
-    <message>
-        <source>Cancelled: %1</source>
-        <translation>Abgebrochen: %1</translation>
-    </message>
-    <message>
-        <source>%1 to convert, %2 skipped, %3 refused (dry run)</source>
-        <translation>%1 umzuwandeln, %2 übersprungen, %3 abgelehnt (Probelauf)</translation>
-    </message>
-    <message>
         <source>%1 is not a folder</source>
         <translation>%1 ist kein Ordner</translation>
     </message>
@@ -295,39 +212,6 @@
     <message>
         <source>%1 cannot be made: cannot write to %2</source>
         <translation>%1 lässt sich nicht anlegen: in %2 kann nicht geschrieben werden</translation>
-    </message>
-    <message>
-        <source>%1 to convert, %2 would fail, %3 skipped, %4 refused (dry run)</source>
-        <translation>%1 umzuwandeln, %2 würden scheitern, %3 übersprungen, %4 abgelehnt (Probelauf)</translation>
-    </message>
-    <message numerus="yes">
-        <source>, %n unchanged</source>
-        <translation>
-            <numerusform>, %n unverändert</numerusform>
-            <numerusform>, %n unverändert</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>, %n removed</source>
-        <translation>
-            <numerusform>, %n entfernt</numerusform>
-            <numerusform>, %n entfernt</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>, %n kept</source>
-        <translation>
-            <numerusform>, %n behalten</numerusform>
-            <numerusform>, %n behalten</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>%1 to convert, %2 would fail, %3 unchanged, %4 to remove, %5 kept, %6 refused (dry run)</source>
-        <translation>%1 umzuwandeln, %2 würden scheitern, %3 unverändert, %4 zu entfernen, %5 behalten, %6 abgelehnt (Probelauf)</translation>
-    </message>
-    <message>
-        <source>%1 to convert, %2 unchanged, %3 to remove, %4 kept, %5 refused (dry run)</source>
-        <translation>%1 umzuwandeln, %2 unverändert, %3 zu entfernen, %4 behalten, %5 abgelehnt (Probelauf)</translation>
     </message>
     <message>
         <source>an added folder of the same name holds a file of the same path: a sync keeps the first</source>
@@ -412,6 +296,125 @@ Warnungen:
     <message>
         <source>album gain not written: %1</source>
         <translation>Albumpegel nicht geschrieben: %1</translation>
+    </message>
+</context>
+<context>
+    <name>BatchWords</name>
+    <message>
+        <source>Removed 1 file left by an earlier run that stopped</source>
+        <translation>1 Datei entfernt, die ein abgebrochener früherer Lauf hinterlassen hatte</translation>
+    </message>
+    <message>
+        <source>Removed %1 files left by an earlier run that stopped</source>
+        <translation>%1 Dateien entfernt, die ein abgebrochener früherer Lauf hinterlassen hatte</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n files</source>
+        <translation>
+            <numerusform>%1 von %n Datei</numerusform>
+            <numerusform>%1 von %n Dateien</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n converted</source>
+        <translation>
+            <numerusform>%n umgewandelt</numerusform>
+            <numerusform>%n umgewandelt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> (%n with warnings)</source>
+        <translation>
+            <numerusform> (%n mit Warnungen)</numerusform>
+            <numerusform> (%n mit Warnungen)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n failed</source>
+        <translation>
+            <numerusform>, %n fehlgeschlagen</numerusform>
+            <numerusform>, %n fehlgeschlagen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n skipped</source>
+        <translation>
+            <numerusform>, %n übersprungen</numerusform>
+            <numerusform>, %n übersprungen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n refused</source>
+        <translation>
+            <numerusform>, %n abgelehnt</numerusform>
+            <numerusform>, %n abgelehnt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n left out</source>
+        <translation>
+            <numerusform>, %n ausgelassen</numerusform>
+            <numerusform>, %n ausgelassen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n cancelled</source>
+        <translation>
+            <numerusform>, %n abgebrochen</numerusform>
+            <numerusform>, %n abgebrochen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n not started</source>
+        <translation>
+            <numerusform>, %n nicht begonnen</numerusform>
+            <numerusform>, %n nicht begonnen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n unchanged</source>
+        <translation>
+            <numerusform>, %n unverändert</numerusform>
+            <numerusform>, %n unverändert</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n removed</source>
+        <translation>
+            <numerusform>, %n entfernt</numerusform>
+            <numerusform>, %n entfernt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n kept</source>
+        <translation>
+            <numerusform>, %n behalten</numerusform>
+            <numerusform>, %n behalten</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source> in %1 s</source>
+        <translation> in %1 s</translation>
+    </message>
+    <message>
+        <source>Cancelled: %1</source>
+        <translation>Abgebrochen: %1</translation>
+    </message>
+    <message>
+        <source>%1 to convert, %2 would fail, %3 unchanged, %4 to remove, %5 kept, %6 refused (dry run)</source>
+        <translation>%1 umzuwandeln, %2 würden scheitern, %3 unverändert, %4 zu entfernen, %5 behalten, %6 abgelehnt (Probelauf)</translation>
+    </message>
+    <message>
+        <source>%1 to convert, %2 unchanged, %3 to remove, %4 kept, %5 refused (dry run)</source>
+        <translation>%1 umzuwandeln, %2 unverändert, %3 zu entfernen, %4 behalten, %5 abgelehnt (Probelauf)</translation>
+    </message>
+    <message>
+        <source>%1 to convert, %2 would fail, %3 skipped, %4 refused (dry run)</source>
+        <translation>%1 umzuwandeln, %2 würden scheitern, %3 übersprungen, %4 abgelehnt (Probelauf)</translation>
+    </message>
+    <message>
+        <source>%1 to convert, %2 skipped, %3 refused (dry run)</source>
+        <translation>%1 umzuwandeln, %2 übersprungen, %3 abgelehnt (Probelauf)</translation>
     </message>
 </context>
 <context>

@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
-    <name>Batch</name>
+    <name>BatchWords</name>
     <message numerus="yes">
         <source>%1 of %n files</source>
         <translation>

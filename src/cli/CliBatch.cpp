@@ -269,6 +269,7 @@ std::optional<QList<BatchFile>> CliBatch::gather()
             files.append(
                 ended(playlist, FileState::Refused, tr("a playlist; playlists are not converted")));
     m_walkedFolders = collected.folders;
+    files.reserve(files.size() + collected.files.size());
     QStringView lastScope;
     for (AudioFiles::CollectedFile &file : collected.files) {
         if (file.root.isEmpty() && here.size() > 1 && listedBelowHere.contains(file.path))

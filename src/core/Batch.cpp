@@ -2,6 +2,9 @@
 #include "Batch.h"
 
 #include "AudioFiles.h"
+#include "BatchOutputs.h"
+#include "BatchWords.h"
+#include "CueAlbums.h"
 #include "InputDurations.h"
 #include "InputProblems.h"
 #include "InputSheets.h"
@@ -15,7 +18,6 @@
 #include "SyncSession.h"
 
 #include <QCryptographicHash>
-#include <QLocale>
 #include <QSet>
 #include <algorithm>
 #include <unistd.h>
@@ -153,20 +155,48 @@ void Batch::plan()
     const auto goOn = [this] {
         readTags(m_jobFiles, [this](const QHash<int, TagNaming::Fields> &tags) { name(tags); });
     };
-    const QList<int> albums = m_choices.splitCue ? albumsToRead() : QList<int>();
+    const QList<int> albums = m_choices.splitCue
+                                  ? CueAlbums::toRead(m_files, m_jobFiles, m_choices.inputOptions)
+                                  : QList<int>();
     if (albums.isEmpty()) {
         goOn();
         return;
     }
     m_phase = Phase::ReadingTags;
-    m_sheets = std::make_unique<InputSheets>(m_platform, inputsOf(albums),
-                                             SoxCommand::typeWord(m_choices.inputOptions));
-    connect(m_sheets.get(), &InputSheets::read, this,
-            [this, albums, goOn](const QList<AlbumSheet> &sheets) {
-                m_sheets.release()->deleteLater();
-                split(albums, sheets);
-                goOn();
-            });
+    readSheets(albums, goOn);
+}
+
+void Batch::readSheets(const QList<int> &albums, const std::function<void()> &then)
+{
+    // Many albums are read by several workers at once, as many as convert at once: the batch
+    // cannot start before the last sheet is known.
+    const qsizetype parts =
+        std::clamp<qsizetype>(albums.size() / 32, 1, std::max(1, m_choices.slotCount));
+    const auto read = std::make_shared<QList<QList<AlbumSheet>>>(parts);
+    const auto left = std::make_shared<qsizetype>(parts);
+    for (qsizetype part = 0; part < parts; ++part) {
+        const qsizetype first = part * albums.size() / parts;
+        const qsizetype end = (part + 1) * albums.size() / parts;
+        auto reader =
+            std::make_unique<InputSheets>(m_platform, inputsOf(albums.mid(first, end - first)),
+                                          SoxCommand::typeWord(m_choices.inputOptions));
+        connect(reader.get(), &InputSheets::read, this,
+                [this, albums, then, read, left, part](const QList<AlbumSheet> &sheets) {
+                    (*read)[part] = sheets;
+                    if (--*left > 0)
+                        return;
+                    for (std::unique_ptr<InputSheets> &done : m_sheets)
+                        done.release()->deleteLater();
+                    m_sheets.clear();
+                    QList<AlbumSheet> all;
+                    all.reserve(albums.size());
+                    for (const QList<AlbumSheet> &some : std::as_const(*read))
+                        all += some;
+                    split(albums, all);
+                    then();
+                });
+        m_sheets.push_back(std::move(reader));
+    }
 }
 
 void Batch::setKey(qsizetype index, quint64 key)
@@ -175,65 +205,9 @@ void Batch::setKey(qsizetype index, quint64 key)
     m_byKey.insert(key, int(index));
 }
 
-QList<int> Batch::albumsToRead() const
-{
-    QString told = SoxCommand::typeWord(m_choices.inputOptions);
-    if (told.startsWith(QLatin1Char('.')))
-        told.remove(0, 1);
-    QList<int> albums;
-    for (const int index : m_jobFiles) {
-        const BatchFile &file = m_files.at(index);
-        // A copy (an other file among them) is its input's bytes, whole.
-        if (file.track || file.kind == WorkerProtocol::JobKind::Copy)
-            continue;
-        const QString &path = file.input;
-        const qsizetype dot = NativePath::extensionDot(path);
-        const QString type = !told.isEmpty() ? told.toLower()
-                             : dot >= 0      ? path.mid(dot + 1).toLower()
-                                             : QString();
-        // Only a worker reads a FLAC for the sheet inside it; a sheet beside a file is seen
-        // by its name.
-        if (type == QLatin1String("flac") ||
-            (dot > 0 && NativePath::exists(path.left(dot) + QStringLiteral(".cue"))) ||
-            NativePath::exists(path + QStringLiteral(".cue")))
-            albums << index;
-    }
-    return albums;
-}
-
 void Batch::split(const QList<int> &albums, const QList<AlbumSheet> &sheets)
 {
-    QHash<int, AlbumSheet> sheetOf;
-    for (qsizetype i = 0; i < albums.size() && i < sheets.size(); ++i)
-        sheetOf.insert(albums.at(i), sheets.at(i));
-    QList<BatchFile> files;
-    files.reserve(m_files.size());
-    for (int i = 0; i < m_files.size(); ++i) {
-        const BatchFile &album = m_files.at(i);
-        const auto found = sheetOf.constFind(i);
-        if (found == sheetOf.cend() || (found->problem.isEmpty() && found->tracks.isEmpty())) {
-            files.append(album);
-            continue;
-        }
-        if (!found->problem.isEmpty()) {
-            BatchFile failed = album;
-            failed.state = FileState::Failed;
-            failed.reason = found->problem;
-            files.append(failed);
-            continue;
-        }
-        double albumSeconds = 0;
-        for (const CueTrack &track : found->tracks)
-            albumSeconds += track.seconds;
-        for (const CueTrack &track : found->tracks) {
-            BatchFile part = album;
-            part.track = track;
-            if (album.size > 0 && albumSeconds > 0)
-                part.size = qint64(double(album.size) * track.seconds / albumSeconds);
-            files.append(part);
-        }
-    }
-    m_files = std::move(files);
+    m_files = CueAlbums::split(m_files, albums, sheets);
     m_byKey.clear();
     m_jobFiles.clear();
     for (int i = 0; i < m_files.size(); ++i) {
@@ -312,100 +286,12 @@ void Batch::readTags(const QList<int> &indexes,
             });
 }
 
-QStringList Batch::wantedOutputs(const QList<int> &indexes,
-                                 const QHash<int, TagNaming::Fields> &tags) const
-{
-    const bool fromTags = m_choices.placement == OutputNaming::Placement::NamedFromTags;
-    QStringList inputs;
-    QStringList roots;
-    QList<TagNaming::Fields> fields;
-    for (const int index : indexes) {
-        inputs << m_files.at(index).input;
-        roots << m_files.at(index).root;
-        fields << fieldsOf(index, tags);
-    }
-    QStringList wanted =
-        fromTags ? OutputNaming::namedOutputs(inputs, fields, m_choices.outputFolder,
-                                              m_choices.namePattern, m_choices.outputTypeTitle,
-                                              m_choices.forDevices)
-                 : OutputNaming::wantedOutputs(inputs, roots, m_choices.outputFolder,
-                                               m_choices.placement, m_choices.outputTypeTitle,
-                                               m_choices.forDevices);
-    // Where each input folder's audio goes, the first file's, for the other files beside it.
-    QHash<QString, QString> folderOfOutputs;
-    const bool others = std::any_of(indexes.cbegin(), indexes.cend(),
-                                    [this](int index) { return m_files.at(index).extra; });
-    const auto note = [&](const BatchFile &file, const QString &output) {
-        if (!file.extra && !output.isEmpty())
-            folderOfOutputs.insert(NativePath::folderOf(file.input), NativePath::folderOf(output));
-    };
-    if (fromTags && others) {
-        for (qsizetype i = indexes.size() - 1; i >= 0; --i)
-            note(m_files.at(indexes.at(i)), wanted.at(i));
-        for (qsizetype i = m_files.size() - 1; i >= 0; --i)
-            if (m_files.at(i).state == FileState::Unchanged)
-                note(m_files.at(i), m_files.at(i).output);
-    }
-    for (qsizetype i = 0; i < indexes.size(); ++i) {
-        const BatchFile &file = m_files.at(indexes.at(i));
-        if (file.track && !fromTags) {
-            wanted[i] = OutputNaming::trackOutput(file.input, file.root, m_choices.outputFolder,
-                                                  m_choices.placement, m_choices.outputTypeTitle,
-                                                  fields.at(i), m_choices.forDevices);
-        } else if (file.extra) {
-            const QString folder =
-                fromTags ? folderOfOutputs.value(NativePath::folderOf(file.input),
-                                                 m_choices.outputFolder)
-                         : OutputNaming::outputFolderFor(
-                               file.input, file.root, m_choices.outputFolder, m_choices.placement);
-            wanted[i] = folder + file.input.mid(file.input.lastIndexOf(QLatin1Char('/')));
-        } else if (file.kind == WorkerProtocol::JobKind::Copy) {
-            // A copy keeps its own type, and so its extension.
-            QString &name = wanted[i];
-            name = name.left(NativePath::extensionDot(name)) + QLatin1Char('.') +
-                   AudioFiles::pathExtension(file.input);
-        }
-    }
-    return wanted;
-}
-
-TagNaming::Fields Batch::fieldsOf(int index, const QHash<int, TagNaming::Fields> &tags) const
-{
-    const BatchFile &file = m_files.at(index);
-    return file.track ? file.track->fields() : tags.value(index);
-}
-
-QByteArray Batch::fingerprint(const BatchFile &file) const
-{
-    // Everything that makes an output what it is; for a copy, only where it goes.
-    // The name pattern only where it names the outputs: the window keeps one for when it does.
-    QStringList words{QString::number(int(m_choices.placement)),
-                      m_choices.placement == OutputNaming::Placement::NamedFromTags
-                          ? m_choices.namePattern
-                          : QString()};
-    if (file.kind == WorkerProtocol::JobKind::Copy)
-        words << (file.extra ? QStringLiteral("other file") : QStringLiteral("copy"));
-    else
-        words << QStringLiteral("convert") << m_choices.outputTypeTitle
-              << m_choices.inputOptions.join(QChar(0x1f))
-              << m_choices.outputOptions.join(QChar(0x1f))
-              << QString::number(int(m_choices.keepTags));
-    // Said only where chosen, so that what was synced before these choices keeps its print.
-    if (file.kind != WorkerProtocol::JobKind::Copy && m_choices.normalizeTo)
-        words << QStringLiteral("normalize %1").arg(*m_choices.normalizeTo);
-    if (m_choices.forDevices)
-        words << QStringLiteral("for devices");
-    return QCryptographicHash::hash(words.join(QChar(0x1e)).toUtf8(), QCryptographicHash::Sha256)
-        .toHex()
-        .left(32);
-}
-
 void Batch::name(const QHash<int, TagNaming::Fields> &tags)
 {
     QSet<QString> every;
     for (const BatchFile &file : std::as_const(m_files))
         every.insert(file.input);
-    const QStringList wanted = wantedOutputs(m_jobFiles, tags);
+    const QStringList wanted = BatchOutputs::wanted(m_choices, m_files, m_jobFiles, tags);
     const QList<OutputNaming::Resolved> resolved =
         OutputNaming::resolve(wanted, every, m_choices.whenTaken, NativePath::exists);
     QList<int> converted;
@@ -417,7 +303,8 @@ void Batch::name(const QHash<int, TagNaming::Fields> &tags)
         // A copy is its input's bytes: no gain is measured or written into it.
         const QString album =
             m_choices.replayGain && file.kind != WorkerProtocol::JobKind::Copy
-                ? AlbumGain::albumOf(file.input, fieldsOf(m_jobFiles.at(i), tags), grouping)
+                ? AlbumGain::albumOf(
+                      file.input, BatchOutputs::fieldsOf(m_files, m_jobFiles.at(i), tags), grouping)
                 : QString();
         file.output = named.output;
         file.replaces = named.replaces;
@@ -464,6 +351,7 @@ void Batch::finishDryRun()
         for (int i = 0; i < m_sync->plannedRemovals().size(); ++i) {
             const SyncPlan::Ending ending = m_sync->plannedRemovals().at(i).ending;
             BatchFile &file = m_files[m_removalFile.value(i)];
+            file.reason = m_sync->endingText(i);
             file.state =
                 ending == SyncPlan::Ending::Remove || ending == SyncPlan::Ending::AlreadyGone
                     ? FileState::Removed
@@ -579,7 +467,7 @@ void Batch::cancel()
     case Phase::Looking:
     case Phase::ReadingTags:
     case Phase::Foretelling:
-        m_sheets.reset();
+        m_sheets.clear();
         m_tags.reset();
         m_others.reset();
         m_sync.reset();
@@ -720,82 +608,22 @@ std::optional<double> Batch::secondsLeft() const
 
 QString Batch::leftoversText() const
 {
-    if (m_leftoversRemoved <= 0)
-        return {};
-    return m_leftoversRemoved == 1
-               ? tr("Removed 1 file left by an earlier run that stopped")
-               : tr("Removed %1 files left by an earlier run that stopped").arg(m_leftoversRemoved);
+    return BatchWords::leftovers(m_leftoversRemoved);
 }
 
 QString Batch::statusText() const
 {
-    QString status = tr("%1 of %n files", nullptr, int(m_files.size())).arg(conversionsEnded());
-    if (const auto left = secondsLeft())
-        status += QStringLiteral(" · ") + TimeLeft::describe(*left);
-    if (m_leftoversRemoved > 0)
-        status += QStringLiteral(" · ") + leftoversText();
-    return status;
+    return BatchWords::status(*this);
 }
 
 QString Batch::summaryText() const
 {
-    const int warned = count(FileState::ConvertedWithWarnings);
-    QString summary = tr("%n converted", nullptr, count(FileState::Converted) + warned);
-    if (warned > 0)
-        summary += tr(" (%n with warnings)", nullptr, warned);
-    if (const int n = count(FileState::Failed); n > 0)
-        summary += tr(", %n failed", nullptr, n);
-    if (const int n = count(FileState::Skipped); n > 0)
-        summary += tr(", %n skipped", nullptr, n);
-    if (const int n = count(FileState::Refused); n > 0)
-        summary += tr(", %n refused", nullptr, n);
-    if (const int n = count(FileState::LeftOut); n > 0)
-        summary += tr(", %n left out", nullptr, n);
-    if (const int n = count(FileState::Cancelled); n > 0)
-        summary += tr(", %n cancelled", nullptr, n);
-    if (const int n = count(FileState::NotStarted); n > 0)
-        summary += tr(", %n not started", nullptr, n);
-    if (const int n = count(FileState::Unchanged); n > 0)
-        summary += tr(", %n unchanged", nullptr, n);
-    if (const int n = count(FileState::Removed); n > 0)
-        summary += tr(", %n removed", nullptr, n);
-    if (const int n = count(FileState::Kept); n > 0)
-        summary += tr(", %n kept", nullptr, n);
-    summary += tr(" in %1 s").arg(QLocale().toString(elapsedSeconds(), 'f', 1));
-    if (m_leftoversRemoved > 0)
-        summary += QStringLiteral(" · ") + leftoversText();
-    return m_cancelled ? tr("Cancelled: %1").arg(summary) : summary;
+    return BatchWords::summary(*this);
 }
 
 QString Batch::dryRunSummaryText() const
 {
-    if (m_choices.sync) {
-        if (const int failing = count(FileState::Failed); failing > 0)
-            return tr("%1 to convert, %2 would fail, %3 unchanged, %4 to remove, %5 kept, %6 "
-                      "refused (dry run)")
-                .arg(count(FileState::Planned))
-                .arg(failing)
-                .arg(count(FileState::Unchanged))
-                .arg(count(FileState::Removed))
-                .arg(count(FileState::Kept))
-                .arg(count(FileState::Refused) + count(FileState::LeftOut));
-        return tr("%1 to convert, %2 unchanged, %3 to remove, %4 kept, %5 refused (dry run)")
-            .arg(count(FileState::Planned))
-            .arg(count(FileState::Unchanged))
-            .arg(count(FileState::Removed))
-            .arg(count(FileState::Kept))
-            .arg(count(FileState::Refused) + count(FileState::LeftOut));
-    }
-    if (const int failing = count(FileState::Failed); failing > 0)
-        return tr("%1 to convert, %2 would fail, %3 skipped, %4 refused (dry run)")
-            .arg(count(FileState::Planned))
-            .arg(failing)
-            .arg(count(FileState::Skipped))
-            .arg(count(FileState::Refused) + count(FileState::LeftOut));
-    return tr("%1 to convert, %2 skipped, %3 refused (dry run)")
-        .arg(count(FileState::Planned))
-        .arg(count(FileState::Skipped))
-        .arg(count(FileState::Refused) + count(FileState::LeftOut));
+    return BatchWords::dryRunSummary(*this);
 }
 
 QList<qint64> Batch::workerIds() const
@@ -878,7 +706,7 @@ void Batch::lookForSync()
         // One fingerprint for each kind of file: the choices are the batch's.
         const int kind = file.extra ? 2 : file.kind == WorkerProtocol::JobKind::Copy ? 1 : 0;
         if (fingerprints[kind].isEmpty())
-            fingerprints[kind] = fingerprint(file);
+            fingerprints[kind] = BatchOutputs::fingerprint(m_choices, file);
         inputs.append({key, file.input, file.stamp, fingerprints[kind]});
     }
     if (!m_sync)
@@ -907,7 +735,7 @@ void Batch::syncLooked()
         }
     }
     readTags(m_makes, [this](const QHash<int, TagNaming::Fields> &tags) {
-        const QStringList wanted = wantedOutputs(m_makes, tags);
+        const QStringList wanted = BatchOutputs::wanted(m_choices, m_files, m_makes, tags);
         QStringList relative(m_sync->inputs().size());
         for (qsizetype i = 0; i < m_makes.size(); ++i)
             relative[m_syncInput.value(m_makes.at(i))] =

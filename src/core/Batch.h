@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ConsoleSink;
 class InputDurations;
@@ -243,8 +244,8 @@ signals:
     void finished();
 
 private:
-    // The files that may have a CUE sheet: FLAC, or with a sheet of their name beside them.
-    QList<int> albumsToRead() const;
+    // Reads the CUE sheets of the albums, cuts them into their tracks, then goes on.
+    void readSheets(const QList<int> &albums, const std::function<void()> &then);
     void split(const QList<int> &albums, const QList<AlbumSheet> &sheets);
     void name(const QHash<int, TagNaming::Fields> &tags);
     // The other files of the inputs' folders, found by a worker, become files of the batch.
@@ -253,12 +254,6 @@ private:
     // them, then goes on.
     void readTags(const QList<int> &indexes,
                   const std::function<void(const QHash<int, TagNaming::Fields> &)> &then);
-    // A file's naming fields: a track's from its sheet, another's as read.
-    TagNaming::Fields fieldsOf(int index, const QHash<int, TagNaming::Fields> &tags) const;
-    // The wanted output of each file, before any name is made unique.
-    QStringList wantedOutputs(const QList<int> &indexes,
-                              const QHash<int, TagNaming::Fields> &tags) const;
-    QByteArray fingerprint(const BatchFile &file) const;
     // A sync's steps.
     void startSync();
     void lookForSync();
@@ -287,7 +282,7 @@ private:
     // The files that go to a conversion, by job; with ReplayGain, the album of each, and the
     // files of those albums that do not go.
     QList<int> m_jobFiles;
-    std::unique_ptr<InputSheets> m_sheets;
+    std::vector<std::unique_ptr<InputSheets>> m_sheets;
     QStringList m_albumOfJob;
     QList<AlbumGain::Absent> m_absentTracks;
     std::unique_ptr<InputTags> m_tags;

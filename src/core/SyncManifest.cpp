@@ -182,6 +182,14 @@ QString SyncManifest::open(bool readOnly)
             .arg(shown)
             .arg(version)
             .arg(schemaVersion);
+    // Reading the rows visits only the tables' pages: a damaged index would go unseen until a
+    // claim or a removal used it.
+    if (m_existed) {
+        if (!exec(query, QStringLiteral("PRAGMA quick_check(1)")) || !query.next())
+            return damaged(query.lastError().text());
+        if (const QString verdict = query.value(0).toString(); verdict != QLatin1String("ok"))
+            return damaged(verdict.section(QLatin1Char('\n'), -1));
+    }
     QHash<QString, QByteArray> meta;
     if (!exec(query, QStringLiteral("SELECT key, value FROM meta")))
         return damaged(query.lastError().text());

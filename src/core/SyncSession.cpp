@@ -381,7 +381,8 @@ void SyncSession::name(const QStringList &wanted)
     }
     // Where every row met its input, no input is gone.
     m_met.clear();
-    if (rowsMet < m_snapshot->rows.size()) {
+    m_allMet = rowsMet >= m_snapshot->rows.size();
+    if (!m_allMet) {
         m_met.reserve(m_inputs.size());
         for (const Input &input : std::as_const(m_inputs))
             m_met.insert(input.key);
@@ -416,7 +417,7 @@ void SyncSession::nameLooked(const QStringList &wanted)
 {
     m_namings = SyncPlan::name(m_planInputs, m_looked.looks, wanted, m_snapshot->claimed, disk());
     m_removals.clear();
-    if (!m_met.isEmpty() || !m_snapshot->stale.isEmpty())
+    if (!m_allMet || !m_snapshot->stale.isEmpty())
         m_removals = SyncPlan::removals(
             m_met, m_snapshot->rows, m_snapshot->stale,
             [this](const QString &key) { return inScope(key); }, m_filled, disk());

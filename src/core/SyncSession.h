@@ -139,8 +139,9 @@ private:
     QList<Input> m_inputs;
     QList<SyncPlan::Input> m_planInputs;
     QHash<QString, QString> m_walked;
-    // The keys of the inputs met.
+    // The keys of the inputs met, where some row did not meet its input (none may be met).
     QSet<QString> m_met;
+    bool m_allMet = true;
     bool m_keysMayRepeat = false;
     QSet<QString> m_filled;
     bool m_preparing = false;

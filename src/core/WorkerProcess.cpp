@@ -17,14 +17,16 @@ WorkerProcess::WorkerProcess(const QString &program, QObject *parent)
     m_process->setProgram(program);
     m_process->setProcessEnvironment(environment());
     // A group of its own, so that it and whatever it started can be killed at once, and a
-    // terminal's Ctrl+C reaches only the program that decides.
-    m_process->setChildProcessModifier([] { setpgid(0, 0); });
+    // terminal's Ctrl+C reaches only the program that decides. A sync's lock is held by its
+    // workers too, until the last is gone. (One modifier: a second would replace the first.)
+    m_process->setChildProcessModifier([] {
+        setpgid(0, 0);
+        SyncLock::keepForChild();
+    });
     m_watch.setInterval(1000);
     connect(&m_watch, &QTimer::timeout, this, &WorkerProcess::tick);
     // Its own complaints, if any, go where the program's go.
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // A sync's lock is held by its workers too, until the last is gone.
-    m_process->setChildProcessModifier([] { SyncLock::keepForChild(); });
     connect(m_process, &QProcess::readyReadStandardOutput, this, &WorkerProcess::readFrames);
     connect(m_process, &QProcess::finished, this, &WorkerProcess::ended);
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {

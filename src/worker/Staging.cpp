@@ -10,6 +10,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -73,6 +74,28 @@ bool removeIfUnheld(const QByteArray &path)
     return removed;
 }
 
+// The folder's lock: shared by those making a staging file in it, from its making until it is
+// locked, and taken alone by a sweep, so that a file a moment old is never taken for one left
+// over. Each holds it for a moment; waited for a little only, so that neither a stopped sweep
+// nor a stopped maker stops the others.
+int lockFolder(const QByteArray &folder, int how)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (flock(fd, how | LOCK_NB) == 0)
+            return fd;
+        if (errno != EWOULDBLOCK)
+            break;
+        usleep(1000);
+    }
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+}
+
 } // namespace
 
 bool isStagingName(QByteArrayView name)
@@ -89,19 +112,25 @@ Created create(const QByteArray &folder)
         umask(mask);
         return mode_t(0666 & ~mask);
     }();
+    const int folderFd = lockFolder(folder, LOCK_SH);
+    const auto made = [folderFd](Created created) {
+        if (folderFd >= 0)
+            ::close(folderFd);
+        return created;
+    };
     for (int attempt = 0; attempt < 100; ++attempt) {
         QByteArray pattern = folder + '/' + prefix.toByteArray() + "XXXXXX" + suffix.toByteArray();
         const int fd = mkostemps(pattern.data(), int(suffix.size()), O_CLOEXEC);
         if (fd < 0)
-            return {{}, -1, errorText(errno)};
+            return made({{}, -1, errorText(errno)});
         fchmod(fd, mode);
-        // A sweep may have taken the file between its making and the lock: then it is gone, and
-        // another is made.
+        // Where the folder's lock could not be had, a sweep may have taken the file between its
+        // making and its lock: then it is gone, and another is made.
         if (flock(fd, LOCK_EX) == 0 && sameFile(fd, pattern))
-            return {pattern, fd, {}};
+            return made({pattern, fd, {}});
         ::close(fd);
     }
-    return {{}, -1, errorText(EAGAIN)};
+    return made({{}, -1, errorText(EAGAIN)});
 }
 
 Moved moveIntoPlace(const QByteArray &staged, const QByteArray &wanted,
@@ -156,6 +185,15 @@ QString syncFolder(const QByteArray &folder)
 
 int sweep(const QByteArray &folder)
 {
+    // While a staging file is being made in the folder for long, the folder waits for the next
+    // sweep.
+    const int folderFd = lockFolder(folder, LOCK_EX);
+    if (folderFd < 0 && errno == EWOULDBLOCK)
+        return 0;
+    const std::unique_ptr<const int, void (*)(const int *)> unlock(&folderFd, [](const int *fd) {
+        if (*fd >= 0)
+            ::close(*fd);
+    });
     DIR *entries = opendir(folder.constData());
     if (!entries)
         return 0;
