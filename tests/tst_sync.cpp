@@ -686,6 +686,23 @@ void SyncTest::theWindowKeepsTheFolderInSyncToo()
     QCOMPARE(platform.alerts.size(), alerts + 1);
     QCOMPARE(platform.alerts.last().message, "A sync cannot write ReplayGain tags");
     QCOMPARE(modified(path("out/Music/A/01.mp3")), modified(path("Music/A/01.flac")));
+
+    // A sync keeps one output for each input: the CUE switch is off while a sync is chosen (here
+    // remembered), also once a sync has run, and comes back with another choice.
+    TestWindow window(platform);
+    QComboBox *whenTaken = window.combo("whenTaken");
+    QCheckBox *splitCue = window.checkBox("splitCueSwitch");
+    QVERIFY(!splitCue->isEnabled());
+    whenTaken->setCurrentIndex(whenTaken->findData("rename"));
+    QVERIFY(splitCue->isEnabled());
+    whenTaken->setCurrentIndex(whenTaken->findData("sync"));
+    QVERIFY(!splitCue->isEnabled());
+    window.checkBox("replayGainSwitch")->setChecked(false);
+    window.soxView->addFilesToArray({path("Music")});
+    QVERIFY(window.run());
+    QVERIFY(!splitCue->isEnabled());
+    whenTaken->setCurrentIndex(whenTaken->findData("rename"));
+    QVERIFY(splitCue->isEnabled());
 }
 
 void SyncTest::theWindowAndTheCommandLineShareOneSync()

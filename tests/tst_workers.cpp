@@ -568,10 +568,11 @@ void WorkersTest::workerThatNeverAnswersFailsItsFile()
     QVERIFY2(ends.constFirst().detail.contains("the worker stopped answering"),
              qPrintable(ends.constFirst().detail));
     QVERIFY(timer.elapsed() < WorkerProtocol::silenceLimitMs + 5000);
-    // The worker made to sweep after it is the same script, and goes once it is let go of:
-    // it is as silent, so at the latest one silence limit after it started.
+    // The worker made to sweep after it is the same script, and goes once it is let go of: it
+    // is as silent, so it is ended a silence limit after its sweep was asked for, or, let go of
+    // meanwhile, a silence limit after that (a loaded machine has taken both).
     QTRY_VERIFY_WITH_TIMEOUT(processesWith({script}).isEmpty(),
-                             WorkerProtocol::silenceLimitMs + 10000);
+                             2 * WorkerProtocol::silenceLimitMs + 10000);
 }
 
 void WorkersTest::workerMemoryStaysFlatOverManyFiles()

@@ -2067,8 +2067,8 @@ Ausgabetypen: %1</translation>
         <translation>Nach CUE-Sheets teilen</translation>
     </message>
     <message>
-        <source>An album in one file with a CUE sheet (beside it, of the same name, or inside a FLAC) becomes a file per track; off, it is converted whole</source>
-        <translation>Ein Album in einer Datei mit CUE-Sheet (gleichnamig daneben oder in einer FLAC-Datei) wird zu einer Datei je Titel; aus, wird es als Ganzes umgewandelt</translation>
+        <source>An album in one file with a CUE sheet (beside it, of the same name, or inside a FLAC) becomes a file per track; off, or while the folder is kept in sync, it is converted whole</source>
+        <translation>Ein Album in einer Datei mit CUE-Sheet (gleichnamig daneben oder in einer FLAC-Datei) wird zu einer Datei je Titel; aus, oder während der Ordner abgeglichen wird, wird es als Ganzes umgewandelt</translation>
     </message>
     <message>
         <source>For &amp;Portable Players and Car Stereos</source>

@@ -68,6 +68,8 @@ void SoxView::setOutlets(const SoxOutlets &outlets)
     m_outlets = outlets;
     m_choices.setOutlets(outlets);
     m_editor.setWindow(outlets.window, outlets.inputTable);
+    if (m_outlets.whenTaken)
+        connect(m_outlets.whenTaken, &QComboBox::currentIndexChanged, this, &SoxView::showPhase);
 }
 
 void SoxView::applicationWillFinishLaunching()
@@ -534,6 +536,9 @@ void SoxView::showPhase()
     // Their own enabled states (a sample rate's, a quality's) come back with them.
     for (QWidget *choices : std::as_const(m_outlets.batchChoices))
         choices->setEnabled(idle);
+    // A sync keeps one output for each input: it converts an album with a CUE sheet whole.
+    if (QCheckBox *splitCue = m_outlets.splitCueSwitch)
+        splitCue->setEnabled(idle && !m_choices.isSync());
 }
 
 QStringList SoxView::outputFiles() const
