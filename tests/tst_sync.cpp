@@ -4,6 +4,7 @@
 // bad manifests, two syncs at once, shards into one folder, and kills at random moments.
 #include "SoxTools.h"
 #include "TestWindow.h"
+#include "app/FileTableModel.h"
 
 #include <QDir>
 #include <QFile>
@@ -729,14 +730,23 @@ void SyncTest::theWindowAndTheCommandLineShareOneSync()
         window.soxView->addFilesToArray({path("Music")});
         if (!window.run())
             qWarning("the window's sync did not end");
-        QList<FileState> states;
+        // Each row's state and the name in its Output column: an unchanged file names the
+        // output the sync keeps for it.
+        QList<std::pair<FileState, QString>> rows;
         for (int row = 0; row < window.soxView->inputList().size(); ++row)
-            states << window.stateOfRow(row);
-        return states;
+            rows.append({window.stateOfRow(row), window.table()
+                                                     ->model()
+                                                     ->index(row, FileTableModel::OutputColumn)
+                                                     .data()
+                                                     .toString()});
+        return rows;
     };
-    QCOMPARE(windowSync(), (QList<FileState>{FileState::Unchanged, FileState::Unchanged}));
+    using Rows = QList<std::pair<FileState, QString>>;
+    QCOMPARE(windowSync(),
+             (Rows{{FileState::Unchanged, "01.mp3"}, {FileState::Unchanged, "02.mp3"}}));
     tone("Music/B/02.flac", 0.4);
-    QCOMPARE(windowSync(), (QList<FileState>{FileState::Unchanged, FileState::Converted}));
+    QCOMPARE(windowSync(),
+             (Rows{{FileState::Unchanged, "01.mp3"}, {FileState::Converted, "02.mp3"}}));
     const QJsonObject summary = summaryOf(jsonLines(sync(cli).out));
     QCOMPARE(summary.value("converted").toInt(), 0);
     QCOMPARE(summary.value("unchanged").toInt(), 2);

@@ -101,7 +101,10 @@ void BatchPresenter::fileChanged(int index)
         }
     const int percent =
         file.state == FileState::Converting && file.fraction >= 0 ? int(file.fraction * 100) : -1;
-    m_list.setResult(row, {file.state, detailOf(file), percent});
+    const bool made = file.state == FileState::Converted ||
+                      file.state == FileState::ConvertedWithWarnings ||
+                      file.state == FileState::Unchanged;
+    m_list.setResult(row, {file.state, detailOf(file), percent, made ? file.output : QString()});
 }
 
 void BatchPresenter::fileEnded(int index)

@@ -169,14 +169,10 @@ QVariant stateColour(FileResult::State state)
     }
 }
 
-// The name a converted row's output got; its detail starts with the output's path.
+// The name of the output a row's file made, or that a sync keeps for it.
 QString outputName(const FileResult &result)
 {
-    if (result.state != FileResult::State::Converted &&
-        result.state != FileResult::State::ConvertedWithWarnings)
-        return {};
-    const QString path = result.detail.section(QLatin1Char('\n'), 0, 0);
-    return NativePath::display(path.section(QLatin1Char('/'), -1));
+    return NativePath::display(result.output.section(QLatin1Char('/'), -1));
 }
 
 const QList<int> resultRoles{Qt::DisplayRole,

@@ -49,4 +49,6 @@ struct FileResult {
     QString detail;
     // How far a converting file is, in percent; negative when not known.
     int percent = -1;
+    // The output it made or keeps (converted, or unchanged by a sync); empty otherwise.
+    QString output = {};
 };
