@@ -123,6 +123,7 @@ private slots:
     void nothingOutlivesTheProgram();
     void aLowDescriptorLimitStillConvertsEverything_data();
     void aLowDescriptorLimitStillConvertsEverything();
+    void fewProcessesAreCalledSo_data();
     void fewProcessesAreCalledSo();
     void aFullDiskIsCalledSo_data();
     void aFullDiskIsCalledSo();
@@ -518,8 +519,17 @@ void BoundedTest::aLowDescriptorLimitStillConvertsEverything()
     QCOMPARE(filesIn(path("out")).size(), 24);
 }
 
+void BoundedTest::fewProcessesAreCalledSo_data()
+{
+    QTest::addColumn<QString>("limit");
+    QTest::newRow("three processes") << "--nproc=3";
+    // Not even the worker that reads the FLAC files' CUE sheets starts.
+    QTest::newRow("two processes") << "--nproc=2";
+}
+
 void BoundedTest::fewProcessesAreCalledSo()
 {
+    QFETCH(QString, limit);
     // The limit holds for root only where root has given up its powers: the program runs as
     // nobody then, in folders nobody may use.
     for (int i = 0; i < 6; ++i)
@@ -527,7 +537,7 @@ void BoundedTest::fewProcessesAreCalledSo()
     QVERIFY(SoxTools::transcode(path("in/0.flac"), path("in/6.m4a"), {"-c:a", "aac"}));
     for (const QString &folder : {m_dir->path(), path("in"), path("out")})
         QVERIFY(QFile(folder).setPermissions(QFileDevice::Permissions(0x7777)));
-    QStringList through{"--nproc=3"};
+    QStringList through{limit};
     QString runner = "prlimit";
     if (geteuid() == 0) {
         runner = "setpriv";

@@ -1137,6 +1137,10 @@ Ausgabetypen: %1</translation>
         <source>its CUE sheet could not be read: the reader ended on it</source>
         <translation>ihr CUE-Sheet ließ sich nicht lesen: das Lesen brach dabei ab</translation>
     </message>
+    <message>
+        <source>its CUE sheet could not be read: %1</source>
+        <translation>ihr CUE-Sheet ließ sich nicht lesen: %1</translation>
+    </message>
 </context>
 <context>
     <name>Loudness</name>

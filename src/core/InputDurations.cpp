@@ -21,7 +21,7 @@ qsizetype InputDurations::take(Kind kind, const QByteArray &message)
     return seconds.size();
 }
 
-void InputDurations::skip(qsizetype count)
+void InputDurations::skip(qsizetype count, const QString &)
 {
     m_seconds << QList<double>(count, -1.0);
 }

@@ -19,7 +19,7 @@ signals:
 
 private:
     qsizetype take(WorkerProtocol::Kind kind, const QByteArray &message) override;
-    void skip(qsizetype count) override;
+    void skip(qsizetype count, const QString &why) override;
     void finish() override;
 
     QList<double> m_seconds;

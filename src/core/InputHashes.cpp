@@ -20,7 +20,7 @@ qsizetype InputHashes::take(Kind kind, const QByteArray &message)
     return 1;
 }
 
-void InputHashes::skip(qsizetype count)
+void InputHashes::skip(qsizetype count, const QString &)
 {
     m_hashes << QList<QByteArray>(count);
 }

@@ -33,7 +33,7 @@ qsizetype InputProblems::take(Kind kind, const QByteArray &message)
     return 1;
 }
 
-void InputProblems::skip(qsizetype count)
+void InputProblems::skip(qsizetype count, const QString &)
 {
     // One file: the one it was reading ended the worker, as it would end the conversion's. More:
     // no worker could be started to look.

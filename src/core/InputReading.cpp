@@ -27,15 +27,16 @@ void InputReading::readRest()
     }
     m_worker = std::make_unique<WorkerProcess>(m_program);
     connect(m_worker.get(), &WorkerProcess::received, this, &InputReading::received);
-    connect(m_worker.get(), &WorkerProcess::died, this, [this](const QString &, bool neverStarted) {
-        m_worker.release()->deleteLater();
-        // The file it was reading is what stopped it: that one has no answer, and a new worker
-        // reads the rest. Without a worker at all, none has.
-        const qsizetype unknown = neverStarted ? m_paths.size() - m_answered : 1;
-        skip(unknown);
-        m_answered += unknown;
-        readRest();
-    });
+    connect(m_worker.get(), &WorkerProcess::died, this,
+            [this](const QString &reason, bool neverStarted) {
+                m_worker.release()->deleteLater();
+                // The file it was reading is what stopped it: that one has no answer, and a new
+                // worker reads the rest. Without a worker at all, none has.
+                const qsizetype unknown = neverStarted ? m_paths.size() - m_answered : 1;
+                skip(unknown, neverStarted ? reason : QString());
+                m_answered += unknown;
+                readRest();
+            });
     const QList<QByteArray> rest = m_paths.mid(m_answered);
     m_worker->send(m_request, request(rest, m_answered, QStringList(rest.size(), m_inputType)));
     // Each answer comes within a header read's time limit: a worker silent for longer is ended,

@@ -31,8 +31,9 @@ protected:
 
     // Keeps the answers one frame brings and returns how many; 0 for a frame of another kind.
     virtual qsizetype take(WorkerProtocol::Kind kind, const QByteArray &message) = 0;
-    // That many paths, next in order, have no answer.
-    virtual void skip(qsizetype count) = 0;
+    // That many paths, next in order, have no answer: the worker ended on the first, or, with
+    // why, none could be started.
+    virtual void skip(qsizetype count, const QString &why) = 0;
     // Every path has its answer, or is known to have none.
     virtual void finish() = 0;
     // The request's payload for the paths from the first'th on (rest) and their types.

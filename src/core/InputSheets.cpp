@@ -24,12 +24,17 @@ qsizetype InputSheets::take(Kind kind, const QByteArray &message)
     return 1;
 }
 
-void InputSheets::skip(qsizetype count)
+void InputSheets::skip(qsizetype count, const QString &why)
 {
-    // A sheet whose reading ended its reader is not one to cut an album by.
+    // A sheet whose reading ended its reader is not one to cut an album by; nor is one no reader
+    // could be started for, which says why.
     AlbumSheet lost;
-    lost.problem = QCoreApplication::translate(
-        "InputSheets", "its CUE sheet could not be read: the reader ended on it");
+    lost.problem =
+        why.isEmpty()
+            ? QCoreApplication::translate("InputSheets",
+                                          "its CUE sheet could not be read: the reader ended on it")
+            : QCoreApplication::translate("InputSheets", "its CUE sheet could not be read: %1")
+                  .arg(why);
     m_sheets << QList<AlbumSheet>(count, lost);
 }
 

@@ -24,7 +24,7 @@ qsizetype InputTags::take(Kind kind, const QByteArray &message)
     return 1;
 }
 
-void InputTags::skip(qsizetype count)
+void InputTags::skip(qsizetype count, const QString &)
 {
     m_fields << QList<TagNaming::Fields>(count);
 }

@@ -20,7 +20,7 @@ signals:
 
 private:
     qsizetype take(WorkerProtocol::Kind kind, const QByteArray &message) override;
-    void skip(qsizetype count) override;
+    void skip(qsizetype count, const QString &why) override;
     void finish() override;
 
     QList<TagNaming::Fields> m_fields;

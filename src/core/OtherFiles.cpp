@@ -34,7 +34,7 @@ qsizetype OtherFiles::take(Kind kind, const QByteArray &message)
     return 1;
 }
 
-void OtherFiles::skip(qsizetype count)
+void OtherFiles::skip(qsizetype count, const QString &)
 {
     m_found << QList<QList<Found>>(count);
 }

@@ -28,7 +28,7 @@ private:
     QByteArray request(const QList<QByteArray> &rest, qsizetype first,
                        const QStringList &types) const override;
     qsizetype take(WorkerProtocol::Kind kind, const QByteArray &message) override;
-    void skip(qsizetype count) override;
+    void skip(qsizetype count, const QString &why) override;
     void finish() override;
 
     const QStringList m_patterns;

@@ -53,7 +53,7 @@ qsizetype SyncRemoval::take(Kind kind, const QByteArray &message)
     return 1;
 }
 
-void SyncRemoval::skip(qsizetype count)
+void SyncRemoval::skip(qsizetype count, const QString &)
 {
     for (qsizetype i = 0; i < count; ++i)
         emit removed(m_told++,
