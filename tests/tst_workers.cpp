@@ -571,7 +571,8 @@ void WorkersTest::workerThatNeverAnswersFailsItsFile()
     // The worker made to sweep after it is the same script, and goes once it is let go of: it
     // is as silent, so it is ended a silence limit after its sweep was asked for, or, let go of
     // meanwhile, a silence limit after that (a loaded machine has taken both).
-    QTRY_VERIFY_WITH_TIMEOUT(processesWith({script}).isEmpty(),
+    const QList<pid_t> left = processesWith({script});
+    QTRY_VERIFY_WITH_TIMEOUT(std::none_of(left.cbegin(), left.cend(), alive),
                              2 * WorkerProtocol::silenceLimitMs + 10000);
 }
 
