@@ -156,7 +156,7 @@ QString bash(const QList<CliOption> &options)
         .arg(program(), functionName(), cases, plainWords(all));
 }
 
-// A description in the brackets of an _arguments spec.
+// A description in the brackets of an _arguments option word.
 QString zshDescription(const CliOption &option)
 {
     QString text = summary(option);
@@ -169,7 +169,7 @@ QString zshDescription(const CliOption &option)
 QString zsh(const QList<CliOption> &options)
 {
     const QString wordsOfType = QStringLiteral("_%1_words_of_type").arg(functionName());
-    QString specs;
+    QString optionWords;
     QString typeCases;
     for (const CliOption &option : options) {
         const QStringList typed = typedNames(option);
@@ -179,7 +179,7 @@ QString zsh(const QList<CliOption> &options)
             forms << name + (!takesValue                            ? QString()
                              : name.startsWith(QLatin1String("--")) ? QStringLiteral("=")
                                                                     : QStringLiteral("+"));
-        // Two names share one spec, each excluding the other.
+        // Two names share one option word, each excluding the other.
         const QString head =
             typed.size() > 1
                 ? quoted(QLatin1Char('(') + typed.join(QLatin1Char(' ')) + QLatin1Char(')')) +
@@ -206,10 +206,10 @@ QString zsh(const QList<CliOption> &options)
                                  .arg(words.type, plainWords(words.words));
             break;
         }
-        QString spec = QLatin1Char('[') + zshDescription(option) + QLatin1Char(']');
+        QString described = QLatin1Char('[') + zshDescription(option) + QLatin1Char(']');
         if (takesValue)
-            spec += QLatin1Char(':') + option.valueName() + QLatin1Char(':') + action;
-        specs += QStringLiteral("        %1%2 \\\n").arg(head, quoted(spec));
+            described += QLatin1Char(':') + option.valueName() + QLatin1Char(':') + action;
+        optionWords += QStringLiteral("        %1%2 \\\n").arg(head, quoted(described));
     }
     // The function is named after the file it is autoloaded from, "_batch-converter-cli".
     return QStringLiteral("#compdef %1\n"
@@ -234,7 +234,7 @@ QString zsh(const QList<CliOption> &options)
                           "else\n"
                           "    compdef _%1 %1\n"
                           "fi\n")
-        .arg(program(), wordsOfType, typeOption, defaultType(options), typeCases, specs);
+        .arg(program(), wordsOfType, typeOption, defaultType(options), typeCases, optionWords);
 }
 
 QString fish(const QList<CliOption> &options)
