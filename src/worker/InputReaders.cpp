@@ -104,7 +104,14 @@ void lengths(const QByteArray &request, const Reply &reply)
     }
 }
 
-void tags(const QByteArray &request, const Reply &reply)
+namespace
+{
+
+// Each path held open and read within a header read's time limit; its answer (none where it
+// cannot be held) goes out with its index as kind.
+template <typename Answer, typename ReadOne>
+void readEach(const QByteArray &request, const Reply &reply, Kind kind, const Answer &none,
+              ReadOne readOne)
 {
     QList<QByteArray> paths;
     QStringList types;
@@ -113,34 +120,31 @@ void tags(const QByteArray &request, const Reply &reply)
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const SoxInput input(paths.at(i));
         WorkerClock::armTimeLimit(5000);
-        const QStringList values =
-            input.heldPath().isEmpty()
-                ? QStringList(namingTagKeys().size())
-                : TagFile::values(input.heldPath(),
-                                  AudioLength::typeOf(types.value(i), paths.at(i)),
-                                  namingTagKeys());
+        const Answer answer = input.heldPath().isEmpty()
+                                  ? none
+                                  : readOne(paths.at(i), input.heldPath(),
+                                            AudioLength::typeOf(types.value(i), paths.at(i)));
         WorkerClock::armTimeLimit(0);
-        reply(Kind::TagsRead, payload(qint32(i), values));
+        reply(kind, payload(qint32(i), answer));
     }
+}
+
+} // namespace
+
+void tags(const QByteArray &request, const Reply &reply)
+{
+    readEach(request, reply, Kind::TagsRead, QStringList(namingTagKeys().size()),
+             [](const QByteArray &, const QByteArray &held, const auto &type) {
+                 return TagFile::values(held, type, namingTagKeys());
+             });
 }
 
 void sheets(const QByteArray &request, const Reply &reply)
 {
-    QList<QByteArray> paths;
-    QStringList types;
-    if (!read(request, paths, types))
-        return;
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        const SoxInput input(paths.at(i));
-        WorkerClock::armTimeLimit(5000);
-        const AlbumSheet sheet =
-            input.heldPath().isEmpty()
-                ? AlbumSheet()
-                : CueSheets::read(paths.at(i), input.heldPath(),
-                                  AudioLength::typeOf(types.value(i), paths.at(i)));
-        WorkerClock::armTimeLimit(0);
-        reply(Kind::SheetRead, payload(qint32(i), sheet));
-    }
+    readEach(request, reply, Kind::SheetRead, AlbumSheet(),
+             [](const QByteArray &path, const QByteArray &held, const auto &type) {
+                 return CueSheets::read(path, held, type);
+             });
 }
 
 void problems(const QByteArray &request, const Reply &reply)
