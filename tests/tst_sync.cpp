@@ -44,6 +44,17 @@ Result runCli(const QStringList &arguments, const QString &folder)
             QString::fromUtf8(cli.readAllStandardError())};
 }
 
+// The window's choices for a sync into MP3 below the output folder, keeping the structure.
+void chooseSyncToMp3(TestWindow &window)
+{
+    for (const auto &[name, word] :
+         {std::pair{"toFormat", ".mp3"}, std::pair{"placement", "keep-structure"},
+          std::pair{"whenTaken", "sync"}}) {
+        QComboBox *choice = window.combo(name);
+        choice->setCurrentIndex(choice->findData(QString::fromLatin1(word)));
+    }
+}
+
 // Files below folder, relative, the sync's own folder aside.
 QStringList filesBelow(const QString &folder)
 {
@@ -640,12 +651,7 @@ void SyncTest::theWindowKeepsTheFolderInSyncToo()
     platform.settings.insert("path", path("out"));
     const auto runOnce = [&] {
         TestWindow window(platform);
-        QComboBox *type = window.combo("toFormat");
-        type->setCurrentIndex(type->findData(".mp3"));
-        QComboBox *placement = window.combo("placement");
-        placement->setCurrentIndex(placement->findData("keep-structure"));
-        QComboBox *whenTaken = window.combo("whenTaken");
-        whenTaken->setCurrentIndex(whenTaken->findData("sync"));
+        chooseSyncToMp3(window);
         window.checkBox("copyLossySwitch")->setChecked(true);
         window.field("alsoCopy")->setText("cover.jpg");
         window.soxView->addFilesToArray({path("Music")});
@@ -719,12 +725,7 @@ void SyncTest::theWindowAndTheCommandLineShareOneSync()
     platform.settings.insert("path", path("out"));
     const auto windowSync = [&] {
         TestWindow window(platform);
-        QComboBox *type = window.combo("toFormat");
-        type->setCurrentIndex(type->findData(".mp3"));
-        QComboBox *placement = window.combo("placement");
-        placement->setCurrentIndex(placement->findData("keep-structure"));
-        QComboBox *whenTaken = window.combo("whenTaken");
-        whenTaken->setCurrentIndex(whenTaken->findData("sync"));
+        chooseSyncToMp3(window);
         // As the command line does unless told --no-tags.
         window.checkBox("keepTagsSwitch")->setChecked(true);
         window.soxView->addFilesToArray({path("Music")});
